@@ -1,0 +1,1 @@
+// Lets the SDL library exist before its first source file does.

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game (Release), makes the default data and starts it.
+# ZORVANE_WINDOWED=1 opens a window instead of full screen.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)"
+exec "$build/zorvane" "$@"

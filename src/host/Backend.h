@@ -1,0 +1,54 @@
+// The one seam between the Windows stand-ins and the machine: SDL2 for play, headless for tests.
+// Everything above this interface is shared; only src/host/sdl/ includes SDL.
+#pragma once
+
+#include "host/Win32.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The one window; width and height are the display mode's pixels. The title is UTF-8.
+    virtual bool OpenWindow(const std::string& titleUtf8, int width, int height) = 0;
+    virtual void CloseWindow() = 0;
+    virtual bool HasWindow() const = 0;
+    // A display mode change keeps the window and changes its logical size.
+    virtual bool SetDisplaySize(int width, int height) = 0;
+
+    // Shows one 8-bit frame through a 256-entry palette of 0x00RRGGBB colours.
+    virtual void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) = 0;
+
+    // Appends the input that arrived since the last call, already as window messages
+    // (mouse coordinates in the display mode's pixels, typed text as CP950 bytes).
+    virtual void PumpEvents(std::vector<MSG>& out) = 0;
+    // Blocks until input may be waiting, or the timeout passes (-1 waits without limit).
+    virtual void WaitEvents(int timeoutMs) = 0;
+
+    // Milliseconds since program start; the headless clock moves only when told.
+    virtual uint32_t Ticks() = 0;
+
+    virtual void ShowSystemCursor(bool show) = 0;
+    // A modal box of the platform; text and title are UTF-8.
+    virtual void ShowMessageBox(const std::string& titleUtf8, const std::string& textUtf8) = 0;
+
+    // Audio: a stream of interleaved 16-bit stereo frames pulled by the device through `mix`.
+    using MixCallback = std::function<void(int16_t* frames, int frameCount)>;
+    virtual bool OpenAudio(int sampleRate, MixCallback mix) = 0;
+    virtual void CloseAudio() = 0;
+    virtual void LockAudio() = 0;
+    virtual void UnlockAudio() = 0;
+};
+
+// The back end chosen at start (ZORVANE_HOST=headless, else SDL2).
+Backend& GetBackend();
+void SetBackend(std::unique_ptr<Backend> backend);
+
+} // namespace host
