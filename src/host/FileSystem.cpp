@@ -142,7 +142,7 @@ std::string ResolveUtf8(const std::string& utf8) {
     std::string resolved;
     size_t first = 0;
     if (!utf8.empty() && (utf8[0] == '/' || utf8[0] == '\\')) {
-        resolved = "/";
+        resolved.push_back('/');
         first = 1;
     }
     bool missing = false; // below a missing folder nothing can be matched

@@ -49,8 +49,12 @@ TEST(KeywordList, MatchesAsTyped) {
 
 TEST(KeywordList, GrowsPastItsFirstTenWords) {
     KeywordList list;
-    for (uint32_t i = 0; i < 23; ++i)
-        list.Add(("w" + std::to_string(i) + ";").c_str(), 100 + i);
+    for (uint32_t i = 0; i < 23; ++i) {
+        std::string word = std::to_string(i);
+        word.insert(word.begin(), 'w');
+        word.push_back(';');
+        list.Add(word.c_str(), 100 + i);
+    }
     EXPECT_EQ(23, list.Count());
     EXPECT_EQ((Hits{{3, 122}}), Type(list, "w22;"));
 }
