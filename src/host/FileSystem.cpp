@@ -103,7 +103,8 @@ bool WildcardMatch(const char* pattern, const char* name) {
     }
     while (*pattern == '*')
         ++pattern;
-    return *pattern == 0;
+    // As on Windows, "name.*" also finds "name" without an extension.
+    return *pattern == 0 || std::strcmp(pattern, ".*") == 0;
 }
 
 struct FindEntry {
