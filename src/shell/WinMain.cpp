@@ -2,6 +2,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/DebugLog.h"
+#include "platform/KeywordTable.h"
 #include "platform/MacroPlayer.h"
 #include "platform/MsgPool.h"
 #include "shell/FrontApp.h"
@@ -12,13 +13,6 @@
 HWND MainWindow = nullptr;
 HINSTANCE AppInstance = nullptr;
 uint32_t TraceFrame = 0;
-
-namespace {
-
-// Seam: KeywordTable::OnChar when the typed keywords land.
-void FeedTypedKeywords(WPARAM) {}
-
-} // namespace
 
 #define TRACE(...)                                                                                           \
     do {                                                                                                     \
@@ -109,7 +103,7 @@ LRESULT WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_MOUSEMOVE)
             TheCursor.SetPos(LOWORD(lParam), HIWORD(lParam));
         if (message == WM_CHAR)
-            FeedTypedKeywords(wParam);
+            KeywordTable::OnChar(static_cast<uint8_t>(wParam));
         CurrentTopWindow->OnMessage(hwnd, message, wParam, lParam);
     }
     TRACE("NONUSER OK\n");

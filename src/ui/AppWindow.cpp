@@ -2,6 +2,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/DeviceManager.h"
+#include "platform/KeywordTable.h"
 #include "platform/MsgPool.h"
 #include "platform/TimerManager.h"
 #include "shell/WinMain.h"
@@ -14,7 +15,7 @@ void AppInitLists() {
         return;
     done = true;
     TheTimerManager.Register();
-    // Seam: KeywordTable::Init when the typed keywords land.
+    KeywordTable::Init();
 }
 
 AppWindow::AppWindow() {

@@ -2,6 +2,7 @@
 
 #include "host/Window.h"
 #include "platform/Cursor.h"
+#include "platform/KeywordTable.h"
 #include "platform/MsgPool.h"
 #include "shell/FrontApp.h"
 
@@ -70,6 +71,22 @@ TEST_F(WinProcTest, DeferredMouseMoveMovesTheCursorAndReachesTheTopWindow) {
     EXPECT_EQ(12, TheCursor.Y());
     EXPECT_EQ((std::vector<Seen>{{WM_MOUSEMOVE, 0, MAKELPARAM(40000, 12)}}), top.seen);
     EXPECT_NE(std::string::npos, Log().find("SetMouse..."));
+}
+
+TEST_F(WinProcTest, TypedCharactersFeedTheKeywordsButDeferredOnesDoNot) {
+    FakeTopWindow top;
+    KeywordTable::Init();
+    uint16_t level = 0;
+    KeywordTable::Register("zq", &level, 2, 1);
+    TheMsgPool.Send(WM_CHAR, nullptr, nullptr, 'z', 1);
+    TheMsgPool.Send(WM_CHAR, nullptr, nullptr, 'q', 1);
+    DeliverAll();
+    EXPECT_EQ(0, level);
+    EXPECT_EQ(2u, top.seen.size()); // the replayed characters still reach the screen
+    WinProc(MainWindow, WM_CHAR, 'z', 1);
+    WinProc(MainWindow, WM_CHAR, 'q', 1);
+    EXPECT_EQ(2, level);
+    EXPECT_EQ(4u, top.seen.size());
 }
 
 TEST_F(WinProcTest, CancelledRecordIsFreedAndDropped) {
