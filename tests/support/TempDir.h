@@ -7,6 +7,11 @@
 #include <string>
 #include <unistd.h>
 
+// A UTF-8 literal (u8"...") as the plain bytes the file system sees; plain literals are Big5.
+inline std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
 class TempDir {
 public:
     TempDir() {
