@@ -53,7 +53,9 @@ void Mixer::Add(Voice* voice) {
         voices_.push_back(voice);
 }
 
-void Mixer::Remove(Voice* voice) { voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end()); }
+void Mixer::Remove(Voice* voice) {
+    voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
+}
 
 void Mixer::Mix(int16_t* frames, int frameCount) {
     if (frameCount <= 0)

@@ -1,11 +1,12 @@
 #include "host/Mmio.h"
 
+#include "host/FileSystem.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <string>
 #include <vector>
 
 struct MmioFile {
@@ -30,15 +31,6 @@ struct MmioFile {
 };
 
 namespace {
-
-// Stand-in for host::OpenFile until the file service lands: Windows separators to '/'.
-std::FILE* OpenForReading(const char* windowsPath) {
-    std::string path(windowsPath);
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return std::fopen(path.c_str(), "rb");
-}
 
 FOURCC ReadFourcc(const unsigned char* p) {
     return static_cast<FOURCC>(p[0]) | (static_cast<FOURCC>(p[1]) << 8) | (static_cast<FOURCC>(p[2]) << 16) |
@@ -72,7 +64,7 @@ HMMIO mmioOpen(const char* fileName, MMIOINFO* info, DWORD flags) {
         return fail(MMIOERR_OUTOFMEMORY);
     }
     errno = 0;
-    h->file = OpenForReading(fileName);
+    h->file = host::OpenFile(fileName, "rb");
     if (!h->file) {
         MMRESULT why = errno == ENOENT ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN;
         delete h;
@@ -147,8 +139,8 @@ MMRESULT mmioDescend(HMMIO h, MMCKINFO* chunk, const MMCKINFO* parent, UINT flag
     } else if (flags & MMIO_FINDCHUNK) {
         wantId = chunk->ckid, byId = true;
     }
-    const int64_t limit =
-        parent ? static_cast<int64_t>(parent->dwDataOffset) + parent->cksize : std::max<int64_t>(h->fileSize, 0);
+    const int64_t limit = parent ? static_cast<int64_t>(parent->dwDataOffset) + parent->cksize
+                                 : std::max<int64_t>(h->fileSize, 0);
     for (;;) {
         int64_t at = h->Position();
         if (at + 8 > limit)

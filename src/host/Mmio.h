@@ -13,7 +13,8 @@ struct MmioFile;
 using HMMIO = MmioFile*;
 
 constexpr FOURCC mmioFOURCC(char a, char b, char c, char d) {
-    return static_cast<FOURCC>(static_cast<uint8_t>(a)) | (static_cast<FOURCC>(static_cast<uint8_t>(b)) << 8) |
+    return static_cast<FOURCC>(static_cast<uint8_t>(a)) |
+           (static_cast<FOURCC>(static_cast<uint8_t>(b)) << 8) |
            (static_cast<FOURCC>(static_cast<uint8_t>(c)) << 16) |
            (static_cast<FOURCC>(static_cast<uint8_t>(d)) << 24);
 }
