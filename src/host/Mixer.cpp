@@ -34,14 +34,15 @@ uint32_t Voice::BytePosition() const {
         return 0;
     if (ended)
         return static_cast<uint32_t>(data->size());
-    uint64_t bytes = (position >> 32) * format.BlockAlign();
+    uint64_t bytes = static_cast<uint64_t>(frame) * format.BlockAlign();
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, data->size()));
 }
 
 void Voice::SetBytePosition(uint32_t bytes) {
     uint32_t align = format.BlockAlign();
     ended = false;
-    position = align == 0 ? 0 : static_cast<uint64_t>(bytes / align) << 32;
+    frame = align == 0 ? 0 : bytes / align;
+    phase = 0;
 }
 
 float GainFromVolume(int32_t hundredthsOfDb) {
@@ -71,37 +72,34 @@ void Mixer::Mix(int16_t* frames, int frameCount) {
             v->ended = true;
             continue;
         }
-        const uint64_t end = static_cast<uint64_t>(count) << 32;
-        const uint64_t step = (static_cast<uint64_t>(v->format.rate) << 32) / kOutputRate;
+        const uint32_t rate = v->format.rate;
         for (int i = 0; i < frameCount; ++i) {
-            if (v->position >= end) {
+            if (v->frame >= count) {
                 if (!v->looping) {
                     v->playing = false;
                     v->ended = true;
                     break;
                 }
-                v->position %= end;
+                v->frame %= count;
             }
-            uint32_t index = static_cast<uint32_t>(v->position >> 32);
             float l0, r0;
-            ReadFrame(*v, index, l0, r0);
-            if (resampling_ == Resampling::Linear) {
-                uint32_t frac = static_cast<uint32_t>(v->position & 0xFFFFFFFFu);
-                if (frac != 0) {
-                    uint32_t next = index + 1 < count ? index + 1 : (v->looping ? 0 : index);
-                    float l1, r1;
-                    ReadFrame(*v, next, l1, r1);
-                    float t = static_cast<float>(frac) / 4294967296.0f;
-                    l0 += (l1 - l0) * t;
-                    r0 += (r1 - r0) * t;
-                }
+            ReadFrame(*v, v->frame, l0, r0);
+            if (resampling_ == Resampling::Linear && v->phase != 0) {
+                uint32_t next = v->frame + 1 < count ? v->frame + 1 : (v->looping ? 0 : v->frame);
+                float l1, r1;
+                ReadFrame(*v, next, l1, r1);
+                float t = static_cast<float>(v->phase) / static_cast<float>(kOutputRate);
+                l0 += (l1 - l0) * t;
+                r0 += (r1 - r0) * t;
             }
             sum[2 * i] += l0 * v->gain;
             sum[2 * i + 1] += r0 * v->gain;
-            v->position += step;
+            v->phase += rate;
+            v->frame += v->phase / kOutputRate;
+            v->phase %= kOutputRate;
         }
         // A one-shot voice that consumed its last frame has ended even if no further frame was asked for.
-        if (v->playing && !v->looping && v->position >= end) {
+        if (v->playing && !v->looping && v->frame >= count) {
             v->playing = false;
             v->ended = true;
         }

@@ -21,7 +21,9 @@ struct PcmFormat {
 struct Voice {
     std::shared_ptr<std::vector<uint8_t>> data;
     PcmFormat format;
-    uint64_t position = 0; // in source frames, 32.32 fixed point
+    // Source frame and the fraction past it in 22050ths, so the position stays exact at any rate.
+    uint32_t frame = 0;
+    uint32_t phase = 0;
     bool playing = false;
     bool looping = false;
     bool ended = false; // a one-shot voice that ran to its end reports the buffer size as its position
