@@ -20,6 +20,8 @@ Backend& GetBackend() {
     return *b;
 }
 
-void SetBackend(std::unique_ptr<Backend> backend) { Current() = std::move(backend); }
+void SetBackend(std::unique_ptr<Backend> backend) {
+    Current() = std::move(backend);
+}
 
 } // namespace host

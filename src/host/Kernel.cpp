@@ -21,8 +21,12 @@ std::vector<std::unique_ptr<NamedMutex>>& Mutexes() {
 } // namespace
 
 // One clock for both names: milliseconds since program start.
-DWORD GetTickCount() { return host::GetBackend().Ticks(); }
-DWORD timeGetTime() { return host::GetBackend().Ticks(); }
+DWORD GetTickCount() {
+    return host::GetBackend().Ticks();
+}
+DWORD timeGetTime() {
+    return host::GetBackend().Ticks();
+}
 
 // The program never looks at whether another instance holds the name, so the mutex is only
 // a handle that lives until it is closed.
@@ -43,7 +47,8 @@ BOOL CloseHandle(HANDLE h) {
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
-    host::GetBackend().ShowMessageBox(host::Cp950ToUtf8(caption ? caption : ""), host::Cp950ToUtf8(text ? text : ""));
+    host::GetBackend().ShowMessageBox(host::Cp950ToUtf8(caption ? caption : ""),
+                                      host::Cp950ToUtf8(text ? text : ""));
     // The program's only box is the fatal report, a plain OK box.
     return IDOK;
 }

@@ -83,7 +83,9 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 }
 
 // The back ends already deliver typed text as WM_CHAR.
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
 
 LRESULT DispatchMessageA(const MSG* msg) {
     if (!msg)
@@ -101,7 +103,8 @@ BOOL WaitMessage() {
 
 void PostQuitMessage(int exitCode) {
     PullInput();
-    Queue().push_back({nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0, host::GetBackend().Ticks(), {0, 0}});
+    Queue().push_back(
+        {nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0, host::GetBackend().Ticks(), {0, 0}});
 }
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM, LPARAM) {

@@ -54,7 +54,8 @@ bool EnterDataFolder() {
     }
     fs::current_path(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "zorvane: cannot enter the data folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "zorvane: cannot enter the data folder %s: %s\n", folder.c_str(),
+                     ec.message().c_str());
         return false;
     }
     for (const char* name : kWritableFolders) {

@@ -78,8 +78,12 @@ HWND InputWindow() {
     return nullptr;
 }
 
-int ScreenWidth() { return kDefaultWidth; }
-int ScreenHeight() { return kDefaultHeight; }
+int ScreenWidth() {
+    return kDefaultWidth;
+}
+int ScreenHeight() {
+    return kDefaultHeight;
+}
 
 } // namespace host
 
@@ -143,8 +147,12 @@ BOOL IsWindow(HWND hwnd) {
     return w && w->alive ? TRUE : FALSE;
 }
 
-BOOL ShowWindow(HWND hwnd, int) { return IsWindow(hwnd); }
-BOOL UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
+BOOL ShowWindow(HWND hwnd, int) {
+    return IsWindow(hwnd);
+}
+BOOL UpdateWindow(HWND hwnd) {
+    return IsWindow(hwnd);
+}
 
 int GetSystemMetrics(int index) {
     switch (index) {

@@ -16,7 +16,9 @@ bool HeadlessBackend::OpenWindow(const std::string& titleUtf8, int width, int he
     return true;
 }
 
-void HeadlessBackend::CloseWindow() { hasWindow_ = false; }
+void HeadlessBackend::CloseWindow() {
+    hasWindow_ = false;
+}
 
 bool HeadlessBackend::SetDisplaySize(int width, int height) {
     if (width <= 0 || height <= 0)
@@ -26,14 +28,16 @@ bool HeadlessBackend::SetDisplaySize(int width, int height) {
     return true;
 }
 
-void HeadlessBackend::Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) {
+void HeadlessBackend::Present(const uint8_t* pixels, int pitch, int width, int height,
+                              const uint32_t* palette) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width)
         return;
     frame_.width = width;
     frame_.height = height;
     frame_.pixels.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        std::memcpy(&frame_.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch, width);
+        std::memcpy(&frame_.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch,
+                    width);
     if (palette)
         std::copy(palette, palette + 256, frame_.palette.begin());
     ++frameCount_;
@@ -91,6 +95,8 @@ void HeadlessBackend::SetAutoRun(uint64_t frameLimit) {
     autoStart_ = clock_;
 }
 
-HeadlessBackend* Headless() { return dynamic_cast<HeadlessBackend*>(&GetBackend()); }
+HeadlessBackend* Headless() {
+    return dynamic_cast<HeadlessBackend*>(&GetBackend());
+}
 
 } // namespace host

@@ -106,7 +106,8 @@ bool SdlBackend::OpenWindow(const std::string& titleUtf8, int width, int height)
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Uint32 flags = SDL_WINDOW_SHOWN | (windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window_ = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    window_ = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (!window_) {
         std::fprintf(stderr, "zorvane: cannot open the window: %s\n", SDL_GetError());
         return false;
@@ -160,7 +161,8 @@ bool SdlBackend::EnsureTexture(int width, int height) {
         return true;
     if (texture_)
         SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     textureWidth_ = texture_ ? width : 0;
     textureHeight_ = texture_ ? height : 0;
     return texture_ != nullptr;
@@ -180,7 +182,8 @@ void SdlBackend::Present(const uint8_t* pixels, int pitch, int width, int height
         argb[i] = 0xFF000000u | (palette[i] & 0x00FFFFFFu);
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = pixels + static_cast<size_t>(y) * pitch;
-        uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch);
+        uint32_t* dst =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch);
         for (int x = 0; x < width; ++x)
             dst[x] = argb[src[x]];
     }
@@ -288,7 +291,9 @@ void SdlBackend::WaitEvents(int timeoutMs) {
         SDL_WaitEventTimeout(nullptr, timeoutMs);
 }
 
-uint32_t SdlBackend::Ticks() { return static_cast<uint32_t>(SDL_GetTicks64() - start_); }
+uint32_t SdlBackend::Ticks() {
+    return static_cast<uint32_t>(SDL_GetTicks64() - start_);
+}
 
 void SdlBackend::ShowSystemCursor(bool show) {
     if (videoUp_)
@@ -354,6 +359,8 @@ void SdlBackend::UnlockAudio() {
         SDL_UnlockAudioDevice(audioDevice_);
 }
 
-std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> CreateSdlBackend() {
+    return std::make_unique<SdlBackend>();
+}
 
 } // namespace host
