@@ -2,6 +2,8 @@
 
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
+#include "platform/DeviceManager.h"
+#include "platform/MsgPool.h"
 #include "platform/SoundCache.h"
 #include "platform/WaveFile.h"
 #include "shell/WinMain.h"
@@ -52,9 +54,8 @@ std::string WavePath(const char* folder, const char* file) {
 } // namespace
 
 LONG SoundVolumeToBuffer(int volume) {
-    // Single-precision steps, as the volume has always been computed: 85 gives -1499.
-    float scaled = static_cast<float>(100 - volume) * 0.01f;
-    scaled = scaled * 10000.0f;
+    // The hundredth is a single-precision constant, the product is not: 85 gives -1499, 0 gives -9999.
+    double scaled = static_cast<double>(100 - volume) * static_cast<double>(0.01f) * 10000.0;
     return -static_cast<LONG>(scaled);
 }
 
@@ -208,23 +209,17 @@ SoundManager::~SoundManager() {
     delete playing;
 }
 
-DWORD SoundManager::Now() const {
-    return tickSource_ ? tickSource_() : GetTickCount();
-}
-
 void SoundManager::JoinDevicePoll() {
-    // SEAM(Device): TheDeviceManager.Add(this);
-    inDevicePoll_ = true;
+    if (!TheDeviceManager.Contains(this))
+        TheDeviceManager.Add(this);
 }
 
 void SoundManager::LeaveDevicePoll() {
-    // SEAM(Device): TheDeviceManager.Remove(this);
-    inDevicePoll_ = false;
+    TheDeviceManager.Remove(this);
 }
 
 void SoundManager::SendEndNotice(uint32_t value) {
-    // SEAM(MsgPool): TheMsgPool.Send(1024, nullptr, nullptr, 0x8000, value);
-    (void)value;
+    TheMsgPool.Send(MsgPool::kCommand, nullptr, nullptr, 0x8000, static_cast<LPARAM>(value));
 }
 
 void SoundManager::AddPlaying(SoundRecord* record) {
@@ -469,7 +464,7 @@ int SoundManager::Play(SoundRecord* record, uint32_t flags, uint32_t notifyValue
             answer = 0;
             break;
         case 2: {
-            DWORD now = Now();
+            DWORD now = GetTickCount();
             if (record->intervalStarted && static_cast<float>(now - record->lastStart) < record->interval)
                 return 1;
             record->lastStart = now;
@@ -623,7 +618,7 @@ void SoundManager::Enable(int on, int mask) {
 void SoundManager::OnEvent() {
     if (!playing || !SoundDevice)
         return;
-    DWORD started = Now();
+    DWORD started = GetTickCount();
     for (int32_t i = 0; i < playing->count; ++i) {
         auto* record = static_cast<SoundRecord*>(playing->data[i]);
         DWORD position = 0;
@@ -670,7 +665,7 @@ void SoundManager::OnEvent() {
         }
         record->lastPosition = position;
     }
-    DWORD elapsed = Now() - started;
+    DWORD elapsed = GetTickCount() - started;
     pollTime = (999.0f * pollTime + static_cast<float>(elapsed)) / 1000.0f;
     std::snprintf(playingText, sizeof playingText, "%d", playing->count);
 }

@@ -5,6 +5,7 @@
 
 #include "host/DSound.h"
 #include "host/Mmio.h"
+#include "platform/Device.h"
 #include "platform/GeneralSlot.h"
 #include "platform/Pool.h"
 
@@ -74,12 +75,11 @@ LONG SoundVolumeToBuffer(int volume);
 constexpr int SOUND_KIND_BY_LENGTH = 1;
 constexpr int SOUND_KIND_STATIC = 2;
 
-// SEAM(Device): at the merge with the device manager this derives from `Device`, whose poll
-// `CheckEvent` calls `OnEvent`, and JoinDevicePoll/LeaveDevicePoll add and remove it there.
-class SoundManager {
+// Polled by the device manager exactly while something plays.
+class SoundManager : public Device {
 public:
     SoundManager();
-    ~SoundManager();
+    ~SoundManager() override;
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
@@ -94,6 +94,7 @@ public:
     void SetVolume(int volume, int mask);
     void Enable(int on, int mask);
     void OnEvent();
+    void CheckEvent() override { OnEvent(); }
 
     // The sound system set aside around a video, through the swap file "~sound.tmp" in the folder.
     void Suspend();
@@ -109,10 +110,6 @@ public:
     static uint32_t CopyWaveData(IDirectSoundBuffer* buffer, SoundStream* stream, DWORD offset, DWORD size,
                                  bool fillSilence);
 
-    // The millisecond clock of mode 2 (GetTickCount unless a test drives its own).
-    using TickSource = DWORD (*)();
-    void SetTickSource(TickSource source) { tickSource_ = source; }
-
     char folder[kSoundTextSize];
     GeneralSlot* playing = nullptr; // every copy and stream that is playing
     uint16_t enableMask = 3;        // 1 sound effects, 2 music
@@ -122,10 +119,7 @@ public:
     float pollTime = 0;
     char playingText[16] = "0";
 
-    bool InDevicePoll() const { return inDevicePoll_; }
-
 private:
-    DWORD Now() const;
     void AddPlaying(SoundRecord* record);
     void RemovePlaying(SoundRecord* record);
     void RemovePlayingAt(int32_t index);
@@ -133,9 +127,6 @@ private:
     void LeaveDevicePoll();
     void SendEndNotice(uint32_t value);
     void ResetPlaying();
-
-    TickSource tickSource_ = nullptr;
-    bool inDevicePoll_ = false;
 };
 
 extern SoundManager TheSoundManager;
