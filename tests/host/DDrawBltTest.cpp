@@ -49,9 +49,9 @@ enum class Op { Blt, BltFast, Fill, SelfBlt, SelfBltFast };
 struct BltCase {
     const char* name;
     Op op;
-    RECT dest;       // Blt destination (left, top used as x, y by BltFast)
-    RECT src;        // source rectangle
-    DWORD flags;     // Blt or BltFast flags
+    RECT dest;           // Blt destination (left, top used as x, y by BltFast)
+    RECT src;            // source rectangle
+    DWORD flags;         // Blt or BltFast flags
     int keyLow, keyHigh; // source colour key (-1: none), a range when they differ
     HRESULT expected;
     std::vector<std::string> after; // the 4x4 destination afterwards
@@ -75,7 +75,8 @@ TEST_P(BltTable, WritesExactlyWhatTheRulesSay) {
     Paint(dst, {"9999", "9999", "9999", "9999"});
     if (c.keyLow >= 0) {
         DDCOLORKEY key{static_cast<DWORD>(c.keyLow), static_cast<DWORD>(c.keyHigh)};
-        ASSERT_EQ(DD_OK, src->SetColorKey(DDCKEY_SRCBLT | (c.keyHigh != c.keyLow ? DDCKEY_COLORSPACE : 0), &key));
+        ASSERT_EQ(DD_OK,
+                  src->SetColorKey(DDCKEY_SRCBLT | (c.keyHigh != c.keyLow ? DDCKEY_COLORSPACE : 0), &key));
     }
     HRESULT hr = DD_OK;
     DDBLTFX fx{};
@@ -86,7 +87,8 @@ TEST_P(BltTable, WritesExactlyWhatTheRulesSay) {
         hr = dst->Blt(&c.dest, src, &c.src, c.flags, nullptr);
         break;
     case Op::BltFast:
-        hr = dst->BltFast(static_cast<DWORD>(c.dest.left), static_cast<DWORD>(c.dest.top), src, &c.src, c.flags);
+        hr = dst->BltFast(static_cast<DWORD>(c.dest.left), static_cast<DWORD>(c.dest.top), src, &c.src,
+                          c.flags);
         break;
     case Op::Fill:
         hr = dst->Blt(&c.dest, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
@@ -97,7 +99,8 @@ TEST_P(BltTable, WritesExactlyWhatTheRulesSay) {
         break;
     case Op::SelfBltFast:
         Paint(dst, Source);
-        hr = dst->BltFast(static_cast<DWORD>(c.dest.left), static_cast<DWORD>(c.dest.top), dst, &c.src, c.flags);
+        hr = dst->BltFast(static_cast<DWORD>(c.dest.left), static_cast<DWORD>(c.dest.top), dst, &c.src,
+                          c.flags);
         break;
     }
     EXPECT_EQ(c.expected, hr);
@@ -112,42 +115,162 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, BltTable,
     testing::Values(
         BltCase{"PlainCopy", Op::Blt, {0, 0, 4, 4}, {0, 0, 4, 4}, DDBLT_WAIT, -1, -1, DD_OK, Source},
-        BltCase{"KeyZeroIsTransparent", Op::Blt, {0, 0, 4, 4}, {0, 0, 4, 4}, DDBLT_KEYSRC | DDBLT_WAIT, 0, 0, DD_OK,
+        BltCase{"KeyZeroIsTransparent",
+                Op::Blt,
+                {0, 0, 4, 4},
+                {0, 0, 4, 4},
+                DDBLT_KEYSRC | DDBLT_WAIT,
+                0,
+                0,
+                DD_OK,
                 {"9123", "4567", "9123", "4567"}},
-        BltCase{"KeyRangeOneToFive", Op::Blt, {0, 0, 4, 4}, {0, 0, 4, 4}, DDBLT_KEYSRC, 1, 5, DD_OK,
+        BltCase{"KeyRangeOneToFive",
+                Op::Blt,
+                {0, 0, 4, 4},
+                {0, 0, 4, 4},
+                DDBLT_KEYSRC,
+                1,
+                5,
+                DD_OK,
                 {"0999", "9967", "0999", "9967"}},
-        BltCase{"KeyIgnoredWithoutFlag", Op::Blt, {0, 0, 4, 4}, {0, 0, 4, 4}, DDBLT_WAIT, 0, 0, DD_OK, Source},
-        BltCase{"PartOfSource", Op::Blt, {1, 1, 3, 3}, {2, 0, 4, 2}, DDBLT_WAIT, -1, -1, DD_OK,
+        BltCase{
+            "KeyIgnoredWithoutFlag", Op::Blt, {0, 0, 4, 4}, {0, 0, 4, 4}, DDBLT_WAIT, 0, 0, DD_OK, Source},
+        BltCase{"PartOfSource",
+                Op::Blt,
+                {1, 1, 3, 3},
+                {2, 0, 4, 2},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DD_OK,
                 {"9999", "9239", "9679", "9999"}},
-        BltCase{"StretchDoublesNearest", Op::Blt, {0, 0, 4, 4}, {0, 0, 2, 2}, DDBLT_WAIT, -1, -1, DD_OK,
+        BltCase{"StretchDoublesNearest",
+                Op::Blt,
+                {0, 0, 4, 4},
+                {0, 0, 2, 2},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DD_OK,
                 {"0011", "0011", "4455", "4455"}},
-        BltCase{"ShrinkTakesEverySecond", Op::Blt, {0, 0, 2, 2}, {0, 0, 4, 4}, DDBLT_WAIT, -1, -1, DD_OK,
+        BltCase{"ShrinkTakesEverySecond",
+                Op::Blt,
+                {0, 0, 2, 2},
+                {0, 0, 4, 4},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DD_OK,
                 {"0299", "0299", "9999", "9999"}},
-        BltCase{"StretchWithKey", Op::Blt, {0, 0, 4, 2}, {0, 0, 2, 1}, DDBLT_KEYSRC, 0, 0, DD_OK,
+        BltCase{"StretchWithKey",
+                Op::Blt,
+                {0, 0, 4, 2},
+                {0, 0, 2, 1},
+                DDBLT_KEYSRC,
+                0,
+                0,
+                DD_OK,
                 {"9911", "9911", "9999", "9999"}},
         BltCase{"Fill", Op::Fill, {1, 0, 3, 2}, {}, 0, -1, -1, DD_OK, {"9339", "9339", "9999", "9999"}},
         BltCase{"FillOutsideRefused", Op::Fill, {2, 2, 5, 4}, {}, 0, -1, -1, DDERR_INVALIDRECT, Untouched},
-        BltCase{"DestPartlyRightOfSurface", Op::Blt, {2, 0, 6, 4}, {0, 0, 4, 4}, DDBLT_WAIT, -1, -1,
-                DDERR_INVALIDRECT, Untouched},
-        BltCase{"DestPartlyAboveSurface", Op::Blt, {0, -1, 4, 3}, {0, 0, 4, 4}, DDBLT_WAIT, -1, -1,
-                DDERR_INVALIDRECT, Untouched},
-        BltCase{"DestWhollyOutside", Op::Blt, {10, 10, 14, 14}, {0, 0, 4, 4}, DDBLT_WAIT, -1, -1, DDERR_INVALIDRECT,
+        BltCase{"DestPartlyRightOfSurface",
+                Op::Blt,
+                {2, 0, 6, 4},
+                {0, 0, 4, 4},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DDERR_INVALIDRECT,
                 Untouched},
-        BltCase{"SourcePartlyOutside", Op::Blt, {0, 0, 4, 4}, {-1, 0, 3, 4}, DDBLT_WAIT, -1, -1, DDERR_INVALIDRECT,
+        BltCase{"DestPartlyAboveSurface",
+                Op::Blt,
+                {0, -1, 4, 3},
+                {0, 0, 4, 4},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DDERR_INVALIDRECT,
                 Untouched},
-        BltCase{"SourceWhollyOutside", Op::Blt, {0, 0, 2, 2}, {8, 8, 10, 10}, DDBLT_WAIT, -1, -1,
-                DDERR_INVALIDRECT, Untouched},
-        BltCase{"EmptyDestRefused", Op::Blt, {2, 2, 2, 4}, {0, 0, 0, 2}, DDBLT_WAIT, -1, -1, DDERR_INVALIDRECT,
+        BltCase{"DestWhollyOutside",
+                Op::Blt,
+                {10, 10, 14, 14},
+                {0, 0, 4, 4},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DDERR_INVALIDRECT,
                 Untouched},
-        BltCase{"FastNoKey", Op::BltFast, {1, 2, 0, 0}, {0, 0, 3, 2}, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT, 0, 0,
-                DD_OK, {"9999", "9999", "9012", "9456"}},
-        BltCase{"FastWithKey", Op::BltFast, {1, 2, 0, 0}, {0, 0, 3, 2}, DDBLTFAST_SRCCOLORKEY, 0, 0, DD_OK,
+        BltCase{"SourcePartlyOutside",
+                Op::Blt,
+                {0, 0, 4, 4},
+                {-1, 0, 3, 4},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DDERR_INVALIDRECT,
+                Untouched},
+        BltCase{"SourceWhollyOutside",
+                Op::Blt,
+                {0, 0, 2, 2},
+                {8, 8, 10, 10},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DDERR_INVALIDRECT,
+                Untouched},
+        BltCase{"EmptyDestRefused",
+                Op::Blt,
+                {2, 2, 2, 4},
+                {0, 0, 0, 2},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DDERR_INVALIDRECT,
+                Untouched},
+        BltCase{"FastNoKey",
+                Op::BltFast,
+                {1, 2, 0, 0},
+                {0, 0, 3, 2},
+                DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT,
+                0,
+                0,
+                DD_OK,
+                {"9999", "9999", "9012", "9456"}},
+        BltCase{"FastWithKey",
+                Op::BltFast,
+                {1, 2, 0, 0},
+                {0, 0, 3, 2},
+                DDBLTFAST_SRCCOLORKEY,
+                0,
+                0,
+                DD_OK,
                 {"9999", "9999", "9912", "9456"}},
-        BltCase{"FastPartlyOutsideRefused", Op::BltFast, {2, 2, 0, 0}, {0, 0, 3, 2}, DDBLTFAST_WAIT, -1, -1,
-                DDERR_INVALIDRECT, Untouched},
-        BltCase{"SelfOverlapDownRight", Op::SelfBlt, {1, 1, 4, 4}, {0, 0, 3, 3}, DDBLT_WAIT, -1, -1, DD_OK,
+        BltCase{"FastPartlyOutsideRefused",
+                Op::BltFast,
+                {2, 2, 0, 0},
+                {0, 0, 3, 2},
+                DDBLTFAST_WAIT,
+                -1,
+                -1,
+                DDERR_INVALIDRECT,
+                Untouched},
+        BltCase{"SelfOverlapDownRight",
+                Op::SelfBlt,
+                {1, 1, 4, 4},
+                {0, 0, 3, 3},
+                DDBLT_WAIT,
+                -1,
+                -1,
+                DD_OK,
                 {"0123", "4012", "0456", "4012"}},
-        BltCase{"SelfOverlapUpLeft", Op::SelfBltFast, {0, 0, 0, 0}, {1, 1, 4, 4}, DDBLTFAST_WAIT, -1, -1, DD_OK,
+        BltCase{"SelfOverlapUpLeft",
+                Op::SelfBltFast,
+                {0, 0, 0, 0},
+                {1, 1, 4, 4},
+                DDBLTFAST_WAIT,
+                -1,
+                -1,
+                DD_OK,
                 {"5673", "1237", "5673", "4567"}}),
     [](const testing::TestParamInfo<BltCase>& info) { return std::string(info.param.name); });
 
