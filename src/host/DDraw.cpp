@@ -76,6 +76,7 @@ void IDirectDrawPalette::ToRgb(uint32_t out[256]) const {
 
 HRESULT IDirectDrawClipper::SetHWnd(DWORD, HWND hwnd) {
     hwnd_ = hwnd;
+    bound_ = true;
     return DD_OK;
 }
 
@@ -133,7 +134,7 @@ std::vector<RECT> IDirectDrawClipper::Rects(int width, int height) const {
             if (Intersect(r, whole, c))
                 out.push_back(c);
         }
-    } else if (hwnd_) {
+    } else if (bound_) {
         out.push_back(whole); // the one window covers the whole display
     }
     return out;
@@ -207,7 +208,7 @@ HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
     if (clipper_) {
         if (dest.left >= dest.right || dest.top >= dest.bottom)
             return DDERR_INVALIDRECT;
-        if (!clipper_->hasList_ && !clipper_->hwnd_)
+        if (!clipper_->hasList_ && !clipper_->bound_)
             return DDERR_NOCLIPLIST;
         for (const RECT& c : clipper_->Rects(width_, height_)) {
             RECT part;
@@ -245,7 +246,7 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
     if (clipper_) {
         if (dest.left >= dest.right || dest.top >= dest.bottom)
             return DDERR_INVALIDRECT;
-        if (!clipper_->hasList_ && !clipper_->hwnd_)
+        if (!clipper_->hasList_ && !clipper_->bound_)
             return DDERR_NOCLIPLIST;
         for (const RECT& c : clipper_->Rects(width_, height_)) {
             RECT part;

@@ -203,6 +203,7 @@ private:
     friend class IDirectDrawSurface;
     IDirectDrawClipper() = default;
     HWND hwnd_ = nullptr;
+    bool bound_ = false; // SetHWnd was called: the clip area is the window
     bool hasList_ = false;
     std::vector<RECT> list_;
 };
