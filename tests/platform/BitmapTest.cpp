@@ -9,7 +9,8 @@ using pixtest::MakeBmp;
 namespace {
 
 PALETTEENTRY Ramp(int i) {
-    return PALETTEENTRY{BYTE(((i >> 5) & 7) * 255 / 7), BYTE(((i >> 2) & 7) * 255 / 7), BYTE((i & 3) * 255 / 3), 0};
+    return PALETTEENTRY{BYTE(((i >> 5) & 7) * 255 / 7), BYTE(((i >> 2) & 7) * 255 / 7),
+                        BYTE((i & 3) * 255 / 3), 0};
 }
 
 std::vector<PALETTEENTRY> EntriesOf(LPDIRECTDRAWPALETTE p) {
@@ -67,7 +68,8 @@ TEST_P(PaletteFiles, TakeOnlyWhatTheFileGives) {
     ASSERT_NE(p, nullptr);
     const auto e = EntriesOf(p);
     for (int i = 0; i < 256; ++i) {
-        const PALETTEENTRY want = i < c.replaced ? PALETTEENTRY{BYTE(i), BYTE(i + 1), BYTE(i + 2), 0} : Ramp(i);
+        const PALETTEENTRY want =
+            i < c.replaced ? PALETTEENTRY{BYTE(i), BYTE(i + 1), BYTE(i + 2), 0} : Ramp(i);
         ASSERT_TRUE(Same(want, e[i])) << "entry " << i;
     }
     p->Release();
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PaletteCase{"Header124", MakeBmp(Palette(8, 256, 0, 124)), 0},
                     PaletteCase{"TrueColour", MakeBmp(Palette(24, 3, 0, 40)), 0},
                     PaletteCase{"OversizedCount", WithCount(MakeBmp(Palette(8, 256, 0, 40)), 100000), 256},
-                    PaletteCase{"TableEndsEarly", Truncated(MakeBmp(Palette(8, 256, 0, 40)), 54 + 10 * 4 + 2), 10},
+                    PaletteCase{"TableEndsEarly", Truncated(MakeBmp(Palette(8, 256, 0, 40)), 54 + 10 * 4 + 2),
+                                10},
                     PaletteCase{"TruncatedHeader", Truncated(MakeBmp(Palette(8, 256, 0, 40)), 30), 0},
                     PaletteCase{"NoFile", {}, 0}),
     [](const testing::TestParamInfo<PaletteCase>& i) { return std::string(i.param.name); });

@@ -15,8 +15,8 @@ protected:
         ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
         PALETTEENTRY e[256];
         for (int i = 0; i < 256; ++i)
-            e[i] = PALETTEENTRY{BYTE(((i >> 5) & 7) * 255 / 7), BYTE(((i >> 2) & 7) * 255 / 7), BYTE((i & 3) * 255 / 3),
-                                0};
+            e[i] = PALETTEENTRY{BYTE(((i >> 5) & 7) * 255 / 7), BYTE(((i >> 2) & 7) * 255 / 7),
+                                BYTE((i & 3) * 255 / 3), 0};
         ASSERT_EQ(DD_OK, DirectDrawObject->CreatePalette(DDPCAPS_8BIT, e, &ScreenPalette, nullptr));
         PrimarySurface->SetPalette(ScreenPalette);
     }

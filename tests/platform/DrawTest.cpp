@@ -199,8 +199,8 @@ TEST_F(DrawTest, SmallHelpers) {
     struct DirCase {
         int dx, dy, answer, count;
     };
-    for (const DirCase& c : {DirCase{3, 2, 4, -1}, DirCase{3, 1, 2, 2}, DirCase{1, 0, 2, 1}, DirCase{0, 0, 5, -1},
-                             DirCase{-3, 2, 3, -1}, DirCase{1, -4, 1, 2}}) {
+    for (const DirCase& c : {DirCase{3, 2, 4, -1}, DirCase{3, 1, 2, 2}, DirCase{1, 0, 2, 1},
+                             DirCase{0, 0, 5, -1}, DirCase{-3, 2, 3, -1}, DirCase{1, -4, 1, 2}}) {
         int count = -1;
         const uint32_t first = (static_cast<uint32_t>(uint16_t(10 + c.dy)) << 16) | uint16_t(10 + c.dx);
         EXPECT_EQ(c.answer, CalcDirType(first, (10u << 16) | 10u, &count)) << c.dx << "," << c.dy;

@@ -37,8 +37,9 @@ protected:
 
 TEST_F(ImagePackTest, NamesIgnoreTheCaseOfAsciiLettersOnly) {
     // "確" is BD 54: its trail byte is the letter T.
-    pixtest::WriteAll("Collection/Master.ICF", MakePack({Picture("Blank.bmp", 2, 2, 1), Picture("確定OK.bmp", 3, 1, 2),
-                                                         Picture("x[1].bmp", 1, 1)}));
+    pixtest::WriteAll(
+        "Collection/Master.ICF",
+        MakePack({Picture("Blank.bmp", 2, 2, 1), Picture("確定OK.bmp", 3, 1, 2), Picture("x[1].bmp", 1, 1)}));
     ImagePack pack("Master.ICF", "Collection");
     EXPECT_NE(0, pack.Find("blank.BMP"));
     EXPECT_NE(0, pack.Find("確定ok.bmp"));
@@ -57,7 +58,8 @@ TEST_F(ImagePackTest, NamesIgnoreTheCaseOfAsciiLettersOnly) {
 }
 
 TEST_F(ImagePackTest, FirstOfTwoEntriesWithOneNameWins) {
-    pixtest::WriteAll("Collection/p.ICF", MakePack({Picture("dup.bmp", 2, 2, 10), Picture("DUP.bmp", 2, 2, 20)}));
+    pixtest::WriteAll("Collection/p.ICF",
+                      MakePack({Picture("dup.bmp", 2, 2, 10), Picture("DUP.bmp", 2, 2, 20)}));
     ImagePack pack("p.ICF", "Collection");
     LPDIRECTDRAWSURFACE s = Load(pack, "Dup.bmp");
     ASSERT_NE(s, nullptr);
@@ -166,7 +168,8 @@ TEST_P(ImagePackMalformed, IsRefusedCleanly) {
     EXPECT_EQ(DDERR_NOTLOCKED, dest->Unlock(nullptr));
     dest->Release();
     if (c.logged) {
-        EXPECT_NE(std::string::npos, pixtest::ReadText("error.lst").find(c.logged)) << pixtest::ReadText("error.lst");
+        EXPECT_NE(std::string::npos, pixtest::ReadText("error.lst").find(c.logged))
+            << pixtest::ReadText("error.lst");
     }
 }
 
@@ -196,15 +199,15 @@ std::vector<uint8_t> NegativePosition() {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ImagePackMalformed,
-    testing::Values(
-        BadPack{"Empty", {}, nullptr}, BadPack{"OnlyThreeWords", Cut(GoodPack, 12), nullptr},
-        BadPack{"HeaderWordTooLong", LongWord(), "longer than 511"},
-        BadPack{"TruncatedDirectory", Cut(GoodPack, Entry + 20), "Pack directory ends"},
-        BadPack{"OversizedCount", Set32(Cut(GoodPack, Entry), Count, 0xFFFFFFFF), "Pack directory ends"},
-        BadPack{"NegativePosition", NegativePosition(), "Set Data Pos:"},
-        BadPack{"PositionBeyondFile", Set32(GoodPack, Entry + 32, 100000), "truncated"},
-        BadPack{"TwoBytesPerPixel", Set32(GoodPack, Record + 8, 2), "bytes per pixel"},
-        BadPack{"ZeroWidth", Set32(GoodPack, Record, 0), "size"},
-        BadPack{"HugeHeight", Set32(GoodPack, Record + 4, 1u << 28), "size"},
-        BadPack{"TruncatedRows", Cut(GoodPack, Record + 12 + 5), "truncated"}),
+    testing::Values(BadPack{"Empty", {}, nullptr}, BadPack{"OnlyThreeWords", Cut(GoodPack, 12), nullptr},
+                    BadPack{"HeaderWordTooLong", LongWord(), "longer than 511"},
+                    BadPack{"TruncatedDirectory", Cut(GoodPack, Entry + 20), "Pack directory ends"},
+                    BadPack{"OversizedCount", Set32(Cut(GoodPack, Entry), Count, 0xFFFFFFFF),
+                            "Pack directory ends"},
+                    BadPack{"NegativePosition", NegativePosition(), "Set Data Pos:"},
+                    BadPack{"PositionBeyondFile", Set32(GoodPack, Entry + 32, 100000), "truncated"},
+                    BadPack{"TwoBytesPerPixel", Set32(GoodPack, Record + 8, 2), "bytes per pixel"},
+                    BadPack{"ZeroWidth", Set32(GoodPack, Record, 0), "size"},
+                    BadPack{"HugeHeight", Set32(GoodPack, Record + 4, 1u << 28), "size"},
+                    BadPack{"TruncatedRows", Cut(GoodPack, Record + 12 + 5), "truncated"}),
     [](const testing::TestParamInfo<BadPack>& i) { return std::string(i.param.name); });

@@ -18,7 +18,9 @@ struct PackImage {
 };
 
 // Pixel (x, y) of a test picture: distinct in every position of a small image.
-inline uint8_t PackPixel(int x, int y, int seed) { return static_cast<uint8_t>(1 + (x + 7 * y + seed) % 250); }
+inline uint8_t PackPixel(int x, int y, int seed) {
+    return static_cast<uint8_t>(1 + (x + 7 * y + seed) % 250);
+}
 
 inline PackImage Picture(const std::string& name, uint32_t w, uint32_t h, int seed = 0) {
     PackImage p{name, w, h, {}};
