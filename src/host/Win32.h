@@ -179,6 +179,10 @@ int GetSystemMetrics(int index);
 HANDLE LoadIconA(HINSTANCE instance, const char* name);
 HANDLE LoadCursorA(HINSTANCE instance, const char* name);
 int ShowCursor(BOOL show);
+// Stock resource names, as MAKEINTRESOURCE numbers.
+inline const char* const IDI_APPLICATION = reinterpret_cast<const char*>(uintptr_t{32512});
+inline const char* const IDC_ARROW = reinterpret_cast<const char*>(uintptr_t{32512});
+BOOL IsWindow(HWND hwnd);
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);

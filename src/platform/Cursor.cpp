@@ -1,0 +1,3 @@
+#include "platform/Cursor.h"
+
+Cursor TheCursor;

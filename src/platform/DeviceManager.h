@@ -1,0 +1,23 @@
+// The polled devices, in order of registration; the loop and long loaders poll them.
+#pragma once
+
+#include "platform/GeneralSlot.h"
+
+class Device;
+
+class DeviceManager {
+public:
+    DeviceManager() : devices_(256, 128) {}
+
+    void Add(Device* device);
+    // Takes out the first occurrence.
+    void Remove(Device* device);
+    bool Contains(const Device* device) const { return devices_.Find(device) >= 0; }
+    // A device added during the walk is polled in the same walk.
+    void CheckEvent();
+
+private:
+    GeneralSlot devices_; // not owned
+};
+
+extern DeviceManager TheDeviceManager;

@@ -1,0 +1,3 @@
+#include "platform/MacroPlayer.h"
+
+MacroPlayer TheMacroPlayer;
