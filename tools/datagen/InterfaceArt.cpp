@@ -79,85 +79,83 @@ const ScreenLayout kLayouts[2] = {
 
 // ---------------------------------------------------------------- the title picture
 
-void DrawSkyline(Canvas& c, const ScreenLayout& L) {
+void DrawSkyline(Canvas& c) {
     const int w = c.Width(), h = c.Height();
     Rng rng(20240611u + w);
-    const int horizon = static_cast<int>(h * 0.58);
-    // Dusk sky: deep navy overhead warming to an amber glow at the horizon.
-    for (int y = 0; y < horizon; ++y) {
-        double t = y / double(horizon);
+    const int horizon = static_cast<int>(h * 0.56);
+    // Dusk: deep navy overhead, slate, then a red-gold glow along the horizon.
+    for (int y = 0; y < h; ++y) {
+        double t = std::min(1.0, y / double(horizon));
         for (int x = 0; x < w; ++x) {
             uint8_t col;
-            if (t < 0.55)
-                col = DitherShade(kNavy, 1.2 + t * 7.5, x, y);
-            else if (t < 0.8)
-                col = DitherShade(kSlate, 5.5 + (t - 0.55) * 16, x, y);
+            if (t < 0.86)
+                col = DitherShade(kNavy, 1.0 + t * 8.2, x, y);
             else
-                col = DitherShade(kFire, 5.0 + (t - 0.8) * 28, x, y);
+                col = DitherShade(kFire, 3.0 + (t - 0.86) * 36, x, y);
             c.Put(x, y, col);
         }
     }
-    for (int i = 0; i < w * h / 900; ++i) {
-        int x = rng.Range(0, w - 1), y = rng.Range(0, horizon * 6 / 10);
-        c.Put(x, y, Shade(kIce, rng.Range(11, 15)));
+    for (int i = 0; i < w * h / 700; ++i) {
+        int x = rng.Range(0, w - 1), y = rng.Range(0, horizon / 2);
+        c.Put(x, y, Shade(kIce, rng.Range(10, 15)));
     }
-    // Far hills.
+    // Far hills against the glow.
     std::vector<Pt> hills = {{0, double(h)}};
-    for (int x = 0; x <= w; x += 8) {
-        double y = horizon - 18 - 22 * std::sin(x * 0.006 + 1.3) - 10 * std::sin(x * 0.021) - rng.Range(0, 3);
-        hills.push_back({double(x), y});
-    }
+    for (int x = 0; x <= w; x += 4)
+        hills.push_back({double(x), horizon - 14 - 26 * std::sin(x * 0.005 + 1.3) - 9 * std::sin(x * 0.019) -
+                                        rng.Range(0, 2)});
     hills.push_back({double(w), double(h)});
-    c.FillPolygon(hills, Shade(kSlate, 3));
-    // The city: an isometric field of blocks, lit by the setting sun from the upper left.
+    c.FillPolygon(hills, Shade(kSlate, 2));
+    // The city: an isometric field of blocks, roads, a river and parks, lit from the upper left.
     const int tileW = 64, tileH = 32;
-    const int originX = w / 2, originY = horizon - 40;
-    const int n = (w / tileW) + (h - originY) / tileH + 6;
+    const int originX = w / 2 + 40, originY = horizon - 20;
+    const int n = w / tileW + (h - originY) / tileH + 8;
     for (int sum = 0; sum < 2 * n; ++sum)
         for (int i = 0; i <= sum; ++i) {
             int j = sum - i;
             if (i >= n || j >= n)
                 continue;
             double cx = originX + (i - j) * tileW / 2.0;
-            double top = originY + (i + j) * tileH / 2.0 - n * tileH / 2.0 + 40;
-            if (cx < -tileW || cx > w + tileW || top > h || top + tileH < horizon - 30)
+            double top = originY + (i + j) * tileH / 2.0 - n * tileH / 2.0 + 64;
+            if (cx < -tileW || cx > w + tileW || top > h || top < horizon - 8)
                 continue;
             bool road = (i % 5 == 0) || (j % 6 == 0);
-            bool river = std::abs((i - j) - 3 + static_cast<int>(3 * std::sin(i * 0.35))) <= 1 && !road;
+            int bend = static_cast<int>(std::lround(3 * std::sin(i * 0.3)));
+            bool river = std::abs((i - j) - 4 + bend) <= 1;
             uint32_t seed = static_cast<uint32_t>(i * 7919 + j * 104729);
             if (river) {
-                TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kWater, 5.5, 0.8, seed);
+                TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kWater, road ? 6.5 : 5.0, 0.8, seed);
+                if (road) // a bridge deck over the water
+                    Diamond(c, cx, top + 4, tileW / 2.0 - 12, tileH / 2.0 - 6, Shade(kGrey, 7));
                 continue;
             }
             if (road) {
-                TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kGrey, 4.0, 0.5, seed);
-                if (i % 5 == 0 && j % 2 == 0)
-                    c.Line(static_cast<int>(cx - 6), static_cast<int>(top + tileH / 2.0 - 3),
-                           static_cast<int>(cx + 6), static_cast<int>(top + tileH / 2.0 + 3),
-                           Shade(kAmber, 12));
+                TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kGrey, 3.5, 0.5, seed);
+                if ((i + j) % 2 == 0)
+                    c.Put(static_cast<int>(cx), static_cast<int>(top + tileH / 2.0), Shade(kAmber, 12));
                 continue;
             }
-            TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kGrass, 4.5, 1.2, seed);
+            TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kGrass, 4.0, 1.2, seed);
             Rng b(seed);
             int kind = b.Range(0, 9);
-            if (kind < 2) {
-                // Trees.
+            if (kind < 3) {
                 for (int k = 0; k < 3; ++k) {
                     double tx = cx + b.Range(-16, 16), ty = top + tileH / 2.0 + b.Range(-6, 6);
-                    c.FillEllipse(tx, ty - 10, 7, 8, Shade(kLeaf, 4));
-                    c.FillEllipse(tx - 2, ty - 12, 4, 5, Shade(kLeaf, 7));
+                    c.FillEllipse(tx + 3, ty, 6, 2.5, Shade(kLeaf, 1));
+                    c.FillEllipse(tx, ty - 9, 6.5, 7.5, Shade(kLeaf, 3));
+                    c.FillEllipse(tx - 2, ty - 11, 3.5, 4, Shade(kLeaf, 6));
                 }
                 continue;
             }
-            // Closer rows are taller: a skyline that rises toward the viewer's centre.
-            double centre = 1.0 - std::min(1.0, std::abs(cx - w * 0.6) / (w * 0.6));
-            double height = 14 + b.Range(0, 30) + centre * b.Range(0, 110);
-            static const int tops[4][2] = {{kSlate, 6}, {kBrick, 7}, {kSand, 9}, {kGrey, 9}};
+            // Taller blocks stand toward the middle of the view: a skyline with a centre.
+            double centre = 1.0 - std::min(1.0, std::abs(cx - w * 0.62) / (w * 0.5));
+            double height = 12 + b.Range(0, 24) + centre * centre * b.Range(0, 130);
+            static const int tops[4][2] = {{kSlate, 6}, {kBrick, 6}, {kSand, 8}, {kGrey, 8}};
             const int* tp = tops[b.Range(0, 3)];
             int side = b.Range(0, 2) == 0 ? kSand : kGrey;
-            double hw = tileW / 2.0 - 6, hh = tileH / 2.0 - 3;
-            IsoBox(c, cx, top + 3, hw, hh, height, tp[0], tp[1], side, side == kSand ? 7 : 7);
-            IsoWindows(c, cx, top + 3, hw, hh, height, static_cast<int>(height / 10), Shade(kAmber, 13),
+            double hw = tileW / 2.0 - 7, hh = tileH / 2.0 - 3.5;
+            IsoBox(c, cx, top + 3.5, hw, hh, height, tp[0], tp[1], side, side == kSand ? 4 : 5);
+            IsoWindows(c, cx, top + 3.5, hw, hh, height, static_cast<int>(height / 10), Shade(kAmber, 13),
                        Shade(kSlate, 2), seed + 5);
         }
 }
@@ -185,14 +183,14 @@ namespace {
 
 Canvas MainForm(const ScreenLayout& L) {
     Canvas c(L.width, L.height);
-    DrawSkyline(c, L);
+    DrawSkyline(c);
     DrawMenuBacking(c, L);
     int letter = L.height / 9;
     int lw = LogoWidth(letter);
     int lx = L.width - lw - L.width / 14, ly = L.height / 12;
     DrawLogo(c, lx, ly, letter);
-    DrawLabel(c, lx + lw / 2, ly + letter + letter / 2, "城市交通建設模擬", ui::kGoldLight, L.height / 28,
-              Align::Centre, ui::kOpaqueBlack);
+    DrawLabel(c, lx + lw / 2, ly + letter + letter / 2, "城市交通建設模擬", 232, L.height / 28, Align::Centre,
+              ui::kOpaqueBlack);
     static const char* const kMenu[4] = {"新城市", "載入城市", "遊戲選項", "離開遊戲"};
     int textH = L.menuFrameH / 2;
     for (int i = 0; i < 4; ++i)
@@ -202,12 +200,6 @@ Canvas MainForm(const ScreenLayout& L) {
 }
 
 // ---------------------------------------------------------------- cursors
-
-Canvas PointerCursor(int w, int h, double tipX, double tipY, double dirX, double dirY, double length) {
-    Canvas c(w, h);
-    Arrow(c, tipX, tipY, dirX, dirY, length, length * 0.8, ui::kWhite, ui::kOpaqueBlack);
-    return c;
-}
 
 // The classic slanted pointer with its tip at (tx, ty).
 void DrawPointer(Canvas& c, int tx, int ty, int size) {
@@ -347,12 +339,9 @@ Canvas IconButtonSheet(int cellW, int cellH, const std::vector<Icon>& columns) {
     return c;
 }
 
-Canvas CaptionButton(int w, int h, const char* caption) {
-    return FrameStack(w, h, 4, [&](Canvas& c, int x, int y, int st) {
-        ButtonFace(c, x, y, w, h, st);
-        DrawLabel(c, x + w / 2 + (st == 2), y + (h - 14) / 2 + (st == 2), caption, st == 3 ? 17 : 232, 14,
-                  Align::Centre, ui::kOpaqueBlack);
-    });
+// Captions are drawn by the buttons themselves, so one face serves OK, Yes, No and Cancel.
+Canvas CaptionButton(int w, int h) {
+    return FrameStack(w, h, 4, [&](Canvas& c, int x, int y, int st) { ButtonFace(c, x, y, w, h, st); });
 }
 
 Canvas ScrollSkin(bool horizontal) {
@@ -396,13 +385,13 @@ Canvas ScrollSkin(bool horizontal) {
 
 // ---------------------------------------------------------------- windows
 
-Canvas TitledPanel(int w, int h, const char* title) {
+// The program writes the titles itself; the band only gives them their place.
+Canvas TitledPanel(int w, int h) {
     Canvas c(w, h);
     Panel(c, 0, 0, w, h);
     // Title band.
     Gradient(c, 6, 6, w - 12, 26, kNavy, 8.5, 5.0);
     c.HLine(6, w - 7, 32, ui::kGold);
-    DrawLabel(c, w / 2, 11, title, ui::kGoldLight, 16, Align::Centre, ui::kOpaqueBlack);
     return c;
 }
 
@@ -412,13 +401,12 @@ void GroupBox(Canvas& c, int x, int y, int w, int h) {
 }
 
 Canvas NewCityDialog(bool load) {
-    Canvas c = TitledPanel(600, 500, load ? "選擇載入城市" : "選擇新城市");
+    Canvas c = TitledPanel(600, 500);
     Well(c, 30, 50, 260, 200);
     Well(c, 320, 50, 240, 240);
     Well(c, 320, 300, 240, 130);
     if (!load) {
         GroupBox(c, 30, 262, 260, 150);
-        DrawLabel(c, 60, 270, "遊戲選項", ui::kGoldLight, 16, Align::Left, ui::kOpaqueBlack);
         c.HLine(40, 280, 350, Shade(kNavy, 8));
     } else {
         GroupBox(c, 30, 262, 260, 168);
@@ -427,14 +415,7 @@ Canvas NewCityDialog(bool load) {
 }
 
 Canvas OptionsDialog() {
-    Canvas c = TitledPanel(600, 500, "遊戲選項設定");
-    GroupBox(c, 30, 50, 250, 90);
-    DrawLabel(c, 40, 56, "解析度變更", ui::kGoldLight, 16);
-    GroupBox(c, 30, 150, 540, 150);
-    DrawLabel(c, 40, 156, "系統選項", ui::kGoldLight, 16);
-    GroupBox(c, 30, 310, 540, 120);
-    DrawLabel(c, 40, 316, "遊戲選項", ui::kGoldLight, 16);
-    return c;
+    return TitledPanel(600, 500);
 }
 
 // A light notice page: parchment, a faint emblem, a band at the bottom for the OK button.
@@ -701,7 +682,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
         Paper(notice, 0, 0, L.noticeW, L.noticeH);
         pack.Add("IMBG.bmp", notice);
     }
-    pack.Add("按鈕ok.bmp", CaptionButton(80, 30, "確定"));
+    pack.Add("按鈕ok.bmp", CaptionButton(80, 30));
 
     // Map toolbar.
     pack.Add("UIM20204.bmp", Toolbar(L));
@@ -727,7 +708,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     }
     pack.Add("playstop.bmp", IconButtonSheet(24, 12, {Icon::Play, Icon::Pause}));
     pack.Add("arrow.bmp", IconButtonSheet(12, 12, {Icon::Speed1, Icon::Speed2, Icon::Speed3, Icon::Speed4}));
-    pack.Add("按鈕ok2.bmp", CaptionButton(60, 24, "確定"));
+    pack.Add("按鈕ok2.bmp", CaptionButton(60, 24));
 
     // Sub-panels of the command panel.
     const int sw = L.subW, sh = L.subH;
@@ -797,14 +778,11 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
         DrawIcon(side, 20, 40, 60, 60, Icon::Bars);
         pack.Add("統計圖表.bmp", side);
     }
-    static const char* const kPages[4][2] = {{"評估財政報表.bmp", "財務報表"},
-                                             {"評估都市發展.bmp", "都市發展"},
-                                             {"評估生活指數.bmp", "生活指數"},
-                                             {"評估歷史記錄.bmp", "歷史記錄"}};
-    for (const auto& page : kPages) {
-        Canvas c = TitledPanel(700, 500, page[1]);
+    for (const char* page :
+         {"評估財政報表.bmp", "評估都市發展.bmp", "評估生活指數.bmp", "評估歷史記錄.bmp"}) {
+        Canvas c = TitledPanel(700, 500);
         Well(c, 14, 40, 672, 300);
-        pack.Add(page[0], c);
+        pack.Add(page, c);
     }
 
     // Building editor.
@@ -827,7 +805,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     pack.Add("wdir.bmp", DirectionButtons(13, 38, -1, 0));
     pack.Add("edir.bmp", DirectionButtons(13, 38, 1, 0));
     {
-        Canvas c = TitledPanel(800, 600, "路線編輯器");
+        Canvas c = TitledPanel(800, 600);
         Well(c, 277, 18, 504, 504);
         Well(c, 14, 40, 250, 300);
         pack.Add("路線編輯器.bmp", c);

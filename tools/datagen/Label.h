@@ -1,6 +1,5 @@
-// Captions on the generated pictures. Text must look exactly like the program's own, so it is drawn
-// with the program's GDI text stand-in and its Chinese face; until that is in the tree this draws
-// nothing and the pictures carry no captions.
+// Captions on the generated pictures, drawn with the program's own GDI text and its Chinese face,
+// so that they look exactly like the text the program draws itself.
 #pragma once
 
 #include "Canvas.h"
@@ -11,7 +10,8 @@ namespace datagen {
 
 enum class Align { Left, Centre, Right };
 
-// text is Big5 (a narrow literal of the generator); y is the top of the text line.
+// text is Big5 (a narrow literal of the generator); y is the top of the text line. A shadow index
+// >= 0 draws the text once more one pixel down and right, underneath.
 void DrawLabel(Canvas& c, int x, int y, const char* text, uint8_t colour, int pixelHeight,
                Align align = Align::Left, int shadow = -1);
 

@@ -38,7 +38,8 @@ public:
 
 private:
     double V(int x, int y) const {
-        return table_[static_cast<unsigned>((x * 73856093) ^ (y * 19349663)) % 1024];
+        uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+        return table_[h % 1024];
     }
     double table_[1024];
 };
@@ -95,11 +96,11 @@ bool WriteMaps(const std::filesystem::path& folder, const Palette& palette) {
          128,
          17,
          [](double u, double v) {
-             return 0.55 - (u * 0.9 + v * 0.45) +
-                    0.25 * std::exp(-((u - 0.8) * (u - 0.8) + (v - 0.25) * (v - 0.25)) * 30);
+             return 0.62 - u * 0.7 - std::max(0.0, v - 0.88) * 3 -
+                    0.35 * std::exp(-((u - 0.8) * (u - 0.8) + (v - 0.3) * (v - 0.3)) * 30);
          },
-         {{0.05, 0.1}, {0.25, 0.3}, {0.38, 0.55}, {0.6, 0.72}, {0.8, 0.95}},
-         {{0.2, 0.75}, {0.45, 0.2}}},
+         {{0.3, 0.0}, {0.36, 0.15}, {0.5, 0.28}, {0.62, 0.34}, {0.78, 0.32}},
+         {{0.2, 0.72}, {0.24, 0.3}}},
         {"RiverValley.bmp",
          256,
          29,
