@@ -23,6 +23,8 @@ protected:
         host::SetBackend(std::make_unique<pixtest::RecordingBackend>());
         ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
         SetProjection(1, 0);
+        ScreenClipRect = RECT{0, 0, 800, 600};
+        ScreenFullRect = ScreenClipRect;
         TheMapView.Release();
         NodeUnitPool.Reset();
     }
