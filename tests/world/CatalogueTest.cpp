@@ -143,9 +143,10 @@ TEST_F(CatalogueTest, MalformedFilesAreRefusedWithALogLine) {
              EXPECT_EQ(-1, height(1024 + 2000 - 2048, 0));
              EXPECT_EQ(14, height(1025, 0)); // the pack stayed in step
          }},
-        {"module kind outside", Classes, "ZORVA M L 1 E\n9000 Huge 1 1 1 1\n1 Lawn 1 1 1 1\n", "outside the catalogue",
-         [&] { EXPECT_EQ(-1, height(1, 0)); }},
-        {"rotation code naming another kind", Classes, "ZORVA M L 1 E\n1 Lawn 1 1 1 1\n2 Odd 0 2 4 2\n", "refused",
+        {"module kind outside", Classes, "ZORVA M L 1 E\n9000 Huge 1 1 1 1\n1 Lawn 1 1 1 1\n",
+         "outside the catalogue", [&] { EXPECT_EQ(-1, height(1, 0)); }},
+        {"rotation code naming another kind", Classes, "ZORVA M L 1 E\n1 Lawn 1 1 1 1\n2 Odd 0 2 4 2\n",
+         "refused",
          [&] {
              EXPECT_EQ(-1, height(2, 0));
              EXPECT_EQ(41, height(2, 1));

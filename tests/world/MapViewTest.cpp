@@ -76,8 +76,8 @@ TEST_F(MapViewTest, CellCodeFamilies) {
         uintptr_t word;
         int kind, kindEx, code;
     } cases[] = {
-        {0, 0, 0, 0},           {0x0405, 2, 2, 0}, {0x8F00, 2, 2, 0}, {0x4123, 2, 3, 3},
-        {0xC000, 2, 3, 4},      {0xFFFF, 2, 3, 4}, {0x10000, 1, 1, 0},
+        {0, 0, 0, 0},      {0x0405, 2, 2, 0}, {0x8F00, 2, 2, 0},  {0x4123, 2, 3, 3},
+        {0xC000, 2, 3, 4}, {0xFFFF, 2, 3, 4}, {0x10000, 1, 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.kind, MapView::UnitKind(c.word)) << std::hex << c.word;

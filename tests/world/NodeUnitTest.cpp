@@ -21,8 +21,8 @@ using NodeUnitTest = MapTest;
 
 TEST_F(NodeUnitTest, ChainsAreOrderedByLevel) {
     ASSERT_EQ(1, TheMapView.CreateBlank(5, 5));
-    Piece low(UnitBaseClass::Section, -1), high(UnitBaseClass::Section, 1), building(UnitBaseClass::Building, 0),
-        section(UnitBaseClass::Section, 0);
+    Piece low(UnitBaseClass::Section, -1), high(UnitBaseClass::Section, 1),
+        building(UnitBaseClass::Building, 0), section(UnitBaseClass::Section, 0);
     const uintptr_t road = 0x4040;
     TheMapView.SetUnit(2, 2, road);
     new NodeUnitClass(2, 2, TheMapView.GetUnit(2, 2), WordOfUnit(&high));

@@ -91,8 +91,10 @@ TEST_F(ProjectionTest, RoundTripsInEveryRotationAndZoom) {
                 const POINT centre = TileCentre(x, y);
                 POINT picked;
                 TheMapView.ScreenToCell(centre.x, centre.y, &picked);
-                EXPECT_EQ(x, picked.x) << "zoom " << v.zoom << " rot " << v.rotation << " cell " << x << "," << y;
-                EXPECT_EQ(y, picked.y) << "zoom " << v.zoom << " rot " << v.rotation << " cell " << x << "," << y;
+                EXPECT_EQ(x, picked.x)
+                    << "zoom " << v.zoom << " rot " << v.rotation << " cell " << x << "," << y;
+                EXPECT_EQ(y, picked.y)
+                    << "zoom " << v.zoom << " rot " << v.rotation << " cell " << x << "," << y;
                 // The world centre of the cell is drawn within two pixels of the tile's centre.
                 float wx, wy;
                 TheMapView.CellToWorld(x, y, &wx, &wy, nullptr);
