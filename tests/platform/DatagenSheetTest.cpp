@@ -53,7 +53,8 @@ int MakeSheet(const char* packFile, const char* outName, int width) {
         LPDIRECTDRAWSURFACE s = pack.LoadSurface(name.c_str(), &d, DDSD_CKSRCBLT, kCaps);
         if (!s)
             continue;
-        const int w = std::max(s->Width(), 90), h = s->Height() + caption;
+        // Room for the caption: the name and the size, about 6 pixels a byte at 12 pixels.
+        const int w = std::max(s->Width(), static_cast<int>(name.size() + 10) * 6), h = s->Height() + caption;
         if (x + w + gap > width && x > gap) {
             x = gap;
             y += rowH + gap;
