@@ -188,6 +188,69 @@ LPDIRECTDRAWSURFACE LoadBitmapSurface(const char* name) {
     return surface;
 }
 
+namespace {
+
+// Writes the picture to an open file and closes it; a write that fails removes the file.
+int WriteBmp8To(std::FILE* file, const char* fileName, uint32_t width, uint32_t height, size_t pitch,
+                const uint8_t* bits, const PALETTEENTRY* entries) {
+    const uint32_t w = width, h = height;
+    const uint32_t row = (w + 3) & ~3u;
+    std::vector<uint8_t> out;
+    out.reserve(1078 + static_cast<size_t>(row) * h);
+    out.push_back('B');
+    out.push_back('M');
+    PutLe32(out, w * h + 1078);
+    PutLe32(out, 0);
+    PutLe32(out, 1078);
+    PutLe32(out, 40);
+    PutLe32(out, w);
+    PutLe32(out, h);
+    PutLe16(out, 1);
+    PutLe16(out, 8);
+    PutLe32(out, 0);
+    PutLe32(out, w * h);
+    PutLe32(out, 3780);
+    PutLe32(out, 3780);
+    PutLe32(out, 0);
+    PutLe32(out, 0);
+    for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY& e = entries[i];
+        out.push_back(e.peBlue);
+        out.push_back(e.peGreen);
+        out.push_back(e.peRed);
+        out.push_back(e.peFlags);
+    }
+    // Each row is the source row's first W bytes continued to the next multiple of 4, as it lies in memory.
+    for (uint32_t y = h; y-- > 0;) {
+        const uint8_t* src = bits + static_cast<size_t>(y) * pitch;
+        const size_t avail = std::min<size_t>(row, pitch);
+        out.insert(out.end(), src, src + avail);
+        out.insert(out.end(), row - avail, 0);
+    }
+    if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) {
+        std::fclose(file);
+        host::RemoveFile(fileName);
+        return 0;
+    }
+    if (std::fclose(file) != 0) {
+        host::RemoveFile(fileName);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int WriteBmp8File(const char* fileName, uint32_t width, uint32_t height, size_t pitch, const uint8_t* bits,
+                  const PALETTEENTRY* entries) {
+    if (!fileName || !entries || (!bits && width && height) || pitch < width)
+        return 0;
+    std::FILE* file = host::OpenFile(fileName, "wb+");
+    if (!file)
+        return 0;
+    return WriteBmp8To(file, fileName, width, height, pitch, bits, entries);
+}
+
 int SaveSurfaceBmp(LPDIRECTDRAWSURFACE surface, const char* fileName, LPDIRECTDRAWPALETTE palette) {
     if (!surface || !fileName)
         return 0;
@@ -225,52 +288,15 @@ int SaveSurfaceBmp(LPDIRECTDRAWSURFACE surface, const char* fileName, LPDIRECTDR
                 return fail();
         }
     }
-    const uint32_t w = desc.dwWidth, h = desc.dwHeight;
-    const uint32_t row = (w + 3) & ~3u;
-    std::vector<uint8_t> out;
-    out.reserve(1078 + static_cast<size_t>(row) * h);
-    out.push_back('B');
-    out.push_back('M');
-    PutLe32(out, w * h + 1078);
-    PutLe32(out, 0);
-    PutLe32(out, 1078);
-    PutLe32(out, 40);
-    PutLe32(out, w);
-    PutLe32(out, h);
-    PutLe16(out, 1);
-    PutLe16(out, 8);
-    PutLe32(out, 0);
-    PutLe32(out, w * h);
-    PutLe32(out, 3780);
-    PutLe32(out, 3780);
-    PutLe32(out, 0);
-    PutLe32(out, 0);
-    for (const PALETTEENTRY& e : entries) {
-        out.push_back(e.peBlue);
-        out.push_back(e.peGreen);
-        out.push_back(e.peRed);
-        out.push_back(e.peFlags);
-    }
     DDSURFACEDESC locked{};
     locked.dwSize = 108;
     if (FAILED(surface->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr)))
         return fail();
-    const auto* bits = static_cast<const uint8_t*>(locked.lpSurface);
-    // Each row is the surface row's first W bytes continued to the next multiple of 4, as it lies in memory.
-    for (uint32_t y = h; y-- > 0;) {
-        const uint8_t* src = bits + static_cast<size_t>(y) * locked.lPitch;
-        const size_t avail = std::min<size_t>(row, static_cast<size_t>(locked.lPitch));
-        out.insert(out.end(), src, src + avail);
-        out.insert(out.end(), row - avail, 0);
-    }
+    const int ok =
+        WriteBmp8To(file, fileName, desc.dwWidth, desc.dwHeight, static_cast<size_t>(locked.lPitch),
+                    static_cast<const uint8_t*>(locked.lpSurface), entries);
     surface->Unlock(nullptr);
-    if (std::fwrite(out.data(), 1, out.size(), file) != out.size())
-        return fail();
-    if (std::fclose(file) != 0) {
-        host::RemoveFile(fileName);
-        return 0;
-    }
-    return 1;
+    return ok;
 }
 
 void GetSurfaceSize(LPDIRECTDRAWSURFACE surface, int* width, int* height) {

@@ -5,6 +5,7 @@
 #include "host/DDraw.h"
 #include "host/Gdi.h"
 
+#include <cstddef>
 #include <cstdint>
 
 extern LPDIRECTDRAW DirectDrawObject;
@@ -28,6 +29,10 @@ int CreatePrimarySurface();
 void ReleaseDirectDraw();
 LPDIRECTDRAWSURFACE CreateOffscreenSurface(int width, int height, int colourKey, DWORD extraCaps);
 LPDIRECTDRAWSURFACE LoadBitmapSurface(const char* name);
+// An uncompressed bottom-up 8-bit BMP of width x height indexes (rows pitch bytes apart, top row first)
+// with the 256 colours given; 1 on success, else 0 with no file left behind.
+int WriteBmp8File(const char* fileName, uint32_t width, uint32_t height, size_t pitch, const uint8_t* bits,
+                  const PALETTEENTRY* entries);
 int SaveSurfaceBmp(LPDIRECTDRAWSURFACE surface, const char* fileName, LPDIRECTDRAWPALETTE palette);
 void GetSurfaceSize(LPDIRECTDRAWSURFACE surface, int* width, int* height);
 void GetSurfaceRect(LPDIRECTDRAWSURFACE surface, RECT* rect);

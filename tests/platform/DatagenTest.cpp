@@ -2,15 +2,18 @@
 // in its pack at the size its screen relies on, the palette and frame strips are usable, the map
 // pictures mark land with index 191, the wave files are what the sound code accepts, the string table
 // parses, and the generator writes the same bytes on every run.
+#include "DatagenFolder.h"
 #include "platform/Bitmap.h"
 #include "platform/Display.h"
 #include "platform/ImagePack.h"
 #include "support/PixelsTestSupport.h"
 
 #include "host/Charset.h"
+#include "host/StringTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -210,6 +214,43 @@ uint32_t U32(const std::string& b, size_t at) {
            static_cast<uint8_t>(b[at + 2]) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
+
+// The entry names of a pack, read from its directory.
+std::vector<std::string> PackNames(const fs::path& file) {
+    const std::string b = ReadFile(file);
+    std::vector<std::string> names;
+    const size_t header = b.find('\n');
+    if (header == std::string::npos || header + 5 > b.size())
+        return names;
+    const uint32_t count = U32(b, header + 1);
+    for (uint32_t i = 0; i < count && header + 5 + 40 * (i + 1) <= b.size(); ++i)
+        names.push_back(b.substr(header + 5 + 40 * i, 32).c_str());
+    return names;
+}
+
+// Sheets of frames: the picture divides into columns x frames equal cells.
+struct Frames {
+    const char* name;
+    int columns, frames;
+};
+
+const Frames kInterfaceFrames[] = {
+    {"PlayButton.bmp", 1, 4},   {"按鈕ok.bmp", 1, 4},         {"按鈕ok2.bmp", 1, 4},  {"UIB201.bmp", 6, 4},
+    {"UIR201.bmp", 1, 4},       {"UIB202.bmp", 2, 4},         {"格線.bmp", 1, 4},     {"電源鈕.bmp", 1, 4},
+    {"UIB203.bmp", 29, 4},      {"playstop.bmp", 2, 4},       {"arrow.bmp", 4, 4},    {"UIR203.bmp", 1, 4},
+    {"統計圖表icon.bmp", 5, 4}, {"MbeUi_AdjLevel.bmp", 2, 4}, {"ndir.bmp", 1, 4},     {"sdir.bmp", 1, 4},
+    {"wdir.bmp", 1, 4},         {"edir.bmp", 1, 4},           {"numbers.bmp", 10, 1}, {"cursorzm.bmp", 1, 7},
+    {"cursorp.bmp", 1, 19},     {"resource.bmp", 3, 7},
+};
+
+const Frames kMasterFrames[] = {
+    {"廢墟.bmp", 1, 15},      {"exptest01.bmp", 10, 1}, {"exptest07.bmp", 8, 1}, {"exptest05.bmp", 10, 1},
+    {"exptest06.bmp", 10, 1}, {"疾病符號.bmp", 16, 1},  {"犯罪符號.bmp", 16, 1}, {"車爆炸.bmp", 30, 1},
+    {"crossroad.bmp", 2, 8},  {"crossmask.bmp", 2, 8},  {"road52.bmp", 2, 0},    {"road52(mask).bmp", 2, 0},
+    {"land1.bmp", 1, 8},      {"field1.bmp", 7, 8},     {"water1.bmp", 7, 8},    {"stone.bmp", 1, 8},
+    {"bound1.bmp", 6, 8},     {"行道樹3a.bmp", 6, 8},   {"椰子樹.bmp", 6, 8},    {"SignPolice.bmp", 1, 0},
+    {"SignFire.bmp", 1, 0},   {"SignAid.bmp", 1, 0},    {"演習.bmp", 1, 3},
+};
 
 } // namespace
 
@@ -439,4 +480,104 @@ TEST_F(DatagenTest, GeneratorWritesTheSameBytesEveryRun) {
         EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(fs::path(ZV_TEST_DATA_DIR) / rel)) << rel;
     }
     EXPECT_GT(files, 20);
+}
+
+// Every file of the set goes through the reader the program uses for it, and none of them logs a complaint.
+TEST_F(DatagenTest, EveryEntryLoadsThroughTheProgramsReadersWithoutALoggedError) {
+    datatest::LinkedDataFolder data;
+    for (const char* file : {"Interface86.ICF", "Interface.ICF", "Master.ICF"}) {
+        const std::vector<std::string> names = PackNames(fs::path("Collection") / file);
+        EXPECT_GT(names.size(), 40u) << file;
+        const bool master = std::string(file) == "Master.ICF";
+        ImagePack pack(file, "Collection");
+        std::map<std::string, std::pair<int, int>> sizes;
+        for (const std::string& name : names) {
+            DDSURFACEDESC d{};
+            LPDIRECTDRAWSURFACE s = pack.LoadSurface(name.c_str(), &d, DDSD_CKSRCBLT, kSpriteCaps);
+            ASSERT_NE(s, nullptr) << file << " " << host::Cp950ToUtf8(name);
+            EXPECT_GT(s->Width() * s->Height(), 0) << host::Cp950ToUtf8(name);
+            sizes[name] = {s->Width(), s->Height()};
+            s->Release();
+        }
+        for (const Frames& f :
+             master ? std::vector<Frames>(std::begin(kMasterFrames), std::end(kMasterFrames))
+                    : std::vector<Frames>(std::begin(kInterfaceFrames), std::end(kInterfaceFrames))) {
+            ASSERT_TRUE(sizes.count(f.name)) << file << " lacks " << host::Cp950ToUtf8(f.name);
+            const auto [w, h] = sizes[f.name];
+            EXPECT_EQ(0, w % f.columns) << host::Cp950ToUtf8(f.name) << " in " << f.columns << " columns";
+            if (f.frames) {
+                EXPECT_EQ(0, h % f.frames) << host::Cp950ToUtf8(f.name) << " in " << f.frames << " frames";
+            }
+        }
+        if (master) {
+            EXPECT_EQ(42, sizes["廢墟.bmp"].second / 15);
+            EXPECT_EQ(128, sizes["road52.bmp"].first) << "two columns of 64 x 52 frames";
+            EXPECT_EQ(0, sizes["road52.bmp"].second % 52);
+            EXPECT_EQ(sizes["road52.bmp"], sizes["road52(mask).bmp"]);
+            EXPECT_EQ(sizes["crossroad.bmp"], sizes["crossmask.bmp"]);
+            EXPECT_EQ(20, sizes["SignFire.bmp"].first);
+            EXPECT_EQ(0, sizes["SignFire.bmp"].second % 20);
+            EXPECT_EQ(0, sizes["行道樹.bmp"].second % 50) << "64 x 50 frames";
+        } else {
+            EXPECT_EQ(38 * 29, sizes["UIB203.bmp"].first);
+            EXPECT_EQ(25 * 4, sizes["UIB203.bmp"].second);
+            EXPECT_EQ(40, sizes["sdir.bmp"].first);
+            EXPECT_EQ(13, sizes["sdir.bmp"].second / 4);
+            EXPECT_EQ(13, sizes["edir.bmp"].first);
+            EXPECT_EQ(38, sizes["edir.bmp"].second / 4);
+            EXPECT_EQ(31, sizes["MbeUi_AdjLevel.bmp"].first / 2);
+            EXPECT_EQ(31, sizes["MbeUi_AdjLevel.bmp"].second / 4);
+        }
+    }
+
+    // The loose pictures: the palette bitmap, the frame strips and the map pictures.
+    LPDIRECTDRAWPALETTE pal = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
+    ASSERT_NE(pal, nullptr);
+    pal->Release();
+    const std::pair<const char*, int> strips[] = {
+        {"Collection\\ani01.bmp", 32}, {"Collection\\ani031.bmp", 14}, {"Collection\\ani032.bmp", 14}};
+    for (const auto& [strip, frames] : strips) {
+        LPDIRECTDRAWSURFACE s = LoadBitmapSurface(strip);
+        ASSERT_NE(s, nullptr) << strip;
+        EXPECT_EQ(0, s->Height() % frames) << strip;
+        s->Release();
+    }
+    for (const auto& entry : fs::directory_iterator("maps")) {
+        if (entry.path().extension() != ".bmp")
+            continue;
+        const std::string name = "maps\\" + host::Utf8ToCp950(entry.path().filename().string());
+        DDSURFACEDESC d{};
+        LPDIRECTDRAWSURFACE s = LoadBitmap(DirectDrawObject, name.c_str(), &d, 0, kSpriteCaps);
+        ASSERT_NE(s, nullptr) << name;
+        s->Release();
+    }
+    LPDIRECTDRAWSURFACE num = LoadBitmapSurface("Collection\\NumButton.bmp");
+    ASSERT_NE(num, nullptr);
+    num->Release();
+
+    // Every text of the table, through the host's string table.
+    std::ifstream in("Strings.txt");
+    std::string line;
+    int texts = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const int id = std::stoi(line);
+        // The table file writes line breaks, tabs and backslashes escaped.
+        std::string unescaped;
+        const std::string text = line.substr(line.find('\t') + 1);
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool escape = text[i] == '\\' && i + 1 < text.size();
+            const char c = escape ? text[++i] : text[i];
+            unescaped += !escape ? c : c == 'n' ? '\n' : c == 't' ? '\t' : c;
+        }
+        const std::string expected = host::Utf8ToCp950(unescaped);
+        char buffer[1024];
+        const int n = LoadStringA(nullptr, static_cast<UINT>(id), buffer, sizeof buffer);
+        EXPECT_EQ(expected, std::string(buffer, static_cast<size_t>(std::max(n, 0)))) << id;
+        ++texts;
+    }
+    EXPECT_GT(texts, 500);
+
+    EXPECT_EQ("", data.Log()) << "the debug log stays empty";
 }

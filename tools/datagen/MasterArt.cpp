@@ -179,37 +179,56 @@ void DrawPiece(Canvas& c, int y0, int h, int frame, Piece piece, bool mask, uint
     double top = bottom - 32; // the tile box of the band
     bool alongX = frame % 2 == 1;
     uint8_t code = 4; // the level code of mask frames
-    auto slab = [&](double lift, double thick, int ramp, int shade, double width) {
-        // A strip across the tile in one of the two screen directions.
-        double cx = 32, cy = top + 16 - lift;
+    // A strip across the tile in one of the two screen directions, its near end lifted by lift0 and its
+    // far end by lift1 (a ramp when they differ): a textured top with a lit far edge and a dark near
+    // kerb, a shaded side face and a front face down to the strip's thickness.
+    auto ramp = [&](double lift0, double lift1, double thick, int rampNo, int shade, double width) {
+        double cx = 32, cy = top + 16;
         double dx = alongX ? 32 : -32, dy = 16;
         double nx = alongX ? -16 * width : 16 * width, ny = 8 * width;
-        std::vector<Pt> topFace = {{cx - dx / 2 + nx, cy - dy / 2 + ny},
-                                   {cx + dx / 2 + nx, cy + dy / 2 + ny},
-                                   {cx + dx / 2 - nx, cy + dy / 2 - ny},
-                                   {cx - dx / 2 - nx, cy - dy / 2 - ny}};
+        std::vector<Pt> topFace = {{cx - dx / 2 + nx, cy - dy / 2 + ny - lift0},
+                                   {cx + dx / 2 + nx, cy + dy / 2 + ny - lift1},
+                                   {cx + dx / 2 - nx, cy + dy / 2 - ny - lift1},
+                                   {cx - dx / 2 - nx, cy - dy / 2 - ny - lift0}};
+        auto down = [](Pt p, double by) { return Pt{p.x, p.y + by}; };
+        // The visible long side is the one nearer the viewer (larger y), the visible end the far one.
+        const bool nearIs01 = topFace[0].y + topFace[1].y > topFace[2].y + topFace[3].y;
+        const Pt n0 = nearIs01 ? topFace[0] : topFace[3], n1 = nearIs01 ? topFace[1] : topFace[2];
+        const Pt f0 = nearIs01 ? topFace[3] : topFace[0], f1 = nearIs01 ? topFace[2] : topFace[1];
+        const double side0 = std::max(thick, lift0 > 0 && lift0 != lift1 ? lift0 : thick);
+        const double side1 = std::max(thick, lift1 > 0 && lift0 != lift1 ? lift1 : thick);
         if (mask) {
-            std::vector<Pt> all = topFace;
-            for (Pt p : topFace)
-                all.push_back({p.x, p.y + thick});
-            for (auto& p : topFace)
-                p.y += thick;
-            c.FillPolygon({all[0], all[1], all[5], all[4]}, code);
-            c.FillPolygon({all[1], all[2], all[6], all[5]}, code);
-            c.FillPolygon(all, code);
+            c.FillPolygon({n0, n1, down(n1, side1), down(n0, side0)}, code);
+            c.FillPolygon({n1, f1, down(f1, side1), down(n1, side1)}, code);
+            c.FillPolygon(topFace, code);
             return;
         }
-        std::vector<Pt> side = {topFace[2],
-                                topFace[1],
-                                {topFace[1].x, topFace[1].y + thick},
-                                {topFace[2].x, topFace[2].y + thick}};
-        std::vector<Pt> front = {topFace[3],
-                                 topFace[2],
-                                 {topFace[2].x, topFace[2].y + thick},
-                                 {topFace[3].x, topFace[3].y + thick}};
-        c.FillPolygon(front, Shade(kGrey, shade + 2));
-        c.FillPolygon(side, Shade(kGrey, shade - 2));
-        c.FillPolygon(topFace, Shade(ramp, shade + 1));
+        c.FillPolygon({n0, n1, down(n1, side1), down(n0, side0)}, Shade(kGrey, shade - 1));
+        c.FillPolygon({n1, f1, down(f1, side1), down(n1, side1)}, Shade(kGrey, shade - 3));
+        // A line of darker seams every few pixels down the front face: concrete panels.
+        for (double t = 0.125; t < 1; t += 0.25) {
+            Pt a = {n0.x + (n1.x - n0.x) * t, n0.y + (n1.y - n0.y) * t};
+            double h = side0 + (side1 - side0) * t;
+            if (h > 3)
+                c.VLine(static_cast<int>(a.x), static_cast<int>(a.y + 1), static_cast<int>(a.y + h - 1),
+                        Shade(kGrey, shade - 3));
+        }
+        Canvas face(64, c.Height());
+        face.FillPolygon(topFace, 1);
+        Rng rng(seed * 7919u + 3);
+        for (int y = 0; y < face.Height(); ++y)
+            for (int x = 0; x < 64; ++x)
+                if (face.Get(x, y))
+                    c.Put(x, y, DitherShade(rampNo, shade + 1.2 + (rng.Unit() - 0.5) * 0.9, x, y));
+        c.Line(static_cast<int>(f0.x), static_cast<int>(f0.y), static_cast<int>(f1.x), static_cast<int>(f1.y),
+               Shade(rampNo, shade + 4));
+        c.Line(static_cast<int>(n0.x), static_cast<int>(n0.y), static_cast<int>(n1.x), static_cast<int>(n1.y),
+               Shade(kGrey, shade + 3));
+        c.Line(static_cast<int>(n0.x), static_cast<int>(n0.y + side0), static_cast<int>(n1.x),
+               static_cast<int>(n1.y + side1), Shade(kGrey, 2));
+    };
+    auto slab = [&](double lift, double thick, int rampNo, int shade, double width) {
+        ramp(lift, lift, thick, rampNo, shade, width);
     };
     switch (piece) {
     case Piece::Rail:
@@ -262,16 +281,21 @@ void DrawPiece(Canvas& c, int y0, int h, int frame, Piece piece, bool mask, uint
             slab(h - 34, 6, kGrey, 9, 0.8);
         break;
     case Piece::Slope: {
-        double rise = 10 + (frame % 4) * 4;
-        if (mask) {
-            c.FillPolygon({{4, top + 16}, {60, top + 16 - rise}, {60, top + 24 - rise}, {4, top + 24}}, code);
+        // Frames run in pairs of the two directions; each pair climbs higher, and odd pairs descend.
+        double rise = 8 + (frame / 2 % 2) * 8;
+        bool up = frame / 4 % 2 == 0;
+        ramp(up ? 0 : rise, up ? rise : 0, 3, kGrey, 7, 0.6);
+        if (mask)
             break;
+        double cx = 32, cy = top + 16;
+        double dx = alongX ? 32 : -32, dy = 16;
+        for (int k = 1; k < 8; k += 2) {
+            double t0 = k / 8.0 - 0.5, t1 = (k + 0.6) / 8.0 - 0.5;
+            double l0 = up ? (t0 + 0.5) * rise : (0.5 - t0) * rise,
+                   l1 = up ? (t1 + 0.5) * rise : (0.5 - t1) * rise;
+            c.Line(static_cast<int>(cx + dx * t0), static_cast<int>(cy + dy * t0 - l0),
+                   static_cast<int>(cx + dx * t1), static_cast<int>(cy + dy * t1 - l1), Shade(kAmber, 12));
         }
-        c.FillPolygon(
-            {{4, top + 16}, {32, top + 30 - rise / 2}, {60, top + 16 - rise}, {32, top + 2 - rise / 2}},
-            Shade(kGrey, 7));
-        c.FillPolygon({{4, top + 16}, {32, top + 30 - rise / 2}, {32, top + 34 - rise / 2}, {4, top + 20}},
-                      Shade(kGrey, 9));
         break;
     }
     case Piece::Shadow:
@@ -294,12 +318,22 @@ Canvas WaySheet(const Bands& b, Piece piece, bool mask, uint32_t seed) {
     return c;
 }
 
+// The upper-surface mask of a ground picture: its shape in level code 4, so that cars on it show
+// in front of what stands behind.
+Canvas GroundMask(Canvas c) {
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (c.Get(x, y))
+                c.Put(x, y, 4);
+    return c;
+}
+
 Canvas RoadSheet(bool mask) {
     // 64 x 52 frames in two columns (the two screen directions), the road 20 rows below the frame top.
     const int rows = 33;
     Canvas c(128, rows * 52);
     if (mask)
-        return c;
+        return GroundMask(RoadSheet(false));
     for (int col = 0; col < 2; ++col)
         for (int r = 0; r < rows; ++r) {
             int x = col * 64, y = r * 52 + 20;
@@ -331,7 +365,7 @@ Canvas RoadSheet(bool mask) {
 Canvas CrossSheet(bool mask) {
     Canvas c(128, 256);
     if (mask)
-        return c;
+        return GroundMask(CrossSheet(false));
     for (int col = 0; col < 2; ++col)
         for (int r = 0; r < 8; ++r) {
             Canvas tile(64, 32);

@@ -1,5 +1,8 @@
 #include "Writers.h"
 
+#include <host/Charset.h>
+#include <platform/Display.h>
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -33,37 +36,17 @@ bool WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 }
 
 bool WriteBmp8(const std::filesystem::path& path, const Canvas& picture, const Palette& palette) {
-    const uint32_t w = picture.Width(), h = picture.Height();
-    const uint32_t stride = (w + 3) & ~3u;
-    std::string s;
-    s.reserve(1078 + stride * h);
-    s += "BM";
-    Put32(s, 1078 + stride * h);
-    Put32(s, 0);
-    Put32(s, 1078);
-    Put32(s, 40);
-    Put32(s, w);
-    Put32(s, h);
-    Put16(s, 1);
-    Put16(s, 8);
-    Put32(s, 0);
-    Put32(s, stride * h);
-    Put32(s, 3780);
-    Put32(s, 3780);
-    Put32(s, 0);
-    Put32(s, 0);
-    for (const Rgb& c : palette) {
-        s += static_cast<char>(c.b);
-        s += static_cast<char>(c.g);
-        s += static_cast<char>(c.r);
-        s += '\0';
-    }
-    for (uint32_t row = h; row-- > 0;) {
-        const uint8_t* line = picture.Pixels().data() + static_cast<size_t>(row) * w;
-        s.append(reinterpret_cast<const char*>(line), w);
-        s.append(stride - w, '\0');
-    }
-    return WriteFileBytes(path, s);
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    PALETTEENTRY entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = {palette[i].r, palette[i].g, palette[i].b, 0};
+    // The display's writer takes the program's own (CP950) path names.
+    const std::string name = host::Utf8ToCp950(path.string());
+    return WriteBmp8File(name.c_str(), static_cast<uint32_t>(picture.Width()),
+                         static_cast<uint32_t>(picture.Height()), static_cast<size_t>(picture.Width()),
+                         picture.Pixels().data(), entries) != 0;
 }
 
 void PackWriter::Add(const std::string& name, Canvas picture) {

@@ -1,4 +1,5 @@
-// The file formats the generator writes: 8-bit BMP, image packs (.ICF), RIFF wave files.
+// The file formats the generator writes: image packs (.ICF) and RIFF wave files; BMPs go through the
+// display's writer.
 #pragma once
 
 #include "Canvas.h"
@@ -12,7 +13,7 @@
 
 namespace datagen {
 
-// An uncompressed bottom-up 8-bit BMP with a full 256-entry colour table.
+// An 8-bit BMP with the full colour table, written by the display's own BMP writer.
 bool WriteBmp8(const std::filesystem::path& path, const Canvas& picture, const Palette& palette);
 
 // Collects named pictures and writes them as one image pack: five header words and one line feed,
