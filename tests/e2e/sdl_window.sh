@@ -22,14 +22,21 @@ cat > "$work/inside.sh" <<'INSIDE'
 set -u
 "$ZV" > "$WORK/zorvane.log" 2>&1 &
 pid=$!
-wid=$(timeout 30 xdotool search --sync --name '^Zorvane$' | head -1)
-if [ -z "$wid" ]; then
+# The window may be replaced while the display mode is set: look again until one answers.
+wid=""
+geometry=""
+for _ in $(seq 60); do
+    wid=$(timeout 30 xdotool search --sync --name '^Zorvane$' 2>/dev/null | tail -1)
+    [ -n "$wid" ] && geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: //p')
+    [ -n "$geometry" ] && break
+    sleep 0.5
+done
+if [ -z "$geometry" ]; then
     echo "no window titled Zorvane appeared"
     kill "$pid" 2>/dev/null
     cat "$WORK/zorvane.log"
     exit 1
 fi
-geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
 import -window root "$OUT/window.png"
 xdotool windowfocus --sync "$wid"
 xdotool key F12
