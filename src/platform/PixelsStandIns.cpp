@@ -1,10 +1,13 @@
 // Least bodies of services owned elsewhere (see PixelsStandIns.h); replace at merge.
 #include "platform/PixelsStandIns.h"
 
-void CheckDevicesWhileLoading() {}
+#include "platform/DeviceManager.h"
+
+void CheckDevicesWhileLoading() {
+    TheDeviceManager.CheckEvent();
+}
 
 uint16_t DeveloperLevel = 0;
-uint32_t TextCharset = 136;
 int32_t ZoomLevel = 1;
 int32_t ZoomDivisor = 1;
 int32_t ViewRotation = 0;
