@@ -28,12 +28,6 @@ constexpr HRESULT DDERR_NOTLOCKED = DDMakeError(584);
 constexpr HRESULT DDERR_NOPALETTEATTACHED = DDMakeError(572);
 constexpr HRESULT DDERR_NODC = DDMakeError(586);
 constexpr HRESULT DDERR_NOTFLIPPABLE = DDMakeError(582);
-constexpr inline bool FAILED(HRESULT hr) {
-    return hr < 0;
-}
-constexpr inline bool SUCCEEDED(HRESULT hr) {
-    return hr >= 0;
-}
 
 // Cooperative levels.
 constexpr DWORD DDSCL_FULLSCREEN = 0x1;
