@@ -271,6 +271,9 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         keyHigh = src->keyHigh_;
     }
 
+    if (keyed && keyLow > keyHigh)
+        keyed = false;
+
     // A blit of a surface onto itself reads from a copy, so overlapping areas move whole.
     const int fromW = from.right - from.left, fromH = from.bottom - from.top;
     const uint8_t* srcBase;
@@ -303,9 +306,12 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
                 if (!keyed) {
                     std::memcpy(d, s, n);
                 } else {
-                    for (int i = 0; i < n; ++i)
-                        if (s[i] < keyLow || s[i] > keyHigh)
-                            d[i] = s[i];
+                    // Branch-free so that the compiler can vectorise the keyed copy.
+                    const uint8_t span = static_cast<uint8_t>(keyHigh - keyLow);
+                    for (int i = 0; i < n; ++i) {
+                        const uint8_t v = s[i];
+                        d[i] = static_cast<uint8_t>(v - keyLow) <= span ? d[i] : v;
+                    }
                 }
             } else {
                 for (LONG x = r.left; x < r.right; ++x) {
@@ -423,14 +429,9 @@ HRESULT IDirectDrawSurface::SetColorKey(DWORD flags, const DDCOLORKEY* key) {
     }
     hasKey_ = true;
     keyLow_ = static_cast<uint8_t>(std::min<DWORD>(key->dwColorSpaceLowValue, 255));
-    // A single key is its own range; a reversed range matches nothing.
+    // A single key is its own range; a reversed range matches nothing (see Blt).
     if (flags & DDCKEY_COLORSPACE) {
-        if (key->dwColorSpaceHighValue < key->dwColorSpaceLowValue) {
-            keyLow_ = 1;
-            keyHigh_ = 0;
-        } else {
-            keyHigh_ = static_cast<uint8_t>(std::min<DWORD>(key->dwColorSpaceHighValue, 255));
-        }
+        keyHigh_ = static_cast<uint8_t>(std::min<DWORD>(key->dwColorSpaceHighValue, 255));
     } else {
         keyHigh_ = keyLow_;
     }

@@ -38,7 +38,7 @@ public:
 
 private:
     double V(int x, int y) const {
-        return table_[static_cast<unsigned>((x * 73856093) ^ (y * 19349663)) % 1024];
+        return table_[((static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u)) % 1024];
     }
     double table_[1024];
 };

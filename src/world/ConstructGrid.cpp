@@ -1,0 +1,6 @@
+// Stands in for the construction grid: no grid exists yet.
+#include "world/ConstructGrid.h"
+
+ConstructCell* ConstructGrid::Lookup(int, int) {
+    return nullptr;
+}

@@ -1,0 +1,195 @@
+// The world map: the grid of cells, the view centre, the kind x rotation sprite catalogue and the
+// projection between cells, view offsets, screen pixels and world units.
+#pragma once
+
+#include "host/DDraw.h"
+#include "platform/Draw.h"
+#include "platform/PixelsStandIns.h"
+#include "world/MapUnit.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class FileData;
+class UnitBaseClass;
+class DUnitBaseClass;
+
+// Projection state beside ZoomLevel, ZoomDivisor and ViewRotation; set only by the map view.
+extern float ZoomScale;
+struct TileMetricsRecord {
+    int32_t width;     // W: 64 at zoom level 1
+    int32_t half;      // H: 32
+    int32_t halfWidth; // HW: 32
+    int32_t quarter;   // Q: 16
+};
+extern TileMetricsRecord TileMetrics;
+// The clipper of the scrolling redraw's clip lists; made by the front end.
+extern LPDIRECTDRAWCLIPPER MapClipper;
+// The shared blank mask of the catalogue (mask code 9), "Blank.bmp" loaded by the front end.
+extern FileData* BlankMaskSprite;
+
+// The view offset from the diamond column d0 and half-row d1, and back; the column is taken so that
+// the half-row's parity is never negative, so tiles of odd rows above the centre sit on the lattice.
+void ViewToDiamond(int vx, int vy, int* d0, int* d1);
+void SpanAroundCenter(int column, int halfRow, int* vx, int* vy);
+void ViewOffsetToScreen(int vx, int vy, POINT* out);
+// Neighbour masks and auto-tile indexes over the eight neighbours of a cell in ring order.
+int NeighbourMask(int centre, const int* values);
+int NeighbourTile(int centre, const int* values);
+// 0 for any argument: the plot-size sub-group of a cell.
+int ReturnZeroOneArg(int unused);
+
+class MapView {
+public:
+    static constexpr int MaxSize = 1000;
+    static constexpr int KindCount = 2048;
+    static constexpr int FirstCatalogueKind = 1024;
+    static constexpr int FirstOtherKind = 1408;
+    static constexpr int OtherKindCount = 31;
+
+    MapView();
+    virtual ~MapView();
+    MapView(const MapView&) = delete;
+    MapView& operator=(const MapView&) = delete;
+
+    // Life cycle. Each builder refuses to run while cells exist and answers 1 when it made a map.
+    int CreateFromPicture(const char* name);
+    int CreateBlank(int width, int height);
+    void Release();
+
+    // Cells. Reads outside answer 0; SetUnit and SetMovers leave the check to their callers.
+    _MapUnit* Cell(int x, int y) const {
+        return cells && x >= 0 && y >= 0 && x < width && y < height ? &cells[y * width + x] : nullptr;
+    }
+    uintptr_t GetUnit(int x, int y) const;
+    uintptr_t QueryUnit(int x, int y) const { return GetUnit(x, y); }
+    void SetUnit(int x, int y, uintptr_t word) { cells[y * width + x].unit = word; }
+    DUnitBaseClass* GetMovers(int x, int y) const;
+    void SetMovers(int x, int y, DUnitBaseClass* mover) { cells[y * width + x].movers = mover; }
+    void AddMover(int x, int y, DUnitBaseClass* mover);
+    void RemoveMover(int x, int y, DUnitBaseClass* mover);
+    void SetDevelopState(int x, int y, int state, int wait);
+    int HasAccidentInRect(uint32_t corner1, uint32_t corner2) const;
+
+    // Kinds of a unit word.
+    static bool IsCellCode(uintptr_t word) { return word < 0x10000; }
+    static int UnitKind(uintptr_t word);
+    int GetUnitKind(int x, int y) const;
+    static int UnitKindEx(uintptr_t word);
+    int GetUnitKindEx(int x, int y) const;
+    static int UnitCode(uintptr_t word, uint32_t* code);
+    int GetCode(int x, int y, uint32_t* code) const;
+    int FindUnitAtLevel(int x, int y, int level, uintptr_t* out) const;
+    static bool NeedsObjectPass(uintptr_t word, int landUse, int terrainKind);
+
+    // Cell-code writers: the code goes to the buffer and to the cell of the index when it is a cell.
+    void SetFamily0Code(uint32_t* buffer, int rotation, int kind, int index);
+    void SetFamily4000Code(uint32_t* buffer, int axis, int variantFactor, int roadWidth, int position,
+                           int index);
+    void SetFamilyC000Code(uint32_t* buffer, int rotation, int codeClass, int size1, int size2, int pos1,
+                           int pos2, int index);
+    void SetFamily8000Code(uint32_t* buffer, int variant, int index);
+    void SetRandom8000Code(int x, int y, int variant);
+
+    // Repair after a city is loaded.
+    void ReviseMapError();
+    void ReviseCell(int index);
+    int PickBuildingKind(const _MapUnit* cell, int* firstKind, int* count) const;
+
+    // Projection.
+    void CellToView(POINT* point) const;
+    void ViewToCell(POINT* point) const;
+    void SlotToCell(int column, int halfRow, int* x, int* y) const;
+    void ViewToScreen(int vx, int vy, int height, POINT* out, int corner) const;
+    void CellToScreen(int x, int y, int height, POINT* out, int corner) const;
+    void GetViewOrigin(POINT* out) const;
+    void ScreenToView(int sx, int sy, POINT* out) const;
+    void ScreenToCell(int sx, int sy, POINT* out) const;
+    void CellToWorld(int x, int y, float* wx, float* wy, int32_t* height) const;
+    void WorldToCell(float wx, float wy, int* x, int* y, int32_t* height) const;
+    void ScreenToWorld(int sx, int sy, float* wx, float* wy) const;
+    void WorldToScreen(float wx, float wy, float height, POINT* out) const;
+    void WorldToView(float wx, float wy, float* a, float* b) const;
+
+    // View state used by the projection; bad values from a file are refused with a log line.
+    void SetViewCenter(int x, int y);
+    static int SetZoomLevel(int level);
+    static int SetRotation(int rotation);
+    // True while ZoomLevel, ZoomDivisor and ViewRotation are values the tables are made for.
+    static bool ProjectionValid();
+
+    // Terrain object catalogue.
+    void LoadSingleUnits();
+    int LoadUnitSprites(std::FILE* pack, int kind, int rotation, int count);
+    int LoadModules();
+    int LoadOtherUnits();
+    void ReleaseSingleUnits();
+    void BuildVariantTable(int count);
+    // The sprite of a kind and rotation; none for a kind or rotation outside the tables.
+    FileData* GetKindSprite(int kind, int rotation) const;
+    FileData* GetKindMask(int kind, int rotation) const;
+
+    // Drawing of cell codes and auto-tiles.
+    void DrawCode(int x, int y, int height, uintptr_t word, int lift);
+    int DrawSingleUnit(int x, int y, int height, int kind, int rotation, int lift, int dx, int dy);
+    void DrawFamily4000Code(int x, int y, int height, uint32_t code);
+    void DrawFamily8000Code(int x, int y, int height, uint32_t code, int lift);
+    void DrawFamilyC000Code(int x, int y, int height, uint32_t code);
+    int GetTerrainTile(int x, int y, int mode) const;
+    int GetLayerTile(int x, int y) const;
+    int GetLayerNeighbourMask(int x, int y) const;
+    bool IsLayerSolid(int x, int y) const;
+    void SetScrollClipList(int dx, int dy);
+    void SetClipRect(const RECT* rect);
+    void GetPreservedRect(RECT* out, int dx, int dy) const;
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t originX = -32;
+    int32_t originY = -16;
+    int32_t centerX = 0;
+    int32_t centerY = 0;
+    int32_t scrollX = 0;
+    int32_t scrollY = 0;
+    int32_t RedrawMode = 0;
+    float centerWorldX = 0.0f;
+    float centerWorldY = 0.0f;
+    float worldWidth = 0.0f;
+    float worldHeight = 0.0f;
+    RECT mapRect{0, 0, 0, 0};
+    _MapUnit* cells = nullptr;
+    SurfaceBits lowerBits;
+    FileData* sprites[KindCount][4] = {};
+    FileData* masks[KindCount][4] = {};
+    uint32_t ownership[KindCount][4] = {};
+    uint16_t kindFlags[KindCount - FirstCatalogueKind] = {};
+    int16_t variantTable[9][256] = {};
+    LPDIRECTDRAWSURFACE thumbnail = nullptr;
+    int32_t loadedCount = 0;
+    int32_t cursorMode = 0;
+    uint8_t* cursorMask = nullptr;
+    void* cursorObject = nullptr;
+
+    // The surfaces the cell codes are drawn on; the game screen's map surfaces by default.
+    LPDIRECTDRAWSURFACE lowerSurface = nullptr;
+    LPDIRECTDRAWSURFACE upperSurface = nullptr;
+    // The way, ruin and crossing sheets ("road52.bmp", "road52(mask).bmp", "廢墟.bmp", "crossroad.bmp",
+    // "crossmask.bmp"), loaded by the game screen.
+    FileData* roadSprite = nullptr;
+    FileData* roadMask = nullptr;
+    FileData* ruinSprite = nullptr;
+    FileData* crossSprite = nullptr;
+    FileData* crossMask = nullptr;
+
+private:
+    int AllocateCells(int w, int h);
+    void FinishBuild();
+    void ClearCursor();
+    void SetCodeAt(uint32_t* buffer, uint32_t code, int index);
+    LPDIRECTDRAWSURFACE Lower() const;
+    LPDIRECTDRAWSURFACE Upper() const;
+    int RingTile(int x, int y, int rotation, int (*value)(const _MapUnit&)) const;
+    void SetClipList(const RECT* rects, int count);
+};
+
+extern MapView TheMapView;
