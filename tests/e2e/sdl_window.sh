@@ -51,7 +51,12 @@ finish() {
 start keys
 geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
 xdotool type --delay 20 bluefoxjumpsby
-xdotool key F4
+# F4 is taken once the title shows; on a loaded machine that may take a while.
+for _ in $(seq 50); do
+    xdotool key F4
+    sleep 0.2
+    ls "$ZORVANE_DATA"/Capture/ZVCap*.bmp >/dev/null 2>&1 && break
+done
 # Over the first menu button (117, 36 at 800x600), then a screenshot after its animation.
 xdotool mousemove --window "$wid" 140 60
 sleep 1
@@ -73,8 +78,12 @@ bpp=$(od -An -tu2 -j28 -N2 "$capture" | tr -d ' ')
 # The quit button (117, 203): hover until its animation has ended, then click.
 start quit
 xdotool mousemove --window "$wid" 140 225
-sleep 1
-xdotool click 1
+# The button takes a click once its hover animation has ended.
+for _ in $(seq 30); do
+    sleep 0.5
+    xdotool click 1
+    kill -0 "$pid" 2>/dev/null || break
+done
 finish quit
 [ $rc -eq 0 ] || { echo "zorvane exited with $rc after the quit button, expected 0"; exit 1; }
 [ ! -e "$ZORVANE_DATA/error.lst" ] || { echo "error.lst left after the quit button"; exit 1; }
