@@ -24,6 +24,14 @@ constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
 
+// Results of the COM-style display and sound interfaces: negative is a failure.
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+
 struct HWND__;
 using HWND = HWND__*;
 struct HINSTANCE__;

@@ -4,7 +4,8 @@
 #include "platform/Device.h"
 #include "shell/WinMain.h"
 
-DeviceManager TheDeviceManager;
+// Built before, and so destroyed after, every global device that leaves the list in its destructor.
+DeviceManager TheDeviceManager __attribute__((init_priority(1000)));
 
 namespace {
 // Global devices may be destroyed after the global manager at exit; they must not touch its list then.

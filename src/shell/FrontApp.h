@@ -1,14 +1,118 @@
-// The front-end screen. Least body until the title screen lands: it runs the loop, shows an
-// empty frame and ends on F12, Esc or a closed window.
+// The front-end screen: the first screen and the last. It takes the display, loads the palette, the
+// image packs, the interface pictures, cursors and sounds, plays the intro, then shows the title with
+// its four animated menu buttons and the title animation; every game and editor runs modally inside it.
 #pragma once
 
+#include "host/DDraw.h"
+#include "host/Gdi.h"
 #include "ui/AppWindow.h"
+
+#include <cstdint>
+
+class AnimButton;
+class Animator;
+class BitmapStrip;
+class FileData;
+class KeywordList;
+class MainApp;
+struct SoundRecord;
 
 class FrontApp : public AppWindow {
 public:
+    static constexpr int kMenuButtons = 4;
+    static constexpr uint16_t kFirstMenuId = 12005; // new city, load city, options, quit
+    static constexpr uint16_t kMacroEnded = 11031;
+    static constexpr uint16_t kIntroTimerId = 11201;
+    static constexpr uint16_t kLeaveTimerId = 11202;
+
     FrontApp();
     ~FrontApp() override;
 
+    void Initialize() override;
+    void Terminate() override;
+
     int OnKeyDown(WPARAM key, LPARAM) override;
+    int OnChar(WPARAM c, LPARAM) override;
+    int OnTimer(WORD id, LPARAM) override;
+    int OnCommand(WORD id, LPARAM value) override;
+    int OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnIdle() override;
+
+    void Redraw();
+    void ReleaseForm();
+    void RestoreForm();
+    void Leave();
+    // Rebuilds the title at the size of mode (0: 1024x768, 1: 800x600).
+    void ChangeMode(int mode);
+
+    uint32_t active = 1;
+    AnimButton* menuButtons[kMenuButtons] = {};
+    Animator* titleAnimator = nullptr;
+    KeywordList* commandWords = nullptr;
+    uint16_t newCityWord = 0;
+    uint16_t introTimer = 0xFFFF;
+    // The 32-frame title animation and the 14-frame menu button strip.
+    BitmapStrip* titleStrip = nullptr;
+    BitmapStrip* buttonStrip = nullptr;
+
+private:
+    // Draws the title picture into LowerMapSurface; 0 when it cannot.
+    int DrawTitlePicture();
+    void CreateTitleControls();
+    void DeleteTitleControls();
+    void StartGame(uint8_t mode, uint16_t word, LPARAM text);
+    template <typename T> void RunModal(T* screen);
 };
+
+// The interface pictures of the interface pack, each in a surface of its own; the game screen picks
+// its cursors from them.
+enum InterfacePicture : int {
+    PlayButtonPicture,
+    VScrollPicture,
+    HScrollPicture,
+    CursorUpPicture,
+    CursorDownPicture,
+    CursorLeftPicture,
+    CursorRightPicture,
+    CursorLUPicture,
+    CursorLDPicture,
+    CursorRUPicture,
+    CursorRDPicture,
+    CursorNormalPicture,
+    NumbersPicture,
+    CursorZoomPicture,
+    CursorPointPicture,
+    NumButtonPicture, // "Collection\NumButton.bmp", not from the pack
+    InterfacePictureCount
+};
+extern LPDIRECTDRAWSURFACE InterfacePictures[InterfacePictureCount];
+
+// The effects loaded with the title music, in this order; a missing wave leaves its entry null.
+enum EffectSound : int {
+    Open01Sound1,
+    Open01Sound2,
+    Lock01Sound,
+    ButtonDownSound,
+    Bomb01Sound,
+    BumpSound,
+    PutDown01Sound,
+    Shrink01Sound1,
+    Shrink01Sound2,
+    RainSound, // through the sound cache
+    EffectSoundCount
+};
+extern SoundRecord* EffectSounds[EffectSoundCount];
+
+extern uint32_t IntroPlaying;
+extern FileData* BlankFileData;
+// The title music; a game plays its own through it. Null when no music could be loaded.
+extern SoundRecord* MusicRecord;
+extern HFONT TipFont;
+extern HRGN FullRange;
+extern MainApp* CurrentMainApp;
+extern uint32_t StartGameSpeed;
+
+void LoadSoundList();
+void CreateSystemRanges(int mode);
+// On the running front end; nothing without one.
+void ChangeMode(int mode);

@@ -10,6 +10,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data"
 cp -r "$data/." "$work/data/"
 echo "left from an earlier run" > "$work/data/error.lst"
+# The options go to a file of the run, never to the user's own.
+export ZORVANE_REGISTRY="$work/registry"
 
 ZORVANE_HOST=headless ZORVANE_DATA="$work/data" ZORVANE_HEADLESS_FRAMES=30 timeout 60 "$zorvane"
 rc=$?

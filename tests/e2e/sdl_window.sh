@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real program in an SDL window under Xvfb: the window titled "Zorvane" appears at the
-# display mode's size, a screenshot is taken, F12 ends the program normally.
+# display mode's size and shows the title; typing the developer keyword and F4 writes an 800x600
+# 8-bit capture; a screenshot is taken with the cursor over a menu button; F12 ends the first run and
+# the quit button the second, both normally, with no debug log left behind.
 # Usage: sdl_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
 set -u
 zorvane=$1
@@ -16,42 +18,82 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data" "$out"
 cp -r "$data/." "$work/data/"
-rm -f "$out/window.png"
+rm -f "$out/window.png" "$out/capture.bmp"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
-"$ZV" > "$WORK/zorvane.log" 2>&1 &
-pid=$!
-# The window may be replaced while the display mode is set: look again until one answers.
-wid=""
-geometry=""
-for _ in $(seq 60); do
-    wid=$(timeout 30 xdotool search --sync --name '^Zorvane$' 2>/dev/null | tail -1)
-    [ -n "$wid" ] && geometry=$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: //p')
-    [ -n "$geometry" ] && break
-    sleep 0.5
-done
-if [ -z "$geometry" ]; then
-    echo "no window titled Zorvane appeared"
+# Starts the program and waits for its window; sets pid and wid.
+start() {
+    "$ZV" > "$WORK/zorvane-$1.log" 2>&1 &
+    pid=$!
+    # The window may be replaced while the display mode is set: look again until one answers.
+    wid=""
+    for _ in $(seq 60); do
+        wid=$(timeout 30 xdotool search --sync --name '^Zorvane$' 2>/dev/null | tail -1)
+        [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1 && break
+        wid=""
+        sleep 0.5
+    done
+    if [ -z "$wid" ]; then
+        echo "no window titled Zorvane appeared"
+        kill "$pid" 2>/dev/null
+        cat "$WORK/zorvane-$1.log"
+        exit 1
+    fi
+    xdotool windowfocus --sync "$wid"
+    sleep 1 # the intro notice and the title's first frames
+}
+# Waits for the program to end; sets rc.
+finish() {
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
     kill "$pid" 2>/dev/null
-    cat "$WORK/zorvane.log"
-    exit 1
-fi
-import -window root "$OUT/window.png"
-xdotool windowfocus --sync "$wid"
-xdotool key F12
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    wait "$pid"
+    rc=$?
+    cat "$WORK/zorvane-$1.log"
+}
+
+start keys
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+xdotool type --delay 20 bluefoxjumpsby
+# F4 is taken once the title shows; on a loaded machine that may take a while.
+for _ in $(seq 50); do
+    xdotool key F4
+    sleep 0.2
+    ls "$ZORVANE_DATA"/Capture/ZVCap*.bmp >/dev/null 2>&1 && break
 done
-kill "$pid" 2>/dev/null
-wait "$pid"
-rc=$?
+# Over the first menu button (117, 36 at 800x600), then a screenshot after its animation.
+xdotool mousemove --window "$wid" 140 60
+sleep 1
+import -window root "$OUT/window.png"
+xdotool key F12
+finish keys
 echo "geometry=$geometry rc=$rc"
-cat "$WORK/zorvane.log"
 [ "$geometry" = "800x600" ] || { echo "window is $geometry, expected 800x600"; exit 1; }
-[ $rc -eq 0 ] || { echo "zorvane exited with $rc, expected 0"; exit 1; }
+[ $rc -eq 0 ] || { echo "zorvane exited with $rc after F12, expected 0"; exit 1; }
+[ ! -e "$ZORVANE_DATA/error.lst" ] || { echo "error.lst left after F12"; exit 1; }
 [ -s "$OUT/window.png" ] || { echo "no screenshot"; exit 1; }
+capture=$(ls "$ZORVANE_DATA"/Capture/ZVCap[0-9][0-9][0-9][0-9].bmp 2>/dev/null | head -1)
+[ -n "$capture" ] || { echo "F4 after the developer keyword wrote no capture"; exit 1; }
+cp "$capture" "$OUT/capture.bmp"
+header=$(od -An -tu4 -j18 -N8 "$capture" | tr -s ' ')
+bpp=$(od -An -tu2 -j28 -N2 "$capture" | tr -d ' ')
+[ "$header" = " 800 600" ] && [ "$bpp" = "8" ] || { echo "capture is$header at $bpp bits"; exit 1; }
+
+# The quit button (117, 203): hover until its animation has ended, then click.
+start quit
+xdotool mousemove --window "$wid" 140 225
+# The button takes a click once its hover animation has ended.
+for _ in $(seq 30); do
+    sleep 0.5
+    xdotool click 1
+    kill -0 "$pid" 2>/dev/null || break
+done
+finish quit
+[ $rc -eq 0 ] || { echo "zorvane exited with $rc after the quit button, expected 0"; exit 1; }
+[ ! -e "$ZORVANE_DATA/error.lst" ] || { echo "error.lst left after the quit button"; exit 1; }
 echo ok
 INSIDE
 
@@ -61,4 +103,5 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset ZORVANE_HOST
 export ZV="$zorvane" WORK="$work" OUT="$out"
 export ZORVANE_DATA="$work/data" ZORVANE_WINDOWED=1 SDL_AUDIODRIVER=dummy
+export ZORVANE_REGISTRY="$work/registry"
 timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"

@@ -51,6 +51,8 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(name));
         dir_ = name;
         std::filesystem::current_path(dir_);
+        // A screen that reads the options must never touch the user's own file.
+        setenv("ZORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
         // A test may have closed the window that takes the input.
         if (!IsWindow(MainWindow) || !host::InputWindow()) {
             ASSERT_EQ(1, InitWindow(nullptr, SW_SHOW));

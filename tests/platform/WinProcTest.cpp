@@ -129,7 +129,7 @@ TEST_F(WinProcTest, WmUserWithAnotherWParamIsAPlainMessage) {
 // top window stack is empty again.
 TEST_F(WinProcTest, NormalEndOfTheRunDeletesTheLog) {
     { std::ofstream("error.lst") << "from this run"; }
-    Host().InjectMessage({nullptr, WM_KEYDOWN, VK_F12, 1, 0, {0, 0}});
+    Host().InjectMessage({nullptr, WM_CLOSE, 0, 0, 0, {0, 0}});
     EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
     EXPECT_FALSE(std::filesystem::exists("error.lst"));
     EXPECT_EQ(nullptr, CurrentTopWindow);

@@ -1,0 +1,3 @@
+#include "editors/MBEApp.h"
+
+MBEApp::MBEApp(uint8_t m, int32_t, int32_t) : mode(m) {}

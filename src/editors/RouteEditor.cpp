@@ -1,0 +1,3 @@
+#include "editors/RouteEditor.h"
+
+RouteEditor::RouteEditor() = default;

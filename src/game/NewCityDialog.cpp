@@ -1,0 +1,4 @@
+#include "game/NewCityDialog.h"
+
+NewCityDialog::NewCityDialog(uint16_t id, Control* parentControl)
+    : TopWindow(0, 0, 0, 0, id, parentControl), commandId(id) {}

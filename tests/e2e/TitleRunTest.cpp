@@ -1,0 +1,161 @@
+// The real program on the headless host with the default data, driven frame by frame by scripted input:
+// the title shows, the developer keyword opens captures and macros, and F12 ends the run normally.
+#include "host/headless/HeadlessBackend.h"
+#include "shell/WinMain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le32(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8) |
+           (static_cast<uint8_t>(s[at + 2]) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24);
+}
+
+// The headless host that runs a script: after the given frame, its step injects input or looks around.
+class ScriptedHost : public host::HeadlessBackend {
+public:
+    void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override {
+        HeadlessBackend::Present(pixels, pitch, width, height, palette);
+        auto it = script.find(FrameCount());
+        if (it != script.end())
+            it->second();
+    }
+    void Key(WPARAM key) { InjectMessage({nullptr, WM_KEYDOWN, key, 1, 0, {0, 0}}); }
+    void Type(const char* text) {
+        for (const char* c = text; *c; ++c)
+            InjectMessage({nullptr, WM_CHAR, static_cast<uint8_t>(*c), 1, 0, {0, 0}});
+    }
+    void Mouse(UINT message, int x, int y) {
+        InjectMessage({nullptr, message, 0, MAKELPARAM(x, y), 0, {x, y}});
+    }
+    // The pixels of a rectangle of the last frame.
+    std::string Area(int left, int top, int right, int bottom) const {
+        std::string out;
+        const Frame& f = LastFrame();
+        for (int y = top; y < bottom && y < f.height; ++y)
+            for (int x = left; x < right && x < f.width; ++x)
+                out.push_back(static_cast<char>(f.pixels[static_cast<size_t>(y) * f.width + x]));
+        return out;
+    }
+
+    std::map<uint64_t, std::function<void()>> script;
+};
+
+class TitleRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        char name[] = "/tmp/zv-e2e-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(name));
+        dir_ = name;
+        for (const auto& entry : fs::directory_iterator(ZV_TEST_DATA_DIR)) {
+            const std::string n = entry.path().filename().string();
+            if (n != "Temp" && n != "Capture" && n != "SaveGame" && n != "Gallery" && n != "Custom")
+                fs::create_symlink(entry.path(), dir_ / n);
+        }
+        for (const char* folder : {"Temp", "Capture", "SaveGame", "Gallery", "Custom"})
+            fs::create_directory(dir_ / folder);
+        fs::current_path(dir_);
+        setenv("ZORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
+        auto backend = std::make_unique<ScriptedHost>();
+        host_ = backend.get();
+        host_->SetAutoRun(2000); // a safety net: the script ends the run long before
+        host::SetBackend(std::move(backend));
+    }
+    void TearDown() override {
+        host::SetBackend(std::make_unique<host::HeadlessBackend>());
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+
+    ScriptedHost* host_ = nullptr;
+    fs::path dir_;
+
+private:
+    fs::path old_;
+};
+
+} // namespace
+
+TEST_F(TitleRunTest, TheTitleTakesCapturesAndMacrosAndF12EndsTheRun) {
+    // The first menu button and the title animation, at the 800x600 layout.
+    const int bx = 117, by = 36, ax = 30, ay = 520;
+    std::string buttonBefore, buttonHovered, animationA, animationB, log;
+    uint64_t lastScripted = 0;
+    auto& s = host_->script;
+    s[20] = [&] {
+        buttonBefore = host_->Area(bx, by, bx + 40, by + 40);
+        animationA = host_->Area(ax, ay, ax + 60, ay + 60);
+        host_->Type("bluefoxjumpsby");
+    };
+    s[25] = [&] { animationB = host_->Area(ax, ay, ax + 60, ay + 60); };
+    s[30] = [&] { host_->Key(VK_F4); };
+    s[40] = [&] { host_->Key(VK_F8); };
+    s[45] = [&] { host_->Mouse(WM_MOUSEMOVE, bx + 10, by + 10); };
+    s[90] = [&] {
+        buttonHovered = host_->Area(bx, by, bx + 40, by + 40);
+        host_->Mouse(WM_MOUSEMOVE, 600, 400);
+    };
+    s[120] = [&] { host_->Key(VK_F8); };
+    s[130] = [&] { host_->Key(VK_F9); };
+    s[200] = [&] { host_->Key(VK_ESCAPE); };
+    s[210] = [&] {
+        log = Bytes("error.lst");
+        lastScripted = host_->FrameCount();
+        host_->Key(VK_F12);
+    };
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(210u, lastScripted) << "the run ended before its script";
+    EXPECT_LT(host_->FrameCount(), 300u); // F12 ended it, not the safety net
+    EXPECT_FALSE(fs::exists("error.lst"));
+
+    // The start-up read every pack and picture it needs.
+    EXPECT_NE(std::string::npos, log.find("Load InitIFC...OK!"));
+    EXPECT_NE(std::string::npos, log.find("Create system Mouse OK!"));
+    EXPECT_EQ(std::string::npos, log.find("MasterIFC Error"));
+    EXPECT_EQ(std::string::npos, log.find("InterfaceIFC Error"));
+    EXPECT_EQ(std::string::npos, log.find("LoadWave"));
+
+    // The title shows its picture, the hover animates the button and the title animation runs.
+    EXPECT_EQ(800, host_->LastFrame().width);
+    EXPECT_NE(buttonBefore, buttonHovered);
+    EXPECT_NE(animationA, animationB);
+
+    std::vector<fs::path> captures;
+    for (const auto& e : fs::directory_iterator("Capture"))
+        captures.push_back(e.path());
+    ASSERT_EQ(1u, captures.size());
+    EXPECT_EQ(0u, captures[0].filename().string().rfind("ZVCap", 0));
+    std::string bmp = Bytes(captures[0]);
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(800u, Le32(bmp, 18));
+    EXPECT_EQ(600u, Le32(bmp, 22));
+    EXPECT_EQ(8, static_cast<uint8_t>(bmp[28]));
+
+    // The macro holds the header, the two moves and the F8 that ended it.
+    std::string macro = Bytes("Macro.txt");
+    ASSERT_EQ(27u + 3 * 16u, macro.size());
+    EXPECT_EQ("Kestoral Macro Files v0.00\n", macro.substr(0, 27));
+    EXPECT_EQ(static_cast<uint32_t>(WM_MOUSEMOVE), Le32(macro, 27 + 4));
+    EXPECT_EQ(static_cast<uint32_t>(MAKELPARAM(bx + 10, by + 10)), Le32(macro, 27 + 12));
+    EXPECT_EQ(static_cast<uint32_t>(WM_KEYDOWN), Le32(macro, 27 + 32 + 4));
+    EXPECT_EQ(static_cast<uint32_t>(VK_F8), Le32(macro, 27 + 32 + 8));
+}
