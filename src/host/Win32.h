@@ -18,9 +18,6 @@ using LRESULT = intptr_t;
 using COLORREF = uint32_t;
 using HRESULT = int32_t;
 
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
 

@@ -8,7 +8,7 @@
 #include "game/OptionsDialog.h"
 #include "host/Random.h"
 #include "platform/Bitmap.h"
-#include "platform/CaptureStandIn.h"
+#include "platform/TextOut.h"
 #include "platform/Cursor.h"
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
