@@ -1,5 +1,7 @@
 #include "ConvertingBackend.h"
 
+#include "host/FrameConvert.h"
+
 #include <cstddef>
 
 bool ConvertingBackend::OpenWindow(const std::string&, int width, int height) {
@@ -21,14 +23,7 @@ void ConvertingBackend::Present(const uint8_t* pixels, int pitch, int width, int
         return;
     if (width != frameWidth_ || static_cast<size_t>(width) * static_cast<size_t>(height) != frame_.size())
         SetDisplaySize(width, height);
-    uint32_t argb[256];
-    for (int i = 0; i < 256; ++i)
-        argb[i] = 0xFF000000u | (palette[i] & 0x00FFFFFFu);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = pixels + static_cast<size_t>(y) * pitch;
-        uint32_t* dst = frame_.data() + static_cast<size_t>(y) * frameWidth_;
-        for (int x = 0; x < width; ++x)
-            dst[x] = argb[src[x]];
-    }
+    host::ConvertFrame(pixels, pitch, width, height, palette, frame_.data(),
+                       static_cast<size_t>(frameWidth_) * sizeof(uint32_t));
     ++presents_;
 }

@@ -1,5 +1,7 @@
 #include "host/sdl/SdlBackend.h"
 
+#include "host/FrameConvert.h"
+
 #include "host/Charset.h"
 
 #include <SDL.h>
@@ -177,16 +179,7 @@ void SdlBackend::Present(const uint8_t* pixels, int pitch, int width, int height
     int outPitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &out, &outPitch) != 0)
         return;
-    uint32_t argb[256];
-    for (int i = 0; i < 256; ++i)
-        argb[i] = 0xFF000000u | (palette[i] & 0x00FFFFFFu);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = pixels + static_cast<size_t>(y) * pitch;
-        uint32_t* dst =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch);
-        for (int x = 0; x < width; ++x)
-            dst[x] = argb[src[x]];
-    }
+    ConvertFrame(pixels, pitch, width, height, palette, static_cast<uint32_t*>(out), static_cast<size_t>(outPitch));
     SDL_UnlockTexture(texture_);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
