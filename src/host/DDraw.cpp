@@ -1,0 +1,609 @@
+#include "host/DDraw.h"
+
+#include "host/Backend.h"
+#include "host/Gdi.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+IDirectDrawSurface* CurrentPrimary = nullptr;
+
+// Rows start on 4-byte boundaries, as display memory did, so that code which assumes pitch = width shows.
+int PitchFor(int width) {
+    return (width + 3) & ~3;
+}
+
+bool InsideSurface(const RECT& r, int width, int height) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
+           r.bottom <= height;
+}
+
+bool Intersect(const RECT& a, const RECT& b, RECT& out) {
+    out.left = std::max(a.left, b.left);
+    out.top = std::max(a.top, b.top);
+    out.right = std::min(a.right, b.right);
+    out.bottom = std::min(a.bottom, b.bottom);
+    return out.left < out.right && out.top < out.bottom;
+}
+
+} // namespace
+
+DWORD IUnknownLike::Release() {
+    DWORD left = --refs_;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+// ---- Palette ----
+
+IDirectDrawPalette::IDirectDrawPalette(const PALETTEENTRY* entries) {
+    std::memcpy(entries_, entries, sizeof(entries_));
+}
+
+HRESULT IDirectDrawPalette::GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entries) {
+    if (!entries || base > 256 || count > 256 - base)
+        return DDERR_INVALIDPARAMS;
+    std::memcpy(entries, entries_ + base, count * sizeof(PALETTEENTRY));
+    return DD_OK;
+}
+
+HRESULT IDirectDrawPalette::SetEntries(DWORD, DWORD base, DWORD count, const PALETTEENTRY* entries) {
+    if (!entries || base > 256 || count > 256 - base)
+        return DDERR_INVALIDPARAMS;
+    std::memcpy(entries_ + base, entries, count * sizeof(PALETTEENTRY));
+    if (IDirectDrawSurface* primary = CurrentPrimary; primary && primary->Palette() == this)
+        primary->Present();
+    return DD_OK;
+}
+
+HRESULT IDirectDrawPalette::GetCaps(DWORD* caps) {
+    if (!caps)
+        return DDERR_INVALIDPARAMS;
+    *caps = DDPCAPS_8BIT | DDPCAPS_ALLOW256;
+    return DD_OK;
+}
+
+void IDirectDrawPalette::ToRgb(uint32_t out[256]) const {
+    for (int i = 0; i < 256; ++i)
+        out[i] = (static_cast<uint32_t>(entries_[i].peRed) << 16) |
+                 (static_cast<uint32_t>(entries_[i].peGreen) << 8) | entries_[i].peBlue;
+}
+
+// ---- Clipper ----
+
+HRESULT IDirectDrawClipper::SetHWnd(DWORD, HWND hwnd) {
+    hwnd_ = hwnd;
+    bound_ = true;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawClipper::GetHWnd(HWND* hwnd) {
+    if (!hwnd)
+        return DDERR_INVALIDPARAMS;
+    *hwnd = hwnd_;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawClipper::SetClipList(const RGNDATA* list, DWORD) {
+    if (!list) {
+        hasList_ = false;
+        list_.clear();
+        return DD_OK;
+    }
+    const DWORD count = list->rdh.nCount;
+    if (count > 4096)
+        return DDERR_INVALIDPARAMS;
+    list_.resize(count);
+    if (count > 0)
+        std::memcpy(list_.data(), list->Buffer, count * sizeof(RECT));
+    hasList_ = true;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawClipper::GetClipList(const RECT*, RGNDATA* list, DWORD* size) {
+    if (!size)
+        return DDERR_INVALIDPARAMS;
+    if (!hasList_)
+        return DDERR_NOCLIPLIST;
+    const DWORD needed = static_cast<DWORD>(sizeof(RGNDATAHEADER) + list_.size() * sizeof(RECT));
+    if (!list) {
+        *size = needed;
+        return DD_OK;
+    }
+    if (*size < needed)
+        return DDERR_INVALIDPARAMS;
+    list->rdh.dwSize = sizeof(RGNDATAHEADER);
+    list->rdh.iType = 1;
+    list->rdh.nCount = static_cast<DWORD>(list_.size());
+    list->rdh.nRgnSize = static_cast<DWORD>(list_.size() * sizeof(RECT));
+    list->rdh.rcBound = RECT{0, 0, 0, 0};
+    if (!list_.empty())
+        std::memcpy(list->Buffer, list_.data(), list_.size() * sizeof(RECT));
+    return DD_OK;
+}
+
+std::vector<RECT> IDirectDrawClipper::Rects(int width, int height) const {
+    std::vector<RECT> out;
+    const RECT whole{0, 0, width, height};
+    if (hasList_) {
+        for (const RECT& r : list_) {
+            RECT c;
+            if (Intersect(r, whole, c))
+                out.push_back(c);
+        }
+    } else if (bound_) {
+        out.push_back(whole); // the one window covers the whole display
+    }
+    return out;
+}
+
+// ---- Surface ----
+
+IDirectDrawSurface::IDirectDrawSurface(DWORD caps) : caps_(caps) {}
+
+IDirectDrawSurface::~IDirectDrawSurface() {
+    if (back_)
+        back_->Release();
+    if (palette_)
+        palette_->Release();
+    if (clipper_)
+        clipper_->Release();
+    if (CurrentPrimary == this)
+        CurrentPrimary = nullptr;
+}
+
+bool IDirectDrawSurface::Allocate(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return false;
+    width_ = width;
+    height_ = height;
+    pitch_ = PitchFor(width);
+    pixels_.assign(static_cast<size_t>(pitch_) * static_cast<size_t>(height), 0);
+    return true;
+}
+
+bool IDirectDrawSurface::Resize(int width, int height) {
+    if (width == width_ && height == height_)
+        return true;
+    if (!Allocate(width, height))
+        return false;
+    if (back_)
+        return back_->Resize(width, height);
+    return true;
+}
+
+const IDirectDrawPalette* IDirectDrawSurface::ColourPalette() const {
+    if (palette_)
+        return palette_;
+    if (CurrentPrimary)
+        return CurrentPrimary->palette_;
+    return nullptr;
+}
+
+void IDirectDrawSurface::Present() {
+    if (!IsPrimary() || pixels_.empty())
+        return;
+    uint32_t rgb[256];
+    if (palette_) {
+        palette_->ToRgb(rgb);
+    } else {
+        // Without a palette the screen shows the 3-3-2 colour cube.
+        for (uint32_t i = 0; i < 256; ++i)
+            rgb[i] =
+                ((((i >> 5) & 7) * 255 / 7) << 16) | ((((i >> 2) & 7) * 255 / 7) << 8) | ((i & 3) * 255 / 3);
+    }
+    host::GetBackend().Present(pixels_.data(), pitch_, width_, height_, rgb);
+}
+
+void IDirectDrawSurface::AfterWrite() {
+    if (IsPrimary())
+        Present();
+}
+
+HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
+    std::vector<RECT> parts;
+    if (clipper_) {
+        if (dest.left >= dest.right || dest.top >= dest.bottom)
+            return DDERR_INVALIDRECT;
+        if (!clipper_->hasList_ && !clipper_->bound_)
+            return DDERR_NOCLIPLIST;
+        for (const RECT& c : clipper_->Rects(width_, height_)) {
+            RECT part;
+            if (Intersect(c, dest, part))
+                parts.push_back(part);
+        }
+    } else {
+        if (!InsideSurface(dest, width_, height_))
+            return DDERR_INVALIDRECT;
+        parts.push_back(dest);
+    }
+    for (const RECT& r : parts)
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::memset(&pixels_[static_cast<size_t>(y) * pitch_ + r.left], index, r.right - r.left);
+    AfterWrite();
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, const RECT* srcRect,
+                                DWORD flags, const DDBLTFX* fx) {
+    const RECT dest = destRect ? *destRect : RECT{0, 0, width_, height_};
+    if (flags & DDBLT_COLORFILL) {
+        if (!fx)
+            return DDERR_INVALIDPARAMS;
+        return Fill(dest, static_cast<uint8_t>(fx->dwFillColor));
+    }
+    if (!src)
+        return DDERR_INVALIDPARAMS;
+    const RECT from = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
+    if (!InsideSurface(from, src->width_, src->height_))
+        return DDERR_INVALIDRECT;
+
+    // The destination parts that may be written.
+    std::vector<RECT> parts;
+    if (clipper_) {
+        if (dest.left >= dest.right || dest.top >= dest.bottom)
+            return DDERR_INVALIDRECT;
+        if (!clipper_->hasList_ && !clipper_->bound_)
+            return DDERR_NOCLIPLIST;
+        for (const RECT& c : clipper_->Rects(width_, height_)) {
+            RECT part;
+            if (Intersect(c, dest, part))
+                parts.push_back(part);
+        }
+    } else {
+        if (!InsideSurface(dest, width_, height_))
+            return DDERR_INVALIDRECT;
+        parts.push_back(dest);
+    }
+
+    bool keyed = false;
+    uint8_t keyLow = 0, keyHigh = 0;
+    if ((flags & DDBLT_KEYSRCOVERRIDE) && fx) {
+        keyed = true;
+        keyLow = static_cast<uint8_t>(std::min<DWORD>(fx->ddckSrcColorkey.dwColorSpaceLowValue, 255));
+        keyHigh = static_cast<uint8_t>(std::min<DWORD>(fx->ddckSrcColorkey.dwColorSpaceHighValue, 255));
+    } else if ((flags & DDBLT_KEYSRC) && src->hasKey_) {
+        keyed = true;
+        keyLow = src->keyLow_;
+        keyHigh = src->keyHigh_;
+    }
+
+    if (keyed && keyLow > keyHigh)
+        keyed = false;
+
+    // A blit of a surface onto itself reads from a copy, so overlapping areas move whole.
+    const int fromW = from.right - from.left, fromH = from.bottom - from.top;
+    const uint8_t* srcBase;
+    int srcPitch;
+    std::vector<uint8_t> copy;
+    if (src == this) {
+        copy.resize(static_cast<size_t>(fromW) * fromH);
+        for (int y = 0; y < fromH; ++y)
+            std::memcpy(&copy[static_cast<size_t>(y) * fromW],
+                        &pixels_[static_cast<size_t>(from.top + y) * pitch_ + from.left], fromW);
+        srcBase = copy.data();
+        srcPitch = fromW;
+    } else {
+        srcBase = &src->pixels_[static_cast<size_t>(from.top) * src->pitch_ + from.left];
+        srcPitch = src->pitch_;
+    }
+
+    const int64_t destW = dest.right - dest.left, destH = dest.bottom - dest.top;
+    const bool sameSize = destW == fromW && destH == fromH;
+    for (const RECT& r : parts) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            // Stretching takes the nearest source pixel; nothing is averaged.
+            const int64_t sy = (static_cast<int64_t>(y - dest.top) * fromH) / destH;
+            const uint8_t* srow = srcBase + static_cast<size_t>(sy) * srcPitch;
+            uint8_t* drow = &pixels_[static_cast<size_t>(y) * pitch_];
+            if (sameSize) {
+                const uint8_t* s = srow + (r.left - dest.left);
+                uint8_t* d = drow + r.left;
+                const int n = r.right - r.left;
+                if (!keyed) {
+                    std::memcpy(d, s, n);
+                } else {
+                    // Branch-free so that the compiler can vectorise the keyed copy.
+                    const uint8_t span = static_cast<uint8_t>(keyHigh - keyLow);
+                    for (int i = 0; i < n; ++i) {
+                        const uint8_t v = s[i];
+                        d[i] = static_cast<uint8_t>(v - keyLow) <= span ? d[i] : v;
+                    }
+                }
+            } else {
+                for (LONG x = r.left; x < r.right; ++x) {
+                    const int64_t sx = (static_cast<int64_t>(x - dest.left) * fromW) / destW;
+                    const uint8_t v = srow[sx];
+                    if (!keyed || v < keyLow || v > keyHigh)
+                        drow[x] = v;
+                }
+            }
+        }
+    }
+    AfterWrite();
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, const RECT* srcRect,
+                                    DWORD trans) {
+    if (!src)
+        return DDERR_INVALIDPARAMS;
+    const RECT from = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
+    if (!InsideSurface(from, src->width_, src->height_))
+        return DDERR_INVALIDRECT;
+    if (x > static_cast<DWORD>(width_) || y > static_cast<DWORD>(height_))
+        return DDERR_INVALIDRECT;
+    const RECT dest{static_cast<LONG>(x), static_cast<LONG>(y),
+                    static_cast<LONG>(x) + (from.right - from.left),
+                    static_cast<LONG>(y) + (from.bottom - from.top)};
+    if (!InsideSurface(dest, width_, height_))
+        return DDERR_INVALIDRECT;
+    // The clipper only governs Blt; the key and the overlap rules are the same.
+    IDirectDrawClipper* clipper = clipper_;
+    clipper_ = nullptr;
+    const DWORD flags = (trans & DDBLTFAST_SRCCOLORKEY) ? DDBLT_KEYSRC : 0;
+    const HRESULT hr = Blt(&dest, src, &from, flags, nullptr);
+    clipper_ = clipper;
+    return hr;
+}
+
+HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface*, DWORD) {
+    if (!IsPrimary() || !back_)
+        return DDERR_NOTFLIPPABLE;
+    // The back buffer keeps its picture, so code that draws only what changed stays right.
+    std::memcpy(pixels_.data(), back_->pixels_.data(), std::min(pixels_.size(), back_->pixels_.size()));
+    Present();
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC* desc, DWORD, HANDLE) {
+    if (!desc)
+        return DDERR_INVALIDPARAMS;
+    const RECT r = rect ? *rect : RECT{0, 0, width_, height_};
+    if (!InsideSurface(r, width_, height_))
+        return DDERR_INVALIDRECT;
+    GetSurfaceDesc(desc);
+    desc->dwFlags |= DDSD_LPSURFACE | DDSD_PITCH;
+    desc->lpSurface = &pixels_[static_cast<size_t>(r.top) * pitch_ + r.left];
+    ++locks_;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::Unlock(void*) {
+    if (locks_ == 0)
+        return DDERR_NOTLOCKED;
+    --locks_;
+    AfterWrite();
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
+    if (!desc)
+        return DDERR_INVALIDPARAMS;
+    const DWORD size = desc->dwSize;
+    std::memset(desc, 0, sizeof(*desc));
+    desc->dwSize = size;
+    desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc->dwWidth = static_cast<DWORD>(width_);
+    desc->dwHeight = static_cast<DWORD>(height_);
+    desc->lPitch = pitch_;
+    desc->ddsCaps.dwCaps = caps_;
+    if (hasKey_) {
+        desc->dwFlags |= DDSD_CKSRCBLT;
+        desc->ddckCKSrcBlt = DDCOLORKEY{keyLow_, keyHigh_};
+    }
+    if (back_) {
+        desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
+        desc->dwBackBufferCount = 1;
+    }
+    GetPixelFormat(&desc->ddpfPixelFormat);
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
+    if (!format)
+        return DDERR_INVALIDPARAMS;
+    std::memset(format, 0, sizeof(*format));
+    format->dwSize = 32;
+    format->dwFlags = DDPF_PALETTEINDEXED8 | DDPF_RGB;
+    format->dwRGBBitCount = 8;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetCaps(DDSCAPS* caps) {
+    if (!caps)
+        return DDERR_INVALIDPARAMS;
+    caps->dwCaps = caps_;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::SetColorKey(DWORD flags, const DDCOLORKEY* key) {
+    if (!(flags & DDCKEY_SRCBLT))
+        return DDERR_INVALIDPARAMS; // only source keys are used
+    if (!key) {
+        hasKey_ = false;
+        return DD_OK;
+    }
+    hasKey_ = true;
+    keyLow_ = static_cast<uint8_t>(std::min<DWORD>(key->dwColorSpaceLowValue, 255));
+    // A single key is its own range; a reversed range matches nothing (see Blt).
+    if (flags & DDCKEY_COLORSPACE) {
+        keyHigh_ = static_cast<uint8_t>(std::min<DWORD>(key->dwColorSpaceHighValue, 255));
+    } else {
+        keyHigh_ = keyLow_;
+    }
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
+    if (!key || !(flags & DDCKEY_SRCBLT))
+        return DDERR_INVALIDPARAMS;
+    if (!hasKey_)
+        return DDERR_NOCOLORKEY;
+    *key = DDCOLORKEY{keyLow_, keyHigh_};
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::SetPalette(IDirectDrawPalette* palette) {
+    if (palette)
+        palette->AddRef();
+    if (palette_)
+        palette_->Release();
+    palette_ = palette;
+    AfterWrite();
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetPalette(IDirectDrawPalette** palette) {
+    if (!palette)
+        return DDERR_INVALIDPARAMS;
+    *palette = palette_;
+    if (!palette_)
+        return DDERR_NOPALETTEATTACHED;
+    palette_->AddRef();
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::SetClipper(IDirectDrawClipper* clipper) {
+    if (clipper)
+        clipper->AddRef();
+    if (clipper_)
+        clipper_->Release();
+    clipper_ = clipper;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetClipper(IDirectDrawClipper** clipper) {
+    if (!clipper)
+        return DDERR_INVALIDPARAMS;
+    *clipper = clipper_;
+    if (!clipper_)
+        return DDERR_NOTFOUND;
+    clipper_->AddRef();
+    return DD_OK;
+}
+
+// The back buffer lives and dies with its primary: no reference is added here.
+HRESULT IDirectDrawSurface::GetAttachedSurface(const DDSCAPS* caps, IDirectDrawSurface** surface) {
+    if (!caps || !surface)
+        return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    if (!(caps->dwCaps & DDSCAPS_BACKBUFFER) || !back_)
+        return DDERR_NOTFOUND;
+    *surface = back_;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetDC(HDC* hdc) {
+    if (!hdc)
+        return DDERR_INVALIDPARAMS;
+    *hdc = host::CreateSurfaceDC(this);
+    return *hdc ? DD_OK : DDERR_NODC;
+}
+
+HRESULT IDirectDrawSurface::ReleaseDC(HDC hdc) {
+    if (!hdc)
+        return DDERR_INVALIDPARAMS;
+    host::DeleteSurfaceDC(hdc);
+    AfterWrite();
+    return DD_OK;
+}
+
+// ---- DirectDraw ----
+
+HRESULT DirectDrawCreate(void*, IDirectDraw** dd, void*) {
+    if (!dd)
+        return DDERR_INVALIDPARAMS;
+    *dd = new IDirectDraw();
+    return DD_OK;
+}
+
+IDirectDrawSurface* IDirectDraw::Primary() {
+    return CurrentPrimary;
+}
+
+HRESULT IDirectDraw::SetCooperativeLevel(HWND, DWORD) {
+    return DD_OK;
+}
+
+HRESULT IDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bpp) {
+    if (width == 0 || height == 0 || width > 4096 || height > 4096 || (bpp != 8 && bpp != 16))
+        return DDERR_INVALIDPARAMS;
+    host::Backend& backend = host::GetBackend();
+    const bool ok = backend.HasWindow()
+                        ? backend.SetDisplaySize(static_cast<int>(width), static_cast<int>(height))
+                        : backend.OpenWindow("Zorvane", static_cast<int>(width), static_cast<int>(height));
+    if (!ok)
+        return DDERR_GENERIC;
+    modeWidth_ = static_cast<int>(width);
+    modeHeight_ = static_cast<int>(height);
+    modeBpp_ = static_cast<int>(bpp);
+    return DD_OK;
+}
+
+HRESULT IDirectDraw::GetCaps(DDCAPS* driverCaps, DDCAPS* helCaps) {
+    for (DDCAPS* caps : {driverCaps, helCaps}) {
+        if (!caps)
+            continue;
+        const DWORD size = caps->dwSize;
+        std::memset(caps, 0, sizeof(*caps));
+        caps->dwSize = size;
+        caps->dwPalCaps = DDPCAPS_8BIT | DDPCAPS_ALLOW256;
+    }
+    return DD_OK;
+}
+
+HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, void*) {
+    if (!desc || !surface)
+        return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    const DWORD caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : 0;
+    int width, height;
+    if (caps & DDSCAPS_PRIMARYSURFACE) {
+        if (CurrentPrimary)
+            return DDERR_GENERIC; // one primary at a time
+        width = modeWidth_;
+        height = modeHeight_;
+    } else {
+        if (!(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT))
+            return DDERR_INVALIDPARAMS;
+        if (desc->dwWidth == 0 || desc->dwHeight == 0 || desc->dwWidth > 16384 || desc->dwHeight > 16384)
+            return DDERR_INVALIDPARAMS;
+        width = static_cast<int>(desc->dwWidth);
+        height = static_cast<int>(desc->dwHeight);
+    }
+    auto* s = new IDirectDrawSurface(caps | ((caps & DDSCAPS_PRIMARYSURFACE) ? DDSCAPS_FRONTBUFFER : 0));
+    if (!s->Allocate(width, height)) {
+        s->Release();
+        return DDERR_OUTOFMEMORY;
+    }
+    if (desc->dwFlags & DDSD_CKSRCBLT)
+        s->SetColorKey(DDCKEY_SRCBLT | DDCKEY_COLORSPACE, &desc->ddckCKSrcBlt);
+    if (caps & DDSCAPS_PRIMARYSURFACE) {
+        if ((caps & DDSCAPS_FLIP) && (desc->dwFlags & DDSD_BACKBUFFERCOUNT) && desc->dwBackBufferCount >= 1) {
+            s->back_ = new IDirectDrawSurface(DDSCAPS_BACKBUFFER | (caps & ~(DDSCAPS_PRIMARYSURFACE)));
+            s->back_->Allocate(width, height);
+        }
+        CurrentPrimary = s;
+    }
+    *surface = s;
+    return DD_OK;
+}
+
+HRESULT IDirectDraw::CreatePalette(DWORD flags, const PALETTEENTRY* entries, IDirectDrawPalette** palette,
+                                   void*) {
+    if (!palette || !entries || !(flags & DDPCAPS_8BIT))
+        return DDERR_INVALIDPARAMS;
+    *palette = new IDirectDrawPalette(entries);
+    return DD_OK;
+}
+
+HRESULT IDirectDraw::CreateClipper(DWORD, IDirectDrawClipper** clipper, void*) {
+    if (!clipper)
+        return DDERR_INVALIDPARAMS;
+    *clipper = new IDirectDrawClipper();
+    return DD_OK;
+}

@@ -1,0 +1,299 @@
+// DirectDraw as the game uses it: 8-bit system-memory surfaces with a pitch, colour keys, blits,
+// locks, palettes and clippers. Our own stand-in; the primary surface is shown through the back end.
+#pragma once
+
+#include "host/Win32.h"
+
+#include <cstdint>
+#include <vector>
+
+struct HDC__;
+using HDC = HDC__*;
+
+constexpr HRESULT DD_OK = 0;
+constexpr HRESULT DDMakeError(uint32_t code) {
+    return static_cast<HRESULT>(0x88760000u | code);
+}
+constexpr HRESULT DDERR_GENERIC = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT DDERR_INVALIDOBJECT = DDMakeError(130);
+constexpr HRESULT DDERR_INVALIDRECT = DDMakeError(150);
+constexpr HRESULT DDERR_NOCLIPLIST = DDMakeError(205);
+constexpr HRESULT DDERR_NOCOLORKEY = DDMakeError(215);
+constexpr HRESULT DDERR_NOTFOUND = DDMakeError(255);
+constexpr HRESULT DDERR_SURFACEBUSY = DDMakeError(430);
+constexpr HRESULT DDERR_SURFACELOST = DDMakeError(450);
+constexpr HRESULT DDERR_NOTLOCKED = DDMakeError(584);
+constexpr HRESULT DDERR_NOPALETTEATTACHED = DDMakeError(572);
+constexpr HRESULT DDERR_NODC = DDMakeError(586);
+constexpr HRESULT DDERR_NOTFLIPPABLE = DDMakeError(582);
+constexpr inline bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
+constexpr inline bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+
+// Cooperative levels.
+constexpr DWORD DDSCL_FULLSCREEN = 0x1;
+constexpr DWORD DDSCL_NORMAL = 0x8;
+constexpr DWORD DDSCL_EXCLUSIVE = 0x10;
+
+// Surface description flags.
+constexpr DWORD DDSD_CAPS = 0x1;
+constexpr DWORD DDSD_HEIGHT = 0x2;
+constexpr DWORD DDSD_WIDTH = 0x4;
+constexpr DWORD DDSD_PITCH = 0x8;
+constexpr DWORD DDSD_BACKBUFFERCOUNT = 0x20;
+constexpr DWORD DDSD_LPSURFACE = 0x800;
+constexpr DWORD DDSD_PIXELFORMAT = 0x1000;
+constexpr DWORD DDSD_CKDESTBLT = 0x4000;
+constexpr DWORD DDSD_CKSRCBLT = 0x10000;
+
+// Surface capabilities.
+constexpr DWORD DDSCAPS_BACKBUFFER = 0x4;
+constexpr DWORD DDSCAPS_COMPLEX = 0x8;
+constexpr DWORD DDSCAPS_FLIP = 0x10;
+constexpr DWORD DDSCAPS_FRONTBUFFER = 0x20;
+constexpr DWORD DDSCAPS_OFFSCREENPLAIN = 0x40;
+constexpr DWORD DDSCAPS_PRIMARYSURFACE = 0x200;
+constexpr DWORD DDSCAPS_SYSTEMMEMORY = 0x800;
+constexpr DWORD DDSCAPS_VIDEOMEMORY = 0x4000;
+
+// Blt and BltFast.
+constexpr DWORD DDBLT_COLORFILL = 0x400;
+constexpr DWORD DDBLT_KEYDEST = 0x2000;
+constexpr DWORD DDBLT_KEYSRC = 0x8000;
+constexpr DWORD DDBLT_KEYSRCOVERRIDE = 0x10000;
+constexpr DWORD DDBLT_WAIT = 0x1000000;
+constexpr DWORD DDBLTFAST_NOCOLORKEY = 0x0;
+constexpr DWORD DDBLTFAST_SRCCOLORKEY = 0x1;
+constexpr DWORD DDBLTFAST_WAIT = 0x10;
+
+// Colour keys.
+constexpr DWORD DDCKEY_COLORSPACE = 0x1;
+constexpr DWORD DDCKEY_DESTBLT = 0x2;
+constexpr DWORD DDCKEY_SRCBLT = 0x8;
+
+constexpr DWORD DDFLIP_WAIT = 0x1;
+constexpr DWORD DDLOCK_SURFACEMEMORYPTR = 0x0;
+constexpr DWORD DDLOCK_WAIT = 0x1;
+constexpr DWORD DDPCAPS_8BIT = 0x4;
+constexpr DWORD DDPCAPS_ALLOW256 = 0x40;
+constexpr DWORD DDPF_PALETTEINDEXED8 = 0x20;
+constexpr DWORD DDPF_RGB = 0x40;
+
+struct DDCOLORKEY {
+    DWORD dwColorSpaceLowValue;
+    DWORD dwColorSpaceHighValue;
+};
+
+struct DDSCAPS {
+    DWORD dwCaps;
+};
+
+struct DDPIXELFORMAT {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwFourCC;
+    DWORD dwRGBBitCount;
+    DWORD dwRBitMask;
+    DWORD dwGBitMask;
+    DWORD dwBBitMask;
+    DWORD dwRGBAlphaBitMask;
+};
+
+// The game sets dwSize to 108 (the 32-bit layout); the size field is not checked.
+struct DDSURFACEDESC {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwHeight;
+    DWORD dwWidth;
+    LONG lPitch;
+    DWORD dwBackBufferCount;
+    DWORD dwRefreshRate;
+    DWORD dwAlphaBitDepth;
+    DWORD dwReserved;
+    void* lpSurface;
+    DDCOLORKEY ddckCKDestOverlay;
+    DDCOLORKEY ddckCKDestBlt;
+    DDCOLORKEY ddckCKSrcOverlay;
+    DDCOLORKEY ddckCKSrcBlt;
+    DDPIXELFORMAT ddpfPixelFormat;
+    DDSCAPS ddsCaps;
+};
+
+struct DDBLTFX {
+    DWORD dwSize;
+    DWORD dwFillColor;
+    DDCOLORKEY ddckSrcColorkey;
+};
+
+struct DDCAPS {
+    DWORD dwSize;
+    DWORD dwCaps;
+    DWORD dwPalCaps;
+    DWORD dwVidMemTotal;
+    DWORD dwVidMemFree;
+};
+
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+
+struct RGNDATAHEADER {
+    DWORD dwSize;
+    DWORD iType;
+    DWORD nCount;
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+// A clip list: the header followed by nCount RECTs in Buffer.
+struct RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];
+};
+
+class IUnknownLike {
+public:
+    DWORD AddRef() { return ++refs_; }
+    DWORD Release();
+
+protected:
+    IUnknownLike() = default;
+    virtual ~IUnknownLike() = default;
+
+private:
+    DWORD refs_ = 1;
+};
+
+class IDirectDrawPalette : public IUnknownLike {
+public:
+    HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries);
+    HRESULT SetEntries(DWORD flags, DWORD base, DWORD count, const PALETTEENTRY* entries);
+    HRESULT GetCaps(DWORD* caps);
+
+    // Host side: the 256 entries as 0x00RRGGBB.
+    const PALETTEENTRY* Entries() const { return entries_; }
+    void ToRgb(uint32_t out[256]) const;
+
+private:
+    friend class IDirectDraw;
+    IDirectDrawPalette(const PALETTEENTRY* entries);
+    PALETTEENTRY entries_[256] = {};
+};
+
+class IDirectDrawClipper : public IUnknownLike {
+public:
+    HRESULT SetHWnd(DWORD flags, HWND hwnd);
+    HRESULT GetHWnd(HWND* hwnd);
+    HRESULT SetClipList(const RGNDATA* list, DWORD flags);
+    // With list null, *size receives the bytes a full list needs.
+    HRESULT GetClipList(const RECT* clip, RGNDATA* list, DWORD* size);
+
+    // Host side: the rectangles a blit may write, for a destination of the given size.
+    std::vector<RECT> Rects(int width, int height) const;
+
+private:
+    friend class IDirectDraw;
+    friend class IDirectDrawSurface;
+    IDirectDrawClipper() = default;
+    HWND hwnd_ = nullptr;
+    bool bound_ = false; // SetHWnd was called: the clip area is the window
+    bool hasList_ = false;
+    std::vector<RECT> list_;
+};
+
+class IDirectDrawSurface : public IUnknownLike {
+public:
+    HRESULT Blt(const RECT* dest, IDirectDrawSurface* src, const RECT* srcRect, DWORD flags,
+                const DDBLTFX* fx);
+    HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, const RECT* srcRect, DWORD trans);
+    HRESULT Flip(IDirectDrawSurface* target, DWORD flags);
+    HRESULT Lock(const RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event);
+    HRESULT Unlock(void* bits);
+    HRESULT GetSurfaceDesc(DDSURFACEDESC* desc);
+    HRESULT GetPixelFormat(DDPIXELFORMAT* format);
+    HRESULT GetCaps(DDSCAPS* caps);
+    HRESULT SetColorKey(DWORD flags, const DDCOLORKEY* key);
+    HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key);
+    HRESULT SetPalette(IDirectDrawPalette* palette);
+    HRESULT GetPalette(IDirectDrawPalette** palette);
+    HRESULT SetClipper(IDirectDrawClipper* clipper);
+    HRESULT GetClipper(IDirectDrawClipper** clipper);
+    HRESULT GetAttachedSurface(const DDSCAPS* caps, IDirectDrawSurface** surface);
+    HRESULT GetDC(HDC* hdc);
+    HRESULT ReleaseDC(HDC hdc);
+    // Surfaces live in memory: they are never lost.
+    HRESULT IsLost() { return DD_OK; }
+    HRESULT Restore() { return DD_OK; }
+
+    // Host side.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Pitch() const { return pitch_; }
+    uint8_t* Bits() { return pixels_.data(); }
+    const uint8_t* Bits() const { return pixels_.data(); }
+    bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
+    IDirectDrawPalette* Palette() const { return palette_; }
+    // The palette GDI matches colours against: the surface's, else the primary's, else none.
+    const IDirectDrawPalette* ColourPalette() const;
+    // A display mode change keeps the primary and its back buffer and gives them the new size.
+    bool Resize(int width, int height);
+    // Shows the primary surface's pixels through the back end.
+    void Present();
+
+    ~IDirectDrawSurface() override;
+
+private:
+    friend class IDirectDraw;
+    IDirectDrawSurface(DWORD caps);
+    bool Allocate(int width, int height);
+    void AfterWrite();
+    HRESULT Fill(const RECT& dest, uint8_t index);
+
+    int width_ = 0, height_ = 0, pitch_ = 0;
+    std::vector<uint8_t> pixels_;
+    DWORD caps_ = 0;
+    bool hasKey_ = false;
+    uint8_t keyLow_ = 0, keyHigh_ = 0;
+    IDirectDrawPalette* palette_ = nullptr;
+    IDirectDrawClipper* clipper_ = nullptr;
+    IDirectDrawSurface* back_ = nullptr; // attached back buffer of a flipping primary
+    int locks_ = 0;
+    HDC dc_ = nullptr;
+};
+
+class IDirectDraw : public IUnknownLike {
+public:
+    HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags);
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp);
+    HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* helCaps);
+    HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, void* outer);
+    HRESULT CreatePalette(DWORD flags, const PALETTEENTRY* entries, IDirectDrawPalette** palette,
+                          void* outer);
+    HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, void* outer);
+
+    // Host side.
+    int ModeWidth() const { return modeWidth_; }
+    int ModeHeight() const { return modeHeight_; }
+    // The primary surface that exists, or none.
+    static IDirectDrawSurface* Primary();
+
+private:
+    friend HRESULT DirectDrawCreate(void* guid, IDirectDraw** dd, void* outer);
+    IDirectDraw() = default;
+    int modeWidth_ = 640, modeHeight_ = 480, modeBpp_ = 8;
+};
+
+using LPDIRECTDRAW = IDirectDraw*;
+using LPDIRECTDRAWSURFACE = IDirectDrawSurface*;
+using LPDIRECTDRAWPALETTE = IDirectDrawPalette*;
+using LPDIRECTDRAWCLIPPER = IDirectDrawClipper*;
+using LPDDSURFACEDESC = DDSURFACEDESC*;
+
+HRESULT DirectDrawCreate(void* guid, IDirectDraw** dd, void* outer);
