@@ -4,7 +4,6 @@
 void CheckDevicesWhileLoading() {}
 
 uint16_t DeveloperLevel = 0;
-uint32_t TextCharset = 136;
 int32_t ZoomLevel = 1;
 int32_t ZoomDivisor = 1;
 int32_t ViewRotation = 0;

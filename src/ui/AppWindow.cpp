@@ -3,11 +3,8 @@
 #include "platform/DebugLog.h"
 #include "platform/DeviceManager.h"
 #include "platform/KeywordTable.h"
-#include "platform/MsgPool.h"
 #include "platform/TimerManager.h"
 #include "shell/WinMain.h"
-
-AppWindow* CurrentTopWindow = nullptr;
 
 void AppInitLists() {
     static bool done = false;
@@ -18,35 +15,10 @@ void AppInitLists() {
     KeywordTable::Init();
 }
 
-AppWindow::AppWindow() {
+AppWindow::AppWindow() : TopWindow(0, 0, 0, 0, 0, nullptr) {
     kind = Screen;
-    parent = this;
-    previous = CurrentTopWindow;
     if (!previous)
         AppInitLists();
-    CurrentTopWindow = this;
-}
-
-AppWindow::~AppWindow() {
-    CurrentTopWindow = previous;
-    TheMsgPool.CancelTarget(this);
-}
-
-int AppWindow::Run() {
-    Initialize();
-    running = 1;
-    int goOn = 1;
-    for (;;) {
-        if (PumpMessage(&goOn) == 0) {
-            if (goOn == 0)
-                break; // WM_QUIT ends this loop only
-            OnIdle();
-        }
-        if (running == 0)
-            break;
-    }
-    Terminate();
-    return 1;
 }
 
 int PumpMessage(int* goOn) {
