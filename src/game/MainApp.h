@@ -1,0 +1,21 @@
+// The screen of one running city. Least body until the game screen is built: only the game speed
+// command that boxes and dialogs call to pause a running game and give it its speed back.
+#pragma once
+
+#include "ui/AppWindow.h"
+
+#include <cstdint>
+
+extern uint32_t GameSpeed;         // days added each second: 0 paused, 1, 5, 15 or 30
+extern uint32_t SelectedGameSpeed; // the speed the player chose last; it comes back on resume
+extern uint32_t PausedSpeed;       // what a temporary pause (0) saved for its restore (10000)
+
+class MainApp : public AppWindow {
+public:
+    // 1, 5, 15, 30 choose a speed (while paused only preselect it); 0 pauses; -1 resumes; 10000
+    // restores what the last pause saved; any other value changes nothing.
+    virtual void SetGameSpeed(int speed);
+};
+
+// The running game screen, or null.
+extern MainApp* CurrentMainApp;
