@@ -36,6 +36,8 @@ void Control::Register(Control* parentControl) {
     kind = ControlKind;
     parent = parentControl ? static_cast<MsgReceiver*>(parentControl) : nullptr;
     font = UiFont;
+    foreColor = static_cast<uint32_t>(UiColorTable[15]);
+    backColor = static_cast<uint32_t>(UiColorTable[0]);
     if (parentControl && parentControl != this) {
         parentControl->AddChild(this);
     } else if (CurrentTopWindow && static_cast<Control*>(CurrentTopWindow) != this) {

@@ -52,7 +52,8 @@ public:
 
     uint32_t hidden = 0;
     uint16_t id = 0;
-    uint32_t foreColor = 15;
+    // Palette indexes; a new control takes the colours of interface entries 15 and 0.
+    uint32_t foreColor = 0;
     uint32_t backColor = 0;
     char* caption = nullptr; // the tooltip text, owned
     HFONT font = nullptr;

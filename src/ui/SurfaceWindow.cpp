@@ -98,7 +98,8 @@ int SurfaceWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     if (message == WM_KEYDOWN || message == WM_CHAR) {
         if (Control* f = childList.focus) {
-            const int taken = message == WM_KEYDOWN ? f->OnKeyDown(wParam, lParam) : f->OnChar(wParam, lParam);
+            const int taken =
+                message == WM_KEYDOWN ? f->OnKeyDown(wParam, lParam) : f->OnChar(wParam, lParam);
             if (taken == 1)
                 return 1;
         }

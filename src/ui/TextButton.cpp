@@ -1,0 +1,59 @@
+#include "ui/TextButton.h"
+
+#include "platform/Display.h"
+
+TextButton::TextButton(int32_t l, int32_t t, int32_t r, int32_t b, const char* label, uint16_t id,
+                       Control* parentControl)
+    : CaptionButton(l, t, r, b, id, parentControl) {
+    Init(label);
+}
+
+TextButton::TextButton(const RECT* rect, const char* label, uint16_t id, Control* parentControl)
+    : CaptionButton(rect, id, parentControl) {
+    Init(label);
+}
+
+void TextButton::Init(const char* label) {
+    lightPen = CreatePen(PS_SOLID, 2, RGB(192, 192, 192));
+    darkPen = CreatePen(PS_SOLID, 2, RGB(64, 64, 64));
+    normalBrush = CreateSolidBrush(RGB(128, 128, 128));
+    hoverBrush = CreateSolidBrush(RGB(192, 192, 192));
+    SetText(label, 0);
+    Show();
+}
+
+TextButton::~TextButton() {
+    DeleteObject(lightPen);
+    DeleteObject(darkPen);
+    DeleteObject(normalBrush);
+    DeleteObject(hoverBrush);
+}
+
+void TextButton::Draw() {
+    LPDIRECTDRAWSURFACE target = GetSurface();
+    if (!target)
+        return;
+    int32_t x = 0, y = 0;
+    GetOrigin(&x, &y);
+    const RECT r{x, y, x + Width() - 1, y + Height() - 1};
+    if (hidden) {
+        FillSurface(target, &r, static_cast<int>(backColor));
+        return;
+    }
+    HDC dc = nullptr;
+    if (FAILED(target->GetDC(&dc)))
+        return;
+    PrepareText(dc);
+    FillRect(dc, &r, state == Hover ? hoverBrush : normalBrush);
+    DrawTextCentred(dc, r);
+    // Pressed, the light and dark edges change places.
+    const bool pressed = state == Pressed;
+    SelectObject(dc, pressed ? darkPen : lightPen);
+    MoveToEx(dc, r.left, r.bottom, nullptr);
+    LineTo(dc, r.left, r.top);
+    LineTo(dc, r.right, r.top);
+    SelectObject(dc, pressed ? lightPen : darkPen);
+    LineTo(dc, r.right, r.bottom);
+    LineTo(dc, r.left, r.bottom);
+    target->ReleaseDC(dc);
+}
