@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 char CommBoxResult[CommBoxResultSize] = {};
 
@@ -200,7 +201,8 @@ int CommBox::ChangeFolder(const char* row) {
         DebugLog("CommBox folder too deep: %s\\%s\n", folder, name);
         return 0;
     }
-    std::snprintf(folder + length, sizeof folder - length, "\\%s", name);
+    folder[length] = '\\';
+    std::memcpy(folder + length + 1, name, std::strlen(name) + 1);
     return 1;
 }
 
@@ -210,26 +212,20 @@ int CommBox::BuildResult(char* out, int32_t size) const {
         DebugLog("CommBox refused name: %s\n", name);
         return 0;
     }
-    char path[CommBoxResultSize];
-    int n = (flags & kWithFolder) ? std::snprintf(path, sizeof path, "%s\\%s", folder, name)
-                                  : std::snprintf(path, sizeof path, "%s", name);
-    if (n < 0 || n >= static_cast<int>(sizeof path))
-        return 0;
+    std::string path = (flags & kWithFolder) ? std::string(folder) + "\\" + name : std::string(name);
     if ((flags & kAddExtension) && cutExtensions && extension != nullptr) {
         bool add = std::strchr(name, '.') == nullptr;
         if (!add) {
             // A listed name that kept dots of its own still needs the extension that was cut.
-            char own[CommBoxResultSize * 2], withExtension[CommBoxResultSize * 2];
-            std::snprintf(own, sizeof own, "%s\\%s", folder, name);
-            std::snprintf(withExtension, sizeof withExtension, "%s.%s", own, extension);
-            add = !host::FileExists(own) && host::FileExists(withExtension);
+            std::string own = std::string(folder) + "\\" + name;
+            add = !host::FileExists(own.c_str()) && host::FileExists((own + "." + extension).c_str());
         }
-        if (add && std::snprintf(path + n, sizeof path - n, ".%s", extension) >= static_cast<int>(sizeof path) - n)
-            return 0;
+        if (add)
+            path += std::string(".") + extension;
     }
-    if (std::strlen(path) >= static_cast<size_t>(size))
+    if (path.size() >= static_cast<size_t>(size))
         return 0;
-    std::memcpy(out, path, std::strlen(path) + 1);
+    std::memcpy(out, path.c_str(), path.size() + 1);
     return 1;
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct ButtonSet {
+struct SetTable {
     int count;
     uint8_t kinds[3];
     uint16_t enter;
@@ -22,7 +22,7 @@ struct ButtonSet {
 };
 
 // Kinds: 0 OK, 1 Cancel, 2 Yes, 3 No, 4 Abort, 5 Retry, 6 Ignore.
-constexpr ButtonSet Sets[6] = {
+constexpr SetTable Sets[6] = {
     {1, {0}, 1, 1, "o", {1}},
     {2, {0, 1}, 1, 2, "oc", {1, 2}},
     {3, {4, 5, 6}, 3, 5, "ari", {3, 4, 5}},
@@ -33,7 +33,7 @@ constexpr ButtonSet Sets[6] = {
 constexpr uint16_t KindResult[7] = {1, 2, 6, 7, 3, 4, 5};
 constexpr UINT KindCaption[7] = {1002, 1003, 1004, 1005, 1006, 1007, 1008};
 
-const ButtonSet& SetOf(int set) {
+const SetTable& SetOf(int set) {
     return Sets[(set >= 0 && set < 6) ? set : 0];
 }
 
@@ -58,7 +58,7 @@ uint16_t MessageBoxForm::EscResult(int set) {
 }
 
 uint16_t MessageBoxForm::LetterResult(int set, int letter) {
-    const ButtonSet& s = SetOf(set);
+    const SetTable& s = SetOf(set);
     int lower = std::tolower(static_cast<unsigned char>(letter));
     for (int i = 0; s.letters[i] != 0; ++i)
         if (s.letters[i] == lower)
@@ -67,7 +67,7 @@ uint16_t MessageBoxForm::LetterResult(int set, int letter) {
 }
 
 int MessageBoxForm::ButtonResults(int set, uint16_t* results) {
-    const ButtonSet& s = SetOf(set);
+    const SetTable& s = SetOf(set);
     for (int i = 0; i < s.count; ++i)
         results[i] = KindResult[s.kinds[i]];
     return s.count;
@@ -142,7 +142,7 @@ void MessageBoxWindow::MakeButtons() {
         return;
     int32_t w = Width(), h = Height();
     int32_t top = h - 10 - kButtonHeight;
-    const ButtonSet& set = SetOf(ButtonSet());
+    const SetTable& set = SetOf(ButtonSet());
     for (int i = 0; i < set.count; ++i) {
         int kind = set.kinds[i];
         int32_t x = ButtonLeft(w, set.count, i);

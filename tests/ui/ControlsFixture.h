@@ -50,8 +50,9 @@ protected:
         dir_ = std::make_unique<TempDir>();
         dir_->Write("Strings.txt", Utf8(u8"1002\t確定\n1003\t取消\n1004\t是(Y)\n1005\t否(N)\n1006\t取消\n"
                                         u8"1007\t重試\n1008\t忽略\n"));
-        if (!IsWindow(MainWindow) || !host::InputWindow())
+        if (!IsWindow(MainWindow) || !host::InputWindow()) {
             ASSERT_EQ(1, InitWindow(nullptr, SW_SHOW));
+        }
         ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
         std::string mask = std::string(ZV_TEST_DATA_DIR) + "/Mask.bmp";
         if (std::filesystem::exists(mask))

@@ -73,7 +73,7 @@ TEST_F(EditBoxTest, TypingKeepsTheLimitInBytesAndNeverSplitsACharacter) {
     EXPECT_STREQ("abcdef", box.GetText());
     EXPECT_EQ(6, box.caret);
 
-    EditBox roomy(10, 40, 400, 60, 8, "", nullptr, 0);
+    EditBox roomy(0, 40, 700, 60, 8, "", nullptr, 0); // wide enough for 32 characters
     EXPECT_EQ(64, roomy.maxLength);
     for (int i = 0; i < 32; ++i) {
         roomy.OnChar(0xBD, 0);
