@@ -183,7 +183,7 @@ void CommBox::FillList() {
 int CommBox::ChangeFolder(const char* row) {
     char name[MAX_PATH];
     size_t n = std::strlen(row);
-    if (n < 2 || n - 2 >= sizeof name)
+    if (folder[0] == 0 || n < 2 || n - 2 >= sizeof name)
         return 0;
     std::memcpy(name, row + 1, n - 2);
     name[n - 2] = 0;
