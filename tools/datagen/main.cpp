@@ -1,12 +1,18 @@
 // Writes the default data set into the folder named on the command line.
+#include "DataSet.h"
+
 #include <cstdio>
-#include <filesystem>
+#include <exception>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: zorvane-datagen DATA_FOLDER\n");
         return 2;
     }
-    std::filesystem::create_directories(argv[1]);
-    return 0;
+    try {
+        return datagen::WriteDataSet(argv[1]) ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zorvane-datagen: %s\n", e.what());
+        return 1;
+    }
 }

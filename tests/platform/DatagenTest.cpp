@@ -1,0 +1,442 @@
+// The generated default data set, read the way the program reads it: every picture the screens load is
+// in its pack at the size its screen relies on, the palette and frame strips are usable, the map
+// pictures mark land with index 191, the wave files are what the sound code accepts, the string table
+// parses, and the generator writes the same bytes on every run.
+#include "platform/Bitmap.h"
+#include "platform/Display.h"
+#include "platform/ImagePack.h"
+#include "support/PixelsTestSupport.h"
+
+#include "host/Charset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kSpriteCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+
+struct Size {
+    int w, h; // 0: any
+};
+
+// Entries whose size a screen relies on; the same in both interface packs unless the screen size is.
+const std::map<std::string, Size> kInterfaceSizes = {
+    {"PlayButton.bmp", {0, 0}},
+    {"VScroll01.bmp", {0, 0}},
+    {"HScroll01.bmp", {419, 10}},
+    {"CursorLeft.bmp", {20, 19}},
+    {"CursorLD.bmp", {17, 19}},
+    {"CursorDown.bmp", {19, 20}},
+    {"CursorRD.bmp", {17, 19}},
+    {"CursorRight.bmp", {20, 19}},
+    {"CursorRU.bmp", {17, 19}},
+    {"CursorUp.bmp", {19, 20}},
+    {"CursorLU.bmp", {17, 19}},
+    {"CursorNormal.bmp", {32, 32}},
+    {"numbers.bmp", {90, 13}},
+    {"cursorzm.bmp", {22, 154}},
+    {"cursorp.bmp", {44, 665}},
+    {"底圖CommBox.bmp", {0, 0}},
+    {"IMBG.bmp", {0, 0}},
+    {"按鈕ok.bmp", {0, 0}},
+    {"UIM20204.bmp", {0, 0}},
+    {"UIB201.bmp", {0, 0}},
+    {"UIR201.bmp", {0, 0}},
+    {"UIB202.bmp", {0, 0}},
+    {"格線.bmp", {0, 0}},
+    {"UIM202.bmp", {0, 0}},
+    {"電源鈕.bmp", {0, 0}},
+    {"UIB203.bmp", {1102, 100}},
+    {"playstop.bmp", {0, 0}},
+    {"arrow.bmp", {0, 0}},
+    {"按鈕ok2.bmp", {0, 0}},
+    {"UIR203.bmp", {0, 0}},
+    {"uisp21.bmp", {0, 0}},
+    {"uisp21m.bmp", {0, 0}},
+    {"uisp31.bmp", {0, 0}},
+    {"uisp33.bmp", {0, 0}},
+    {"uisp40.bmp", {0, 0}},
+    {"uisp64.bmp", {0, 0}},
+    {"uisp65.bmp", {0, 0}},
+    {"PanelMap.bmp", {0, 0}},
+    {"PanelEvent.bmp", {0, 0}},
+    {"MapInfo.bmp", {500, 400}},
+    {"resource.bmp", {138, 259}},
+    {"輸入物件名稱.bmp", {300, 120}},
+    {"Training000.bmp", {500, 300}},
+    {"Training001.bmp", {500, 300}},
+    {"Training002.bmp", {500, 300}},
+    {"Training003.bmp", {500, 300}},
+    {"Training005.bmp", {500, 300}},
+    {"Level_0.bmp", {500, 300}},
+    {"Level_1.bmp", {500, 300}},
+    {"Level_2.bmp", {500, 300}},
+    {"Level_3.bmp", {500, 300}},
+    {"Level_4.bmp", {500, 300}},
+    {"Level_5.bmp", {500, 300}},
+    {"選擇新城市.bmp", {0, 0}},
+    {"選擇載入城市.bmp", {0, 0}},
+    {"遊戲選項設定.bmp", {0, 0}},
+    {"統計圖表icon.bmp", {0, 0}},
+    {"統計圖表.bmp", {0, 0}},
+    {"評估財政報表.bmp", {0, 0}},
+    {"評估都市發展.bmp", {0, 0}},
+    {"評估生活指數.bmp", {0, 0}},
+    {"評估歷史記錄.bmp", {0, 0}},
+    {"MbeUi_AdjLevel.bmp", {62, 124}},
+    {"MBESFM.bmp", {0, 0}},
+    {"ndir.bmp", {40, 52}},
+    {"sdir.bmp", {40, 52}},
+    {"wdir.bmp", {13, 152}},
+    {"edir.bmp", {13, 152}},
+    {"路線編輯器.bmp", {800, 600}},
+};
+
+const std::map<std::string, Size> kMasterSizes = {
+    {"Blank.bmp", {0, 0}},
+    {"land1.bmp", {64, 256}},
+    {"field1.bmp", {448, 256}},
+    {"water1.bmp", {448, 256}},
+    {"green3.bmp", {512, 232}},
+    {"stone.bmp", {64, 256}},
+    {"bound1.bmp", {384, 256}},
+    {"行道樹3a.bmp", {384, 400}},
+    {"椰子樹.bmp", {384, 400}},
+    {"crossroad.bmp", {128, 256}},
+    {"crossmask.bmp", {128, 256}},
+    {"bridge3.bmp", {64, 0}},
+    {"廢墟.bmp", {64, 630}},
+    {"小圓柱01.bmp", {64, 0}},
+    {"小圓柱Mask.bmp", {0, 0}},
+    {"cars.bmp", {0, 0}},
+    {"FL2.bmp", {0, 0}},
+    {"bdg1.bmp", {0, 0}},
+    {"zvmark.bmp", {0, 0}},
+    {"演習.bmp", {12, 36}},
+    {"行道樹.bmp", {64, 0}},
+    {"SignPolice.bmp", {20, 0}},
+    {"SignFire.bmp", {20, 0}},
+    {"SignAid.bmp", {20, 0}},
+    {"exptest01.bmp", {640, 0}},
+    {"exptest02.bmp", {0, 0}},
+    {"exptest07.bmp", {0, 0}},
+    {"exptest03.bmp", {0, 0}},
+    {"exptest04.bmp", {0, 0}},
+    {"exptest05.bmp", {640, 0}},
+    {"exptest06.bmp", {640, 0}},
+    {"疾病符號.bmp", {0, 0}},
+    {"犯罪符號.bmp", {0, 0}},
+    {"車爆炸.bmp", {0, 0}},
+    {"鐵路面影.bmp", {64, 0}},
+    {"鐵路轉彎影.bmp", {64, 0}},
+    {"鐵路支線影.bmp", {64, 0}},
+    {"雙高橋面影.bmp", {64, 0}},
+    {"雙高轉彎影.bmp", {64, 0}},
+    {"高速鐵路柱.bmp", {64, 132}},
+    {"高速鐵路柱(mask).bmp", {64, 132}},
+    {"高速鐵路面.bmp", {64, 138}},
+    {"高速鐵路面(mask).bmp", {64, 138}},
+};
+
+// Way sheets of slots 13 to 52: 64 pixels wide.
+const char* const kWaySheets[] = {
+    "小鐵路斜面.bmp",           "小單格大斜坡.bmp",         "小雙格大斜坡.bmp",
+    "小鐵路平面.bmp",           "小鐵路轉彎.bmp",           "小鐵路平面支線.bmp",
+    "小大安溪橋支線.bmp",       "小鐵路彎面.bmp",           "小鐵路彎墩.bmp",
+    "小鐵路彎柱.bmp",           "小鐵路轉彎_2.bmp",         "小單格高架橋面.bmp",
+    "小單格高架橋墩.bmp",       "小單格高架橋柱.bmp",       "小單格高架轉彎.bmp",
+    "小雙格高架橋面.bmp",       "小雙格高架橋墩.bmp",       "小雙格高架橋柱.bmp",
+    "小雙格高架轉彎.bmp",       "小單格斜坡.bmp",           "小單格斜坡中間.bmp",
+    "小雙格斜坡.bmp",           "小雙格斜坡中間.bmp",       "小鐵路平面(Mask).bmp",
+    "小鐵路轉彎(Mask).bmp",     "小鐵路平面支線(Mask).bmp", "小大安溪橋支線(Mask).bmp",
+    "小鐵路彎面(Mask).bmp",     "小鐵路轉彎_2(Mask).bmp",   "小鐵路斜面(Mask).bmp",
+    "小單格大斜坡(Mask).bmp",   "小雙格大斜坡(Mask).bmp",   "小單格高架橋面(Mask).bmp",
+    "小單格高架轉彎(Mask).bmp", "小雙格高架橋面(Mask).bmp", "小雙格高架轉彎(Mask).bmp",
+    "小單格斜坡(Mask).bmp",     "小單格斜坡中間(Mask).bmp", "小雙格斜坡(Mask).bmp",
+    "小雙格斜坡中間(Mask).bmp",
+};
+
+// Runs with the data folder as the current folder, as the program does, on a display of the given size.
+class DatagenTest : public testing::Test {
+protected:
+    void SetUp() override {
+        host::SetBackend(std::make_unique<pixtest::RecordingBackend>());
+        ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
+        old_ = fs::current_path();
+        fs::current_path(ZV_TEST_DATA_DIR);
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        ReleaseDirectDraw();
+        host::SetBackend(std::make_unique<pixtest::RecordingBackend>());
+    }
+
+    // Loads an entry as the screens do and checks its size; returns the surface (to release) or none.
+    LPDIRECTDRAWSURFACE Expect(ImagePack& pack, const std::string& name, Size size, const char* packName) {
+        DDSURFACEDESC desc{};
+        LPDIRECTDRAWSURFACE s = pack.LoadSurface(name.c_str(), &desc, DDSD_CKSRCBLT, kSpriteCaps);
+        EXPECT_NE(s, nullptr) << packName << " lacks " << host::Cp950ToUtf8(name);
+        if (!s)
+            return nullptr;
+        if (size.w) {
+            EXPECT_EQ(size.w, s->Width()) << host::Cp950ToUtf8(name);
+        }
+        if (size.h) {
+            EXPECT_EQ(size.h, s->Height()) << host::Cp950ToUtf8(name);
+        }
+        return s;
+    }
+
+    fs::path old_;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t U32(const std::string& b, size_t at) {
+    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+           static_cast<uint8_t>(b[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+} // namespace
+
+TEST_F(DatagenTest, InterfacePacksHoldEveryScreenPictureAtItsSize) {
+    struct Mode {
+        const char* file;
+        int w, h;
+    };
+    for (const Mode& m : {Mode{"Interface86.ICF", 800, 600}, Mode{"Interface.ICF", 1024, 768}}) {
+        ImagePack pack(m.file, "Collection");
+        std::map<std::string, Size> sizes = kInterfaceSizes;
+        sizes["mainform.bmp"] = {m.w, m.h};
+        sizes["底圖.bmp"] = {m.w, m.h};
+        for (const auto& [name, size] : sizes)
+            if (LPDIRECTDRAWSURFACE s = Expect(pack, name, size, m.file))
+                s->Release();
+
+        // Sizes the screens derive from one another.
+        DDSURFACEDESC d{};
+        LPDIRECTDRAWSURFACE sub = pack.LoadSurface("uisp31.bmp", &d, DDSD_CKSRCBLT, kSpriteCaps);
+        LPDIRECTDRAWSURFACE height = pack.LoadSurface("UIR203.bmp", &d, DDSD_CKSRCBLT, kSpriteCaps);
+        ASSERT_TRUE(sub && height);
+        EXPECT_EQ(m.w == 1024 ? 400 : 288, sub->Width());
+        EXPECT_EQ(m.w == 1024 ? 162 : 136, sub->Height());
+        EXPECT_LE(height->Height(), sub->Height()) << "four height buttons stand in the sub-panel";
+        EXPECT_EQ(0, height->Height() % 4);
+        sub->Release();
+        height->Release();
+        LPDIRECTDRAWSURFACE ok = pack.LoadSurface("按鈕ok.bmp", &d, DDSD_CKSRCBLT, kSpriteCaps);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(0, ok->Height() % 4);
+        EXPECT_LE(210 + ok->Width(), 500) << "the OK button at (210, 260) fits its 500 x 300 window";
+        EXPECT_LE(260 + ok->Height() / 4, 300);
+        ok->Release();
+        // The page area of the event panel shows through index 237 and nowhere else it is keyed.
+        LPDIRECTDRAWSURFACE ev = pack.LoadSurface("PanelEvent.bmp", &d, DDSD_CKSRCBLT, kSpriteCaps);
+        ASSERT_NE(ev, nullptr);
+        const int px = m.w == 1024 ? 100 : 80, py = 100;
+        EXPECT_EQ(237, ev->Bits()[py * ev->Pitch() + px]);
+        ev->Release();
+    }
+}
+
+TEST_F(DatagenTest, MasterPackHoldsEveryMapSprite) {
+    ImagePack pack("Master.ICF", "Collection");
+    for (const auto& [name, size] : kMasterSizes)
+        if (LPDIRECTDRAWSURFACE s = Expect(pack, name, size, "Master.ICF"))
+            s->Release();
+    for (const char* name : kWaySheets)
+        if (LPDIRECTDRAWSURFACE s = Expect(pack, name, {64, 0}, "Master.ICF"))
+            s->Release();
+    for (const char* kind :
+         {"平面土地", "平面草地", "平面水面", "平面單格路面", "平面雙格路面", "平面鐵路路面"})
+        for (int cell : {4, 8}) {
+            std::string name = std::string(kind) + std::to_string(cell) + ".bmp";
+            LPDIRECTDRAWSURFACE s = Expect(pack, name, {0, 0}, "Master.ICF");
+            if (!s)
+                continue;
+            EXPECT_EQ(0, s->Width() % cell);
+            EXPECT_EQ(0, s->Height() % cell);
+            s->Release();
+        }
+    DDSURFACEDESC d{};
+    LPDIRECTDRAWSURFACE road = pack.LoadSurface("road52.bmp", &d, DDSD_CKSRCBLT, kSpriteCaps);
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(128, road->Width());
+    EXPECT_EQ(0, road->Height() % 52);
+    EXPECT_LE(road->Height(), 1716);
+    road->Release();
+    LPDIRECTDRAWSURFACE strip = pack.LoadSurface("小訊息排列.bmp", &d, DDSD_CKSRCBLT, kSpriteCaps);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_GE(strip->Width(), 680);
+    EXPECT_EQ(30, strip->Height());
+    strip->Release();
+    // Footprint sprites are sheets of frames side by side.
+    const std::pair<const char*, int> footprints[] = {
+        {"exptest01.bmp", 10}, {"exptest07.bmp", 8}, {"exptest05.bmp", 10}, {"exptest06.bmp", 10},
+        {"疾病符號.bmp", 16},  {"犯罪符號.bmp", 16}, {"車爆炸.bmp", 30}};
+    for (const auto& [name, frames] : footprints) {
+        LPDIRECTDRAWSURFACE s = pack.LoadSurface(name, &d, DDSD_CKSRCBLT, kSpriteCaps);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(0, s->Width() % frames) << host::Cp950ToUtf8(name);
+        s->Release();
+    }
+}
+
+TEST_F(DatagenTest, PaletteFrameStripsAndMapPictures) {
+    LPDIRECTDRAWPALETTE pal = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
+    ASSERT_NE(pal, nullptr);
+    const PALETTEENTRY* e = pal->Entries();
+    auto sum = [&](int i) { return e[i].peRed + e[i].peGreen + e[i].peBlue; };
+    EXPECT_EQ(765, sum(255)) << "255 is white";
+    EXPECT_LT(sum(237), 80) << "237 is the dark panel colour";
+    EXPECT_GT(e[236].peRed, e[236].peGreen + 100) << "236 is red";
+    EXPECT_GT(e[191].peGreen, e[191].peBlue + 60) << "191 is land green";
+    // Text on the panels: white, the pale list text 194 and the gold captions stand out from 237.
+    for (int text : {255, 194, 231})
+        EXPECT_GT(sum(text) - sum(237), 300) << text;
+    // The palette of the bitmap replaces the whole ramp: no entry is left at the 3-3-2 default.
+    EXPECT_NE(e[3].peBlue, 255);
+    pal->Release();
+
+    LPDIRECTDRAWSURFACE title = LoadBitmapSurface("Collection\\ani01.bmp");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(64, title->Width());
+    EXPECT_EQ(32 * 64, title->Height());
+    title->Release();
+    for (const char* strip : {"Collection\\ani031.bmp", "Collection\\ani032.bmp"}) {
+        LPDIRECTDRAWSURFACE s = LoadBitmapSurface(strip);
+        ASSERT_NE(s, nullptr) << strip;
+        EXPECT_EQ(0, s->Height() % 14) << strip;
+        s->Release();
+    }
+    LPDIRECTDRAWSURFACE num = LoadBitmapSurface("Collection\\NumButton.bmp");
+    ASSERT_NE(num, nullptr);
+    num->Release();
+
+    int maps = 0;
+    for (const auto& entry : fs::directory_iterator("maps")) {
+        if (entry.path().extension() != ".bmp")
+            continue;
+        ++maps;
+        std::string name = "maps\\" + entry.path().filename().string();
+        DDSURFACEDESC d{};
+        LPDIRECTDRAWSURFACE s = LoadBitmap(DirectDrawObject, name.c_str(), &d, 0, kSpriteCaps);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_GE(s->Width(), 100);
+        EXPECT_GE(s->Height(), 100);
+        // The view of a new city starts at cell (71, 88): land there; water elsewhere.
+        EXPECT_EQ(191, s->Bits()[88 * s->Pitch() + 71]) << name;
+        int water = 0;
+        for (int y = 0; y < s->Height(); ++y)
+            for (int x = 0; x < s->Width(); ++x)
+                water += s->Bits()[y * s->Pitch() + x] != 191;
+        EXPECT_GT(water, s->Width() * s->Height() / 20) << name;
+        EXPECT_LT(water, s->Width() * s->Height() / 2) << name;
+        s->Release();
+    }
+    EXPECT_GE(maps, 2);
+}
+
+TEST_F(DatagenTest, WaveFilesAreShortPcmEffectsAndStreamedMusic) {
+    const char* effects[] = {"Open01-1.wav",   "Open01-2.wav", "Lock01.wav",    "ButtonDown.wav",
+                             "Bomb01.wav",     "Bump.wav",     "PutDown01.wav", "Shrink01-1.wav",
+                             "Shrink01-2.wav", "Rain.wav"};
+    auto check = [](const std::string& name, bool music) {
+        std::string b = ReadFile(fs::path("Sound") / name);
+        ASSERT_GE(b.size(), 44u) << name;
+        EXPECT_EQ("RIFF", b.substr(0, 4));
+        EXPECT_EQ("WAVE", b.substr(8, 4));
+        EXPECT_EQ("fmt ", b.substr(12, 4));
+        EXPECT_EQ(16u, U32(b, 16));
+        EXPECT_EQ(1u, U32(b, 20) & 0xFFFF) << "PCM";
+        EXPECT_EQ(22050u, U32(b, 24));
+        const uint32_t bytesPerSecond = U32(b, 28);
+        EXPECT_EQ(16u, U32(b, 32) >> 16);
+        EXPECT_EQ("data", b.substr(36, 4));
+        const uint32_t data = U32(b, 40);
+        EXPECT_EQ(b.size(), 44u + data);
+        const double seconds = data / double(bytesPerSecond);
+        if (music)
+            EXPECT_GT(seconds, 2.0) << name << " is streamed";
+        else
+            EXPECT_LE(seconds, 2.0) << name << " is a static sound";
+        EXPECT_LE(name.size(), 15u) << "names fit a swap-file slot";
+    };
+    for (int i = 1; i <= 5; ++i)
+        check("music" + std::to_string(i) + ".wav", true);
+    for (const char* e : effects)
+        check(e, false);
+}
+
+TEST_F(DatagenTest, StringTableParsesAndHoldsTheProgramsTexts) {
+    std::ifstream in("Strings.txt");
+    ASSERT_TRUE(in);
+    std::map<int, std::string> texts;
+    std::string line;
+    const std::regex form("^([0-9]+)\t(.*)$");
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+        const int id = std::stoi(m[1]);
+        EXPECT_TRUE(texts.emplace(id, m[2]).second) << "text " << id << " twice";
+        EXPECT_EQ(m[2].str(), host::Cp950ToUtf8(host::Utf8ToCp950(m[2].str())))
+            << "text " << id << " is not Big5";
+    }
+    for (int id = 3002; id <= 3007; ++id)
+        EXPECT_TRUE(texts.count(id)) << id;
+    EXPECT_EQ(host::Cp950ToUtf8("確定"), texts[1002]);
+    EXPECT_EQ(host::Cp950ToUtf8("剩餘資金\\n市庫上限 %s元"), texts[3]);
+    EXPECT_EQ(host::Cp950ToUtf8("人口數為 ~%dd%.0f ~d萬人  "), texts[1676]) << "trailing blanks are kept";
+    EXPECT_EQ(host::Cp950ToUtf8("    歡迎您來到這個新城市，市長。\\n"), texts[2501]);
+    // Texts written for the data set keep the format arguments their callers pass.
+    auto count = [](const std::string& s, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (int id = 2502; id <= 2545; ++id) {
+        if (!texts.count(id))
+            continue;
+        const size_t expected = id == 2533                                               ? 2
+                                : (id == 2504 || id == 2513 || id == 2525 || id == 2534) ? 1
+                                                                                         : 0;
+        EXPECT_EQ(expected, count(texts[id], "%d")) << id;
+    }
+    for (int id : {2646, 2647, 2650, 2653})
+        EXPECT_TRUE(texts.count(id)) << id;
+    EXPECT_EQ(3u, count(texts[2646], "%.")) << "three figures";
+    for (int id = 300; id <= 322; ++id)
+        EXPECT_TRUE(texts.count(id)) << id;
+}
+
+TEST_F(DatagenTest, GeneratorWritesTheSameBytesEveryRun) {
+    pixtest::TempFolder out;
+    const std::string cmd = std::string(ZV_BINARY_DIR) + "/zorvane-datagen " + out.Path().string() + "/data";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out.Path() / "data")) {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        const fs::path rel = fs::relative(entry.path(), out.Path() / "data");
+        EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(fs::path(ZV_TEST_DATA_DIR) / rel)) << rel;
+    }
+    EXPECT_GT(files, 20);
+}

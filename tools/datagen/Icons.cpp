@@ -1,0 +1,432 @@
+#include "Icons.h"
+
+#include "Paint.h"
+#include "Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace datagen {
+namespace {
+
+// Maps unit coordinates of the icon box to pixels and picks colours.
+struct Pen {
+    Canvas& c;
+    double x, y, s; // origin and scale of the unit square
+    bool dim;
+
+    double X(double u) const { return x + u * s; }
+    double Y(double v) const { return y + v * s; }
+    uint8_t Col(int ramp, int shade) const {
+        return dim ? Shade(kGrey, std::clamp(shade - 3, 3, 10)) : Shade(ramp, shade);
+    }
+    uint8_t Raw(uint8_t index) const { return dim ? Shade(kGrey, 8) : index; }
+
+    void Poly(std::vector<Pt> pts, uint8_t col) const {
+        for (Pt& p : pts) {
+            p.x = X(p.x);
+            p.y = Y(p.y);
+        }
+        // Dark outline one pixel around, then the fill.
+        std::vector<Pt> o = pts;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dy == 0)
+                    continue;
+                for (size_t i = 0; i < pts.size(); ++i)
+                    o[i] = {pts[i].x + dx, pts[i].y + dy};
+                c.FillPolygon(o, ui::kOpaqueBlack);
+            }
+        c.FillPolygon(pts, col);
+    }
+    void Rect(double u0, double v0, double u1, double v1, uint8_t col) const {
+        Poly({{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, col);
+    }
+    void Flat(double u0, double v0, double u1, double v1, uint8_t col) const {
+        c.FillPolygon({{X(u0), Y(v0)}, {X(u1), Y(v0)}, {X(u1), Y(v1)}, {X(u0), Y(v1)}}, col);
+    }
+    void Disc(double u, double v, double r, uint8_t col) const {
+        c.FillEllipse(X(u), Y(v), r * s + 1, r * s + 1, ui::kOpaqueBlack);
+        c.FillEllipse(X(u), Y(v), r * s, r * s, col);
+    }
+    void Stroke(double u0, double v0, double u1, double v1, double w, uint8_t col) const {
+        c.ThickLine(X(u0), Y(v0), X(u1), Y(v1), std::max(1.0, w * s), col);
+    }
+};
+
+void House(const Pen& p, uint8_t wall, uint8_t roof) {
+    p.Rect(0.22, 0.48, 0.78, 0.86, wall);
+    p.Poly({{0.12, 0.5}, {0.5, 0.16}, {0.88, 0.5}}, roof);
+    p.Flat(0.44, 0.64, 0.56, 0.86, p.Col(kEarth, 4));
+}
+
+} // namespace
+
+void DrawIcon(Canvas& c, int x, int y, int w, int h, Icon icon, bool dim) {
+    double s = std::min(w, h) * 0.9;
+    Pen p{c, x + (w - s) / 2.0, y + (h - s) / 2.0, s, dim};
+    const uint8_t white = p.Raw(ui::kWhite), gold = p.Raw(ui::kGold), red = p.Raw(ui::kRed);
+    switch (icon) {
+    case Icon::Blank:
+        break;
+    case Icon::Shield:
+    case Icon::Police:
+        p.Poly({{0.2, 0.15}, {0.8, 0.15}, {0.8, 0.5}, {0.5, 0.88}, {0.2, 0.5}}, p.Col(kWater, 9));
+        p.Poly({{0.5, 0.28},
+                {0.57, 0.44},
+                {0.68, 0.44},
+                {0.59, 0.54},
+                {0.63, 0.7},
+                {0.5, 0.6},
+                {0.37, 0.7},
+                {0.41, 0.54},
+                {0.32, 0.44},
+                {0.43, 0.44}},
+               gold);
+        break;
+    case Icon::Book:
+    case Icon::Library:
+        p.Poly({{0.1, 0.25}, {0.5, 0.32}, {0.5, 0.85}, {0.1, 0.78}}, white);
+        p.Poly({{0.5, 0.32}, {0.9, 0.25}, {0.9, 0.78}, {0.5, 0.85}}, p.Col(kIce, 12));
+        for (int i = 0; i < 3; ++i)
+            p.Stroke(0.18, 0.42 + i * 0.12, 0.42, 0.46 + i * 0.12, 0.03, p.Col(kSlate, 6));
+        break;
+    case Icon::Cross:
+    case Icon::Hospital:
+        p.Disc(0.5, 0.5, 0.36, white);
+        p.Flat(0.42, 0.26, 0.58, 0.74, red);
+        p.Flat(0.26, 0.42, 0.74, 0.58, red);
+        break;
+    case Icon::Temple:
+    case Icon::Religion:
+        p.Rect(0.25, 0.5, 0.75, 0.86, p.Col(kBrick, 9));
+        p.Poly({{0.08, 0.52}, {0.2, 0.36}, {0.8, 0.36}, {0.92, 0.52}}, p.Col(kAmber, 10));
+        p.Poly({{0.2, 0.36}, {0.32, 0.2}, {0.68, 0.2}, {0.8, 0.36}}, p.Col(kAmber, 12));
+        p.Flat(0.44, 0.62, 0.56, 0.86, p.Col(kEarth, 3));
+        break;
+    case Icon::Tower:
+        p.Poly({{0.44, 0.1}, {0.56, 0.1}, {0.7, 0.88}, {0.3, 0.88}}, p.Col(kGrey, 12));
+        p.Poly({{0.5, 0.02}, {0.54, 0.12}, {0.46, 0.12}}, gold);
+        p.Rect(0.36, 0.36, 0.64, 0.44, p.Col(kWater, 11));
+        break;
+    case Icon::Wrench:
+        p.Stroke(0.26, 0.74, 0.62, 0.38, 0.12, p.Col(kGrey, 12));
+        p.Disc(0.66, 0.32, 0.17, p.Col(kGrey, 12));
+        p.Flat(0.64, 0.14, 0.76, 0.3, p.Raw(Shade(kNavy, 4)));
+        break;
+    case Icon::Road:
+    case Icon::TwoLane:
+        p.Poly({{0.3, 0.92}, {0.44, 0.08}, {0.56, 0.08}, {0.7, 0.92}}, p.Col(kGrey, 5));
+        for (int i = 0; i < 4; ++i)
+            p.Flat(0.485, 0.14 + i * 0.2, 0.515, 0.24 + i * 0.2, gold);
+        break;
+    case Icon::SixLane:
+        p.Poly({{0.12, 0.92}, {0.36, 0.08}, {0.64, 0.08}, {0.88, 0.92}}, p.Col(kGrey, 5));
+        for (int l = -1; l <= 1; l += 2)
+            for (int i = 0; i < 4; ++i)
+                p.Flat(0.5 + l * 0.1 - 0.015, 0.14 + i * 0.2, 0.5 + l * 0.1 + 0.015, 0.24 + i * 0.2, white);
+        p.Flat(0.49, 0.1, 0.51, 0.92, gold);
+        break;
+    case Icon::Avenue:
+        p.Poly({{0.3, 0.92}, {0.44, 0.08}, {0.56, 0.08}, {0.7, 0.92}}, p.Col(kGrey, 5));
+        for (int i = 0; i < 3; ++i) {
+            p.Disc(0.18 + i * 0.04, 0.25 + i * 0.28, 0.09, p.Col(kLeaf, 9));
+            p.Disc(0.82 - i * 0.04, 0.25 + i * 0.28, 0.09, p.Col(kLeaf, 9));
+        }
+        break;
+    case Icon::Ramp:
+        p.Poly({{0.08, 0.84}, {0.92, 0.3}, {0.92, 0.46}, {0.08, 0.92}}, p.Col(kGrey, 7));
+        p.Rect(0.78, 0.44, 0.86, 0.9, p.Col(kGrey, 10));
+        break;
+    case Icon::Rail:
+        p.Stroke(0.36, 0.92, 0.45, 0.08, 0.05, p.Col(kGrey, 11));
+        p.Stroke(0.64, 0.92, 0.55, 0.08, 0.05, p.Col(kGrey, 11));
+        for (int i = 0; i < 5; ++i)
+            p.Stroke(0.3 + i * 0.02, 0.84 - i * 0.17, 0.7 - i * 0.02, 0.84 - i * 0.17, 0.05,
+                     p.Col(kEarth, 7));
+        break;
+    case Icon::Bridge:
+        p.Flat(0.04, 0.62, 0.96, 0.9, p.Col(kWater, 8));
+        p.Rect(0.04, 0.46, 0.96, 0.56, p.Col(kGrey, 10));
+        for (double u : {0.24, 0.5, 0.76})
+            p.Rect(u - 0.04, 0.56, u + 0.04, 0.86, p.Col(kGrey, 8));
+        p.Stroke(0.04, 0.46, 0.5, 0.2, 0.03, white);
+        p.Stroke(0.5, 0.2, 0.96, 0.46, 0.03, white);
+        break;
+    case Icon::Bus:
+        p.Rect(0.12, 0.26, 0.88, 0.74, p.Col(kAmber, 11));
+        for (int i = 0; i < 4; ++i)
+            p.Flat(0.18 + i * 0.17, 0.34, 0.3 + i * 0.17, 0.48, p.Col(kWater, 12));
+        p.Disc(0.3, 0.76, 0.08, p.Col(kGrey, 3));
+        p.Disc(0.7, 0.76, 0.08, p.Col(kGrey, 3));
+        break;
+    case Icon::Train:
+        p.Rect(0.2, 0.16, 0.8, 0.76, p.Col(kBrick, 8));
+        p.Flat(0.28, 0.26, 0.72, 0.46, p.Col(kWater, 12));
+        p.Disc(0.34, 0.62, 0.06, gold);
+        p.Disc(0.66, 0.62, 0.06, gold);
+        p.Stroke(0.3, 0.78, 0.18, 0.92, 0.05, p.Col(kGrey, 10));
+        p.Stroke(0.7, 0.78, 0.82, 0.92, 0.05, p.Col(kGrey, 10));
+        break;
+    case Icon::Metro:
+        p.Disc(0.5, 0.5, 0.4, p.Col(kWater, 9));
+        p.Stroke(0.28, 0.7, 0.34, 0.3, 0.08, white);
+        p.Stroke(0.34, 0.3, 0.5, 0.56, 0.08, white);
+        p.Stroke(0.5, 0.56, 0.66, 0.3, 0.08, white);
+        p.Stroke(0.66, 0.3, 0.72, 0.7, 0.08, white);
+        break;
+    case Icon::Plane:
+        p.Poly({{0.5, 0.06},
+                {0.56, 0.16},
+                {0.56, 0.4},
+                {0.94, 0.6},
+                {0.94, 0.68},
+                {0.56, 0.56},
+                {0.56, 0.78},
+                {0.68, 0.88},
+                {0.68, 0.94},
+                {0.5, 0.88},
+                {0.32, 0.94},
+                {0.32, 0.88},
+                {0.44, 0.78},
+                {0.44, 0.56},
+                {0.06, 0.68},
+                {0.06, 0.6},
+                {0.44, 0.4},
+                {0.44, 0.16}},
+               white);
+        break;
+    case Icon::Zones:
+        p.Rect(0.1, 0.1, 0.48, 0.48, p.Raw(194));
+        p.Rect(0.52, 0.1, 0.9, 0.48, p.Raw(235));
+        p.Rect(0.1, 0.52, 0.48, 0.9, p.Raw(137));
+        p.Rect(0.52, 0.52, 0.9, 0.9, p.Col(kGrey, 9));
+        break;
+    case Icon::Floor:
+        p.Poly({{0.5, 0.2}, {0.92, 0.45}, {0.5, 0.7}, {0.08, 0.45}}, p.Col(kSand, 11));
+        p.Poly({{0.08, 0.45}, {0.5, 0.7}, {0.5, 0.8}, {0.08, 0.55}}, p.Col(kSand, 7));
+        p.Poly({{0.5, 0.7}, {0.92, 0.45}, {0.92, 0.55}, {0.5, 0.8}}, p.Col(kSand, 5));
+        break;
+    case Icon::Ground:
+    case Icon::Grass:
+        p.Poly({{0.5, 0.2}, {0.92, 0.45}, {0.5, 0.7}, {0.08, 0.45}}, p.Col(kGrass, 11));
+        p.Poly({{0.08, 0.45}, {0.5, 0.7}, {0.5, 0.82}, {0.08, 0.57}}, p.Col(kEarth, 7));
+        p.Poly({{0.5, 0.7}, {0.92, 0.45}, {0.92, 0.57}, {0.5, 0.82}}, p.Col(kEarth, 5));
+        break;
+    case Icon::Dirt:
+        p.Poly({{0.5, 0.2}, {0.92, 0.45}, {0.5, 0.7}, {0.08, 0.45}}, p.Col(kEarth, 10));
+        p.Poly({{0.08, 0.45}, {0.5, 0.7}, {0.5, 0.82}, {0.08, 0.57}}, p.Col(kEarth, 6));
+        p.Poly({{0.5, 0.7}, {0.92, 0.45}, {0.92, 0.57}, {0.5, 0.82}}, p.Col(kEarth, 4));
+        break;
+    case Icon::Water:
+        p.Poly({{0.5, 0.2}, {0.92, 0.45}, {0.5, 0.7}, {0.08, 0.45}}, p.Col(kWater, 9));
+        p.Stroke(0.3, 0.45, 0.45, 0.4, 0.03, white);
+        p.Stroke(0.52, 0.52, 0.68, 0.47, 0.03, white);
+        break;
+    case Icon::Exit:
+        p.Rect(0.2, 0.1, 0.62, 0.9, p.Col(kEarth, 8));
+        p.Disc(0.54, 0.52, 0.04, gold);
+        p.Poly({{0.62, 0.4}, {0.78, 0.4}, {0.78, 0.3}, {0.94, 0.5}, {0.78, 0.7}, {0.78, 0.6}, {0.62, 0.6}},
+               red);
+        break;
+    case Icon::Save:
+        p.Rect(0.14, 0.14, 0.86, 0.86, p.Col(kWater, 7));
+        p.Flat(0.28, 0.14, 0.72, 0.4, p.Col(kGrey, 13));
+        p.Flat(0.58, 0.18, 0.66, 0.36, p.Col(kWater, 5));
+        p.Flat(0.24, 0.56, 0.76, 0.86, white);
+        break;
+    case Icon::Camera:
+        p.Rect(0.1, 0.3, 0.9, 0.8, p.Col(kGrey, 5));
+        p.Rect(0.3, 0.2, 0.5, 0.3, p.Col(kGrey, 5));
+        p.Disc(0.5, 0.55, 0.17, p.Col(kWater, 10));
+        p.Disc(0.46, 0.51, 0.05, white);
+        break;
+    case Icon::Lightning:
+    case Icon::Quake:
+        p.Poly(
+            {{0.56, 0.04}, {0.24, 0.54}, {0.46, 0.54}, {0.36, 0.96}, {0.78, 0.38}, {0.54, 0.38}, {0.7, 0.04}},
+            p.Col(kAmber, 13));
+        break;
+    case Icon::Whistle:
+        p.Disc(0.36, 0.6, 0.24, p.Col(kGrey, 12));
+        p.Rect(0.36, 0.36, 0.9, 0.52, p.Col(kGrey, 12));
+        p.Disc(0.36, 0.6, 0.08, p.Col(kGrey, 4));
+        break;
+    case Icon::Gear: {
+        std::vector<Pt> g;
+        for (int i = 0; i < 32; ++i) {
+            double a = i * 3.14159265 / 16, r = (i / 2) % 2 ? 0.42 : 0.32;
+            g.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+        }
+        p.Poly(g, p.Col(kGrey, 11));
+        p.Disc(0.5, 0.5, 0.12, p.Raw(Shade(kNavy, 4)));
+        break;
+    }
+    case Icon::Bars:
+        p.Rect(0.12, 0.55, 0.3, 0.88, p.Col(kGrass, 12));
+        p.Rect(0.4, 0.3, 0.58, 0.88, p.Col(kAmber, 12));
+        p.Rect(0.68, 0.12, 0.86, 0.88, p.Raw(235));
+        break;
+    case Icon::Eye:
+        p.Poly({{0.06, 0.5}, {0.3, 0.28}, {0.7, 0.28}, {0.94, 0.5}, {0.7, 0.72}, {0.3, 0.72}}, white);
+        p.Disc(0.5, 0.5, 0.17, p.Col(kWater, 9));
+        p.Disc(0.5, 0.5, 0.07, p.Raw(ui::kOpaqueBlack));
+        break;
+    case Icon::Coin:
+        p.Disc(0.5, 0.5, 0.38, gold);
+        p.Disc(0.5, 0.5, 0.28, p.Raw(229));
+        p.Stroke(0.5, 0.3, 0.5, 0.7, 0.06, p.Raw(226));
+        p.Stroke(0.38, 0.4, 0.62, 0.4, 0.05, p.Raw(226));
+        p.Stroke(0.38, 0.52, 0.62, 0.52, 0.05, p.Raw(226));
+        break;
+    case Icon::Curve:
+        p.Flat(0.1, 0.1, 0.14, 0.9, white);
+        p.Flat(0.1, 0.86, 0.9, 0.9, white);
+        for (int i = 0; i < 8; ++i) {
+            double u0 = 0.16 + i * 0.09, u1 = u0 + 0.09;
+            double v0 = 0.8 - 0.6 * std::pow(i / 8.0, 1.6), v1 = 0.8 - 0.6 * std::pow((i + 1) / 8.0, 1.6);
+            p.Stroke(u0, v0, u1, v1, 0.06, p.Col(kGrass, 13));
+        }
+        break;
+    case Icon::Magnifier:
+    case Icon::Zoom:
+        p.Stroke(0.56, 0.56, 0.88, 0.88, 0.12, p.Col(kEarth, 8));
+        p.Disc(0.4, 0.4, 0.28, p.Col(kGrey, 12));
+        p.Disc(0.4, 0.4, 0.2, p.Col(kWater, 12));
+        break;
+    case Icon::Route:
+        p.Stroke(0.15, 0.8, 0.4, 0.3, 0.07, p.Col(kAmber, 12));
+        p.Stroke(0.4, 0.3, 0.65, 0.65, 0.07, p.Col(kAmber, 12));
+        p.Stroke(0.65, 0.65, 0.85, 0.2, 0.07, p.Col(kAmber, 12));
+        for (Pt q : {Pt{0.15, 0.8}, Pt{0.4, 0.3}, Pt{0.65, 0.65}, Pt{0.85, 0.2}})
+            p.Disc(q.x, q.y, 0.08, white);
+        break;
+    case Icon::House:
+        House(p, p.Raw(194), p.Col(kBrick, 8));
+        break;
+    case Icon::Shop:
+        p.Rect(0.16, 0.36, 0.84, 0.86, p.Raw(235));
+        for (int i = 0; i < 4; ++i)
+            p.Flat(0.16 + i * 0.17, 0.3, 0.245 + i * 0.17, 0.44, i % 2 ? white : red);
+        p.Flat(0.3, 0.56, 0.7, 0.86, p.Col(kWater, 13));
+        break;
+    case Icon::Factory:
+        p.Poly({{0.1, 0.86},
+                {0.1, 0.5},
+                {0.35, 0.36},
+                {0.35, 0.5},
+                {0.6, 0.36},
+                {0.6, 0.5},
+                {0.9, 0.36},
+                {0.9, 0.86}},
+               p.Raw(137));
+        p.Rect(0.7, 0.12, 0.8, 0.42, p.Col(kBrick, 7));
+        p.Disc(0.8, 0.08, 0.06, p.Col(kGrey, 11));
+        break;
+    case Icon::Bulldozer:
+        p.Rect(0.28, 0.3, 0.7, 0.6, p.Col(kAmber, 12));
+        p.Flat(0.36, 0.36, 0.56, 0.48, p.Col(kWater, 12));
+        p.Rect(0.14, 0.6, 0.78, 0.8, p.Col(kGrey, 4));
+        p.Poly({{0.78, 0.4}, {0.94, 0.4}, {0.94, 0.86}, {0.82, 0.86}}, p.Col(kGrey, 10));
+        break;
+    case Icon::Flame:
+    case Icon::FireStation:
+        p.Poly({{0.5, 0.06},
+                {0.76, 0.44},
+                {0.78, 0.7},
+                {0.62, 0.9},
+                {0.38, 0.9},
+                {0.22, 0.7},
+                {0.28, 0.46},
+                {0.4, 0.56}},
+               p.Col(kFire, 9));
+        p.Poly({{0.5, 0.42}, {0.64, 0.66}, {0.58, 0.86}, {0.42, 0.86}, {0.38, 0.66}}, p.Col(kFire, 14));
+        break;
+    case Icon::Germ:
+        for (int i = 0; i < 8; ++i) {
+            double a = i * 3.14159265 / 4;
+            p.Stroke(0.5, 0.5, 0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a), 0.05, p.Col(kGrass, 12));
+        }
+        p.Disc(0.5, 0.5, 0.24, p.Col(kGrass, 10));
+        p.Disc(0.44, 0.46, 0.05, p.Col(kGrass, 4));
+        break;
+    case Icon::Mask:
+        p.Poly({{0.2, 0.2}, {0.8, 0.2}, {0.74, 0.6}, {0.5, 0.82}, {0.26, 0.6}}, p.Col(kGrey, 3));
+        p.Disc(0.37, 0.4, 0.07, white);
+        p.Disc(0.63, 0.4, 0.07, white);
+        break;
+    case Icon::Park:
+    case Icon::Leisure:
+        p.Rect(0.46, 0.52, 0.54, 0.88, p.Col(kEarth, 6));
+        p.Disc(0.5, 0.38, 0.28, p.Col(kLeaf, 10));
+        p.Disc(0.4, 0.3, 0.08, p.Col(kLeaf, 13));
+        break;
+    case Icon::College:
+    case Icon::School:
+        p.Poly({{0.5, 0.14}, {0.94, 0.34}, {0.5, 0.54}, {0.06, 0.34}}, p.Col(kSlate, 5));
+        p.Poly({{0.24, 0.44}, {0.5, 0.56}, {0.76, 0.44}, {0.76, 0.7}, {0.5, 0.82}, {0.24, 0.7}},
+               p.Col(kSlate, 7));
+        p.Stroke(0.86, 0.36, 0.86, 0.7, 0.03, gold);
+        break;
+    case Icon::Hall:
+    case Icon::Capital:
+        p.Rect(0.14, 0.44, 0.86, 0.86, p.Col(kGrey, 13));
+        p.Poly({{0.1, 0.46}, {0.5, 0.2}, {0.9, 0.46}}, p.Col(kGrey, 10));
+        for (int i = 0; i < 4; ++i)
+            p.Flat(0.22 + i * 0.17, 0.5, 0.29 + i * 0.17, 0.82, p.Col(kGrey, 8));
+        if (icon == Icon::Capital)
+            p.Disc(0.5, 0.14, 0.07, gold);
+        break;
+    case Icon::NoZone:
+        p.Disc(0.5, 0.5, 0.38, red);
+        p.Disc(0.5, 0.5, 0.28, p.Raw(Shade(kNavy, 4)));
+        p.Stroke(0.28, 0.28, 0.72, 0.72, 0.1, red);
+        break;
+    case Icon::Reserved:
+        p.Poly({{0.5, 0.2}, {0.92, 0.45}, {0.5, 0.7}, {0.08, 0.45}}, p.Col(kSand, 12));
+        p.Stroke(0.5, 0.45, 0.5, 0.06, 0.04, p.Col(kGrey, 12));
+        p.Poly({{0.5, 0.06}, {0.78, 0.14}, {0.5, 0.22}}, red);
+        break;
+    case Icon::Grid:
+        for (int i = 0; i < 4; ++i) {
+            p.Stroke(0.1 + i * 0.25, 0.1, 0.1 + i * 0.25, 0.85, 0.04, p.Col(kIce, 12));
+            p.Stroke(0.1, 0.1 + i * 0.25, 0.85, 0.1 + i * 0.25, 0.04, p.Col(kIce, 12));
+        }
+        break;
+    case Icon::Rotate:
+        for (int i = 0; i < 14; ++i) {
+            double a0 = 0.5 + i * 0.33, a1 = a0 + 0.33;
+            p.Stroke(0.5 + 0.3 * std::cos(a0), 0.5 + 0.3 * std::sin(a0), 0.5 + 0.3 * std::cos(a1),
+                     0.5 + 0.3 * std::sin(a1), 0.09, p.Col(kIce, 12));
+        }
+        p.Poly({{0.66, 0.1}, {0.9, 0.28}, {0.62, 0.36}}, p.Col(kIce, 12));
+        break;
+    case Icon::Pin:
+        p.Disc(0.5, 0.34, 0.24, red);
+        p.Stroke(0.5, 0.5, 0.5, 0.92, 0.08, p.Col(kGrey, 12));
+        p.Disc(0.42, 0.28, 0.06, white);
+        break;
+    case Icon::Play:
+        p.Poly({{0.28, 0.16}, {0.82, 0.5}, {0.28, 0.84}}, p.Col(kGrass, 13));
+        break;
+    case Icon::Pause:
+        p.Rect(0.26, 0.18, 0.42, 0.82, p.Col(kAmber, 13));
+        p.Rect(0.58, 0.18, 0.74, 0.82, p.Col(kAmber, 13));
+        break;
+    case Icon::Speed1:
+    case Icon::Speed2:
+    case Icon::Speed3:
+    case Icon::Speed4: {
+        int n = static_cast<int>(icon) - static_cast<int>(Icon::Speed1) + 1;
+        double wBar = 0.8 / 4;
+        for (int i = 0; i < 4; ++i) {
+            double h0 = 0.3 + i * 0.15;
+            p.Flat(0.1 + i * wBar + 0.02, 0.9 - h0, 0.1 + (i + 1) * wBar - 0.02, 0.9,
+                   i < n ? p.Col(kGrass, 13) : p.Raw(Shade(kNavy, 3)));
+        }
+        break;
+    }
+    }
+}
+
+} // namespace datagen

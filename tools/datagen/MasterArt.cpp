@@ -1,0 +1,662 @@
+#include "MasterArt.h"
+
+#include "Icons.h"
+#include "Logo.h"
+#include "Paint.h"
+#include "Palette.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace datagen {
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+// The auto-tile table of the terrain drawing: tile index by neighbour mask (bit k = ring position k
+// in reading order matches the centre).
+constexpr std::array<uint8_t, 256> kTileByMask = {
+    30, 30, 25, 25, 30, 30, 25, 25, 27, 27, 34, 21, 27, 27, 34, 21, 26, 26, 31, 31, 26, 26, 23, 23, 28, 28,
+    35, 45, 28, 28, 41, 18, 30, 30, 25, 25, 30, 30, 25, 25, 27, 27, 34, 21, 27, 27, 34, 21, 26, 26, 31, 31,
+    26, 26, 23, 23, 28, 28, 35, 45, 28, 28, 41, 18, 24, 24, 29, 29, 24, 24, 29, 29, 33, 33, 36, 42, 33, 33,
+    36, 42, 32, 32, 38, 38, 32, 32, 44, 44, 37, 37, 15, 9,  37, 37, 12, 6,  24, 24, 29, 29, 24, 24, 29, 29,
+    22, 22, 46, 17, 22, 22, 46, 17, 32, 32, 38, 38, 32, 32, 44, 44, 39, 39, 10, 5,  39, 39, 14, 2,  30, 30,
+    25, 25, 30, 30, 25, 25, 27, 27, 34, 21, 27, 27, 34, 21, 26, 26, 31, 31, 26, 26, 23, 23, 28, 28, 35, 45,
+    28, 28, 41, 18, 30, 30, 25, 25, 30, 30, 25, 25, 27, 27, 34, 21, 27, 27, 34, 21, 26, 26, 31, 31, 26, 26,
+    23, 23, 28, 28, 35, 45, 28, 28, 41, 18, 24, 24, 29, 29, 24, 24, 29, 29, 33, 33, 36, 42, 33, 33, 36, 42,
+    20, 20, 40, 40, 20, 20, 16, 16, 43, 43, 11, 13, 43, 43, 7,  3,  24, 24, 29, 29, 24, 24, 29, 29, 22, 22,
+    46, 17, 22, 22, 46, 17, 20, 20, 40, 40, 20, 20, 16, 16, 19, 19, 8,  1,  19, 19, 4,  0,
+};
+
+// For each tile index, the fullest neighbour mask that gives it.
+std::array<int, 48> MaskOfTile() {
+    std::array<int, 48> best{};
+    std::array<int, 48> bits{};
+    bits.fill(-1);
+    for (int m = 0; m < 256; ++m) {
+        int t = kTileByMask[m];
+        int n = __builtin_popcount(m);
+        if (n > bits[t]) {
+            bits[t] = n;
+            best[t] = m;
+        }
+    }
+    best[47] = 255;
+    return best;
+}
+
+// Cell coordinates (u along x, v along y, 0..1) of a pixel of a 64 x 32 tile box.
+void CellUV(double px, double py, double& u, double& v) {
+    double a = (px + 0.5 - 32) / 64.0, b = (py + 0.5) / 32.0;
+    u = a + b;
+    v = b - a;
+}
+
+bool InForeign(double u, double v, int mask, double m) {
+    // Ring positions: 0 NW(-1,-1) 1 N(0,-1) 2 NE(1,-1) 3 W(-1,0) 4 E(1,0) 5 SW(-1,1) 6 S(0,1) 7 SE(1,1).
+    auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+    bool lowU = u<m, highU = u> 1 - m, lowV = v<m, highV = v> 1 - m;
+    if ((lowV && miss(1)) || (lowU && miss(3)) || (highU && miss(4)) || (highV && miss(6)))
+        return true;
+    if ((lowU && lowV && miss(0)) || (highU && lowV && miss(2)) || (lowU && highV && miss(5)) ||
+        (highU && highV && miss(7)))
+        return true;
+    return false;
+}
+
+struct Look {
+    int ramp;
+    double shade, grain;
+};
+
+void TexturedTile(Canvas& c, int x, int y, const Look& own, const Look& edge, int mask, uint32_t seed,
+                  bool waves) {
+    Rng rng(seed);
+    for (int py = 0; py < 32; ++py)
+        for (int px = 0; px < 64; ++px) {
+            double u, v;
+            CellUV(px, py, u, v);
+            if (u < -0.001 || v < -0.001 || u > 1.001 || v > 1.001)
+                continue;
+            double wobble = 0.05 * std::sin((u + v) * 19 + seed) + 0.04 * std::sin((u - v) * 23);
+            bool foreign = InForeign(u, v, mask, 0.26 + wobble);
+            const Look& l = foreign ? edge : own;
+            double lit = (0.5 - u) * 0.5 + (0.5 - v) * 0.3;
+            double s = l.shade + lit + (rng.Unit() - 0.5) * l.grain;
+            if (!foreign && waves && std::sin(px * 0.35 + py * 1.1 + seed) > 0.93)
+                s += 3;
+            c.Put(x + px, y + py, DitherShade(l.ramp, s, x + px, y + py));
+        }
+}
+
+Canvas TerrainSheet(const Look& own, const Look& edge, bool waves, uint32_t seed, int columns) {
+    static const std::array<int, 48> kMasks = MaskOfTile();
+    Canvas c(64 * columns, 256);
+    for (int row = 0; row < 8; ++row)
+        TexturedTile(c, 0, row * 32, own, edge, 255, seed + row * 31, waves);
+    for (int t = 1; t < 48 && columns > 1; ++t)
+        TexturedTile(c, (t / 8 + 1) * 64, (t % 8) * 32, own, edge, kMasks[t], seed + 1000 + t, waves);
+    return c;
+}
+
+void Tree(Canvas& c, double x, double y, double size, bool palm, uint32_t seed) {
+    Rng rng(seed);
+    c.FillEllipse(x + size * 0.3, y + 1, size * 0.5, size * 0.18, Shade(kLeaf, 1)); // shadow
+    if (palm) {
+        c.ThickLine(x, y, x + size * 0.15, y - size * 1.4, std::max(2.0, size * 0.16), Shade(kEarth, 7));
+        double tx = x + size * 0.15, ty = y - size * 1.4;
+        for (int k = 0; k < 6; ++k) {
+            double a = k * kPi / 3 + 0.3;
+            c.ThickLine(tx, ty, tx + std::cos(a) * size * 0.8, ty + std::sin(a) * size * 0.4 + size * 0.15,
+                        2.5, Shade(kLeaf, 6 + k % 3));
+        }
+        return;
+    }
+    c.ThickLine(x, y, x, y - size * 0.6, std::max(2.0, size * 0.14), Shade(kEarth, 6));
+    c.FillEllipse(x, y - size * 1.0, size * 0.55, size * 0.6, ui::kOpaqueBlack);
+    for (int k = 0; k < 40; ++k) {
+        double a = rng.Unit() * 2 * kPi, r = std::sqrt(rng.Unit()) * size * 0.5;
+        double bx = x + std::cos(a) * r, by = y - size * 1.0 + std::sin(a) * r * 1.05;
+        double lit = -(std::cos(a) + std::sin(a)) * r / size;
+        c.FillEllipse(bx, by, size * 0.16, size * 0.14,
+                      Shade(kLeaf, static_cast<int>(6 + lit * 6 + rng.Range(0, 2))));
+    }
+}
+
+Canvas TreeSheet(bool palm, uint32_t seed) {
+    static const std::array<int, 48> kMasks = MaskOfTile();
+    Canvas c(384, 400);
+    for (int t = 0; t < 48; ++t) {
+        int x = (t / 8) * 64, y = (t % 8) * 50;
+        int mask = kMasks[t];
+        // Trees line the edges that border another kind; a lone tree stands in the middle of a full patch.
+        std::vector<Pt> spots;
+        auto edge = [&](int k, double u, double v) {
+            if ((mask & (1 << k)) == 0)
+                spots.push_back({u, v});
+        };
+        edge(1, 0.5, 0.15);
+        edge(3, 0.15, 0.5);
+        edge(4, 0.85, 0.5);
+        edge(6, 0.5, 0.85);
+        if (spots.empty())
+            spots.push_back({0.5, 0.5});
+        std::sort(spots.begin(), spots.end(), [](Pt a, Pt b) { return a.x + a.y < b.x + b.y; });
+        for (const Pt& s : spots) {
+            double sx = x + 32 + (s.x - s.y) * 32, sy = y + 18 + (s.x + s.y) * 16;
+            Tree(c, sx, sy, palm ? 14 : 12, palm, seed + t * 7 + static_cast<uint32_t>(s.x * 10));
+        }
+    }
+    return c;
+}
+
+// Frame bands of a way sheet: tops of the bands and the height of the sheet.
+struct Bands {
+    std::vector<int> tops;
+    int height;
+};
+
+Bands Even(int frames, int step) {
+    Bands b;
+    for (int i = 0; i < frames; ++i)
+        b.tops.push_back(i * step);
+    b.height = frames * step;
+    return b;
+}
+
+Bands Listed(std::vector<int> tops, int last) {
+    return {tops, tops.back() + last};
+}
+
+enum class Piece { Rail, Deck1, Deck2, Cap, Pillar, Slope, Shadow, HighPillar, HighDeck };
+
+// One band of a way sheet: the piece drawn near the bottom of its band.
+void DrawPiece(Canvas& c, int y0, int h, int frame, Piece piece, bool mask, uint32_t seed) {
+    double bottom = y0 + h;
+    double top = bottom - 32; // the tile box of the band
+    bool alongX = frame % 2 == 1;
+    uint8_t code = 4; // the level code of mask frames
+    auto slab = [&](double lift, double thick, int ramp, int shade, double width) {
+        // A strip across the tile in one of the two screen directions.
+        double cx = 32, cy = top + 16 - lift;
+        double dx = alongX ? 32 : -32, dy = 16;
+        double nx = alongX ? -16 * width : 16 * width, ny = 8 * width;
+        std::vector<Pt> topFace = {{cx - dx / 2 + nx, cy - dy / 2 + ny},
+                                   {cx + dx / 2 + nx, cy + dy / 2 + ny},
+                                   {cx + dx / 2 - nx, cy + dy / 2 - ny},
+                                   {cx - dx / 2 - nx, cy - dy / 2 - ny}};
+        if (mask) {
+            std::vector<Pt> all = topFace;
+            for (Pt p : topFace)
+                all.push_back({p.x, p.y + thick});
+            for (auto& p : topFace)
+                p.y += thick;
+            c.FillPolygon({all[0], all[1], all[5], all[4]}, code);
+            c.FillPolygon({all[1], all[2], all[6], all[5]}, code);
+            c.FillPolygon(all, code);
+            return;
+        }
+        std::vector<Pt> side = {topFace[2],
+                                topFace[1],
+                                {topFace[1].x, topFace[1].y + thick},
+                                {topFace[2].x, topFace[2].y + thick}};
+        std::vector<Pt> front = {topFace[3],
+                                 topFace[2],
+                                 {topFace[2].x, topFace[2].y + thick},
+                                 {topFace[3].x, topFace[3].y + thick}};
+        c.FillPolygon(front, Shade(kGrey, shade + 2));
+        c.FillPolygon(side, Shade(kGrey, shade - 2));
+        c.FillPolygon(topFace, Shade(ramp, shade + 1));
+    };
+    switch (piece) {
+    case Piece::Rail:
+    case Piece::Deck1:
+    case Piece::Deck2: {
+        double width = piece == Piece::Deck2 ? 0.95 : 0.55;
+        double lift = piece == Piece::Rail ? 0 : 8;
+        slab(lift, piece == Piece::Rail ? 2 : 6, piece == Piece::Rail ? kEarth : kGrey,
+             piece == Piece::Rail ? 6 : 7, width);
+        if (mask)
+            break;
+        double cx = 32, cy = top + 16 - lift;
+        double dx = alongX ? 32 : -32, dy = 16;
+        if (piece == Piece::Rail) {
+            for (int s = -6; s <= 6; ++s) {
+                double t = s / 14.0;
+                double ox = alongX ? -5 : 5, oy = 2.5;
+                c.Line(static_cast<int>(cx + dx * t - ox), static_cast<int>(cy + dy * t - oy),
+                       static_cast<int>(cx + dx * t + ox), static_cast<int>(cy + dy * t + oy),
+                       Shade(kEarth, 4));
+            }
+            for (int r = -1; r <= 1; r += 2) {
+                double ox = (alongX ? -3 : 3) * r, oy = 1.5 * r;
+                c.Line(static_cast<int>(cx - dx / 2 + ox), static_cast<int>(cy - dy / 2 + oy),
+                       static_cast<int>(cx + dx / 2 + ox), static_cast<int>(cy + dy / 2 + oy),
+                       Shade(kGrey, 12));
+            }
+        } else {
+            for (int k = -2; k <= 2; k += 2)
+                c.Line(static_cast<int>(cx + dx * k / 10.0 - dx / 20),
+                       static_cast<int>(cy + dy * k / 10.0 - dy / 20),
+                       static_cast<int>(cx + dx * k / 10.0 + dx / 20),
+                       static_cast<int>(cy + dy * k / 10.0 + dy / 20),
+                       piece == Piece::Deck2 ? ui::kWhite : Shade(kAmber, 12));
+        }
+        break;
+    }
+    case Piece::Cap:
+        slab(2, 5, kGrey, 9, 0.7);
+        break;
+    case Piece::Pillar:
+    case Piece::HighPillar:
+        if (mask) {
+            c.FillRect(27, y0, 10, h, code);
+            break;
+        }
+        c.FillRect(27, y0, 5, h, Shade(kGrey, 10));
+        c.FillRect(32, y0, 5, h, Shade(kGrey, 6));
+        if (piece == Piece::HighPillar)
+            slab(h - 34, 6, kGrey, 9, 0.8);
+        break;
+    case Piece::Slope: {
+        double rise = 10 + (frame % 4) * 4;
+        if (mask) {
+            c.FillPolygon({{4, top + 16}, {60, top + 16 - rise}, {60, top + 24 - rise}, {4, top + 24}}, code);
+            break;
+        }
+        c.FillPolygon(
+            {{4, top + 16}, {32, top + 30 - rise / 2}, {60, top + 16 - rise}, {32, top + 2 - rise / 2}},
+            Shade(kGrey, 7));
+        c.FillPolygon({{4, top + 16}, {32, top + 30 - rise / 2}, {32, top + 34 - rise / 2}, {4, top + 20}},
+                      Shade(kGrey, 9));
+        break;
+    }
+    case Piece::Shadow:
+        Diamond(c, 32, top + (alongX ? 2 : 6), alongX ? 30 : 22, alongX ? 11 : 13, Shade(kGrey, 2));
+        break;
+    case Piece::HighDeck:
+        slab(10, 8, kSlate, 8, 0.8);
+        break;
+    }
+    (void)seed;
+}
+
+Canvas WaySheet(const Bands& b, Piece piece, bool mask, uint32_t seed) {
+    Canvas c(64, b.height);
+    for (size_t i = 0; i < b.tops.size(); ++i) {
+        int next = i + 1 < b.tops.size() ? b.tops[i + 1] : b.height;
+        DrawPiece(c, b.tops[i], next - b.tops[i], static_cast<int>(i), piece, mask,
+                  seed + static_cast<uint32_t>(i));
+    }
+    return c;
+}
+
+Canvas RoadSheet(bool mask) {
+    // 64 x 52 frames in two columns (the two screen directions), the road 20 rows below the frame top.
+    const int rows = 33;
+    Canvas c(128, rows * 52);
+    if (mask)
+        return c;
+    for (int col = 0; col < 2; ++col)
+        for (int r = 0; r < rows; ++r) {
+            int x = col * 64, y = r * 52 + 20;
+            Canvas tile(64, 32);
+            TerrainDiamond(tile, 32, 0, 32, 16, kGrey, 4.2, 0.6, 500u + r * 2 + col);
+            // Kerbs on the two long sides and a dashed centre line along the road.
+            bool alongX = col == 0;
+            for (int k = 0; k < 64; ++k) {
+                double t = k / 64.0;
+                double ax = alongX ? t * 32 : 32 + t * 32, ay = alongX ? 16 - t * 16 : t * 16;
+                double bx = ax + 32, by = ay + 16;
+                if (!alongX) {
+                    bx = ax - 32;
+                    by = ay + 16;
+                }
+                tile.Put(static_cast<int>(ax), static_cast<int>(ay), Shade(kGrey, 11));
+                tile.Put(static_cast<int>(bx), static_cast<int>(by) - 1, Shade(kGrey, 2));
+                double mx = (ax + bx) / 2, my = (ay + by) / 2;
+                if ((k / 6) % 2 == 0 && r % 3 == 0)
+                    tile.Put(static_cast<int>(mx), static_cast<int>(my), 231);
+                else if ((k / 6) % 2 == 0 && r % 3 != 0)
+                    tile.Put(static_cast<int>(mx), static_cast<int>(my), Shade(kGrey, 12));
+            }
+            c.Blit(tile, x, y, 0);
+        }
+    return c;
+}
+
+Canvas CrossSheet(bool mask) {
+    Canvas c(128, 256);
+    if (mask)
+        return c;
+    for (int col = 0; col < 2; ++col)
+        for (int r = 0; r < 8; ++r) {
+            Canvas tile(64, 32);
+            TerrainDiamond(tile, 32, 0, 32, 16, kGrey, 4.0, 0.6, 900u + r + col * 8);
+            // Zebra stripes on the crossing's sides.
+            for (int k = 0; k < 5; ++k) {
+                double t = 0.2 + k * 0.15;
+                tile.Line(static_cast<int>(t * 32), static_cast<int>(16 - t * 16),
+                          static_cast<int>(t * 32 + 6), static_cast<int>(16 - t * 16 + 3), Shade(kGrey, 13));
+            }
+            c.Blit(tile, col * 64, r * 32, 0);
+        }
+    return c;
+}
+
+Canvas RuinSheet() {
+    Canvas c(64, 630);
+    for (int r = 0; r < 15; ++r) {
+        int y = r * 42;
+        Rng rng(7000u + r);
+        if (r < 9) {
+            TerrainDiamond(c, 32, y + 10, 30, 15, kEarth, 5, 1.5, 7100u + r);
+            for (int k = 0; k < 14; ++k) {
+                double bx = 32 + rng.Range(-20, 20), by = y + 26 + rng.Range(-7, 7);
+                IsoBox(c, bx, by - 3, rng.Range(2, 5), rng.Range(1, 3), rng.Range(2, 8), kBrick,
+                       rng.Range(5, 9), kGrey, 6);
+            }
+        } else {
+            // Dust clouds of construction, growing then fading.
+            int phase = r - 9;
+            for (int k = 0; k < 10 + phase * 3; ++k) {
+                double bx = 32 + rng.Range(-24, 24), by = y + 30 - rng.Range(0, 20);
+                c.FillEllipse(bx, by, 4 + phase, 3 + phase * 0.6, Shade(kSand, 8 + rng.Range(0, 4)));
+            }
+        }
+    }
+    return c;
+}
+
+Canvas EffectStrip(int frames, int fw, int fh, int kind) {
+    Canvas c(frames * fw, fh);
+    for (int f = 0; f < frames; ++f) {
+        int x = f * fw;
+        double t = f / double(frames);
+        Rng rng(8000u + kind * 100 + f);
+        switch (kind) {
+        case 0: // fire: flames flicker on the cell
+            for (int k = 0; k < 26; ++k) {
+                double fx = x + fw / 2 + rng.Range(-fw / 3, fw / 3), fy = fh - 12 - rng.Range(0, fh / 2);
+                double r = 3 + rng.Range(0, 5);
+                c.FillEllipse(fx, fy, r, r * 1.6, Shade(kFire, 6 + rng.Range(0, 7)));
+            }
+            break;
+        case 1: // smoke puffs rising
+            for (int k = 0; k < 8; ++k) {
+                double fy = fh - 10 - std::fmod(k * 9 + t * 60, fh - 14);
+                c.FillEllipse(x + fw / 2 + std::sin(k + t * 6) * 6, fy, 5 + k * 0.6, 4 + k * 0.5,
+                              Shade(kGrey, 6 + k % 4));
+            }
+            break;
+        case 2: // construction marks: a pulsing frame on the cell
+            Diamond(c, x + fw / 2.0, fh / 2.0 - 16 + 2, 30 - f, 15 - f / 2.0, Shade(kAmber, 12));
+            Diamond(c, x + fw / 2.0, fh / 2.0 - 16 + 4, 26 - f, 13 - f / 2.0, 0);
+            break;
+        case 3: // symbol bubbles (disease, crime)
+        case 4: {
+            double bob = std::sin(t * 2 * kPi) * 3;
+            c.FillEllipse(x + fw / 2.0, fh / 2.0 + bob, 13, 13, ui::kOpaqueBlack);
+            c.FillEllipse(x + fw / 2.0, fh / 2.0 + bob, 12, 12, kind == 3 ? Shade(kGrass, 12) : ui::kRed);
+            DrawIcon(c, x + fw / 2 - 10, static_cast<int>(fh / 2.0 + bob) - 10, 20, 20,
+                     kind == 3 ? Icon::Germ : Icon::Mask);
+            break;
+        }
+        case 5: { // car explosion: a fireball that grows and turns to smoke
+            double r = 4 + t * 22;
+            int ramp = t < 0.5 ? kFire : kGrey;
+            for (int k = 0; k < 20; ++k) {
+                double a = rng.Unit() * 2 * kPi, d = rng.Unit() * r;
+                c.FillEllipse(
+                    x + fw / 2 + std::cos(a) * d, fh - 20 + std::sin(a) * d * 0.6 - t * 10, r * 0.35, r * 0.3,
+                    Shade(ramp, ramp == kFire ? 14 - static_cast<int>(t * 16) : 5 + rng.Range(0, 4)));
+            }
+            break;
+        }
+        default: // sparkles
+            for (int k = 0; k < 6; ++k)
+                c.Put(x + rng.Range(4, fw - 5), rng.Range(4, fh - 5), Shade(kIce, 15));
+        }
+    }
+    return c;
+}
+
+Canvas FlatSheet(int cell, int columns, int rows, int ramp, double shade, uint32_t seed) {
+    Canvas c(cell * columns, cell * rows);
+    Rng rng(seed);
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            c.Put(x, y, DitherShade(ramp, shade + (rng.Unit() - 0.5) * 1.5, x, y));
+    if (columns > 1)
+        for (int col = 1; col < columns; ++col)
+            for (int r = 0; r < rows; ++r)
+                c.Frame(col * cell, r * cell, cell, cell, Shade(ramp, static_cast<int>(shade) - 2));
+    return c;
+}
+
+Canvas FlatWaySheet(int cell, int frames, int ramp, int shade, uint8_t line) {
+    Canvas c(cell, cell * frames);
+    for (int f = 0; f < frames; ++f) {
+        c.FillRect(0, f * cell, cell, cell, Shade(ramp, shade));
+        if (f % 2 == 0)
+            c.FillRect(cell / 2 - (cell > 4), f * cell, 1 + (cell > 4), cell, line);
+        else
+            c.FillRect(0, f * cell + cell / 2 - (cell > 4), cell, 1 + (cell > 4), line);
+    }
+    return c;
+}
+
+Canvas IconRow(int size, int count, const std::vector<Icon>& icons, bool vertical) {
+    Canvas c(vertical ? size : size * count, vertical ? size * count : size);
+    for (int i = 0; i < count; ++i)
+        DrawIcon(c, vertical ? 0 : i * size, vertical ? i * size : 0, size, size, icons[i % icons.size()]);
+    return c;
+}
+
+Canvas Signs(int kind) {
+    return FrameStack(20, 20, 4, [kind](Canvas& c, int x, int y, int f) {
+        uint8_t light = kind == 0 ? Shade(kWater, 12 + f % 2 * 3) : kind == 1 ? ui::kRed : ui::kWhite;
+        c.FillEllipse(x + 10, y + 10, 9, 9, ui::kOpaqueBlack);
+        c.FillEllipse(x + 10, y + 10, 8, 8, f % 2 ? light : Shade(kGrey, 10));
+        DrawIcon(c, x + 4, y + 4, 12, 12, kind == 0 ? Icon::Shield : kind == 1 ? Icon::Flame : Icon::Cross);
+    });
+}
+
+Canvas MessageIcons() {
+    // Seventeen 40 x 30 message icons for the strip of notices.
+    static const Icon kIcons[17] = {
+        Icon::Flame,    Icon::Bus,    Icon::Mask,        Icon::Germ,    Icon::Hall,  Icon::Coin,
+        Icon::Curve,    Icon::House,  Icon::Shop,        Icon::Factory, Icon::Quake, Icon::Whistle,
+        Icon::Hospital, Icon::Police, Icon::FireStation, Icon::Capital, Icon::Exit};
+    Canvas c(680, 30);
+    for (int i = 0; i < 17; ++i) {
+        ButtonFace(c, i * 40, 0, 40, 30, 0);
+        DrawIcon(c, i * 40 + 8, 3, 24, 24, kIcons[i]);
+    }
+    return c;
+}
+
+Canvas Pillar() {
+    // The information pillar: a tall translucent column whose top rows are cut to the value's height.
+    Canvas c(64, 288);
+    for (int y = 0; y < 288; ++y) {
+        c.HLine(28, 31, y, Shade(kWater, 12));
+        c.HLine(32, 35, y, Shade(kWater, 8));
+    }
+    c.FillEllipse(32, 282, 8, 4, Shade(kWater, 6));
+    return c;
+}
+
+Canvas PillarCap() {
+    Canvas c(64, 16, 236);
+    c.FillEllipse(32, 8, 7, 5, Shade(kWater, 14));
+    c.FillEllipse(30, 7, 3, 2, ui::kWhite);
+    return c;
+}
+
+Canvas Cars() {
+    Canvas c(64, 64);
+    static const int kRamps[4] = {kBrick, kWater, kAmber, kGrey};
+    for (int i = 0; i < 4; ++i) {
+        double cx = 16 + (i % 2) * 32, cy = 16 + (i / 2) * 32;
+        IsoBox(c, cx, cy - 4, 9, 5, 5, kRamps[i], 10, kRamps[i], 7);
+        IsoBox(c, cx - 1, cy - 8, 5, 3, 3, kWater, 12, kGrey, 8);
+    }
+    return c;
+}
+
+Canvas Mark() {
+    Canvas c(160, 40);
+    DrawLogo(c, 4, 6, 24);
+    return c;
+}
+
+} // namespace
+
+void BuildMasterPack(PackWriter& pack) {
+    pack.Add("Blank.bmp", Canvas(64, 32));
+    pack.Add("land1.bmp", TerrainSheet({kEarth, 7.5, 1.6}, {kEarth, 6.5, 1.6}, false, 11, 1));
+    pack.Add("field1.bmp", TerrainSheet({kGrass, 7.0, 1.8}, {kEarth, 8.0, 1.4}, false, 23, 7));
+    pack.Add("water1.bmp", TerrainSheet({kWater, 7.0, 0.7}, {kSand, 11.0, 1.0}, true, 37, 7));
+    {
+        // Layer 3: hedges and shrubs, 8 columns x 4 rows of 64 x 58.
+        Canvas c(512, 232);
+        for (int i = 0; i < 32; ++i) {
+            int x = (i % 8) * 64, y = (i / 8) * 58;
+            Rng rng(3000u + i);
+            for (int k = 0; k < 4 + i % 4; ++k)
+                Tree(c, x + 12 + rng.Range(0, 40), y + 40 + rng.Range(0, 12), 6 + rng.Range(0, 3), false,
+                     3100u + i * 9 + k);
+        }
+        pack.Add("green3.bmp", c);
+    }
+    pack.Add("stone.bmp", TerrainSheet({kSand, 9.5, 0.8}, {kSand, 9.5, 0.8}, false, 41, 1));
+    {
+        Canvas c = TerrainSheet({kSand, 9.0, 0.8}, {kGrey, 6.0, 0.6}, false, 53, 7);
+        pack.Add("bound1.bmp", c.Crop(64, 0, 384, 256));
+    }
+    pack.Add("行道樹3a.bmp", TreeSheet(false, 61));
+    pack.Add("椰子樹.bmp", TreeSheet(true, 67));
+    pack.Add("road52.bmp", RoadSheet(false));
+    pack.Add("road52(mask).bmp", RoadSheet(true));
+    pack.Add("crossroad.bmp", CrossSheet(false));
+    pack.Add("crossmask.bmp", CrossSheet(true));
+    pack.Add("bridge3.bmp", WaySheet(Even(8, 32), Piece::Deck2, false, 71));
+
+    struct Way {
+        const char* name;
+        Bands bands;
+        Piece piece;
+        bool mask;
+    };
+    const Way ways[] = {
+        {"小鐵路斜面.bmp", Even(8, 48), Piece::Slope, false},
+        {"小單格大斜坡.bmp", Even(8, 48), Piece::Slope, false},
+        {"小雙格大斜坡.bmp", Even(8, 48), Piece::Slope, false},
+        {"小鐵路平面.bmp", Listed({0, 64, 96, 128, 160, 192, 224, 256, 288, 320}, 32), Piece::Rail, false},
+        {"小鐵路轉彎.bmp", Even(8, 32), Piece::Rail, false},
+        {"小鐵路平面支線.bmp", Even(16, 32), Piece::Rail, false},
+        {"小大安溪橋支線.bmp", Even(16, 40), Piece::Deck1, false},
+        {"小鐵路彎面.bmp", Listed({0, 38, 76, 108, 140, 178, 216, 248, 280}, 32), Piece::Deck1, false},
+        {"小鐵路彎墩.bmp", Even(5, 32), Piece::Cap, false},
+        {"小鐵路彎柱.bmp", Even(4, 32), Piece::Pillar, false},
+        {"小鐵路轉彎_2.bmp", Even(8, 40), Piece::Deck1, false},
+        {"小單格高架橋面.bmp", Listed({0, 44, 82, 118, 150, 188, 226, 262, 298}, 38), Piece::Deck1, false},
+        {"小單格高架橋墩.bmp", Even(5, 32), Piece::Cap, false},
+        {"小單格高架轉彎.bmp", Even(8, 40), Piece::Deck1, false},
+        {"小雙格高架橋面.bmp", Listed({0, 36, 74, 110, 148, 180, 212, 250, 288, 326, 358, 396, 428}, 32),
+         Piece::Deck2, false},
+        {"小雙格高架橋墩.bmp", Listed({0, 32, 64, 96, 128, 160, 192, 229, 266, 298, 330, 362, 394}, 32),
+         Piece::Cap, false},
+        {"小雙格高架橋柱.bmp", Listed({0, 32, 64, 96, 128, 160, 192, 224, 266, 298, 330, 362, 394}, 32),
+         Piece::Pillar, false},
+        {"小雙格高架轉彎.bmp", Even(16, 40), Piece::Deck2, false},
+        {"小單格斜坡.bmp", Even(8, 48), Piece::Slope, false},
+        {"小單格斜坡中間.bmp", Even(8, 48), Piece::Slope, false},
+        {"小雙格斜坡.bmp", Even(8, 48), Piece::Slope, false},
+        {"小雙格斜坡中間.bmp", Even(8, 48), Piece::Slope, false},
+        {"小鐵路平面(Mask).bmp", Listed({0, 84, 126, 168, 204, 236, 268, 300, 332, 364}, 32), Piece::Rail,
+         true},
+        {"小鐵路轉彎(Mask).bmp", Even(8, 32), Piece::Rail, true},
+        {"小鐵路平面支線(Mask).bmp", Even(16, 32), Piece::Rail, true},
+        {"小大安溪橋支線(Mask).bmp", Even(16, 40), Piece::Deck1, true},
+        {"小鐵路彎面(Mask).bmp", Listed({0, 46, 92, 132, 164, 202, 240, 272, 304}, 32), Piece::Deck1, true},
+        {"小鐵路轉彎_2(Mask).bmp", Even(8, 40), Piece::Deck1, true},
+        {"小鐵路斜面(Mask).bmp", Even(8, 48), Piece::Slope, true},
+        {"小單格大斜坡(Mask).bmp", Even(8, 48), Piece::Slope, true},
+        {"小雙格大斜坡(Mask).bmp", Even(8, 48), Piece::Slope, true},
+        {"小單格高架橋面(Mask).bmp", Listed({0, 46, 90, 132, 164, 202, 240, 276, 312}, 40), Piece::Deck1,
+         true},
+        {"小單格高架轉彎(Mask).bmp", Even(8, 40), Piece::Deck1, true},
+        {"小雙格高架橋面(Mask).bmp",
+         Listed({0, 42, 80, 122, 160, 198, 230, 268, 306, 344, 376, 414, 446}, 32), Piece::Deck2, true},
+        {"小雙格高架轉彎(Mask).bmp", Even(16, 40), Piece::Deck2, true},
+        {"小單格斜坡(Mask).bmp", Even(8, 48), Piece::Slope, true},
+        {"小單格斜坡中間(Mask).bmp", Even(8, 48), Piece::Slope, true},
+        {"小雙格斜坡(Mask).bmp", Even(8, 48), Piece::Slope, true},
+        {"小雙格斜坡中間(Mask).bmp", Even(8, 48), Piece::Slope, true},
+        {"鐵路面影.bmp", Even(8, 32), Piece::Shadow, false},
+        {"鐵路轉彎影.bmp", Even(8, 32), Piece::Shadow, false},
+        {"鐵路支線影.bmp", Even(16, 32), Piece::Shadow, false},
+        {"雙高橋面影.bmp", Even(13, 32), Piece::Shadow, false},
+        {"雙高轉彎影.bmp", Even(16, 32), Piece::Shadow, false},
+        {"高速鐵路柱.bmp", Listed({0, 66}, 66), Piece::HighPillar, false},
+        {"高速鐵路柱(mask).bmp", Listed({0, 66}, 66), Piece::HighPillar, true},
+        {"高速鐵路面.bmp", Listed({0, 69}, 69), Piece::HighDeck, false},
+        {"高速鐵路面(mask).bmp", Listed({0, 69}, 69), Piece::HighDeck, true},
+    };
+    uint32_t seed = 100;
+    for (const Way& w : ways)
+        pack.Add(w.name, WaySheet(w.bands, w.piece, w.mask, seed += 13));
+    {
+        // The one-lane pillar sheet also holds the water foot (rows 32-63) and the ground foot (64-95).
+        Canvas c = WaySheet(Even(3, 32), Piece::Pillar, false, 5);
+        c.FillEllipse(32, 56, 10, 5, Shade(kWater, 10));
+        c.FillEllipse(32, 88, 10, 5, Shade(kGrey, 5));
+        pack.Add("小單格高架橋柱.bmp", c);
+    }
+
+    pack.Add("小圓柱01.bmp", Pillar());
+    pack.Add("小圓柱Mask.bmp", PillarCap());
+    pack.Add("exptest01.bmp", EffectStrip(10, 64, 64, 0));
+    pack.Add("exptest02.bmp", EffectStrip(10, 64, 64, 1));
+    pack.Add("exptest07.bmp", EffectStrip(8, 128, 96, 0));
+    pack.Add("exptest03.bmp", EffectStrip(10, 64, 64, 1));
+    pack.Add("exptest04.bmp", EffectStrip(10, 64, 64, 6));
+    pack.Add("exptest05.bmp", EffectStrip(10, 64, 32, 2));
+    pack.Add("exptest06.bmp", EffectStrip(10, 64, 32, 2));
+    pack.Add("疾病符號.bmp", EffectStrip(16, 64, 48, 3));
+    pack.Add("犯罪符號.bmp", EffectStrip(16, 64, 48, 4));
+    pack.Add("廢墟.bmp", RuinSheet());
+    pack.Add("車爆炸.bmp", EffectStrip(30, 64, 64, 5));
+
+    pack.Add("cars.bmp", Cars());
+    pack.Add("FL2.bmp", IconRow(32, 2, {Icon::Reserved}, false));
+    pack.Add("bdg1.bmp", IconRow(64, 1, {Icon::Hall}, false));
+    pack.Add("zvmark.bmp", Mark());
+    for (int cell : {4, 8}) {
+        std::string n = std::to_string(cell) + ".bmp";
+        pack.Add("平面土地" + n, FlatSheet(cell, 7, 8, kEarth, 7.5, 401 + cell));
+        pack.Add("平面草地" + n, FlatSheet(cell, 7, 8, kGrass, 7.0, 403 + cell));
+        pack.Add("平面水面" + n, FlatSheet(cell, 7, 8, kWater, 7.0, 407 + cell));
+        pack.Add("平面單格路面" + n, FlatWaySheet(cell, 16, kGrey, 5, Shade(kAmber, 12)));
+        pack.Add("平面雙格路面" + n, FlatWaySheet(cell, 16, kGrey, 4, ui::kWhite));
+        pack.Add("平面鐵路路面" + n, FlatWaySheet(cell, 16, kEarth, 5, Shade(kGrey, 12)));
+    }
+    pack.Add("演習.bmp", IconRow(12, 3, {Icon::FireStation, Icon::Hospital, Icon::Police}, true));
+    {
+        Canvas c(64, 100);
+        Tree(c, 32, 44, 14, false, 91);
+        Tree(c, 32, 94, 14, true, 93);
+        pack.Add("行道樹.bmp", c);
+    }
+    pack.Add("SignPolice.bmp", Signs(0));
+    pack.Add("SignFire.bmp", Signs(1));
+    pack.Add("SignAid.bmp", Signs(2));
+    pack.Add("小訊息排列.bmp", MessageIcons());
+}
+
+} // namespace datagen
