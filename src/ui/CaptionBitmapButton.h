@@ -5,6 +5,6 @@
 
 class CaptionBitmapButton : public BitmapButton {
 public:
-    CaptionBitmapButton(int32_t x, int32_t y, const char* caption, LPDIRECTDRAWSURFACE surface, const RECT* source,
-                        int style, uint16_t id, Control* parent);
+    CaptionBitmapButton(int32_t x, int32_t y, const char* caption, LPDIRECTDRAWSURFACE surface,
+                        const RECT* source, int style, uint16_t id, Control* parent);
 };

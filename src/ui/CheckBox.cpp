@@ -10,7 +10,8 @@
 #include <cstring>
 #include <iterator>
 
-CheckBox::CheckBox(const RECT* rect, uint16_t boxId, Control* parentControl) : Control(rect, boxId, parentControl) {
+CheckBox::CheckBox(const RECT* rect, uint16_t boxId, Control* parentControl)
+    : Control(rect, boxId, parentControl) {
     SetText("", 1);
 }
 

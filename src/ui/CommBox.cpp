@@ -18,7 +18,8 @@ char CommBoxResult[CommBoxResultSize] = {};
 
 LPDIRECTDRAWSURFACE VScrollSkin = nullptr;
 // The vertical face: track, thumb, dragged thumb, and the two arrows' four pictures each.
-int32_t VScrollStyle[28] = {0, 0, 10, 247, 0, 247, 10, 277, 0, 277, 10, 307, 0, 307, 10, 363, 0, 363, 10, 419};
+int32_t VScrollStyle[28] = {0,  0,   10, 247, 0,  247, 10, 277, 0,  277,
+                            10, 307, 0,  307, 10, 363, 0,  363, 10, 419};
 
 namespace {
 
@@ -26,8 +27,7 @@ constexpr LPARAM kClickCode = 10003;
 constexpr int32_t kRowLength = MAX_PATH;
 
 // Calls `take` with each name the directory search gives for the pattern, and whether it is a folder.
-template <typename Take>
-void ForEachName(const char* pattern, Take take) {
+template <typename Take> void ForEachName(const char* pattern, Take take) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -51,7 +51,8 @@ int HasWildcard(const char* s) {
 
 void AddFiles(ListBox* list, const char* folder, const char* extension, bool cut) {
     char pattern[MAX_PATH * 2];
-    int n = std::snprintf(pattern, sizeof pattern, "%s\\*.%s", folder, extension != nullptr ? extension : "*");
+    int n =
+        std::snprintf(pattern, sizeof pattern, "%s\\*.%s", folder, extension != nullptr ? extension : "*");
     if (n < 0 || n >= static_cast<int>(sizeof pattern))
         return;
     ForEachName(pattern, [&](const char* name, bool isFolder) {
@@ -102,7 +103,8 @@ CommBox::CommBox(int32_t left, int32_t top, int32_t right, int32_t bottom, const
         }
     }
     nameField = new EditBox(10, 40, w - 10, 60, kNameId, "", this, kRowLength - 1);
-    fileList = new SkinnedListBox(10, 70, w - 10, h - 50, 20, kRowLength, VScrollSkin, VScrollStyle, kListId, this);
+    fileList =
+        new SkinnedListBox(10, 70, w - 10, h - 50, 20, kRowLength, VScrollSkin, VScrollStyle, kListId, this);
     okButton = new TextButton(w / 2 - 30, h - 40, w / 2 + 30, h - 10, "", kOkId, this);
     okButton->SetTextId(1002, 1);
     cancelButton = new TextButton(w - 70, h - 40, w - 10, h - 10, "", kCancelId, this);
@@ -159,7 +161,8 @@ void CommBox::FillList() {
     if (folder[0] == 0)
         return;
     char pattern[MAX_PATH * 2];
-    if ((flags & kShowFolders) && std::snprintf(pattern, sizeof pattern, "%s\\*", folder) < static_cast<int>(sizeof pattern)) {
+    if ((flags & kShowFolders) &&
+        std::snprintf(pattern, sizeof pattern, "%s\\*", folder) < static_cast<int>(sizeof pattern)) {
         bool programFolder = std::strcmp(folder, ".") == 0;
         bool atRoot = std::strcmp(folder, root_) == 0;
         ForEachName(pattern, [&](const char* name, bool isFolder) {

@@ -244,9 +244,11 @@ void EditBox::Draw() {
         return;
     SelectObject(dc, font != nullptr ? font : UiFont);
     if (focused)
-        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[0]), PaletteIndexToRGB(UiColorTable[15]), TA_LEFT | TA_TOP);
+        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[0]), PaletteIndexToRGB(UiColorTable[15]),
+                       TA_LEFT | TA_TOP);
     else
-        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[8]), PaletteIndexToRGB(UiColorTable[7]), TA_LEFT | TA_TOP);
+        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[8]), PaletteIndexToRGB(UiColorTable[7]),
+                       TA_LEFT | TA_TOP);
     RECT area{x + 4, y + 2, right - 4, bottom - 2};
     DrawTextA(dc, text, -1, &area, DT_SINGLELINE);
     if (focused && caretShown) {

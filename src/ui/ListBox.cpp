@@ -3,8 +3,8 @@
 #include "platform/Display.h"
 #include "platform/MsgPool.h"
 #include "platform/TextOut.h"
-#include "ui/TopWindow.h"
 #include "ui/ScrollBar.h"
+#include "ui/TopWindow.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -138,7 +138,8 @@ void ListBox::ScrollBy(int32_t delta) {
         ScrollSurfaceRect(surface, &area, 0, delta * rowHeight);
         int32_t first = delta > 0 ? visibleRows - delta : 0;
         int32_t last = delta > 0 ? visibleRows : -delta;
-        FillSurfaceRect(surface, x, y + first * rowHeight, x + Width(), y + last * rowHeight, UiColorTable[0]);
+        FillSurfaceRect(surface, x, y + first * rowHeight, x + Width(), y + last * rowHeight,
+                        UiColorTable[0]);
         PaintRows(first, last);
     } else {
         FillSurfaceRect(surface, x, y, x + Width(), y + Height(), UiColorTable[0]);
@@ -334,15 +335,17 @@ void DrawTextRow(Control* list, HDC dc, const char* text, const RECT* r, int sel
     FillRect(dc, r, selected ? chosen : normal);
     SelectObject(dc, list->font != nullptr ? list->font : UiFont);
     if (selected)
-        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[15]), PaletteIndexToRGB(UiColorTable[1]), TA_LEFT | TA_TOP);
+        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[15]), PaletteIndexToRGB(UiColorTable[1]),
+                       TA_LEFT | TA_TOP);
     else
-        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[10]), PaletteIndexToRGB(UiColorTable[0]), TA_LEFT | TA_TOP);
+        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[10]), PaletteIndexToRGB(UiColorTable[0]),
+                       TA_LEFT | TA_TOP);
     RECT area = *r;
     DrawTextExA(dc, const_cast<char*>(text), -1, &area, DT_SINGLELINE, nullptr);
 }
 
-TextListBox::TextListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t length, uint16_t id,
-                         Control* parent)
+TextListBox::TextListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t length,
+                         uint16_t id, Control* parent)
     : ListBox(left, top, right, bottom, 20, length, id, parent) {
     normalBrush = CreateSolidBrush(PaletteIndexToRGB(UiColorTable[0]));
     selectedBrush = CreateSolidBrush(PaletteIndexToRGB(UiColorTable[1]));

@@ -95,8 +95,9 @@ public:
 // Text rows with a scroll bar drawn from a skin picture.
 class SkinnedListBox : public ListBox {
 public:
-    SkinnedListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rowHeight, int32_t maxLength,
-                   LPDIRECTDRAWSURFACE skin, const int32_t* style, uint16_t id, Control* parent);
+    SkinnedListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rowHeight,
+                   int32_t maxLength, LPDIRECTDRAWSURFACE skin, const int32_t* style, uint16_t id,
+                   Control* parent);
     ~SkinnedListBox() override;
     void DrawItem(HDC dc, int32_t row, const char* text, const RECT* r, int selected) override;
 

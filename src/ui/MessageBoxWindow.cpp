@@ -155,8 +155,8 @@ void MessageBoxWindow::MakeButtons() {
             int style = skin->buttonStyles[kind];
             int32_t pw = style == 1 ? (strip.right - strip.left) / 4 : strip.right - strip.left;
             int32_t ph = style == 1 ? strip.bottom - strip.top : (strip.bottom - strip.top) / 4;
-            buttons[i] = new CaptionBitmapButton(x + (kButtonWidth - pw) / 2, top + (kButtonHeight - ph) / 2, "",
-                                                 picture, &strip, style == 1 ? 1 : 2, answer, this);
+            buttons[i] = new CaptionBitmapButton(x + (kButtonWidth - pw) / 2, top + (kButtonHeight - ph) / 2,
+                                                 "", picture, &strip, style == 1 ? 1 : 2, answer, this);
         }
         buttons[i]->SetTextId(KindCaption[kind], 1);
     }
@@ -200,8 +200,8 @@ void MessageBoxWindow::Draw() {
             button->Draw();
 }
 
-uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type, int32_t spare,
-                        const char* text, const MessageBoxSkin* skin, uint16_t shortcutKey) {
+uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type,
+                        int32_t spare, const char* text, const MessageBoxSkin* skin, uint16_t shortcutKey) {
     MainApp* game = CurrentMainApp;
     if (game != nullptr) {
         // Panels that open under the mouse close before the box covers them.

@@ -70,8 +70,7 @@ public:
 
     // Cuts text into lines at line feeds and after more than kMaxLineBytes bytes, never inside a
     // character; calls take(line, length) for each.
-    template <typename Take>
-    static void CutLines(const char* text, Take take);
+    template <typename Take> static void CutLines(const char* text, Take take);
 
     char text[kMaxText + 1] = {};
     const MessageBoxSkin* skin = nullptr;
@@ -81,11 +80,10 @@ private:
 };
 
 // Runs a MessageBoxWindow modally; a running game is paused meanwhile and then gets its speed back.
-uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type, int32_t spare,
-                        const char* text, const MessageBoxSkin* skin, uint16_t shortcutKey);
+uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type,
+                        int32_t spare, const char* text, const MessageBoxSkin* skin, uint16_t shortcutKey);
 
-template <typename Take>
-void MessageBoxWindow::CutLines(const char* s, Take take) {
+template <typename Take> void MessageBoxWindow::CutLines(const char* s, Take take) {
     int32_t start = 0, i = 0;
     while (s[i] != 0 && i < kMaxText) {
         if (s[i] == '\n') {

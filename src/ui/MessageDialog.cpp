@@ -93,9 +93,9 @@ int DrawSystemIcon(LPDIRECTDRAWSURFACE surface, uint32_t iconBits) {
     return 1;
 }
 
-MessageDialog::MessageDialog(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t boxType, int32_t,
-                             const char* text1, const char* text2, const char* text3, const char* text4,
-                             const char* text5, int32_t, int32_t)
+MessageDialog::MessageDialog(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t boxType,
+                             int32_t, const char* text1, const char* text2, const char* text3,
+                             const char* text4, const char* text5, int32_t, int32_t)
     : MessageBoxForm(left, top, right, bottom, boxType), lines{text1, text2, text3, text4, text5} {
     if (type & 0xF0)
         CreateIcon();
@@ -183,8 +183,8 @@ void MessageDialog::Draw() {
 }
 
 uint16_t MessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type, int32_t spare,
-                    const char* text1, const char* text2, const char* text3, const char* text4, const char* text5,
-                    uint16_t shortcutKey) {
+                    const char* text1, const char* text2, const char* text3, const char* text4,
+                    const char* text5, uint16_t shortcutKey) {
     auto* box = new MessageDialog(left, top, right, bottom, type, spare, text1, text2, text3, text4, text5);
     if (shortcutKey != 0)
         box->shortcutKey = shortcutKey;

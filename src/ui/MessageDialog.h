@@ -9,8 +9,8 @@ public:
     static constexpr int32_t kIconSize = 40;
 
     MessageDialog(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type, int32_t spare,
-                  const char* text1, const char* text2, const char* text3, const char* text4, const char* text5,
-                  int32_t unused1 = 0, int32_t unused2 = 0);
+                  const char* text1, const char* text2, const char* text3, const char* text4,
+                  const char* text5, int32_t unused1 = 0, int32_t unused2 = 0);
     ~MessageDialog() override;
 
     void Draw() override;
@@ -28,5 +28,5 @@ public:
 int DrawSystemIcon(LPDIRECTDRAWSURFACE surface, uint32_t iconBits);
 
 uint16_t MessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type, int32_t spare,
-                    const char* text1, const char* text2, const char* text3, const char* text4, const char* text5,
-                    uint16_t shortcutKey);
+                    const char* text1, const char* text2, const char* text3, const char* text4,
+                    const char* text5, uint16_t shortcutKey);

@@ -3,9 +3,9 @@
 #include "platform/Cursor.h"
 #include "platform/Display.h"
 #include "platform/MsgPool.h"
-#include "ui/TopWindow.h"
 #include "ui/BitmapButton.h"
 #include "ui/TextButton.h"
+#include "ui/TopWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -37,9 +37,10 @@ protected:
                                  "maps/sub/deeper/x.bmp", "top.bmp"})
             dir_->Write(name, "BM");
     }
-    std::unique_ptr<Chooser> Open(const char* folder, const char* extension, uint16_t flags, int32_t* selection = nullptr) {
-        return std::make_unique<Chooser>(150, 100, 650, 500, "選擇地圖", folder, extension, selection, 77, flags,
-                                         screen.get());
+    std::unique_ptr<Chooser> Open(const char* folder, const char* extension, uint16_t flags,
+                                  int32_t* selection = nullptr) {
+        return std::make_unique<Chooser>(150, 100, 650, 500, "選擇地圖", folder, extension, selection, 77,
+                                         flags, screen.get());
     }
     // OK pressed; the result the parent got, or "" when none came.
     std::string Ok(Chooser& box) {

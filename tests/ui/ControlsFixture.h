@@ -65,7 +65,8 @@ protected:
             ASSERT_EQ(DD_OK, DirectDrawObject->CreatePalette(DDPCAPS_8BIT, e, &ScreenPalette, nullptr));
         }
         PrimarySurface->SetPalette(ScreenPalette);
-        const int32_t colours[16] = {237, 234, 191, 177, 236, 18, 73, 16, 17, 225, 194, 196, 28, 19, 137, 255};
+        const int32_t colours[16] = {237, 234, 191, 177, 236, 18, 73,  16,
+                                     17,  225, 194, 196, 28,  19, 137, 255};
         SetUiColorTable(colours);
         Deliver();
         screen = std::make_unique<ControlScreen>();
@@ -93,7 +94,8 @@ protected:
     static host::HeadlessBackend& Host() { return *host::Headless(); }
     // Mouse input as the window procedure hands it to the top window.
     static void Mouse(UINT message, int x, int y, WPARAM keys = 0) {
-        CurrentTopWindow->OnMessage(MainWindow, message, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        CurrentTopWindow->OnMessage(MainWindow, message, keys,
+                                    MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     }
     static void Click(int x, int y) {
         Mouse(WM_LBUTTONDOWN, x, y);

@@ -27,7 +27,7 @@ TEST(EditBoxCaret, StepsOverWholeBig5Characters) {
     EXPECT_EQ(0, EditBox::PrevCharStart(kMixed, 0));
     EXPECT_EQ(4, EditBox::NextCharEnd(kMixed, 2));
     EXPECT_EQ(3, EditBox::NextCharEnd("a確", 1));
-    EXPECT_EQ(0, EditBox::PrevCharStart("確", 2)); // BD 54
+    EXPECT_EQ(0, EditBox::PrevCharStart("確", 2));   // BD 54
     EXPECT_EQ(2, EditBox::PrevCharStart("確是", 4)); // BD 54 AC 4F
     EXPECT_EQ(2, EditBox::FitLength("ab確", 3));
     EXPECT_EQ(4, EditBox::FitLength("ab確c", 4));

@@ -26,12 +26,12 @@ TEST(ListBoxView, TheTopRowKeepsTheSelectionInView) {
         int32_t top, selected, count, visible, expected;
     };
     const Case cases[] = {
-        {0, 8, 10, 4, 6},  // on the last page
-        {0, 5, 10, 4, 5},  // below the view
-        {6, 2, 10, 4, 2},  // above the view
-        {2, 3, 10, 4, 2},  // already in view
-        {8, 9, 10, 4, 6},  // in view, the last page pulled full
-        {0, 0, 2, 4, 0},   // fewer rows than the view
+        {0, 8, 10, 4, 6}, // on the last page
+        {0, 5, 10, 4, 5}, // below the view
+        {6, 2, 10, 4, 2}, // above the view
+        {2, 3, 10, 4, 2}, // already in view
+        {8, 9, 10, 4, 6}, // in view, the last page pulled full
+        {0, 0, 2, 4, 0},  // fewer rows than the view
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ListBox::TopRowFor(c.top, c.selected, c.count, c.visible))
@@ -108,7 +108,8 @@ TEST_F(ListBoxTest, ShiftAndCtrlKeysBuildAMultipleSelection) {
     auto list = MakeList(screen.get(), 8);
     list->multiSelection = new IntSlot(10, 5);
     auto chosen = [&] {
-        std::vector<uint32_t> rows(list->multiSelection->data, list->multiSelection->data + list->multiSelection->count);
+        std::vector<uint32_t> rows(list->multiSelection->data,
+                                   list->multiSelection->data + list->multiSelection->count);
         std::sort(rows.begin(), rows.end());
         return rows;
     };
@@ -155,5 +156,6 @@ TEST_F(ListBoxTest, TheScrollBarMovesTheRows) {
     size_t firstDifference = 0;
     while (firstDifference < drawn.size() && drawn[firstDifference] == scrolled[firstDifference])
         ++firstDifference;
-    EXPECT_EQ(drawn.size(), firstDifference) << "at row " << firstDifference / 80 << " column " << firstDifference % 80;
+    EXPECT_EQ(drawn.size(), firstDifference)
+        << "at row " << firstDifference / 80 << " column " << firstDifference % 80;
 }

@@ -19,15 +19,24 @@ struct Answer {
 };
 
 const Answer kAnswers[] = {
-    {MB_YESNO, WM_KEYDOWN, VK_RETURN, 6}, {MB_YESNO, WM_CHAR, 'y', 6},
-    {MB_YESNO, WM_CHAR, 'Y', 6},          {MB_YESNO, WM_KEYDOWN, VK_ESCAPE, 7},
-    {MB_YESNO, WM_CHAR, 'n', 7},          {MB_YESNO, WM_CHAR, 'N', 7},
-    {MB_OK, WM_KEYDOWN, VK_ESCAPE, 1},    {MB_OK, WM_CHAR, 'o', 1},
-    {MB_OKCANCEL, WM_KEYDOWN, VK_ESCAPE, 2}, {MB_OKCANCEL, WM_CHAR, 'C', 2},
-    {MB_ABORTRETRYIGNORE, WM_KEYDOWN, VK_RETURN, 3}, {MB_ABORTRETRYIGNORE, WM_KEYDOWN, VK_ESCAPE, 5},
-    {MB_ABORTRETRYIGNORE, WM_CHAR, 'r', 4}, {MB_ABORTRETRYIGNORE, WM_CHAR, 'i', 5},
-    {MB_YESNOCANCEL, WM_CHAR, 'c', 2},    {MB_YESNOCANCEL, WM_KEYDOWN, VK_RETURN, 6},
-    {MB_RETRYCANCEL, WM_KEYDOWN, VK_RETURN, 4}, {MB_RETRYCANCEL, WM_KEYDOWN, VK_ESCAPE, 2},
+    {MB_YESNO, WM_KEYDOWN, VK_RETURN, 6},
+    {MB_YESNO, WM_CHAR, 'y', 6},
+    {MB_YESNO, WM_CHAR, 'Y', 6},
+    {MB_YESNO, WM_KEYDOWN, VK_ESCAPE, 7},
+    {MB_YESNO, WM_CHAR, 'n', 7},
+    {MB_YESNO, WM_CHAR, 'N', 7},
+    {MB_OK, WM_KEYDOWN, VK_ESCAPE, 1},
+    {MB_OK, WM_CHAR, 'o', 1},
+    {MB_OKCANCEL, WM_KEYDOWN, VK_ESCAPE, 2},
+    {MB_OKCANCEL, WM_CHAR, 'C', 2},
+    {MB_ABORTRETRYIGNORE, WM_KEYDOWN, VK_RETURN, 3},
+    {MB_ABORTRETRYIGNORE, WM_KEYDOWN, VK_ESCAPE, 5},
+    {MB_ABORTRETRYIGNORE, WM_CHAR, 'r', 4},
+    {MB_ABORTRETRYIGNORE, WM_CHAR, 'i', 5},
+    {MB_YESNOCANCEL, WM_CHAR, 'c', 2},
+    {MB_YESNOCANCEL, WM_KEYDOWN, VK_RETURN, 6},
+    {MB_RETRYCANCEL, WM_KEYDOWN, VK_RETURN, 4},
+    {MB_RETRYCANCEL, WM_KEYDOWN, VK_ESCAPE, 2},
     {MB_RETRYCANCEL, WM_CHAR, 'r', 4},
     {MB_YESNO | MB_ICONQUESTION, WM_KEYDOWN, 'Q', 81}, // the shortcut key answers its own code
 };
@@ -64,8 +73,8 @@ TEST_F(MessageBoxWindowTest, KeysAndLettersAnswerForTheirButtons) {
         uint16_t shortcut = (a.type & 0xF0) ? 'Q' : 0;
         EXPECT_EQ(a.result, ShowMessageBox(165, 172, 635, 427, a.type, 16, "測試", nullptr, shortcut));
         Press(a.message, a.code);
-        EXPECT_EQ(a.result, MessageBox(200, 200, 600, 400, a.type, 16, "Test", nullptr, nullptr, nullptr, nullptr,
-                                       shortcut));
+        EXPECT_EQ(a.result, MessageBox(200, 200, 600, 400, a.type, 16, "Test", nullptr, nullptr, nullptr,
+                                       nullptr, shortcut));
         EXPECT_EQ(screen.get(), CurrentTopWindow);
     }
 }

@@ -38,8 +38,8 @@ TEST_F(MessageDialogTest, RendersASampleDialog) {
     MessageDialog box(260, 120, 700, 300, MB_YESNO | MB_ICONEXCLAMATION, 16, "城市尚未儲存", "是否要離開?",
                       nullptr, nullptr, nullptr);
     box.Refresh();
-    MessageDialog info(260, 320, 700, 440, MB_OK | MB_ICONASTERISK, 16, "資料已儲存", nullptr, nullptr, nullptr,
-                       nullptr);
+    MessageDialog info(260, 320, 700, 440, MB_OK | MB_ICONASTERISK, 16, "資料已儲存", nullptr, nullptr,
+                       nullptr, nullptr);
     info.Refresh();
 
     std::filesystem::create_directories(ZV_TEST_OUTPUT_DIR);

@@ -10,8 +10,8 @@ using ScrollBarTest = ControlsTest;
 namespace {
 
 // A vertical skin: track 10 x 20, thumb 10 x 16, arrows 10 x 12 (four stacked pictures each).
-const int32_t kStyle[28] = {0, 0, 10, 20,  10, 0, 20, 16, 20, 0, 30, 16, 30, 0, 40, 48,
-                            40, 0, 50, 48, 10, 6, 20, 10, 20, 6, 30, 10};
+const int32_t kStyle[28] = {0,  0,  10, 20, 10, 0,  20, 16, 20, 0,  30, 16, 30, 0,
+                            40, 48, 40, 0,  50, 48, 10, 6,  20, 10, 20, 6,  30, 10};
 
 struct Look {
     const char* name;
