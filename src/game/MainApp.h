@@ -2,13 +2,8 @@
 // command that boxes and dialogs call to pause a running game and give it its speed back.
 #pragma once
 
+#include "game/GameSpeed.h"
 #include "ui/AppWindow.h"
-
-#include <cstdint>
-
-extern uint32_t GameSpeed;         // days added each second: 0 paused, 1, 5, 15 or 30
-extern uint32_t SelectedGameSpeed; // the speed the player chose last; it comes back on resume
-extern uint32_t PausedSpeed;       // what a temporary pause (0) saved for its restore (10000)
 
 class MainApp : public AppWindow {
 public:
