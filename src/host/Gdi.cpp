@@ -2,7 +2,7 @@
 
 #include "host/Charset.h"
 #include "host/Dib.h"
-#include "host/FileOpenStandIn.h"
+#include "host/FileSystem.h"
 #include "host/Font.h"
 
 #include <algorithm>
@@ -727,7 +727,7 @@ HANDLE LoadImageA(HINSTANCE, const char* name, UINT type, int, int, UINT flags) 
     // The program carries no bitmap resources: only files load.
     if (type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || !name)
         return nullptr;
-    std::FILE* f = host::OpenGameFile(name, "rb");
+    std::FILE* f = host::OpenFile(name, "rb");
     if (!f)
         return nullptr;
     std::unique_ptr<host::Dib> dib = host::ReadBmp(f, name);

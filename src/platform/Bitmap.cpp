@@ -1,6 +1,6 @@
 #include "platform/Bitmap.h"
 
-#include "host/FileOpenStandIn.h"
+#include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "platform/PixelsStandIns.h"
 #include "platform/TextOut.h"
@@ -54,6 +54,11 @@ LPDIRECTDRAWSURFACE LoadBitmap(LPDIRECTDRAW dd, const char* name, DDSURFACEDESC*
     if (!dd || !name || !desc)
         return nullptr;
     const std::string path = std::string(BitmapFolder) + "\\" + name;
+    // Bitmap names come from data files: they stay inside the data folder.
+    if (!host::IsSafeDataPath(path.c_str())) {
+        DebugLog("LoadBitmap refuses %s\n", path.c_str());
+        return nullptr;
+    }
     auto bitmap =
         static_cast<HBITMAP>(LoadImageA(AppInstance, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!bitmap)
@@ -146,7 +151,7 @@ LPDIRECTDRAWPALETTE LoadPaletteFromBitmap(LPDIRECTDRAW dd, const char* name) {
                                   static_cast<BYTE>((i & 3) * 255 / 3), 0};
     // The program carries no bitmap resources: the name is a file.
     if (name) {
-        if (std::FILE* f = host::OpenGameFile(name, "rb")) {
+        if (std::FILE* f = host::OpenFile(name, "rb")) {
             uint8_t head[14 + 40];
             uint8_t table[1024];
             if (std::fread(head, 1, sizeof(head), f) == sizeof(head) && Le32(head + 14) == 40) {

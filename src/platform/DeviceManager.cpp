@@ -6,11 +6,23 @@
 
 DeviceManager TheDeviceManager;
 
+namespace {
+// Global devices may be destroyed after the global manager at exit; they must not touch its list then.
+bool GlobalManagerGone = false;
+} // namespace
+
+DeviceManager::~DeviceManager() {
+    if (this == &TheDeviceManager)
+        GlobalManagerGone = true;
+}
+
 void DeviceManager::Add(Device* device) {
     devices_.Add(device);
 }
 
 void DeviceManager::Remove(Device* device) {
+    if (this == &TheDeviceManager && GlobalManagerGone)
+        return;
     devices_.Remove(device);
 }
 

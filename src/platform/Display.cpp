@@ -1,8 +1,9 @@
 #include "platform/Display.h"
 
-#include "host/FileOpenStandIn.h"
+#include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "platform/PixelsStandIns.h"
+#include "platform/ScreenClip.h"
 #include "shell/WinMain.h"
 
 #include <algorithm>
@@ -190,13 +191,13 @@ LPDIRECTDRAWSURFACE LoadBitmapSurface(const char* name) {
 int SaveSurfaceBmp(LPDIRECTDRAWSURFACE surface, const char* fileName, LPDIRECTDRAWPALETTE palette) {
     if (!surface || !fileName)
         return 0;
-    std::FILE* file = host::OpenGameFile(fileName, "wb+");
+    std::FILE* file = host::OpenFile(fileName, "wb+");
     if (!file)
         return 0;
     // A save that fails leaves no partial file behind.
     auto fail = [&]() {
         std::fclose(file);
-        std::remove(host::ResolveGamePath(fileName).c_str());
+        host::RemoveFile(fileName);
         return 0;
     };
     DDSURFACEDESC desc{};
@@ -266,7 +267,7 @@ int SaveSurfaceBmp(LPDIRECTDRAWSURFACE surface, const char* fileName, LPDIRECTDR
     if (std::fwrite(out.data(), 1, out.size(), file) != out.size())
         return fail();
     if (std::fclose(file) != 0) {
-        std::remove(host::ResolveGamePath(fileName).c_str());
+        host::RemoveFile(fileName);
         return 0;
     }
     return 1;
@@ -301,14 +302,8 @@ void FillSurface(LPDIRECTDRAWSURFACE surface, const RECT* rect, int index) {
     if (rect && surface == BackBuffer) {
         // Clipped to the screen, as every blit onto the back buffer is.
         r = *rect;
-        if (r.left < 0)
-            r.left = 0;
-        if (r.top < 0)
-            r.top = 0;
-        if (r.bottom >= ScreenHeight)
-            r.bottom = ScreenHeight;
-        if (r.right >= ScreenWidth)
-            r.right = ScreenWidth;
+        RECT unused = r;
+        ClipToScreen(&r, &unused);
         target = &r;
     }
     surface->Blt(target, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
@@ -383,7 +378,7 @@ int ReportDDrawError(HWND window, const char* text) {
     const char* t = text ? text : "";
     MessageBoxA(window, t, "DDraw Error Message", MB_OK);
     OutputDebugStringA(t);
-    if (std::FILE* f = host::OpenGameFile("ErrMsg.txt", "w+")) {
+    if (std::FILE* f = host::OpenFile("ErrMsg.txt", "w+")) {
         std::fprintf(f, "%s\n", t);
         std::fclose(f);
     }

@@ -1,6 +1,6 @@
 #include "platform/ImagePack.h"
 
-#include "host/FileOpenStandIn.h"
+#include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
 #include "platform/FileData.h"
@@ -111,7 +111,7 @@ int ImagePack::Open(const char* fileName, const char* folder) {
         return 0;
     const std::string path = folder ? std::string(folder) + "\\" + fileName : std::string(fileName);
     // Packs are only read: a missing pack is reported, never created.
-    file_ = host::OpenGameFile(path.c_str(), "rb");
+    file_ = host::OpenFile(path.c_str(), "rb");
     if (!file_) {
         DebugLog("Image pack %s cannot be opened\n", path.c_str());
         return 0;

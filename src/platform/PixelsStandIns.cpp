@@ -1,7 +1,11 @@
-// Least bodies of services owned elsewhere (see PixelsStandIns.h); replace at merge.
+// Least bodies of services owned elsewhere (see PixelsStandIns.h); replace as their owners land.
 #include "platform/PixelsStandIns.h"
 
-void CheckDevicesWhileLoading() {}
+#include "platform/DeviceManager.h"
+
+void CheckDevicesWhileLoading() {
+    TheDeviceManager.CheckEvent();
+}
 
 uint16_t DeveloperLevel = 0;
 int32_t ZoomLevel = 1;

@@ -1,7 +1,9 @@
 // What the display, bitmap and image-pack code needs from services that other parts of the program
-// own (the device poll, the front end's developer level, the text character set, the map view's zoom
-// state). Until those land, PixelsStandIns.cpp gives them their least body.
+// own: the device poll, the front end's developer level and the map view's zoom state. Until those
+// land, PixelsStandIns.cpp gives the last two their least body.
 #pragma once
+
+#include "platform/TextCharset.h"
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 
 #include "host/Charset.h"
 #include "platform/Display.h"
+#include "platform/RandomName.h"
+#include "platform/StringResources.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -39,6 +41,11 @@ void SetTextColours(HDC hdc, COLORREF text, COLORREF background, UINT align) {
     SetTextAlign(hdc, align);
 }
 
+void TextOutStringId(HDC hdc, int x, int y, UINT number) {
+    if (const char* text = LoadStringBuf(number, 1))
+        TextOutA(hdc, x, y, text, static_cast<int>(std::strlen(text)));
+}
+
 void TextOutF(HDC hdc, int x, int y, const char* format, ...) {
     if (!format)
         return;
@@ -72,4 +79,17 @@ int GetLineHeight(HDC hdc, int mode) {
     if (mode == 1)
         return tm.tmHeight + tm.tmExternalLeading - tm.tmInternalLeading;
     return tm.tmHeight;
+}
+
+int LoadRandomBitmap(LPDIRECTDRAWSURFACE surface, LPDIRECTDRAWPALETTE palette, const char* folder,
+                     const char* format, int count) {
+    if (!folder || !format)
+        return 0;
+    char name[RandomNameSize];
+    if (!PickRandomName(folder, name, format, count))
+        return 0;
+    char path[300];
+    if (std::snprintf(path, sizeof(path), "%s\\%s.bmp", folder, name) >= static_cast<int>(sizeof(path)))
+        return 0;
+    return SaveSurfaceBmp(surface, path, palette);
 }

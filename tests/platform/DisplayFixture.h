@@ -1,6 +1,7 @@
 // A display set up on the recording back end inside a fresh current folder.
 #pragma once
 
+#include "host/headless/HeadlessBackend.h"
 #include "platform/Display.h"
 #include "support/PixelsTestSupport.h"
 
@@ -22,7 +23,7 @@ protected:
     }
     void TearDown() override {
         ReleaseDirectDraw();
-        host::SetBackend(std::make_unique<pixtest::RecordingBackend>());
+        host::SetBackend(std::make_unique<host::HeadlessBackend>());
     }
     static uint8_t At(LPDIRECTDRAWSURFACE s, int x, int y) { return s->Bits()[y * s->Pitch() + x]; }
 

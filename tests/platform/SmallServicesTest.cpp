@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 TEST(DebugLog, AppendsWithoutAddingLineBreaks) {
     TempDir dir;

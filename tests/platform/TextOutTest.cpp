@@ -108,3 +108,30 @@ TEST_F(TextOutTest, SampleOfBothHeightsIsWritten) {
     EXPECT_GT(pixtest::ReadAll(path).size(), 1078u);
     s->Release();
 }
+
+TEST_F(TextOutTest, StringTableTextAndRandomCapture) {
+    const std::string table = "1021\t車站\n";
+    pixtest::WriteAll("Strings.txt", std::vector<uint8_t>(table.begin(), table.end()));
+    LPDIRECTDRAWSURFACE s = CreateOffscreenSurface(80, 20, 0, DDSCAPS_SYSTEMMEMORY);
+    HDC dc = nullptr;
+    ASSERT_EQ(DD_OK, s->GetDC(&dc));
+    SelectObject(dc, UiFont);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutStringId(dc, 0, 0, 1022); // no text: nothing drawn
+    EXPECT_EQ(-1, RightmostInk(s));
+    TextOutStringId(dc, 0, 0, 1021);
+    s->ReleaseDC(dc);
+    EXPECT_GT(RightmostInk(s), 16); // two characters
+    std::filesystem::create_directory("Capture");
+    ASSERT_EQ(1, LoadRandomBitmap(s, ScreenPalette, "Capture", "ZVCap%04d", 10000));
+    ASSERT_EQ(1, LoadRandomBitmap(s, ScreenPalette, "Capture", "ZVCap%04d", 10000));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator("Capture")) {
+        EXPECT_EQ(".bmp", e.path().extension());
+        EXPECT_EQ(1078u + 80 * 20, std::filesystem::file_size(e.path()));
+        ++files;
+    }
+    EXPECT_EQ(2, files); // the second capture did not replace the first
+    s->Release();
+}
