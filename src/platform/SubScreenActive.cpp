@@ -1,0 +1,3 @@
+#include "platform/SubScreenActive.h"
+
+uint32_t SubScreenActive = 0;

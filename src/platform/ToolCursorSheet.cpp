@@ -1,0 +1,3 @@
+#include "platform/ToolCursorSheet.h"
+
+LPDIRECTDRAWSURFACE ToolCursorSheet = nullptr;

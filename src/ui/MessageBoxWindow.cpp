@@ -1,0 +1,220 @@
+#include "ui/MessageBoxWindow.h"
+
+#include "game/MainApp.h"
+#include "platform/Display.h"
+#include "platform/Draw.h"
+#include "platform/TextOut.h"
+#include "ui/CaptionBitmapButton.h"
+#include "ui/TextButton.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+struct SetTable {
+    int count;
+    uint8_t kinds[3];
+    uint16_t enter;
+    uint16_t esc;
+    const char* letters; // letter, result, letter, result...
+    uint16_t letterResults[3];
+};
+
+// Kinds: 0 OK, 1 Cancel, 2 Yes, 3 No, 4 Abort, 5 Retry, 6 Ignore.
+constexpr SetTable Sets[6] = {
+    {1, {0}, 1, 1, "o", {1}},
+    {2, {0, 1}, 1, 2, "oc", {1, 2}},
+    {3, {4, 5, 6}, 3, 5, "ari", {3, 4, 5}},
+    {3, {2, 3, 1}, 6, 2, "ync", {6, 7, 2}},
+    {2, {2, 3}, 6, 7, "yn", {6, 7}},
+    {2, {5, 1}, 4, 2, "rc", {4, 2}},
+};
+constexpr uint16_t KindResult[7] = {1, 2, 6, 7, 3, 4, 5};
+constexpr UINT KindCaption[7] = {1002, 1003, 1004, 1005, 1006, 1007, 1008};
+
+const SetTable& SetOf(int set) {
+    return Sets[(set >= 0 && set < 6) ? set : 0];
+}
+
+} // namespace
+
+MessageBoxForm::MessageBoxForm(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t boxType)
+    : Form(left, top, right, bottom, 0, nullptr), type(boxType) {}
+
+MessageBoxForm::~MessageBoxForm() {
+    for (CaptionButton*& button : buttons) {
+        delete button;
+        button = nullptr;
+    }
+}
+
+uint16_t MessageBoxForm::EnterResult(int set) {
+    return SetOf(set).enter;
+}
+
+uint16_t MessageBoxForm::EscResult(int set) {
+    return SetOf(set).esc;
+}
+
+uint16_t MessageBoxForm::LetterResult(int set, int letter) {
+    const SetTable& s = SetOf(set);
+    int lower = std::tolower(static_cast<unsigned char>(letter));
+    for (int i = 0; s.letters[i] != 0; ++i)
+        if (s.letters[i] == lower)
+            return s.letterResults[i];
+    return 0;
+}
+
+int MessageBoxForm::ButtonResults(int set, uint16_t* results) {
+    const SetTable& s = SetOf(set);
+    for (int i = 0; i < s.count; ++i)
+        results[i] = KindResult[s.kinds[i]];
+    return s.count;
+}
+
+int32_t MessageBoxForm::ButtonLeft(int32_t width, int count, int i) {
+    if (count <= 1)
+        return (width - kButtonWidth) / 2;
+    int32_t gap = (width - count * kButtonWidth) / (count + 1);
+    return (i + 1) * gap + i * kButtonWidth;
+}
+
+void MessageBoxForm::Decide(uint16_t answer) {
+    result = answer;
+    Close();
+}
+
+int MessageBoxForm::OnKeyDown(WPARAM key, LPARAM) {
+    WPARAM code = LOWORD(key);
+    if (code == VK_RETURN)
+        Decide(EnterResult(ButtonSet()));
+    else if (code == VK_ESCAPE)
+        Decide(EscResult(ButtonSet()));
+    else if (shortcutKey != 0 && code == shortcutKey)
+        Decide(shortcutKey);
+    return 1;
+}
+
+int MessageBoxForm::OnChar(WPARAM code, LPARAM) {
+    if (code > 0xFF || !std::isalpha(static_cast<int>(code)))
+        return 1;
+    uint16_t answer = LetterResult(ButtonSet(), static_cast<int>(code));
+    if (answer != 0)
+        Decide(answer);
+    return 1;
+}
+
+int MessageBoxForm::OnCommand(WORD child, LPARAM) {
+    if (child >= 1 && child <= 7)
+        Decide(child);
+    return 1;
+}
+
+void MessageBoxForm::Refresh() {
+    for (int32_t i = 0; i < childList.Count(); ++i) {
+        Control* child = childList.At(i);
+        if (child->IsVisible())
+            child->Refresh();
+    }
+    Blit();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MessageBoxWindow::MessageBoxWindow(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t boxType,
+                                   int32_t, const char* s, const MessageBoxSkin* boxSkin)
+    : MessageBoxForm(left, top, right, bottom, boxType), skin(boxSkin) {
+    SetText(s);
+}
+
+void MessageBoxWindow::SetText(const char* s) {
+    int32_t n = 0;
+    if (s != nullptr)
+        CutLines(s, [&](const char* line, int32_t length) { n = static_cast<int32_t>(line - s) + length; });
+    std::memcpy(text, s != nullptr ? s : "", n);
+    text[n] = 0;
+    Draw();
+}
+
+void MessageBoxWindow::MakeButtons() {
+    if (buttons[0] != nullptr || buttonHeight == 0)
+        return;
+    int32_t w = Width(), h = Height();
+    int32_t top = h - 10 - kButtonHeight;
+    const SetTable& set = SetOf(ButtonSet());
+    for (int i = 0; i < set.count; ++i) {
+        int kind = set.kinds[i];
+        int32_t x = ButtonLeft(w, set.count, i);
+        uint16_t answer = KindResult[kind];
+        LPDIRECTDRAWSURFACE picture = skin != nullptr ? skin->buttons[kind] : nullptr;
+        if (picture == nullptr) {
+            buttons[i] = new TextButton(x, top, x + kButtonWidth, top + kButtonHeight, "", answer, this);
+        } else {
+            const RECT& strip = skin->buttonRects[kind];
+            int style = skin->buttonStyles[kind];
+            int32_t pw = style == 1 ? (strip.right - strip.left) / 4 : strip.right - strip.left;
+            int32_t ph = style == 1 ? strip.bottom - strip.top : (strip.bottom - strip.top) / 4;
+            buttons[i] = new CaptionBitmapButton(x + (kButtonWidth - pw) / 2, top + (kButtonHeight - ph) / 2,
+                                                 "", picture, &strip, style == 1 ? 1 : 2, answer, this);
+        }
+        buttons[i]->SetTextId(KindCaption[kind], 1);
+    }
+}
+
+void MessageBoxWindow::Draw() {
+    LPDIRECTDRAWSURFACE surface = GetSurface();
+    if (surface == nullptr)
+        return;
+    int32_t w = Width(), h = Height();
+    if (skin != nullptr && skin->background != nullptr) {
+        RECT whole{0, 0, w, h};
+        surface->Blt(&whole, skin->background, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+    } else {
+        FillSurface(surface, nullptr, UiColorTable[7]);
+    }
+    HDC dc = nullptr;
+    if (SUCCEEDED(surface->GetDC(&dc))) {
+        SelectObject(dc, UiFont);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextAlign(dc, TA_CENTER | TA_BOTTOM);
+        int32_t lineHeight = GetLineHeight(dc, 0);
+        int32_t lines = 1;
+        for (const char* p = text; *p != 0; ++p)
+            lines += *p == '\n' ? 1 : 0;
+        textX = w / 2;
+        textY = (h - 20 - lineHeight * lines - kButtonHeight) / 2;
+        int32_t y = textY;
+        CutLines(text, [&](const char* line, int32_t length) {
+            char one[kMaxLineBytes + 3];
+            std::memcpy(one, line, length);
+            one[length] = 0;
+            y += lineHeight;
+            TextOutShadow(dc, textX, y, one, 255, 237);
+        });
+        surface->ReleaseDC(dc);
+    }
+    MakeButtons();
+    for (CaptionButton* button : buttons)
+        if (button != nullptr)
+            button->Draw();
+}
+
+uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type,
+                        int32_t spare, const char* text, const MessageBoxSkin* skin, uint16_t shortcutKey) {
+    MainApp* game = CurrentMainApp;
+    if (game != nullptr) {
+        // Panels that open under the mouse close before the box covers them.
+        game->OnMouseMove(ScreenWidth / 2, ScreenHeight / 2, 0);
+        game->SetGameSpeed(0);
+    }
+    auto* box = new MessageBoxWindow(left, top, right, bottom, type, spare, text, skin);
+    if (shortcutKey != 0)
+        box->shortcutKey = shortcutKey;
+    box->Run();
+    uint16_t result = box->result;
+    delete box;
+    if (game != nullptr)
+        game->SetGameSpeed(10000);
+    return result;
+}

@@ -1,0 +1,59 @@
+#include "ui/ScrollList.h"
+
+#include "platform/Display.h"
+#include "platform/SmallFont.h"
+#include "platform/TextOut.h"
+#include "ui/ScrollBar.h"
+
+#include <cstdio>
+#include <cstring>
+
+VehicleKindView* ScrollListKinds = nullptr;
+
+ScrollList::ScrollList(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t height,
+                       int32_t length, LPDIRECTDRAWSURFACE skin, const int32_t* style, uint16_t listId,
+                       Control* parentControl)
+    : ListBox(left, top, right, bottom, height, length, listId, parentControl) {
+    needsDC = 0;
+    scrollBar = new SkinnedScrollBar(0, 0, Height(), skin, style, kScrollBarId, this);
+    PlaceScrollBar();
+    UpdateScrollBar();
+    Show();
+}
+
+bool ScrollList::ParseRow(const char* text, int32_t* family, int32_t* index) {
+    int f = 0, k = 0;
+    if (text == nullptr || std::sscanf(text, "%d %d", &f, &k) != 2)
+        return false;
+    *family = f;
+    *index = k;
+    return true;
+}
+
+void ScrollList::DrawItem(HDC, int32_t, const char* text, const RECT* r, int selected) {
+    LPDIRECTDRAWSURFACE surface = GetSurface();
+    if (surface == nullptr)
+        return;
+    FillSurfaceRect(surface, r->left, r->top, r->right, r->bottom, UiColorTable[selected ? 1 : 0]);
+    int32_t family = 0, index = 0;
+    if (!ParseRow(text, &family, &index) || ScrollListKinds == nullptr)
+        return;
+    int32_t x = ScrollListKinds->DrawIcon(surface, family, index, r->left + 2, r->top + 2);
+    uint16_t figures[3];
+    if (!ScrollListKinds->Figures(family, index, figures))
+        return;
+    HDC dc = nullptr;
+    if (FAILED(surface->GetDC(&dc)))
+        return;
+    SelectObject(dc, SmallFont != nullptr ? SmallFont : UiFont);
+    if (selected)
+        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[15]), PaletteIndexToRGB(UiColorTable[1]),
+                       TA_LEFT | TA_TOP);
+    else
+        SetTextColours(dc, PaletteIndexToRGB(UiColorTable[10]), PaletteIndexToRGB(UiColorTable[0]),
+                       TA_LEFT | TA_TOP);
+    char line[64];
+    std::snprintf(line, sizeof line, " %d %d/%d", figures[0], figures[1], figures[2]);
+    TextOutA(dc, x, r->top + 2, line, static_cast<int>(std::strlen(line)));
+    surface->ReleaseDC(dc);
+}

@@ -1,0 +1,3 @@
+#include "ui/TraceLabel.h"
+
+TextLabel* TraceLabel = nullptr;
