@@ -25,7 +25,7 @@
 #include "platform/SoundManager.h"
 #include "platform/TextCharset.h"
 #include "platform/TimerManager.h"
-#include "shell/CommBoxStandIn.h"
+#include "ui/CommBox.h"
 #include "shell/Options.h"
 #include "shell/WinMain.h"
 #include "ui/AnimButton.h"

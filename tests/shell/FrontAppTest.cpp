@@ -343,6 +343,9 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
     EXPECT_TRUE(MusicRecord->IsPlaying());
     // The stand-in dialogs and editors open and close; the title comes back with its music.
     for (WORD id : {12005, 12006, 12007, 11304, 11306}) {
+        // The map chooser stays until it is answered: Esc closes it.
+        if (id == 11304)
+            Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
         front->OnCommand(id, 0);
         EXPECT_EQ(front, CurrentTopWindow) << id;
         EXPECT_EQ(1u, front->running) << id;
