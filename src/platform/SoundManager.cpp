@@ -1,5 +1,7 @@
 #include "platform/SoundManager.h"
 
+#include "platform/MediaPlayer.h"
+
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "platform/DeviceManager.h"
@@ -249,7 +251,7 @@ void SoundManager::ResetPlaying() {
 void SoundManager::Init() {
     if (!playing)
         playing = new GeneralSlot(500, 10);
-    // SEAM(MediaPlayer): MediaPlayer::Init on the global media player.
+    TheMediaPlayer.Init();
     SoundDevice = CreateDirectSound(MainWindow);
 }
 
@@ -258,7 +260,7 @@ void SoundManager::Shutdown() {
     for (SoundRecord* record : RecordsInUse())
         if (!SoundRecordPool.IsFree(record))
             FreeRecord(record, 1);
-    // SEAM(MediaPlayer): MediaPlayer::Close on the global media player.
+    TheMediaPlayer.Close();
     ResetPlaying();
     delete playing;
     playing = nullptr;

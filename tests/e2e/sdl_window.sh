@@ -64,6 +64,8 @@ for _ in $(seq 50); do
     sleep 0.2
     ls "$ZORVANE_DATA"/Capture/ZVCap*.bmp >/dev/null 2>&1 && break
 done
+# What the window shows right after the capture, to hold against the capture's own pixels.
+import -window "$wid" "$OUT/frame.png"
 # Over the first menu button (117, 36 at 800x600), then a screenshot after its animation.
 xdotool mousemove --window "$wid" 140 60
 sleep 1
@@ -78,6 +80,12 @@ echo "geometry=$geometry rc=$rc"
 capture=$(ls "$ZORVANE_DATA"/Capture/ZVCap[0-9][0-9][0-9][0-9].bmp 2>/dev/null | head -1)
 [ -n "$capture" ] || { echo "F4 after the developer keyword wrote no capture"; exit 1; }
 cp "$capture" "$OUT/capture.bmp"
+# The window shows the frame through the palette: apart from what animated between the capture
+# and the screenshot (the title animation, a button), the pixels agree.
+differ=$(compare -metric AE -fuzz 2% "$capture" "$OUT/frame.png" null: 2>&1 | cut -d' ' -f1)
+echo "pixels differing from the capture: $differ"
+case "$differ" in ''|*[!0-9]*) echo "could not compare the capture with the window"; exit 1 ;; esac
+[ "$differ" -lt 20000 ] || { echo "the window does not show the captured frame"; exit 1; }
 header=$(od -An -tu4 -j18 -N8 "$capture" | tr -s ' ')
 bpp=$(od -An -tu2 -j28 -N2 "$capture" | tr -d ' ')
 [ "$header" = " 800 600" ] && [ "$bpp" = "8" ] || { echo "capture is$header at $bpp bits"; exit 1; }
