@@ -404,3 +404,22 @@ TEST_F(FrontAppTest, ChangeModeRebuildsTheTitleAtTheOtherSizeAndSavesTheOption) 
     OpenOption();
     EXPECT_EQ(0, Resolution);
 }
+
+TEST_F(FrontAppTest, TypedLoadbmpOpensTheMapChooserAndItsChoiceStartsACity) {
+    ShowTitle();
+    // Esc closes the chooser with nothing chosen and the title is back.
+    Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
+    Type("loadbmp");
+    Run(5);
+    EXPECT_EQ(front, CurrentTopWindow);
+    EXPECT_EQ(1u, front->running);
+    EXPECT_EQ(0, front->newCityWord);
+    // A double click on the first map picture answers as OK: the city starts from it and ends.
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP})
+        Host().InjectMessage({MainWindow, m, 0, MAKELPARAM(60, 90), 0, {0, 0}});
+    Type("loadbmp");
+    Run(5);
+    EXPECT_EQ(0x201, front->newCityWord);
+    EXPECT_EQ(front, CurrentTopWindow);
+    EXPECT_EQ(1u, front->running);
+}
