@@ -1,5 +1,7 @@
 #include "MasterArt.h"
 
+#include "world/TileByMask.h"
+
 #include "Icons.h"
 #include "Logo.h"
 #include "Paint.h"
@@ -16,28 +18,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-// The auto-tile table of the terrain drawing: tile index by neighbour mask (bit k = ring position k
-// in reading order matches the centre).
-constexpr std::array<uint8_t, 256> kTileByMask = {
-    30, 30, 25, 25, 30, 30, 25, 25, 27, 27, 34, 21, 27, 27, 34, 21, 26, 26, 31, 31, 26, 26, 23, 23, 28, 28,
-    35, 45, 28, 28, 41, 18, 30, 30, 25, 25, 30, 30, 25, 25, 27, 27, 34, 21, 27, 27, 34, 21, 26, 26, 31, 31,
-    26, 26, 23, 23, 28, 28, 35, 45, 28, 28, 41, 18, 24, 24, 29, 29, 24, 24, 29, 29, 33, 33, 36, 42, 33, 33,
-    36, 42, 32, 32, 38, 38, 32, 32, 44, 44, 37, 37, 15, 9,  37, 37, 12, 6,  24, 24, 29, 29, 24, 24, 29, 29,
-    22, 22, 46, 17, 22, 22, 46, 17, 32, 32, 38, 38, 32, 32, 44, 44, 39, 39, 10, 5,  39, 39, 14, 2,  30, 30,
-    25, 25, 30, 30, 25, 25, 27, 27, 34, 21, 27, 27, 34, 21, 26, 26, 31, 31, 26, 26, 23, 23, 28, 28, 35, 45,
-    28, 28, 41, 18, 30, 30, 25, 25, 30, 30, 25, 25, 27, 27, 34, 21, 27, 27, 34, 21, 26, 26, 31, 31, 26, 26,
-    23, 23, 28, 28, 35, 45, 28, 28, 41, 18, 24, 24, 29, 29, 24, 24, 29, 29, 33, 33, 36, 42, 33, 33, 36, 42,
-    20, 20, 40, 40, 20, 20, 16, 16, 43, 43, 11, 13, 43, 43, 7,  3,  24, 24, 29, 29, 24, 24, 29, 29, 22, 22,
-    46, 17, 22, 22, 46, 17, 20, 20, 40, 40, 20, 20, 16, 16, 19, 19, 8,  1,  19, 19, 4,  0,
-};
-
 // For each tile index, the fullest neighbour mask that gives it.
 std::array<int, 48> MaskOfTile() {
     std::array<int, 48> best{};
     std::array<int, 48> bits{};
     bits.fill(-1);
     for (int m = 0; m < 256; ++m) {
-        int t = kTileByMask[m];
+        int t = TileByMask[m];
         int n = __builtin_popcount(m);
         if (n > bits[t]) {
             bits[t] = n;
