@@ -25,7 +25,11 @@
 #include "platform/SoundManager.h"
 #include "platform/TextCharset.h"
 #include "platform/TimerManager.h"
+#include "platform/FullScreenRegion.h"
+#include "platform/SmallFont.h"
+#include "platform/ToolCursorSheet.h"
 #include "ui/CommBox.h"
+#include "ui/ImageMapButton.h"
 #include "shell/Options.h"
 #include "shell/WinMain.h"
 #include "ui/AnimButton.h"
@@ -100,9 +104,16 @@ void LoadInterfacePictures() {
     DDSURFACEDESC desc{};
     InterfacePictures[NumButtonPicture] =
         LoadBitmap(DirectDrawObject, name, &desc, DDSD_CKSRCBLT, kPictureCaps);
+    // The controls draw with these pictures of the front end's.
+    VScrollSkin = InterfacePictures[VScrollPicture];
+    NumButtonSurface = InterfacePictures[NumButtonPicture];
+    ToolCursorSheet = InterfacePictures[CursorPointPicture];
 }
 
 void ReleaseInterfacePictures() {
+    VScrollSkin = nullptr;
+    NumButtonSurface = nullptr;
+    ToolCursorSheet = nullptr;
     for (LPDIRECTDRAWSURFACE& s : InterfacePictures) {
         if (s)
             s->Release();
@@ -155,6 +166,7 @@ void CreateSystemRanges(int mode) {
     if (FullRange)
         DeleteObject(FullRange);
     FullRange = CreateRectRgn(0, 0, width, height);
+    FullScreenRegion = FullRange;
     DebugLog("Create system FullRange OK!\n");
 }
 
@@ -241,6 +253,7 @@ void FrontApp::Initialize() {
     DebugLog("New Animator OK!\n");
 
     TipFont = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, TextCharset, 2, 0, 0, 0, "Times New Roman");
+    SmallFont = TipFont;
     TheCursor.SetTipStyle(TipFont, 237, 255, 237, 4);
     TheCursor.EnableTip(DescriptionFlag);
     DebugLog("Create system SysFont OK!\n");
@@ -302,9 +315,11 @@ void FrontApp::Terminate() {
     if (TipFont)
         DeleteObject(TipFont);
     TipFont = nullptr;
+    SmallFont = nullptr;
     if (FullRange)
         DeleteObject(FullRange);
     FullRange = nullptr;
+    FullScreenRegion = nullptr;
     DeleteTitleControls();
     delete MasterIFC;
     MasterIFC = nullptr;
