@@ -203,8 +203,9 @@ void IDirectDrawSurface::AfterWrite() {
         Present();
 }
 
-HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
-    std::vector<RECT> parts;
+// The parts of dest that a write may touch: the clip list's pieces of it, or dest itself when it
+// lies wholly inside the surface.
+HRESULT IDirectDrawSurface::WritableParts(const RECT& dest, std::vector<RECT>& parts) const {
     if (clipper_) {
         if (dest.left >= dest.right || dest.top >= dest.bottom)
             return DDERR_INVALIDRECT;
@@ -220,6 +221,13 @@ HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
             return DDERR_INVALIDRECT;
         parts.push_back(dest);
     }
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
+    std::vector<RECT> parts;
+    if (HRESULT hr = WritableParts(dest, parts); FAILED(hr))
+        return hr;
     for (const RECT& r : parts)
         for (LONG y = r.top; y < r.bottom; ++y)
             std::memset(&pixels_[static_cast<size_t>(y) * pitch_ + r.left], index, r.right - r.left);
@@ -241,23 +249,9 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
     if (!InsideSurface(from, src->width_, src->height_))
         return DDERR_INVALIDRECT;
 
-    // The destination parts that may be written.
     std::vector<RECT> parts;
-    if (clipper_) {
-        if (dest.left >= dest.right || dest.top >= dest.bottom)
-            return DDERR_INVALIDRECT;
-        if (!clipper_->hasList_ && !clipper_->bound_)
-            return DDERR_NOCLIPLIST;
-        for (const RECT& c : clipper_->Rects(width_, height_)) {
-            RECT part;
-            if (Intersect(c, dest, part))
-                parts.push_back(part);
-        }
-    } else {
-        if (!InsideSurface(dest, width_, height_))
-            return DDERR_INVALIDRECT;
-        parts.push_back(dest);
-    }
+    if (HRESULT hr = WritableParts(dest, parts); FAILED(hr))
+        return hr;
 
     bool keyed = false;
     uint8_t keyLow = 0, keyHigh = 0;

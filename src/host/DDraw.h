@@ -248,6 +248,7 @@ private:
     IDirectDrawSurface(DWORD caps);
     bool Allocate(int width, int height);
     void AfterWrite();
+    HRESULT WritableParts(const RECT& dest, std::vector<RECT>& parts) const;
     HRESULT Fill(const RECT& dest, uint8_t index);
 
     int width_ = 0, height_ = 0, pitch_ = 0;
