@@ -16,6 +16,7 @@
 //   value; growth writes the layer value there, there is no second field.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 class DUnitBaseClass;
@@ -30,10 +31,23 @@ struct _MapUnit {
     DUnitBaseClass* movers; // bytes 8-11 of the cell: the first moving unit on the cell
     uint8_t bytes[14];      // bytes 0-3 and 12-21 of the cell, in that order
 
-    // Bytes 0-3 and 12-21 by their cell position; the pointer bytes 4-11 are not addressable.
-    uint8_t& At(int offset) { return bytes[offset < 4 ? offset : offset - 8]; }
-    uint8_t At(int offset) const { return bytes[offset < 4 ? offset : offset - 8]; }
-    static bool Addressable(int offset) {
+    // Bytes 0-3 and 12-21 by their cell position. The pointer bytes 4-11 and anything outside the 24
+    // bytes are refused: a debug build stops at the assertion, a release build reads 0 and writes into a
+    // scratch byte that no cell owns.
+    uint8_t& At(int offset) {
+        assert(Addressable(offset));
+        if (!Addressable(offset)) {
+            static uint8_t scratch;
+            scratch = 0;
+            return scratch;
+        }
+        return bytes[offset < 4 ? offset : offset - 8];
+    }
+    uint8_t At(int offset) const {
+        assert(Addressable(offset));
+        return Addressable(offset) ? bytes[offset < 4 ? offset : offset - 8] : 0;
+    }
+    static constexpr bool Addressable(int offset) {
         return (offset >= 0 && offset < 4) || (offset >= 12 && offset < 22);
     }
     // The little-endian u16 at an even or odd cell position (0, 2, 12..20).

@@ -35,6 +35,11 @@ void MapView::Release() {
     cursorMask = nullptr;
     delete[] cells;
     cells = nullptr;
+    // A released map is an empty one: every walk over the grid ends at once.
+    width = height = 0;
+    worldWidth = worldHeight = 0.0f;
+    mapRect = RECT{0, 0, 0, 0};
+    lowerBits = SurfaceBits{};
     if (thumbnail)
         thumbnail->Release();
     thumbnail = nullptr;
@@ -45,11 +50,15 @@ int MapView::AllocateCells(int w, int h) {
     height = std::clamp(h, 0, MaxSize);
     worldWidth = width * 20.0f;
     worldHeight = height * 20.0f;
-    if (width == 0 || height == 0)
-        return 0;
     // Cleared as a whole, vitality included, so no cell starts with another map's leftovers.
-    cells = new (std::nothrow) _MapUnit[static_cast<size_t>(width) * height]();
-    return cells != nullptr;
+    if (width > 0 && height > 0)
+        cells = new (std::nothrow) _MapUnit[static_cast<size_t>(width) * height]();
+    if (!cells) {
+        width = height = 0; // no grid: nothing may walk one
+        worldWidth = worldHeight = 0.0f;
+        return 0;
+    }
+    return 1;
 }
 
 void MapView::ClearCursor() {

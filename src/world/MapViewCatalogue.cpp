@@ -52,6 +52,36 @@ bool KindInTable(int kind) {
     return kind >= 0 && kind < MapView::KindCount;
 }
 
+// Frees a picture the catalogue owns and clears every entry that shows it, sprite or mask, of any
+// kind: rotations share their sprites and masks share sprites, so an entry must never outlive the
+// picture it points at.
+void FreePicture(MapView& view, FileData* picture) {
+    if (!picture)
+        return;
+    for (int kind = 0; kind < MapView::KindCount; ++kind)
+        for (int r = 0; r < 4; ++r) {
+            if (view.sprites[kind][r] == picture) {
+                view.sprites[kind][r] = nullptr;
+                view.ownership[kind][r] &= ~OwnSprite;
+            }
+            if (view.masks[kind][r] == picture) {
+                view.masks[kind][r] = nullptr;
+                view.ownership[kind][r] &= ~OwnMask;
+            }
+        }
+    delete picture;
+}
+
+// Empties one entry, freeing what it owns.
+void ClearEntry(MapView& view, int kind, int r) {
+    if (view.ownership[kind][r] & OwnSprite)
+        FreePicture(view, view.sprites[kind][r]);
+    if (view.ownership[kind][r] & OwnMask)
+        FreePicture(view, view.masks[kind][r]);
+    view.sprites[kind][r] = view.masks[kind][r] = nullptr;
+    view.ownership[kind][r] = 0;
+}
+
 } // namespace
 
 FileData* MapView::GetKindSprite(int kind, int rotation) const {
@@ -79,7 +109,7 @@ int MapView::LoadUnitSprites(std::FILE* pack, int kind, int rotation, int count)
             continue;
         }
         if (ownership[kind][rotation] & OwnSprite)
-            delete sprites[kind][rotation];
+            FreePicture(*this, sprites[kind][rotation]);
         sprites[kind][rotation] = data;
         ownership[kind][rotation] |= OwnSprite;
     }
@@ -167,17 +197,13 @@ int MapView::LoadModules() {
             for (int r = 0; r < 4; ++r) {
                 const int c = codes[r];
                 const int s = c % 10, m = c / 10;
+                // What an earlier record of the same kind (or another list) left here goes first.
+                ClearEntry(*this, kind, r);
                 if (c < 0 || c > 99 || s < 1 || s > r + 1) {
                     // Another kind's entry would be read: this rotation shows nothing.
                     DebugLog("Module1.lst: kind %d rotation %d code %d refused\n", kind, r, c);
                     continue;
                 }
-                if (ownership[kind][r] & OwnSprite)
-                    delete sprites[kind][r];
-                if (ownership[kind][r] & OwnMask)
-                    delete masks[kind][r];
-                sprites[kind][r] = masks[kind][r] = nullptr;
-                ownership[kind][r] = 0;
                 if (s == r + 1) {
                     if (spritePack) {
                         sprites[kind][r] = ReadSprite(spritePack);
@@ -237,14 +263,8 @@ int MapView::LoadOtherUnits() {
 void MapView::ReleaseSingleUnits() {
     // Owned entries are freed whatever the count says, so a half-loaded catalogue leaves nothing behind.
     for (int kind = 0; kind < KindCount; ++kind)
-        for (int r = 0; r < 4; ++r) {
-            if (ownership[kind][r] & OwnSprite)
-                delete sprites[kind][r];
-            if (ownership[kind][r] & OwnMask)
-                delete masks[kind][r];
-            sprites[kind][r] = masks[kind][r] = nullptr;
-            ownership[kind][r] = 0;
-        }
+        for (int r = 0; r < 4; ++r)
+            ClearEntry(*this, kind, r);
     loadedCount = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -216,6 +217,73 @@ TEST_F(CatalogueTest, BadCodesDrawNothing) {
     ViewRotation = 0;
     TheMapView.DrawCode(2, 2, 0, 1024, 0);
     EXPECT_EQ(4 * 10, drawn());
+    TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
+    lower->Release();
+    upper->Release();
+}
+
+} // namespace
+
+namespace {
+
+// Every picture in the tables has exactly one owner: each non-null entry is an owned picture of some
+// entry (or the shared blank mask), and no picture is owned twice.
+void ExpectOneOwnerEach(const MapView& view) {
+    std::map<const FileData*, int> owners;
+    for (int kind = 0; kind < MapView::KindCount; ++kind)
+        for (int r = 0; r < 4; ++r) {
+            if (view.ownership[kind][r] & 1)
+                ++owners[view.sprites[kind][r]];
+            if (view.ownership[kind][r] & 16)
+                ++owners[view.masks[kind][r]];
+        }
+    for (const auto& [picture, count] : owners) {
+        EXPECT_NE(nullptr, picture);
+        EXPECT_EQ(1, count) << "a picture owned by " << count << " entries";
+    }
+    for (int kind = 0; kind < MapView::KindCount; ++kind)
+        for (int r = 0; r < 4; ++r) {
+            for (const FileData* entry : {view.sprites[kind][r], view.masks[kind][r]}) {
+                const bool known = !entry || entry == BlankMaskSprite || owners.count(entry) == 1;
+                EXPECT_TRUE(known) << "kind " << kind << " rotation " << r << " holds a picture nobody owns";
+            }
+        }
+}
+
+TEST_F(CatalogueTest, EveryPictureHasOneOwner) {
+    struct Case {
+        const char* name;
+        const char* modules;
+        int kind; // drawn after the load, so a freed picture would be read
+    };
+    const Case cases[] = {
+        // A kind the other units replace, whose sprite is its own mask.
+        {"module kind among the other units", "ZORVA M L 1 E\n1 Lawn 1 1 1 1\n1410 Tower* 1 1 1 1\n", 1410},
+        {"other unit kind with shared rotations", "ZORVA M L 1 E\n1420 Hall* 1 2 1 2\n", 1420},
+        // The second record of one kind replaces the sprite that the first record's rotations share;
+        // its refused rotation must not keep the old one.
+        {"kind listed twice", "ZORVA M L 1 E\n1 Lawn 1 1 1 1\n1 Lawn 1 0 1 1\n", 1},
+        {"kind listed twice with masks", "ZORVA M L 1 E\n2 Wall* 1 2 1 2\n2 Wall* 1 0 0 12\n", 2},
+        {"module over a catalogue kind", "ZORVA M L 1 E\n1024 Shop* 1 1 1 1\n", 1024},
+    };
+    LPDIRECTDRAWSURFACE lower = CreateOffscreenSurface(200, 200, 0, DDSCAPS_SYSTEMMEMORY);
+    LPDIRECTDRAWSURFACE upper = CreateOffscreenSurface(200, 200, 0, DDSCAPS_SYSTEMMEMORY);
+    TheMapView.lowerSurface = lower;
+    TheMapView.upperSurface = upper;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll();
+        WriteText("Description/Module1.lst", c.modules);
+        TheMapView.LoadSingleUnits();
+        ASSERT_GE(TheMapView.loadedCount, 1);
+        ExpectOneOwnerEach(TheMapView);
+        ASSERT_EQ(1, TheMapView.CreateBlank(4, 4));
+        TheMapView.SetViewCenter(1, 1);
+        for (int rotation = 0; rotation < 4; ++rotation)
+            TheMapView.DrawCode(2, 2, 0, static_cast<uint32_t>((rotation << 12) | c.kind), 0);
+        TheMapView.Release();
+        TheMapView.ReleaseSingleUnits();
+    }
     TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
     lower->Release();
     upper->Release();

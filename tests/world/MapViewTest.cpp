@@ -161,6 +161,57 @@ TEST_F(MapViewTest, RepairAfterLoad) {
     TileRequestBag.Clear();
 }
 
+TEST_F(MapViewTest, ReleasedMapIsEmpty) {
+    ASSERT_EQ(1, TheMapView.CreateBlank(8, 6));
+    TheMapView.Cell(3, 3)->SetGround(_MapUnit::IncidentBit);
+    TheMapView.SetViewCenter(4, 5);
+    TheMapView.Release();
+    EXPECT_EQ(0, TheMapView.width);
+    EXPECT_EQ(0, TheMapView.height);
+    EXPECT_EQ(0, TheMapView.mapRect.right);
+    EXPECT_EQ(0, TheMapView.mapRect.bottom);
+    EXPECT_EQ(nullptr, TheMapView.Cell(0, 0));
+    // Readers that walk the whole grid find nothing to read.
+    EXPECT_EQ(0, TheMapView.HasAccidentInRect(0, (5 << 16) | 7));
+    TheMapView.ReviseMapError();
+    EXPECT_EQ(0u, TheMapView.GetUnit(3, 3));
+    EXPECT_EQ(0, TheMapView.GetTerrainTile(3, 3, 0));
+    // The view state survives, and a new map can be built.
+    EXPECT_EQ(4, TheMapView.centerX);
+    EXPECT_EQ(5, TheMapView.centerY);
+    ASSERT_EQ(1, TheMapView.CreateBlank(3, 3));
+    EXPECT_EQ(0, TheMapView.HasAccidentInRect(0, (2 << 16) | 2));
+}
+
+TEST_F(MapViewTest, CellBytesByNumber) {
+    _MapUnit cell{};
+    DUnitBaseClass mover;
+    cell.unit = 0x12345678;
+    cell.movers = &mover;
+    // Every information byte has a place of its own.
+    const int numbered[] = {0, 1, 2, 3, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    for (int offset : numbered) {
+        ASSERT_TRUE(_MapUnit::Addressable(offset)) << offset;
+        cell.At(offset) = static_cast<uint8_t>(0xA0 + offset);
+    }
+    for (int offset : numbered)
+        EXPECT_EQ(0xA0 + offset, cell.At(offset)) << offset;
+    EXPECT_EQ(0x12345678u, cell.unit);
+    EXPECT_EQ(&mover, cell.movers);
+    EXPECT_EQ(0xA1A0, cell.Ground());
+    // The unit word and the mover list are pointers: their bytes, and bytes past the record, are not
+    // reachable by number.
+    for (int offset : {-1, 4, 5, 7, 8, 9, 11, 22, 24}) {
+        SCOPED_TRACE(offset);
+        EXPECT_FALSE(_MapUnit::Addressable(offset));
+        EXPECT_DEBUG_DEATH(cell.At(offset) = 0x55, "");
+    }
+    EXPECT_EQ(0x12345678u, cell.unit);
+    EXPECT_EQ(&mover, cell.movers);
+    for (int offset : numbered)
+        EXPECT_EQ(0xA0 + offset, cell.At(offset)) << offset;
+}
+
 TEST_F(MapViewTest, PickBuildingKind) {
     _MapUnit cell{};
     int first = 0, count = 0;
