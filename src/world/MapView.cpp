@@ -13,6 +13,7 @@
 #include "world/NodeUnitClass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -152,6 +153,46 @@ void MapView::RemoveMover(int x, int y, DUnitBaseClass* mover) {
         mover->nextOnCell = nullptr;
         return;
     }
+}
+
+namespace {
+
+// The four-way heading (0 +x, 1 +y, 2 -x, 3 -y) from one world point to another, -1 for none: the
+// sector rule of the direction table for four directions, whose one border tangent is tan(pi / 4).
+// Stands in for DirTanTable::QuantizeDirection until the direction geometry is in.
+int QuarterHeading(float x1, float y1, float x2, float y2) {
+    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
+    if (e == 0.0)
+        return dx == 0.0 ? -1 : (dx > 0.0 ? 0 : 2);
+    static const double border = std::tan(3.1415926535 / 4);
+    const int k = std::fabs(dx / e) <= border ? 0 : 1;
+    int i;
+    if (dx >= 0.0)
+        i = e > 0.0 ? k : 2 - k;
+    else
+        i = e < 0.0 ? k + 2 : 4 - k;
+    return (i + 3) % 4;
+}
+
+int AskMovers(DUnitBaseClass* first, DUnitBaseClass* mover, float a, float b, float c) {
+    for (DUnitBaseClass* other = first; other; other = other->nextOnCell)
+        if (other != mover && other->HitTest(mover, a, b, c) == 1)
+            return 1;
+    return 0;
+}
+
+} // namespace
+
+int MapView::CheckCollision(int x, int y, DUnitBaseClass* mover, float a, float b, float c) const {
+    if (!Cell(x, y) || !mover)
+        return 0;
+    if (AskMovers(GetMovers(x, y), mover, a, b, c))
+        return 1;
+    static constexpr int kStep[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const int heading = QuarterHeading(mover->position[0], mover->position[1], a, b);
+    if (heading < 0)
+        return 0;
+    return AskMovers(GetMovers(x + kStep[heading][0], y + kStep[heading][1]), mover, a, b, c);
 }
 
 void MapView::SetDevelopState(int x, int y, int state, int wait) {

@@ -68,6 +68,9 @@ public:
     void SetMovers(int x, int y, DUnitBaseClass* mover) { cells[y * width + x].movers = mover; }
     void AddMover(int x, int y, DUnitBaseClass* mover);
     void RemoveMover(int x, int y, DUnitBaseClass* mover);
+    // 1 when another mover on the cell, or on the next cell in the mover's heading towards (a, b),
+    // blocks it from reaching (a, b, c).
+    int CheckCollision(int x, int y, DUnitBaseClass* mover, float a, float b, float c) const;
     void SetDevelopState(int x, int y, int state, int wait);
     int HasAccidentInRect(uint32_t corner1, uint32_t corner2) const;
 
