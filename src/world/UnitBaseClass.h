@@ -2,6 +2,8 @@
 // stacks several of them on one cell by level.
 #pragma once
 
+#include "platform/Pool.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -45,4 +47,15 @@ protected:
 UnitBaseClass* UnitOfWord(uintptr_t word);
 inline uintptr_t WordOfUnit(const UnitBaseClass* unit) {
     return reinterpret_cast<uintptr_t>(unit);
+}
+
+// Destroys every unit of a class's pool through that class's own destructor, the newest first, as the
+// end of a city does. Answers how many there were.
+template <class Unit> int DestroyUnits(Pool& pool) {
+    int count = 0;
+    for (void* record = pool.First(); record; record = pool.Next()) {
+        delete static_cast<Unit*>(record);
+        ++count;
+    }
+    return count;
 }
