@@ -1,5 +1,7 @@
-// The construction grid of a sinking module building. Least body until the grid is built: there is
-// never a grid, so no cell lies in it.
+// The construction grid of a sinking module building: the cells of its footprint, each with the depth
+// it has sunk to and the dust animation played over it, which the map drawing reads while the grid
+// runs. The spiral growth that deepens the cells one after another comes with the spiral scan; until
+// then the grid is started and its targets set, and it ends when cleared.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +9,23 @@
 struct ConstructCell {
     uint16_t targetDepth;
     int16_t depth;
-    uint32_t animation;
+    uint32_t animation; // dust frame + 1 while it plays (1..10); 0 none
     uint8_t mode;
-    uint8_t pictureFlag;
+    uint8_t pictureFlag; // 1: the first dust sheet, 0: the second
 };
 
 class ConstructGrid {
 public:
-    // The grid cell at a map cell, or none.
+    // A grid of zeroed cells over the footprint; its seed cell near the middle starts at depth 1.
+    static void Start(int x0, int y0, int width, int height);
+    // The footprint cell (x, y within the footprint) sinks to `target` pixels; its dust sheet is chosen
+    // at random.
+    static void SetTarget(int x, int y, int target);
+    // The grid cell at a map cell, or none (no grid, or outside the footprint).
     static ConstructCell* Lookup(int x, int y);
+    // The grid ends: no cell lies in it.
+    static void Clear();
+    // The seed cell, within the footprint.
+    static int SeedX();
+    static int SeedY();
 };

@@ -5,6 +5,7 @@
 #include "host/DDraw.h"
 #include "platform/Draw.h"
 #include "platform/PixelsStandIns.h"
+#include "world/FootprintSprite.h"
 #include "world/MapUnit.h"
 
 #include <cstdint>
@@ -184,15 +185,25 @@ public:
     FileData* crossSprite = nullptr;
     FileData* crossMask = nullptr;
 
+    // The surfaces drawing goes to: the ones set above, else the game screen's map surfaces.
+    LPDIRECTDRAWSURFACE Lower() const;
+    LPDIRECTDRAWSURFACE Upper() const;
+
 private:
     int AllocateCells(int w, int h);
     void FinishBuild();
     void ClearCursor();
     void SetCodeAt(uint32_t* buffer, uint32_t code, int index);
-    LPDIRECTDRAWSURFACE Lower() const;
-    LPDIRECTDRAWSURFACE Upper() const;
     int RingTile(int x, int y, int rotation, int (*value)(const _MapUnit&)) const;
     void SetClipList(const RECT* rects, int count);
 };
 
 extern MapView TheMapView;
+
+// The two dust overlays of the construction grid, one cell each with ten frames in a row; the game
+// screen gives them their sheets ("exptest05.bmp" and "exptest06.bmp") through SetConstructOverlays.
+extern FootprintSprite ConstructOverlays[2];
+void SetConstructOverlays(FileData* first, FileData* second);
+// The dust frame over a cell of the construction grid, on the lower map surface; nothing for a cell
+// outside the grid or one whose animation does not play. Drawn after the cell's own picture.
+void DrawConstructCell(int x, int y);

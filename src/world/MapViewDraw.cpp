@@ -195,6 +195,21 @@ void MapView::DrawFamilyC000Code(int x, int y, int h, uint32_t code) {
     DrawFileData(Upper(), box.x, box.y, &ScreenClipRect, crossMask, &src, KeyedBlt);
 }
 
+FootprintSprite ConstructOverlays[2];
+
+void SetConstructOverlays(FileData* first, FileData* second) {
+    ConstructOverlays[0].Set(first, 1, 1, 10, 1);
+    ConstructOverlays[1].Set(second, 1, 1, 10, 1);
+}
+
+void DrawConstructCell(int x, int y) {
+    const ConstructCell* cell = ConstructGrid::Lookup(x, y);
+    if (!cell || cell->animation < 1 || cell->animation > 10)
+        return;
+    ConstructOverlays[cell->pictureFlag ? 0 : 1].Draw(TheMapView.Lower(), x, y,
+                                                      static_cast<int>(cell->animation) - 1);
+}
+
 int MapView::RingTile(int x, int y, int rotation, int (*value)(const _MapUnit&)) const {
     const _MapUnit* centre = Cell(x, y);
     if (!centre)
