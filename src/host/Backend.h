@@ -36,6 +36,10 @@ public:
     virtual uint32_t Ticks() = 0;
 
     virtual void ShowSystemCursor(bool show) = 0;
+    // Keeps the cursor, and so the mouse positions reported, inside the area (display-mode pixels,
+    // right and bottom outside it), cut to the display; null frees it. False when no pixel is left.
+    // A back end with no pointer of its own (a test double, the bench) has nothing to hold.
+    virtual bool SetCursorClip(const RECT*) { return true; }
     // A modal box of the platform; text and title are UTF-8.
     virtual void ShowMessageBox(const std::string& titleUtf8, const std::string& textUtf8) = 0;
 
@@ -46,6 +50,29 @@ public:
     virtual void LockAudio() = 0;
     virtual void UnlockAudio() = 0;
 };
+
+// The area cut to a display of width x height (either 0: not cut); false when it holds no pixel.
+inline bool CutToDisplay(RECT* area, int width, int height) {
+    if (width > 0 && height > 0) {
+        area->left = area->left < 0 ? 0 : area->left;
+        area->top = area->top < 0 ? 0 : area->top;
+        area->right = area->right > width ? width : area->right;
+        area->bottom = area->bottom > height ? height : area->bottom;
+    }
+    return area->left < area->right && area->top < area->bottom;
+}
+
+// A mouse message's lParam with its point held inside the area.
+inline LPARAM ClampPointTo(LPARAM point, const RECT& area) {
+    LONG x = LOWORD(point), y = HIWORD(point);
+    x = x < area.left ? area.left : (x >= area.right ? area.right - 1 : x);
+    y = y < area.top ? area.top : (y >= area.bottom ? area.bottom - 1 : y);
+    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+}
+
+inline bool IsMouseMessage(UINT message) {
+    return message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK;
+}
 
 // The back end chosen at start (ZORVANE_HOST=headless, else SDL2).
 Backend& GetBackend();

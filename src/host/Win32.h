@@ -187,6 +187,9 @@ int GetSystemMetrics(int index);
 HANDLE LoadIconA(HINSTANCE instance, const char* name);
 HANDLE LoadCursorA(HINSTANCE instance, const char* name);
 int ShowCursor(BOOL show);
+// Keeps the cursor inside the rectangle (screen pixels, right and bottom outside it), cut to the
+// screen; null frees it. FALSE for a rectangle with no pixel on the screen, which changes nothing.
+BOOL ClipCursor(const RECT* rect);
 // Stock resource names, as MAKEINTRESOURCE numbers.
 inline const char* const IDI_APPLICATION = reinterpret_cast<const char*>(uintptr_t{32512});
 inline const char* const IDC_ARROW = reinterpret_cast<const char*>(uintptr_t{32512});

@@ -175,6 +175,10 @@ HANDLE LoadCursorA(HINSTANCE, const char*) {
     return &cursor;
 }
 
+BOOL ClipCursor(const RECT* rect) {
+    return host::GetBackend().SetCursorClip(rect) ? TRUE : FALSE;
+}
+
 int ShowCursor(BOOL show) {
     // Windows keeps a display count: the cursor shows while it is 0 or more.
     static int count = 0;

@@ -14,7 +14,8 @@ public:
     // Binds the word to an action on the low 16 bits of the variable (a 16- or 32-bit integer): mode 0
     // XORs them with value, mode 1 stores value, other modes do nothing. Answers the action's index.
     static int32_t Register(const char* word, void* variable, uint16_t value, uint16_t mode);
-    // Feeds a typed character; a completed word applies its action.
+    // Feeds a typed character; a completed word applies its action, and the words registered after
+    // it do not see that character.
     static void OnChar(uint8_t c);
 
 private:

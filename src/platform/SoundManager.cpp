@@ -676,21 +676,14 @@ void SoundManager::OnEvent() {
 
 namespace {
 
-constexpr int kSlotNameBytes = 16;
-constexpr int kSlotBytes = 24;
+// A slot holds the whole name as the record keeps it, so two names that share a long beginning
+// never take each other's samples at resume. The file is made anew at each save and read back only
+// by the same run.
+constexpr int kSlotNameBytes = kSoundTextSize;
+constexpr int kSlotBytes = kSlotNameBytes + 8;
 
-// A name as a swap-file slot holds it: at most 15 bytes, never half of a Big5 character.
 std::string SlotName(const char* name) {
-    std::string cut;
-    for (size_t i = 0; name[i] && cut.size() < kSlotNameBytes - 1;) {
-        bool lead = static_cast<uint8_t>(name[i]) > 160 && name[i + 1] != '\0';
-        size_t width = lead ? 2 : 1;
-        if (cut.size() + width > kSlotNameBytes - 1)
-            break;
-        cut.append(name + i, width);
-        i += width;
-    }
-    return cut;
+    return std::string(name, strnlen(name, kSlotNameBytes - 1));
 }
 
 } // namespace

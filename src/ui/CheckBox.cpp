@@ -97,7 +97,7 @@ void TextCheckLook::Draw(CheckBox* box, int radio) {
     int32_t w = box->Width(), h = box->Height();
     RECT r{x, y, x + w, y + h};
     if (style != 1)
-        FillSurfaceRect(surface, r.left, r.top, r.right, r.bottom, UiColorTable[box->backColor & 15]);
+        FillSurfaceRect(surface, r.left, r.top, r.right, r.bottom, static_cast<int>(box->backColor));
     if (box->hidden)
         return;
     RECT b{r.left + 2, r.top + (h - 10) / 2, r.left + 12, r.bottom - (h - 10) / 2};
@@ -127,8 +127,8 @@ void TextCheckLook::Draw(CheckBox* box, int radio) {
     LineTo(dc, b.right, b.bottom);
     LineTo(dc, b.left, b.bottom);
     SetBkMode(dc, style == 1 ? TRANSPARENT : OPAQUE);
-    SetTextColours(dc, PaletteIndexToRGB(UiColorTable[box->foreColor & 15]),
-                   PaletteIndexToRGB(UiColorTable[box->backColor & 15]), TA_LEFT | TA_TOP);
+    SetTextColours(dc, PaletteIndexToRGB(static_cast<int>(box->foreColor)),
+                   PaletteIndexToRGB(static_cast<int>(box->backColor)), TA_LEFT | TA_TOP);
     SIZE extent{0, 0};
     int length = static_cast<int>(std::strlen(box->text));
     GetTextExtentPoint32A(dc, box->text, length, &extent);
@@ -164,8 +164,8 @@ void BitmapCheckLook::Draw(CheckBox* box, int withText) {
         return;
     SelectObject(dc, box->font != nullptr ? box->font : UiFont);
     SetBkMode(dc, OPAQUE);
-    SetTextColours(dc, PaletteIndexToRGB(UiColorTable[box->foreColor & 15]),
-                   PaletteIndexToRGB(UiColorTable[box->backColor & 15]), TA_LEFT | TA_TOP);
+    SetTextColours(dc, PaletteIndexToRGB(static_cast<int>(box->foreColor)),
+                   PaletteIndexToRGB(static_cast<int>(box->backColor)), TA_LEFT | TA_TOP);
     TextOutA(dc, x + 14, y + (h - 10) / 2, box->text, static_cast<int>(std::strlen(box->text)));
     target->ReleaseDC(dc);
 }

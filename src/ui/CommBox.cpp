@@ -1,5 +1,6 @@
 #include "ui/CommBox.h"
 
+#include "host/Charset.h"
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
@@ -43,6 +44,23 @@ void CutExtension(char* name) {
     char* dot = std::strrchr(name, '.');
     if (dot != nullptr && dot != name)
         *dot = 0;
+}
+
+// Folder texts are Big5: a trail byte may be 0x5C, so a separator is only a backslash (or, for
+// `seps` "\\/", a slash) that is not the second byte of a character. The position of the last
+// one, or npos.
+size_t LastSeparator(const char* path, const char* seps = "\\") {
+    size_t last = std::string::npos;
+    for (size_t i = 0; path[i] != 0;) {
+        if (host::IsBig5Lead(static_cast<unsigned char>(path[i])) && path[i + 1] != 0) {
+            i += 2;
+            continue;
+        }
+        if (std::strchr(seps, path[i]) != nullptr)
+            last = i;
+        ++i;
+    }
+    return last;
 }
 
 int HasWildcard(const char* s) {
@@ -124,13 +142,12 @@ CommBox::CommBox(int32_t left, int32_t top, int32_t right, int32_t bottom, const
     if (std::strlen(given) < sizeof folder) {
         std::snprintf(folder, sizeof folder, "%s", given);
         size_t n = std::strlen(folder);
-        if (n > 1 && folder[n - 1] == '\\')
+        if (n > 1 && LastSeparator(folder) == n - 1)
             folder[n - 1] = 0;
     } else {
         DebugLog("CommBox folder too long: %.40s...\n", given);
         folder[0] = 0;
     }
-    std::memcpy(root_, folder, sizeof root_);
     if (HasWildcard(extension))
         cutExtensions = 0;
 
@@ -163,15 +180,12 @@ void CommBox::FillList() {
     char pattern[MAX_PATH * 2];
     if ((flags & kShowFolders) &&
         std::snprintf(pattern, sizeof pattern, "%s\\*", folder) < static_cast<int>(sizeof pattern)) {
+        // The program's own folder shows no way up; any folder below it shows ".." to its parent.
         bool programFolder = std::strcmp(folder, ".") == 0;
-        bool atRoot = std::strcmp(folder, root_) == 0;
         ForEachName(pattern, [&](const char* name, bool isFolder) {
             if (!isFolder)
                 return;
             if (programFolder ? name[0] == '.' : std::strcmp(name, ".") == 0)
-                return;
-            // Above the folder the chooser was opened on lies nothing it may name.
-            if (atRoot && std::strcmp(name, "..") == 0)
                 return;
             char row[MAX_PATH + 2];
             std::snprintf(row, sizeof row, "<%s>", name);
@@ -191,13 +205,18 @@ int CommBox::ChangeFolder(const char* row) {
     std::memcpy(name, row + 1, n - 2);
     name[n - 2] = 0;
     if (name[0] == '.') {
-        char* cut = std::strrchr(folder, '\\');
-        if (std::strlen(folder) <= std::strlen(root_) || cut == nullptr)
+        size_t cut = LastSeparator(folder);
+        const char* last = cut == std::string::npos ? folder : folder + cut + 1;
+        // Nothing lies above the program's folder, nor above a folder given as a way up.
+        if (std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0 || cut == 0)
             return 0;
-        *cut = 0;
+        if (cut == std::string::npos)
+            std::memcpy(folder, ".", 2); // a folder of the program's folder: its parent is that
+        else
+            folder[cut] = 0;
         return 1;
     }
-    if (std::strchr(name, '\\') != nullptr || std::strchr(name, '/') != nullptr)
+    if (LastSeparator(name, "\\/") != std::string::npos)
         return 0;
     size_t length = std::strlen(folder);
     if (length + 1 + std::strlen(name) >= sizeof folder) {
@@ -211,7 +230,8 @@ int CommBox::ChangeFolder(const char* row) {
 
 int CommBox::BuildResult(char* out, int32_t size) const {
     const char* name = nameField->GetText();
-    if (!host::IsSafeDataPath(name)) {
+    // An empty name still answers: the folder and the extension alone, as they are asked for.
+    if (name[0] != 0 && !host::IsSafeDataPath(name)) {
         DebugLog("CommBox refused name: %s\n", name);
         return 0;
     }

@@ -42,8 +42,8 @@ public:
 
     // Fills the list from the current folder.
     void FillList();
-    // Walks into a folder row's folder, or out of it for ".."; a path that would not fit, or that
-    // would leave the folder the chooser was opened on, is refused (returns 0).
+    // Walks into a folder row's folder, or out of it to the parent for ".."; a path that would not
+    // fit, or a way up from the program's folder, is refused (returns 0).
     int ChangeFolder(const char* row);
     // The path OK gives for the name field's text; 0 when the name would reach outside the folder.
     int BuildResult(char* out, int32_t size) const;
@@ -62,8 +62,6 @@ public:
 
 private:
     void ShowSelectedName();
-    // The folder the chooser was opened on: walking never leaves it.
-    char root_[CommBoxFolderSize] = {};
 };
 
 // Empties the list and adds every file of folder matching "*.extension" without its extension,

@@ -235,7 +235,7 @@ void EditBox::Draw() {
     GetOrigin(&x, &y);
     int32_t right = x + Width(), bottom = y + Height();
     if (hidden) {
-        FillSurfaceRect(surface, x, y, right, bottom, UiColorTable[backColor & 15]);
+        FillSurfaceRect(surface, x, y, right, bottom, static_cast<int>(backColor));
         return;
     }
     FillSurfaceRect(surface, x, y, right, bottom, UiColorTable[focused ? 15 : 7]);

@@ -115,7 +115,7 @@ void ListBox::Draw() {
     int32_t x = 0, y = 0;
     GetOrigin(&x, &y);
     if (hidden) {
-        FillSurfaceRect(surface, x, y, x + Width(), y + Height(), UiColorTable[backColor & 15]);
+        FillSurfaceRect(surface, x, y, x + Width(), y + Height(), static_cast<int>(backColor));
         return;
     }
     FillSurfaceRect(surface, x, y, x + Width(), y + Height(), UiColorTable[0]);

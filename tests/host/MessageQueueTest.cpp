@@ -162,3 +162,54 @@ TEST(Kernel, SystemCursorFollowsTheDisplayCount) {
     EXPECT_EQ(0, ShowCursor(TRUE));
     EXPECT_TRUE(host.SystemCursorShown());
 }
+
+TEST_F(MessageQueueTest, AClippedCursorReportsOnlyPointsInsideItsRectangle) {
+    auto& host = *host::Headless();
+    ASSERT_EQ(800, host.Width());
+    // The overview map's rectangle while a button is held; a clip reaching off the screen is cut.
+    const RECT map{600, 400, 760, 520};
+    ASSERT_TRUE(ClipCursor(&map));
+    ASSERT_NE(nullptr, host.CursorClip());
+    struct Case {
+        UINT message;
+        int x, y;
+        int wantX, wantY;
+    } cases[] = {
+        {WM_MOUSEMOVE, 650, 450, 650, 450}, // inside: unchanged
+        {WM_MOUSEMOVE, 10, 10, 600, 400},   // held at the top-left corner
+        {WM_LBUTTONUP, 799, 599, 759, 519}, // right and bottom lie outside the rectangle
+        {WM_RBUTTONDOWN, 700, 0, 700, 400},
+    };
+    for (const Case& c : cases) {
+        Input(c.message, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        MSG m;
+        ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(c.message, m.message);
+        EXPECT_EQ(c.wantX, LOWORD(m.lParam)) << c.x << "," << c.y;
+        EXPECT_EQ(c.wantY, HIWORD(m.lParam)) << c.x << "," << c.y;
+    }
+    // Keys carry no point and are left alone.
+    Input(WM_KEYDOWN, VK_F12, MAKELPARAM(5, 5));
+    MSG key;
+    ASSERT_TRUE(PeekMessageA(&key, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(MAKELPARAM(5, 5), key.lParam);
+
+    const RECT offEdge{700, 500, 900, 700};
+    ASSERT_TRUE(ClipCursor(&offEdge));
+    EXPECT_EQ(800, host.CursorClip()->right);
+    EXPECT_EQ(600, host.CursorClip()->bottom);
+    // No pixel on the screen: refused, the clip stays.
+    const RECT outside{900, 700, 950, 750};
+    const RECT empty{100, 100, 100, 200};
+    EXPECT_FALSE(ClipCursor(&outside));
+    EXPECT_FALSE(ClipCursor(&empty));
+    EXPECT_EQ(700, host.CursorClip()->left);
+
+    // Released: the whole screen again.
+    ASSERT_TRUE(ClipCursor(nullptr));
+    EXPECT_EQ(nullptr, host.CursorClip());
+    Input(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    MSG free;
+    ASSERT_TRUE(PeekMessageA(&free, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(MAKELPARAM(10, 10), free.lParam);
+}

@@ -36,7 +36,9 @@ TEST(KeywordList, MatchesAsTyped) {
         {{"usermode"}, "USERMODE", {}},         // case matters
         {{"ab", "b"}, "ab", {{1, 0}}},          // the first completed word stops the walk
         {{"ab", "b"}, "abb", {{1, 0}, {2, 1}}}, // so "b" saw only the second b
-        {{"確定"}, "確定", {{3, 0}}},           // Big5 bytes as unsigned bytes
+        {{"ab", "bc"}, "abc", {{1, 0}}},        // the b that completed "ab" never began "bc"
+        {{"ab", "bc"}, "abbc", {{1, 0}, {3, 1}}},
+        {{"確定"}, "確定", {{3, 0}}}, // Big5 bytes as unsigned bytes
         {{"usermode"}, "usermodeusermode", {{7, 0}, {15, 0}}},
     };
     for (const auto& c : cases) {
@@ -90,4 +92,20 @@ TEST(KeywordTable, TogglesAndSetsTheLow16Bits) {
     EXPECT_EQ(0, flag);
     type("noop");
     EXPECT_EQ(0, flag);
+    KeywordTable::Init(); // the words point at this test's variables: none may outlive it
+}
+
+TEST(KeywordTable, ACompletedWordStopsTheWalkBeforeTheWordsAfterIt) {
+    KeywordTable::Init();
+    uint16_t first = 0, second = 0;
+    KeywordTable::Register("ab", &first, 1, 1);
+    KeywordTable::Register("bc", &second, 1, 1);
+    for (char c : std::string("abc"))
+        KeywordTable::OnChar(static_cast<uint8_t>(c));
+    EXPECT_EQ(1, first);
+    EXPECT_EQ(0, second) << "the b that completed the first word must not begin the second";
+    for (char c : std::string("bc"))
+        KeywordTable::OnChar(static_cast<uint8_t>(c));
+    EXPECT_EQ(1, second);
+    KeywordTable::Init();
 }

@@ -23,6 +23,10 @@ std::string Embedded(const std::string& samples, std::optional<int32_t> sizeFiel
     return s + samples;
 }
 
+// A swap-file slot: the whole 64-byte name, then the 64-bit position of the sound's record.
+constexpr size_t kSlot = 72;
+constexpr size_t kSlotPosition = 64;
+
 uint32_t U32(const std::string& s, size_t at) {
     return static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8) |
            (static_cast<uint8_t>(s[at + 2]) << 16) |
@@ -179,15 +183,15 @@ TEST_F(SoundCacheTest, SwapFileDirectoryHasASlotPerRecordInUse) {
     ASSERT_EQ(U32(swap, 0), 12u);
     std::vector<std::string> names;
     for (int slot = 0; slot < 12; ++slot) {
-        std::string entry = swap.substr(4 + 24 * slot, 24);
+        std::string entry = swap.substr(4 + kSlot * slot, kSlot);
         if (slot >= 5) {
-            EXPECT_EQ(entry, std::string(24, '\0')) << "slot " << slot;
+            EXPECT_EQ(entry, std::string(kSlot, '\0')) << "slot " << slot;
             continue;
         }
         std::string name = entry.substr(0, entry.find('\0'));
         names.push_back(name);
-        uint32_t at = U32(entry, 16);
-        EXPECT_EQ(U32(entry, 20), 0u);
+        uint32_t at = U32(entry, kSlotPosition);
+        EXPECT_EQ(U32(entry, kSlotPosition + 4), 0u);
         uint32_t frames = 100 + static_cast<uint32_t>(name.size());
         ASSERT_LE(at + 22 + 2 * frames, swap.size());
         EXPECT_EQ(U32(swap, at + 18), 2 * frames) << name;
@@ -199,7 +203,7 @@ TEST_F(SoundCacheTest, SwapFileDirectoryHasASlotPerRecordInUse) {
 
 TEST_F(SoundCacheTest, SuspendAndResumeRebuildEverySound) {
     WriteSequence("beep.wav", 400);
-    WriteSequence("a-long-sound-name.wav", 300); // longer than a swap-file slot holds
+    WriteSequence("a-long-sound-name.wav", 300);
     WriteSequence("music.wav", 22050 * 3);
     WriteWave("deep.wav", Wave(1, 22050, 24, std::string(300, '\1'))); // loads without a sound
     SoundRecord* beep = Load("beep.wav", SOUND_KIND_STATIC);
@@ -226,13 +230,13 @@ TEST_F(SoundCacheTest, SuspendAndResumeRebuildEverySound) {
     EXPECT_EQ(beep->buffer, nullptr);
     EXPECT_EQ(music->Play(8, 0), 1);
     std::string swap = dir.Read("Temp/~sound.tmp");
-    ASSERT_GE(swap.size(), 4u + 6 * 24);
+    ASSERT_GE(swap.size(), 4u + 6 * kSlot);
     EXPECT_EQ(U32(swap, 0), 6u);
-    std::string directory = swap.substr(4, 6 * 24);
-    EXPECT_NE(directory.find(std::string("a-long-sound-na\0", 16)), std::string::npos)
-        << "a long name is cut to 15 bytes";
+    std::string directory = swap.substr(4, 6 * kSlot);
+    EXPECT_NE(directory.find(std::string("a-long-sound-name.wav\0", 22)), std::string::npos)
+        << "a long name is kept whole";
     EXPECT_EQ(directory.find("deep.wav"), std::string::npos) << "a sound without samples gets no slot";
-    EXPECT_EQ(directory.substr(3 * 24), std::string(3 * 24, '\0')) << "engine, the long name and beep";
+    EXPECT_EQ(directory.substr(3 * kSlot), std::string(3 * kSlot, '\0')) << "engine, the long name and beep";
 
     TheSoundManager.Resume();
     ASSERT_NE(SoundDevice, nullptr);
@@ -248,4 +252,25 @@ TEST_F(SoundCacheTest, SuspendAndResumeRebuildEverySound) {
     auto out = Run(22050 * 2 + 500);
     for (uint32_t i = 0; i < 22050 * 2 + 500; ++i)
         ASSERT_EQ(out[2 * i], Sequence(i)) << i;
+}
+
+TEST_F(SoundCacheTest, NamesSharingALongBeginningComeBackWithTheirOwnSamples) {
+    // Each wave holds its own constant, so a swapped sample shows in the first frame heard.
+    const char* names[] = {"street-noise-loop-one.wav", "street-noise-loop-two.wav", "street-noise-lo.wav",
+                           "street-noise-loop-one.wav.bak"};
+    std::vector<SoundRecord*> records;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        WriteWave(names[i],
+                  Wave(1, 22050, 16, Samples16(std::vector<int16_t>(200, int16_t(1000 * (i + 1))))));
+        records.push_back(Load(names[i], SOUND_KIND_STATIC));
+        ASSERT_NE(records.back(), nullptr) << names[i];
+    }
+    std::filesystem::create_directories(dir.path() / "Temp");
+    TheSoundManager.SetFolder("Temp");
+    TheSoundManager.Suspend();
+    TheSoundManager.Resume();
+    for (size_t i = 0; i < std::size(names); ++i) {
+        ASSERT_NE(records[i]->buffer, nullptr) << names[i];
+        EXPECT_EQ(Hear(records[i], 200), std::vector<int16_t>(200, int16_t(1000 * (i + 1)))) << names[i];
+    }
 }

@@ -289,6 +289,39 @@ TEST_F(FrontAppTest, HoverAnimatesAMenuButtonAndTheQuitButtonLeaves) {
     EXPECT_FALSE(MusicRecord->IsPlaying());
 }
 
+TEST_F(FrontAppTest, ReleasingTheTitleHoldsItsAnimationAndMusicUntilItIsRestored) {
+    ShowTitle();
+    Animator* title = front->titleAnimator;
+    ASSERT_NE(nullptr, title);
+    const int32_t before = title->currentFrame;
+    Run(200); // four frames at twenty a second
+    EXPECT_NE(before, title->currentFrame) << "the title animates";
+
+    // Another screen takes over: the title stands still and silent under it.
+    front->ReleaseForm();
+    const int32_t held = title->currentFrame;
+    Run(1000);
+    EXPECT_EQ(held, title->currentFrame);
+    EXPECT_TRUE(title->IsRunning()) << "paused, not stopped: it keeps its timer and its frame";
+    EXPECT_FALSE(MusicRecord->IsPlaying());
+    AnimButton* first = front->menuButtons[0];
+    Mouse(WM_MOUSEMOVE, first->left + 5, first->top + 5);
+    Run(100);
+    EXPECT_FALSE(first->animator->IsRunning()) << "the menu buttons are frozen too";
+    Mouse(WM_MOUSEMOVE, 5, 5);
+    Run(10);
+
+    front->RestoreForm();
+    EXPECT_EQ(held, title->currentFrame) << "it goes on from where it was held";
+    Run(200);
+    EXPECT_NE(held, title->currentFrame);
+    ASSERT_NE(nullptr, MusicRecord);
+    EXPECT_TRUE(MusicRecord->IsPlaying());
+    Mouse(WM_MOUSEMOVE, first->left + 5, first->top + 5);
+    Run(5);
+    EXPECT_TRUE(first->animator->IsRunning());
+}
+
 TEST_F(FrontAppTest, MusicAndTheButtonSoundPlayAtTheirVolumes) {
     ShowTitle();
     Mix(2048); // the stream's first block

@@ -26,6 +26,12 @@ protected:
         MainWindow =
             CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(MainWindow, nullptr);
+        // The manager is one object for the whole program: start from its first settings, whatever
+        // an earlier test switched off or turned down.
+        TheSoundManager.enableMask = 3;
+        TheSoundManager.soundVolume = 100;
+        TheSoundManager.musicVolume = 100;
+        TheSoundManager.SetFolder(".");
         InitSound();
         ASSERT_NE(SoundDevice, nullptr);
     }

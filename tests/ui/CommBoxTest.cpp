@@ -80,7 +80,7 @@ TEST_F(CommBoxFiles, OkBuildsThePathFromTheFolderTheNameAndTheExtension) {
         {"..\\top", ""}, // outside the folder the chooser was opened on
         {"\\etc\\passwd", ""},
         {"c:\\x", ""},
-        {"", ""},
+        {"", "maps\\.bmp"}, // an empty name: the folder and the extension alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -99,16 +99,19 @@ TEST_F(CommBoxFiles, AWildcardExtensionKeepsWholeNames) {
     EXPECT_EQ("maps\\notes", Ok(*box));
 }
 
-TEST_F(CommBoxFiles, FoldersAreWalkedIntoAndOutOfButNeverAbove) {
+TEST_F(CommBoxFiles, FoldersAreWalkedIntoAndUpToTheProgramFolder) {
     auto top = Open(".", "bmp", CommBox::kShowFolders | CommBox::kWithFolder);
-    EXPECT_EQ((std::vector<std::string>{"<maps>", "top"}), Rows(top->fileList));
+    EXPECT_EQ((std::vector<std::string>{"<maps>", "top"}), Rows(top->fileList)); // no way up from here
     EXPECT_STREQ("", top->nameField->GetText()); // a folder row puts no name in the field
+    EXPECT_EQ(0, top->ChangeFolder("<..>"));
+    EXPECT_STREQ(".", top->folder);
     top.reset();
 
+    // Opened on a sub-folder, the chooser shows the way up to its parent.
     auto box = Open("maps", "bmp", CommBox::kShowFolders | CommBox::kAddExtension | CommBox::kWithFolder);
-    EXPECT_EQ((std::vector<std::string>{"<sub>", "my.town", "town"}), Rows(box->fileList)); // no way up
+    EXPECT_EQ((std::vector<std::string>{"<..>", "<sub>", "my.town", "town"}), Rows(box->fileList));
     // OK on a folder row enters it, as a double click does; the selection after it is ignored.
-    box->fileList->SetCurSel(0);
+    box->fileList->SetCurSel(1);
     EXPECT_EQ("", Ok(*box));
     EXPECT_STREQ("maps\\sub", box->folder);
     EXPECT_EQ((std::vector<std::string>{"<..>", "<deeper>", "inner"}), Rows(box->fileList));
@@ -120,9 +123,81 @@ TEST_F(CommBoxFiles, FoldersAreWalkedIntoAndOutOfButNeverAbove) {
     box->OnCommand(CommBox::kListId, ListBox::kDoubleClickCode);
     box->OnCommand(CommBox::kListId, ListBox::kSelectCode);
     EXPECT_STREQ("maps", box->folder);
-    EXPECT_EQ(3, box->fileList->GetCount());
+    EXPECT_EQ(4, box->fileList->GetCount());
+    // Up again: the program's folder, with no row above it.
+    box->fileList->SetCurSel(0);
+    box->OnCommand(CommBox::kListId, ListBox::kDoubleClickCode);
+    box->OnCommand(CommBox::kListId, ListBox::kSelectCode);
+    EXPECT_STREQ(".", box->folder);
+    EXPECT_EQ((std::vector<std::string>{"<maps>", "top"}), Rows(box->fileList));
     EXPECT_EQ(0, box->ChangeFolder("<..>"));
+    EXPECT_STREQ(".", box->folder);
+    box->fileList->SetCurSel(1);
+    box->OnCommand(CommBox::kListId, ListBox::kSelectCode);
+    EXPECT_EQ(".\\top.bmp", Ok(*box));
+}
+
+TEST_F(CommBoxFiles, BigFiveFolderNamesWithABackslashTrailByteAreWalkedWhole) {
+    // "功" and "許" end with the byte 0x5C, a backslash outside a character.
+    dir_->Write(Utf8(u8"maps/功/town.bmp"), "BM");
+    dir_->Write(Utf8(u8"maps/功/許/x.bmp"), "BM");
+    const std::string gong = "功", xu = "許";
+    ASSERT_EQ('\\', gong[1]);
+    ASSERT_EQ('\\', xu[1]);
+    const uint16_t flags = CommBox::kShowFolders | CommBox::kAddExtension | CommBox::kWithFolder;
+    auto box = Open("maps", "bmp", flags);
+    EXPECT_EQ((std::vector<std::string>{"<..>", "<sub>", "<" + gong + ">", "my.town", "town"}),
+              Rows(box->fileList));
+    ASSERT_EQ(1, box->ChangeFolder(("<" + gong + ">").c_str()));
+    box->FillList();
+    EXPECT_EQ("maps\\" + gong, box->folder);
+    EXPECT_EQ((std::vector<std::string>{"<..>", "<" + xu + ">", "town"}), Rows(box->fileList));
+    ASSERT_EQ(1, box->ChangeFolder(("<" + xu + ">").c_str()));
+    box->FillList();
+    EXPECT_EQ("maps\\" + gong + "\\" + xu, box->folder);
+    EXPECT_EQ((std::vector<std::string>{"<..>", "x"}), Rows(box->fileList));
+    // The way up cuts at the last real separator, never inside a character.
+    ASSERT_EQ(1, box->ChangeFolder("<..>"));
+    EXPECT_EQ("maps\\" + gong, box->folder);
+    ASSERT_EQ(1, box->ChangeFolder("<..>"));
     EXPECT_STREQ("maps", box->folder);
+
+    // Opened on such a folder, with or without a closing backslash, it keeps every byte.
+    for (const std::string& given : {"maps\\" + gong, "maps\\" + gong + "\\"}) {
+        SCOPED_TRACE(given);
+        auto inner = Open(given.c_str(), "bmp", flags);
+        EXPECT_EQ("maps\\" + gong, inner->folder);
+        EXPECT_EQ((std::vector<std::string>{"<..>", "<" + xu + ">", "town"}), Rows(inner->fileList));
+        inner->fileList->SetCurSel(2);
+        inner->OnCommand(CommBox::kListId, ListBox::kSelectCode);
+        EXPECT_EQ("maps\\" + gong + "\\town.bmp", Ok(*inner));
+    }
+}
+
+TEST_F(CommBoxFiles, AnEmptyNameAnswersWithTheFolderAndTheExtension) {
+    // An empty folder: no row, so the name field stays empty.
+    std::filesystem::create_directories(dir_->path() / "empty");
+    struct Case {
+        uint16_t flags;
+        const char* result;
+    } cases[] = {
+        {CommBox::kAddExtension | CommBox::kWithFolder, "empty\\.bmp"},
+        {CommBox::kWithFolder, "empty\\"},
+        {0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto box = Open("empty", "bmp", c.flags);
+        ASSERT_EQ(0, box->fileList->GetCount());
+        ASSERT_STREQ("", box->nameField->GetText());
+        box->OnCommand(CommBox::kOkId, 10003);
+        std::vector<Notice> seen = Notices();
+        ASSERT_EQ(2u, seen.size());
+        EXPECT_EQ(77, seen[0].id);
+        EXPECT_STREQ(c.result, reinterpret_cast<const char*>(seen[0].value));
+        EXPECT_EQ((Notice{8, 77, 0}), seen[1]);
+        EXPECT_EQ(1, box->closed);
+    }
 }
 
 TEST_F(CommBoxFiles, DoubleClickingAFileAnswersAsOk) {

@@ -156,9 +156,17 @@ TEST_F(WindowTest, EscClosesAFormAndItsOwnerIsNotified) {
     Journal j;
     Screen screen(j);
     struct Dialog : Form {
+        // Far more turns than Esc needs: a form that never closes, or idle turns that come back
+        // to the form itself, end the loop here and fail the test instead of hanging it.
+        enum { kMostIdles = 50 };
         Dialog(Control* p) : Form(200, 150, 600, 450, 77, p) {}
         void OnIdle() override {
-            ++idles;
+            if (++idles > kMostIdles) {
+                if (idles == kMostIdles + 1)
+                    ADD_FAILURE() << "the form was still running after " << int{kMostIdles} << " idle turns";
+                running = 0;
+                return;
+            }
             if (idles == 1)
                 PostMessageA(MainWindow, WM_KEYDOWN, 'X', 0);
             if (idles == 2)
@@ -183,7 +191,10 @@ TEST_F(WindowTest, EscClosesAFormAndItsOwnerIsNotified) {
         // Without a parent the form tells the window below it.
         Dialog loose(nullptr);
         EXPECT_EQ(&loose, loose.parent);
+        const int below = screen.idles;
         loose.Run();
+        EXPECT_EQ(2, loose.idles);
+        EXPECT_EQ(below + 2, screen.idles) << "its idle turns reach the window below it";
         DeliverAll();
         EXPECT_EQ((std::vector<std::string>{"screen notify 77 0"}), j.Take());
     }

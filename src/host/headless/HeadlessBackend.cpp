@@ -73,8 +73,23 @@ void HeadlessBackend::CloseAudio() {
     audioRate_ = 0;
 }
 
+bool HeadlessBackend::SetCursorClip(const RECT* area) {
+    if (!area) {
+        clipped_ = false;
+        return true;
+    }
+    RECT cut = *area;
+    if (!CutToDisplay(&cut, width_, height_))
+        return false;
+    clip_ = cut;
+    clipped_ = true;
+    return true;
+}
+
 void HeadlessBackend::InjectMessage(MSG msg) {
     msg.time = clock_;
+    if (clipped_ && IsMouseMessage(msg.message))
+        msg.lParam = ClampPointTo(msg.lParam, clip_);
     pending_.push_back(msg);
 }
 

@@ -29,6 +29,7 @@ public:
     void WaitEvents(int) override {}
     uint32_t Ticks() override { return clock_; }
     void ShowSystemCursor(bool show) override { cursorShown_ = show; }
+    bool SetCursorClip(const RECT* area) override;
     void ShowMessageBox(const std::string& titleUtf8, const std::string& textUtf8) override;
     bool OpenAudio(int sampleRate, MixCallback mix) override;
     void CloseAudio() override;
@@ -36,7 +37,8 @@ public:
     void UnlockAudio() override {}
 
     void AdvanceClock(uint32_t ms) { clock_ += ms; }
-    // Queued as input that arrives now; the time stamp is the clock's.
+    // Queued as input that arrives now; the time stamp is the clock's, and a mouse point is held
+    // inside the cursor's clip, as the cursor itself would be.
     void InjectMessage(MSG msg);
 
     // Pulls `frameCount` stereo frames from the mix callback (silence when audio is closed).
@@ -50,6 +52,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool SystemCursorShown() const { return cursorShown_; }
+    // The area the cursor is kept in, or null when it is free.
+    const RECT* CursorClip() const { return clipped_ ? &clip_ : nullptr; }
 
     // A run of the real program: each presented frame moves the clock by a sixtieth of a
     // second, and after `frameLimit` frames (0: never) the window is asked to close.
@@ -62,6 +66,8 @@ private:
     int height_ = 0;
     uint32_t clock_ = 0;
     bool cursorShown_ = true;
+    bool clipped_ = false;
+    RECT clip_{0, 0, 0, 0};
     std::vector<MSG> pending_;
     Frame frame_;
     uint64_t frameCount_ = 0;

@@ -130,6 +130,7 @@ bool SdlBackend::OpenWindow(const std::string& titleUtf8, int width, int height)
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
     SDL_StartTextInput();
+    ApplyCursorClip();
     return true;
 }
 
@@ -155,7 +156,41 @@ bool SdlBackend::SetDisplaySize(int width, int height) {
         return true;
     if (windowed_)
         SDL_SetWindowSize(window_, width, height);
-    return SDL_RenderSetLogicalSize(renderer_, width, height) == 0;
+    bool sized = SDL_RenderSetLogicalSize(renderer_, width, height) == 0;
+    if (clipped_ && !CutToDisplay(&clip_, width, height))
+        clipped_ = false;
+    ApplyCursorClip();
+    return sized;
+}
+
+bool SdlBackend::SetCursorClip(const RECT* area) {
+    if (!area) {
+        clipped_ = false;
+    } else {
+        RECT cut = *area;
+        if (!CutToDisplay(&cut, width_, height_))
+            return false;
+        clip_ = cut;
+        clipped_ = true;
+    }
+    ApplyCursorClip();
+    return true;
+}
+
+void SdlBackend::ApplyCursorClip() {
+    if (!window_ || !renderer_)
+        return;
+    if (!clipped_) {
+        SDL_SetWindowMouseRect(window_, nullptr);
+        return;
+    }
+    int left = 0, top = 0, right = 0, bottom = 0;
+    SDL_RenderLogicalToWindow(renderer_, static_cast<float>(clip_.left), static_cast<float>(clip_.top), &left,
+                              &top);
+    SDL_RenderLogicalToWindow(renderer_, static_cast<float>(clip_.right), static_cast<float>(clip_.bottom),
+                              &right, &bottom);
+    SDL_Rect r{left, top, std::max(1, right - left), std::max(1, bottom - top)};
+    SDL_SetWindowMouseRect(window_, &r);
 }
 
 bool SdlBackend::EnsureTexture(int width, int height) {
@@ -205,7 +240,9 @@ WPARAM SdlBackend::MouseKeys() const {
 LPARAM SdlBackend::MousePoint(int x, int y) const {
     x = std::clamp(x, 0, std::max(0, width_ - 1));
     y = std::clamp(y, 0, std::max(0, height_ - 1));
-    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    LPARAM point = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    // The window's mouse rectangle holds the pointer; scaling can still round a pixel outside.
+    return clipped_ ? ClampPointTo(point, clip_) : point;
 }
 
 void SdlBackend::Translate(const SDL_Event& e, std::vector<MSG>& out) {

@@ -30,6 +30,7 @@ public:
     void WaitEvents(int timeoutMs) override;
     uint32_t Ticks() override;
     void ShowSystemCursor(bool show) override;
+    bool SetCursorClip(const RECT* area) override;
     void ShowMessageBox(const std::string& titleUtf8, const std::string& textUtf8) override;
     bool OpenAudio(int sampleRate, MixCallback mix) override;
     void CloseAudio() override;
@@ -38,6 +39,8 @@ public:
 
 private:
     bool EnsureTexture(int width, int height);
+    // Hands the clip to the window in its own pixels, which the logical size scales.
+    void ApplyCursorClip();
     void Translate(const SDL_Event& e, std::vector<MSG>& out);
     WPARAM MouseKeys() const;
     LPARAM MousePoint(int x, int y) const;
@@ -57,6 +60,8 @@ private:
     MixCallback mix_;
     bool leftDown_ = false;
     bool rightDown_ = false;
+    bool clipped_ = false;
+    RECT clip_{0, 0, 0, 0};
 };
 
 std::unique_ptr<Backend> CreateSdlBackend();
