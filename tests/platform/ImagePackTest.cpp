@@ -211,3 +211,42 @@ INSTANTIATE_TEST_SUITE_P(
                     BadPack{"HugeHeight", Set32(GoodPack, Record + 4, 1u << 28), "size"},
                     BadPack{"TruncatedRows", Cut(GoodPack, Record + 12 + 5), "truncated"}),
     [](const testing::TestParamInfo<BadPack>& i) { return std::string(i.param.name); });
+
+TEST_F(ImagePackTest, ImageLargerThanItsRecordIsRefused) {
+    // The title picture's header claims more rows than its record holds: the rest would be the next
+    // record's bytes. The other entries still load.
+    std::vector<uint8_t> bytes =
+        MakePack({Picture("title.bmp", 4, 2, 1), Picture("next.bmp", 4, 2, 2), Picture("last.bmp", 3, 3, 3)});
+    const size_t titleRecord = 24 + 1 + 4 + 3 * 40;
+    for (uint32_t height : {4u, 6u, 1000u}) {
+        pixtest::WriteAll("Collection/p.ICF", Set32(bytes, titleRecord + 4, height));
+        ImagePack pack("p.ICF", "Collection");
+        EXPECT_EQ(nullptr, Load(pack, "title.bmp")) << height;
+        DDSURFACEDESC desc{};
+        EXPECT_EQ(nullptr, pack.LoadFileData("title.bmp", &desc, 0, SpriteCaps)) << height;
+        LPDIRECTDRAWSURFACE dest = CreateOffscreenSurface(8, 8, 0, DDSCAPS_SYSTEMMEMORY);
+        EXPECT_EQ(0, pack.LoadToSurface("title.bmp", dest, 0, 0, nullptr)) << height;
+        EXPECT_EQ(DDERR_NOTLOCKED, dest->Unlock(nullptr));
+        dest->Release();
+        for (const char* other : {"next.bmp", "last.bmp"}) {
+            LPDIRECTDRAWSURFACE s = Load(pack, other);
+            ASSERT_NE(s, nullptr) << other;
+            EXPECT_EQ(PackPixel(2, 1, other[0] == 'n' ? 2 : 3), At(s, 2, 1));
+            s->Release();
+        }
+        EXPECT_NE(std::string::npos,
+                  pixtest::ReadText("error.lst")
+                      .find("title.bmp: 4x" + std::to_string(height) + " image larger than its record"));
+    }
+    // The record reaches to the nearest record after it, whatever the directory's order.
+    std::vector<uint8_t> swapped = bytes;
+    const size_t directory = 24 + 1 + 4;
+    std::swap_ranges(swapped.begin() + directory, swapped.begin() + directory + 40,
+                     swapped.begin() + directory + 80);
+    pixtest::WriteAll("Collection/q.ICF", swapped);
+    ImagePack reordered("q.ICF", "Collection");
+    LPDIRECTDRAWSURFACE s = Load(reordered, "title.bmp");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(2, s->Height());
+    s->Release();
+}

@@ -222,3 +222,78 @@ TEST_F(CatalogueTest, BadCodesDrawNothing) {
 }
 
 } // namespace
+
+TEST_F(CatalogueTest, NumbersBeyondTheIntegerRangeAreRefusedNotWrapped) {
+    struct Case {
+        const char* name;
+        std::string classes, modules;
+        const char* logged;
+        std::function<void()> check;
+    };
+    auto height = [this](int kind, int r) { return Height(kind, r); };
+    auto nearStillLoads = [&] {
+        EXPECT_EQ(14, height(1025, 0)); // the pack stayed in step
+        EXPECT_EQ(0x0A00 | (1 << 3) | 1, TheMapView.kindFlags[1]);
+    };
+    const Case cases[] = {
+        {"index one below the smallest integer",
+         "ZORVA CLASS LIST 101 X\n2\n1 -2147483649 Far 1 1 10\n2 1 Near 1 1 10\n", Modules,
+         "record 1 index outside the catalogue", nearStillLoads},
+        {"index at the largest integer",
+         "ZORVA CLASS LIST 101 X\n2\n1 2147483647 Far 1 1 10\n2 1 Near 1 1 10\n", Modules,
+         "record 1 index outside the catalogue", nearStillLoads},
+        {"index beyond 64 bits",
+         "ZORVA CLASS LIST 101 X\n2\n1 99999999999999999999999 Far 1 1 10\n2 1 Near 1 1 10\n", Modules,
+         "record 1 index outside the catalogue", nearStillLoads},
+        {"group that wraps to 1", "ZORVA CLASS LIST 101 X\n2\n1 0 Far 4294967297 1 10\n2 1 Near 1 1 10\n",
+         Modules, "record 1 group, sub-group or level out of range",
+         [&] {
+             nearStillLoads();
+             EXPECT_EQ(-1, height(1024, 0));
+         }},
+        {"level over 255", "ZORVA CLASS LIST 101 X\n2\n1 0 Far 1 1 256\n2 1 Near 1 1 10\n", Modules,
+         "out of range", nearStillLoads},
+        {"module kind one past the integers", Classes,
+         "ZORVA M L 1 E\n2147483648 Huge 1 1 1 1\n1 Lawn 1 1 1 1\n", "kind 2147483648 outside the catalogue",
+         [&] { EXPECT_EQ(0, TheMapView.loadedCount); }},
+        {"rotation code wrapping to 1", Classes, "ZORVA M L 1 E\n1 Lawn 4294967297 1 1 1\n",
+         "kind 1 rotation 0 code 4294967297 refused",
+         [&] {
+             EXPECT_EQ(-1, height(1, 0));
+             EXPECT_EQ(1, TheMapView.loadedCount);
+         }},
+        {"rotation code beyond 64 bits", Classes, "ZORVA M L 1 E\n1 Lawn 1 1 1 -99999999999999999999\n",
+         "kind 1 rotation 3 code -1 refused", [&] { EXPECT_EQ(40, height(1, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll();
+        WriteText("SingleUnits/SClass.dat", c.classes);
+        WriteText("Description/Module1.lst", c.modules);
+        std::filesystem::remove("error.lst");
+        TheMapView.LoadSingleUnits();
+        EXPECT_NE(std::string::npos, Log().find(c.logged)) << Log();
+        c.check();
+        TheMapView.ReleaseSingleUnits();
+    }
+}
+
+TEST_F(CatalogueTest, ClassListShorterThanItsHeaderIsLogged) {
+    struct Case {
+        const char* declared;
+        bool shortFile;
+    };
+    const std::string records = "1 0 ShopA 1 1 10\n2 1 ShopB 1 1 10\n3 2 ShopC 1 1 40\n";
+    for (const Case c : {Case{"3", false}, Case{"2", false}, Case{"4", true}, Case{"300", true}}) {
+        SCOPED_TRACE(c.declared);
+        WriteAll();
+        WriteText("SingleUnits/SClass.dat",
+                  std::string("ZORVA CLASS LIST 101 X\n") + c.declared + "\n" + records);
+        std::filesystem::remove("error.lst");
+        TheMapView.LoadSingleUnits();
+        EXPECT_EQ(18, Height(1026, 0)) << "what the file holds is still loaded";
+        const std::string want = std::string("SClass.dat: short file, 3 of ") + c.declared + " records";
+        EXPECT_EQ(c.shortFile, Log().find(want) != std::string::npos) << Log();
+        TheMapView.ReleaseSingleUnits();
+    }
+}
