@@ -126,11 +126,15 @@ int64_t ImagePack::Find(const char* entryName) {
     if (std::fseek(file_, 0, SEEK_SET) != 0)
         return 0;
     for (int i = 0; i < 5; ++i)
-        if (!SkipWord(file_))
+        if (!SkipWord(file_)) {
+            DebugLog("Pack header incomplete: %d of 5 words\n", i);
             return 0;
+        }
     uint32_t count;
-    if (std::fgetc(file_) == EOF || !ReadU32(file_, count))
+    if (std::fgetc(file_) == EOF || !ReadU32(file_, count)) {
+        DebugLog("Pack header incomplete: no entry count\n");
         return 0;
+    }
     // The first entry of the name wins; its record reaches to the next record after it or to the end of
     // the file, so the whole directory is read.
     int64_t found = 0;
@@ -161,8 +165,10 @@ int64_t ImagePack::Find(const char* entryName) {
         }
         found = position;
     }
-    if (found == 0)
+    if (found == 0) {
+        DebugLog("Pack entry %s not found\n", entryName);
         return 0;
+    }
     recordEndsFile_ = next == INT64_MAX;
     if (recordEndsFile_ && std::fseek(file_, 0, SEEK_END) == 0)
         next = std::ftell(file_);
