@@ -55,6 +55,8 @@ bool ReadWord(std::FILE* file, char* word, size_t size) {
     size_t length = 0;
     bool fits = c != EOF;
     while (c != EOF && !IsBlank(c)) {
+        if (c == 0)
+            fits = false; // a text file's words hold no NUL, and the word would end at it
         if (length + 1 < size)
             word[length++] = static_cast<char>(c);
         else

@@ -22,8 +22,8 @@ NumberRead ParseBoundedNumber(std::string_view text, int64_t low, int64_t high, 
 // consumed all the same, so the caller can report it and stop.
 NumberRead ReadBoundedNumber(std::FILE* file, int64_t low, int64_t high, int64_t& value);
 
-// Reads the next blank-separated word of at most size - 1 bytes into `word`; false at the end of the file
-// or when the word is longer (the rest of it is consumed).
+// Reads the next blank-separated word of at most size - 1 bytes into `word`; false at the end of the file,
+// when the word is longer or when it holds a NUL byte (the rest of it is consumed).
 bool ReadWord(std::FILE* file, char* word, size_t size);
 
 // A few words for a log line.

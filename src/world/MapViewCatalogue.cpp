@@ -101,6 +101,7 @@ void MapView::LoadSingleUnits() {
     std::FILE* pack = host::OpenFile("SingleUnits\\single.dat", "rb");
     if (!pack)
         DebugLog("single.dat cannot be opened\n");
+    bool given[FirstOtherKind - FirstCatalogueKind] = {};
     int records = 0; // the record number of the last record read
     int read = 0;
     int64_t declared = 0;
@@ -151,6 +152,11 @@ void MapView::LoadSingleUnits() {
                 LoadUnitSprites(pack, -1, 0, 4);
                 continue;
             }
+            if (given[n])
+                DebugLog(
+                    "SClass.dat: record %lld gives index %lld again: its pictures replace the earlier ones\n",
+                    static_cast<long long>(number), static_cast<long long>(n));
+            given[n] = true;
             const int kind = FirstCatalogueKind + static_cast<int>(n);
             for (int r = 0; r < 4; ++r)
                 LoadUnitSprites(pack, kind, r, 1);
@@ -184,7 +190,12 @@ int MapView::LoadModules() {
             int64_t number = 0, codes[4] = {};
             char name[64];
             const NumberRead first = ReadBoundedNumber(list, INT64_MIN, INT64_MAX, number);
-            if (first == NumberRead::End || (first == NumberRead::Ok && number < 1))
+            if (first == NumberRead::End) {
+                // Allowed, but a whole list ends with its closing record.
+                DebugLog("Module1.lst: ends after kind %d without its closing record\n", last);
+                break;
+            }
+            if (first == NumberRead::Ok && number < 1)
                 break;
             bool whole = first == NumberRead::Ok && host::ReadWord(list, name, sizeof name);
             for (int r = 0; whole && r < 4; ++r) {
@@ -202,6 +213,8 @@ int MapView::LoadModules() {
                 break; // its pictures cannot be told apart from the next record's
             }
             const int kind = static_cast<int>(number);
+            if (kind <= last)
+                DebugLog("Module1.lst: kind %d after kind %d: the list is out of order\n", kind, last);
             size_t length = std::strlen(name);
             const bool hasMasks = length > 0 && name[length - 1] == '*';
             if (hasMasks)

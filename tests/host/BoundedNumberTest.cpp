@@ -77,6 +77,15 @@ TEST(BoundedNumber, ReadsWordsFromAFile) {
     EXPECT_STREQ("ban", word);
     std::fclose(f);
     EXPECT_EQ(NumberRead::End, host::ReadBoundedNumber(nullptr, 0, 1, v));
+    dir.Write("nul.txt", std::string("Ga\0te* 1\0 7", 11));
+    f = std::fopen("nul.txt", "r");
+    ASSERT_NE(f, nullptr);
+    char name[16];
+    EXPECT_FALSE(host::ReadWord(f, name, sizeof name)) << "a NUL would cut the name short";
+    EXPECT_EQ(NumberRead::NotNumber, host::ReadBoundedNumber(f, 0, 100, v));
+    EXPECT_EQ(NumberRead::Ok, host::ReadBoundedNumber(f, 0, 100, v));
+    EXPECT_EQ(7, v);
+    std::fclose(f);
 }
 
 } // namespace
