@@ -201,7 +201,7 @@ int MapView::LoadModules() {
             for (int r = 0; whole && r < 4; ++r) {
                 const NumberRead code = ReadBoundedNumber(list, INT64_MIN, INT64_MAX, codes[r]);
                 if (code == NumberRead::OutOfRange)
-                    codes[r] = -1; // refused below like any code outside 0..99
+                    codes[r] = INT64_MIN; // beyond 64 bits: refused below like any code outside 0..99
                 whole = code == NumberRead::Ok || code == NumberRead::OutOfRange;
             }
             if (!whole) {

@@ -57,6 +57,28 @@ TEST_F(ImagePackTest, NamesIgnoreTheCaseOfAsciiLettersOnly) {
     s->Release();
 }
 
+TEST_F(ImagePackTest, LookupsThatFindNothingSaySo) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* logged;
+    };
+    const std::vector<uint8_t> good = MakePack({Picture("a.bmp", 2, 2)});
+    std::vector<uint8_t> noCount = good;
+    noCount.resize(24 + 1 + 2);
+    const Case cases[] = {
+        {"name not in the directory", good, "Pack entry other.bmp not found"},
+        {"no entry count", noCount, "Pack header incomplete: no entry count"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("error.lst");
+        pixtest::WriteAll("Collection/p.ICF", c.bytes);
+        ImagePack pack("p.ICF", "Collection");
+        EXPECT_EQ(0, pack.Find("other.bmp")) << c.what;
+        EXPECT_NE(std::string::npos, pixtest::ReadText("error.lst").find(c.logged)) << c.what;
+    }
+}
+
 TEST_F(ImagePackTest, FirstOfTwoEntriesWithOneNameWins) {
     pixtest::WriteAll("Collection/p.ICF",
                       MakePack({Picture("dup.bmp", 2, 2, 10), Picture("DUP.bmp", 2, 2, 20)}));
@@ -199,7 +221,8 @@ std::vector<uint8_t> NegativePosition() {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ImagePackMalformed,
-    testing::Values(BadPack{"Empty", {}, nullptr}, BadPack{"OnlyThreeWords", Cut(GoodPack, 12), nullptr},
+    testing::Values(BadPack{"Empty", {}, "Pack header incomplete: 0 of 5 words"},
+                    BadPack{"OnlyThreeWords", Cut(GoodPack, 12), "Pack header incomplete: 3 of 5 words"},
                     BadPack{"HeaderWordTooLong", LongWord(), "longer than 511"},
                     BadPack{"TruncatedDirectory", Cut(GoodPack, Entry + 20), "Pack directory ends"},
                     BadPack{"OversizedCount", Set32(Cut(GoodPack, Entry), Count, 0xFFFFFFFF),

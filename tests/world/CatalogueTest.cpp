@@ -263,7 +263,7 @@ TEST_F(CatalogueTest, NumbersBeyondTheIntegerRangeAreRefusedNotWrapped) {
              EXPECT_EQ(1, TheMapView.loadedCount);
          }},
         {"rotation code beyond 64 bits", Classes, "ZORVA M L 1 E\n1 Lawn 1 1 1 -99999999999999999999\n",
-         "kind 1 rotation 3 code -1 refused", [&] { EXPECT_EQ(40, height(1, 0)); }},
+         "kind 1 rotation 3 code -9223372036854775808 refused", [&] { EXPECT_EQ(40, height(1, 0)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +294,46 @@ TEST_F(CatalogueTest, ClassListShorterThanItsHeaderIsLogged) {
         EXPECT_EQ(18, Height(1026, 0)) << "what the file holds is still loaded";
         const std::string want = std::string("SClass.dat: short file, 3 of ") + c.declared + " records";
         EXPECT_EQ(c.shortFile, Log().find(want) != std::string::npos) << Log();
+        TheMapView.ReleaseSingleUnits();
+    }
+}
+
+TEST_F(CatalogueTest, DamageThatWouldLosePicturesSilentlyIsLogged) {
+    struct Case {
+        const char* name;
+        std::string classes, modules;
+        const char* logged;
+        std::function<void()> check;
+    };
+    auto height = [this](int kind, int r) { return Height(kind, r); };
+    const Case cases[] = {
+        {"class index given twice", "ZORVA CLASS LIST 101 X\n2\n1 0 ShopA 1 1 10\n2 0 ShopB 1 1 10\n",
+         Modules, "record 2 gives index 0 again",
+         [&] {
+             EXPECT_EQ(14, height(1024, 0)); // the later record's pictures
+             EXPECT_EQ(-1, height(1025, 0));
+         }},
+        {"name holding a NUL byte", Classes,
+         std::string("ZORVA M L 1 E\n1 Lawn 1 1 1 1\n2 Ga\0te* 91 2 1 12\n000 E 0 0 0 0\n", 62),
+         "record after kind 1 malformed", [&] { EXPECT_EQ(1, TheMapView.loadedCount); }},
+        {"list without its closing record", Classes, "ZORVA M L 1 E\n1 Lawn 1 1 1 1\n2 Wall 1 2 1 2\n",
+         "ends after kind 2 without its closing record",
+         [&] {
+             EXPECT_EQ(2, TheMapView.loadedCount);
+             EXPECT_EQ(42, height(2, 1));
+         }},
+        {"kinds out of order", Classes, "ZORVA M L 1 E\n2 Wall 1 2 1 2\n1 Lawn 1 1 1 1\n000 E 0 0 0 0\n",
+         "kind 1 after kind 2: the list is out of order", [&] { EXPECT_EQ(40, height(2, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll();
+        WriteText("SingleUnits/SClass.dat", c.classes);
+        WriteText("Description/Module1.lst", c.modules);
+        std::filesystem::remove("error.lst");
+        TheMapView.LoadSingleUnits();
+        EXPECT_NE(std::string::npos, Log().find(c.logged)) << Log();
+        c.check();
         TheMapView.ReleaseSingleUnits();
     }
 }
