@@ -107,7 +107,12 @@ void MapView::LoadSingleUnits() {
     int64_t declared = 0;
     const NumberRead head =
         SkipHeader(list) ? ReadBoundedNumber(list, 0, INT32_MAX, declared) : NumberRead::End;
-    if (head != NumberRead::Ok) {
+    if (head == NumberRead::OutOfRange) {
+        // The count is only compared with what was read: the records still load.
+        DebugLog("SClass.dat: record count out of range, not compared\n");
+        declared = 0;
+    }
+    if (head != NumberRead::Ok && head != NumberRead::OutOfRange) {
         DebugLog("SClass.dat: header incomplete (%s)\n", host::NumberReadText(head));
     } else {
         for (;;) {

@@ -2,6 +2,7 @@
 
 #include "platform/FileData.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -284,7 +285,8 @@ TEST_F(CatalogueTest, ClassListShorterThanItsHeaderIsLogged) {
         bool shortFile;
     };
     const std::string records = "1 0 ShopA 1 1 10\n2 1 ShopB 1 1 10\n3 2 ShopC 1 1 40\n";
-    for (const Case c : {Case{"3", false}, Case{"2", false}, Case{"4", true}, Case{"300", true}}) {
+    for (const Case c : {Case{"3", false}, Case{"2", false}, Case{"4", true}, Case{"300", true},
+                         Case{"-1", false}, Case{"99999999999", false}}) {
         SCOPED_TRACE(c.declared);
         WriteAll();
         WriteText("SingleUnits/SClass.dat",
@@ -294,6 +296,9 @@ TEST_F(CatalogueTest, ClassListShorterThanItsHeaderIsLogged) {
         EXPECT_EQ(18, Height(1026, 0)) << "what the file holds is still loaded";
         const std::string want = std::string("SClass.dat: short file, 3 of ") + c.declared + " records";
         EXPECT_EQ(c.shortFile, Log().find(want) != std::string::npos) << Log();
+        if (c.declared[0] == '-' || std::strlen(c.declared) > 10) {
+            EXPECT_NE(std::string::npos, Log().find("record count out of range, not compared")) << Log();
+        }
         TheMapView.ReleaseSingleUnits();
     }
 }
