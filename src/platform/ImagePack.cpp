@@ -137,9 +137,18 @@ int64_t ImagePack::Find(const char* entryName) {
     }
     // The first entry of the name wins; its record reaches to the next record after it or to the end of
     // the file, so the whole directory is read.
+    // The directory lies before every record: a count that reaches past the first record is damaged.
     int64_t found = 0;
     int64_t next = INT64_MAX;
-    for (uint32_t i = 0; i < count; ++i) {
+    int64_t at = std::ftell(file_);
+    int64_t firstRecord = INT64_MAX;
+    for (uint32_t i = 0; i < count; ++i, at += 40) {
+        if (at + 40 > firstRecord) {
+            DebugLog("Pack directory of %u entries runs into its records after %u\n", count, i);
+            if (found == 0)
+                return 0;
+            break;
+        }
         uint8_t entry[40];
         if (std::fread(entry, 1, sizeof(entry), file_) != sizeof(entry)) {
             if (found == 0) {
@@ -152,6 +161,8 @@ int64_t ImagePack::Find(const char* entryName) {
         for (int b = 7; b >= 0; --b)
             raw = (raw << 8) | entry[32 + b];
         const auto position = static_cast<int64_t>(raw);
+        if (position > 0 && position < firstRecord)
+            firstRecord = position;
         if (found != 0) {
             if (position > found && position < next)
                 next = position;

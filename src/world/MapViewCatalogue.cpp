@@ -103,7 +103,7 @@ void MapView::LoadSingleUnits() {
         DebugLog("single.dat cannot be opened\n");
     bool given[FirstOtherKind - FirstCatalogueKind] = {};
     int records = 0; // the record number of the last record read
-    int read = 0;
+    int recordsRead = 0;
     int64_t declared = 0;
     const NumberRead head =
         SkipHeader(list) ? ReadBoundedNumber(list, 0, INT32_MAX, declared) : NumberRead::End;
@@ -140,7 +140,7 @@ void MapView::LoadSingleUnits() {
                 DebugLog("SClass.dat: record after %d malformed\n", records);
                 break;
             }
-            ++read;
+            ++recordsRead;
             const bool inCatalogue =
                 index == NumberRead::Ok && n >= 0 && n < FirstOtherKind - FirstCatalogueKind;
             bool valuesFit = true;
@@ -168,8 +168,9 @@ void MapView::LoadSingleUnits() {
             kindFlags[n] = static_cast<uint16_t>(group | (sub << 3) | (level << 8));
             records = static_cast<int>(number);
         }
-        if (read < declared)
-            DebugLog("SClass.dat: short file, %d of %lld records\n", read, static_cast<long long>(declared));
+        if (recordsRead < declared)
+            DebugLog("SClass.dat: short file, %d of %lld records\n", recordsRead,
+                     static_cast<long long>(declared));
     }
     loadedCount = LoadModules();
     std::fclose(list);

@@ -69,6 +69,9 @@ TEST_F(ImagePackTest, LookupsThatFindNothingSaySo) {
     const Case cases[] = {
         {"name not in the directory", good, "Pack entry other.bmp not found"},
         {"no entry count", noCount, "Pack header incomplete: no entry count"},
+        // Entries past the first would be read from the pixels.
+        {"count reaching into the records", Set32(good, 24 + 1, 500000),
+         "Pack directory of 500000 entries runs into its records after 1"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("error.lst");
@@ -77,6 +80,13 @@ TEST_F(ImagePackTest, LookupsThatFindNothingSaySo) {
         EXPECT_EQ(0, pack.Find("other.bmp")) << c.what;
         EXPECT_NE(std::string::npos, pixtest::ReadText("error.lst").find(c.logged)) << c.what;
     }
+    // The entry itself still loads from a directory whose count is too large.
+    pixtest::WriteAll("Collection/p.ICF", Set32(good, 24 + 1, 500000));
+    ImagePack pack("p.ICF", "Collection");
+    LPDIRECTDRAWSURFACE s = Load(pack, "a.bmp");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(2, s->Height());
+    s->Release();
 }
 
 TEST_F(ImagePackTest, FirstOfTwoEntriesWithOneNameWins) {
