@@ -13,7 +13,8 @@ export ZORVANE_REGISTRY="$work/registry"
 # The first run writes the options file, which is then damaged like the others.
 ZORVANE_HOST=headless ZORVANE_DATA="$work/data" ZORVANE_HEADLESS_FRAMES=2 timeout 60 "$zorvane" >/dev/null 2>&1
 
-files=(Mask.bmp Strings.txt Collection/Interface86.ICF Collection/ani01.bmp Collection/ani032.bmp
+files=(Mask.bmp Strings.txt Collection/Interface86.ICF Collection/Master.ICF Collection/NumButton.bmp
+       Collection/ani01.bmp Collection/ani032.bmp
        Sound/music1.wav Sound/ButtonDown.wav "$ZORVANE_REGISTRY")
 counts=(4294967295 2147483648 2147483647 65536 0)
 RANDOM=20261215
