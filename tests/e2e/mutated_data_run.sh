@@ -23,6 +23,10 @@ runs=0
 for file in "${files[@]}"; do
     path=$file
     [ "${file:0:1}" = / ] || path="$work/data/$file"
+    if [ ! -s "$path" ]; then
+        echo "$file is missing or empty: nothing to damage"
+        exit 1
+    fi
     cp "$path" "$work/original"
     size=$(stat -c %s "$path")
     for round in 1 2 3 4 5 6; do
