@@ -127,6 +127,15 @@ std::unique_ptr<Dib> ReadBmp(std::FILE* file, const char* name) {
         return nullptr;
     }
     const size_t size = static_cast<size_t>(dib->stride) * dib->height;
+    // The header's size is checked against the file before anything that large is allocated.
+    long fileEnd = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        fileEnd = std::ftell(file);
+    if (fileEnd < 0 || static_cast<uint64_t>(offBits) + size > static_cast<uint64_t>(fileEnd) ||
+        std::fseek(file, static_cast<long>(offBits), SEEK_SET) != 0) {
+        Refuse(name, "truncated pixels");
+        return nullptr;
+    }
     dib->bits.resize(size);
     if (std::fread(dib->bits.data(), 1, size, file) != size) {
         Refuse(name, "truncated pixels");

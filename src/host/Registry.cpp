@@ -1,5 +1,6 @@
 #include "host/Registry.h"
 
+#include "host/BoundedNumber.h"
 #include "host/Charset.h"
 #include "platform/DebugLog.h"
 
@@ -111,14 +112,13 @@ bool Parse(const std::string& text, std::map<std::string, Values, NoCase>& keys,
         size_t colon = line.find(':', eq);
         if (colon == std::string::npos || colon == eq + 1 || colon - eq > 11)
             return false;
-        uint64_t type = 0;
-        for (size_t i = eq + 1; i < colon; ++i) {
-            if (line[i] < '0' || line[i] > '9')
-                return false;
-            type = type * 10 + (line[i] - '0');
-        }
+        int64_t type = 0;
+        if (line[eq + 1] < '0' || line[eq + 1] > '9' ||
+            host::ParseBoundedNumber(std::string_view(line).substr(eq + 1, colon - eq - 1), 0, 0xFFFFFFFF,
+                                     type) != host::NumberRead::Ok)
+            return false;
         size_t hexLength = line.size() - colon - 1;
-        if (type > 0xFFFFFFFFu || hexLength % 2 != 0 || hexLength / 2 > MaxValueBytes)
+        if (hexLength % 2 != 0 || hexLength / 2 > MaxValueBytes)
             return false;
         Value value;
         value.type = static_cast<DWORD>(type);

@@ -1,9 +1,11 @@
 #include "host/StringTable.h"
 
+#include "host/BoundedNumber.h"
 #include "host/Charset.h"
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,13 +43,12 @@ void Parse(const std::string& file, Table& table) {
         if (line.empty() || line[0] == '#')
             continue;
         size_t tab = line.find('\t');
-        unsigned long number = 0;
-        bool ok = tab != std::string::npos && tab > 0 && tab <= 5;
-        for (size_t i = 0; ok && i < tab; ++i) {
-            ok = line[i] >= '0' && line[i] <= '9';
-            number = number * 10 + (line[i] - '0');
-        }
-        if (!ok || number > 0xFFFF) {
+        int64_t number = 0;
+        const bool ok = tab != std::string::npos && tab > 0 &&
+                        std::isdigit(static_cast<unsigned char>(line[0])) &&
+                        host::ParseBoundedNumber(std::string_view(line).substr(0, tab), 0, 0xFFFF, number) ==
+                            host::NumberRead::Ok;
+        if (!ok) {
             DebugLog("Strings.txt line %d: no number and tab, skipped\n", lineNumber);
             continue;
         }
@@ -65,7 +66,8 @@ void Parse(const std::string& file, Table& table) {
             text.push_back(c);
         }
         if (!table.texts.emplace(static_cast<UINT>(number), host::Utf8ToCp950(text)).second)
-            DebugLog("Strings.txt line %d: number %lu given again, first text kept\n", lineNumber, number);
+            DebugLog("Strings.txt line %d: number %lld given again, first text kept\n", lineNumber,
+                     static_cast<long long>(number));
     }
 }
 

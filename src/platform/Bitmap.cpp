@@ -149,27 +149,42 @@ LPDIRECTDRAWPALETTE LoadPaletteFromBitmap(LPDIRECTDRAW dd, const char* name) {
         entries[i] = PALETTEENTRY{static_cast<BYTE>(((i >> 5) & 7) * 255 / 7),
                                   static_cast<BYTE>(((i >> 2) & 7) * 255 / 7),
                                   static_cast<BYTE>((i & 3) * 255 / 3), 0};
-    // The program carries no bitmap resources: the name is a file.
+    // The program carries no bitmap resources: the name is a file. Whatever it lacks keeps the ramp, and
+    // the log says why.
     if (name) {
         if (std::FILE* f = host::OpenFile(name, "rb")) {
             uint8_t head[14 + 40];
             uint8_t table[1024];
-            if (std::fread(head, 1, sizeof(head), f) == sizeof(head) && Le32(head + 14) == 40) {
+            if (std::fread(head, 1, sizeof(head), f) != sizeof(head)) {
+                DebugLog("Palette %s: header cut short, default palette\n", name);
+            } else if (head[0] != 'B' || head[1] != 'M' || Le32(head + 14) != 40) {
+                DebugLog("Palette %s: not a BMP with a 40-byte information header, default palette\n", name);
+            } else {
                 const uint32_t bitCount = head[14 + 14] | (head[14 + 15] << 8);
                 const uint32_t clrUsed = Le32(head + 14 + 32);
                 uint32_t n = 0;
                 if (bitCount <= 8)
                     n = clrUsed ? clrUsed : (1u << bitCount);
+                else
+                    DebugLog("Palette %s: %u bits per pixel has no colour table, default palette\n", name,
+                             bitCount);
                 // The count comes from the file: never more than the palette holds or the file gave.
                 const size_t got = std::fread(table, 1, sizeof(table), f);
-                if (n > 256)
+                if (n > 256) {
+                    DebugLog("Palette %s: %u colours, the first 256 taken\n", name, n);
                     n = 256;
-                if (n > got / 4)
+                }
+                if (n > got / 4) {
+                    DebugLog("Palette %s: colour table cut short, %u of %u colours\n", name,
+                             static_cast<uint32_t>(got / 4), n);
                     n = static_cast<uint32_t>(got / 4);
+                }
                 for (uint32_t i = 0; i < n; ++i)
                     entries[i] = PALETTEENTRY{table[4 * i + 2], table[4 * i + 1], table[4 * i], 0};
             }
             std::fclose(f);
+        } else {
+            DebugLog("Palette %s cannot be opened, default palette\n", name);
         }
     }
     if (!dd)

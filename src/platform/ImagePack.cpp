@@ -7,6 +7,7 @@
 #include "platform/PixelsStandIns.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -125,31 +126,86 @@ int64_t ImagePack::Find(const char* entryName) {
     if (std::fseek(file_, 0, SEEK_SET) != 0)
         return 0;
     for (int i = 0; i < 5; ++i)
-        if (!SkipWord(file_))
-            return 0;
-    uint32_t count;
-    if (std::fgetc(file_) == EOF || !ReadU32(file_, count))
-        return 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t entry[40];
-        if (std::fread(entry, 1, sizeof(entry), file_) != sizeof(entry)) {
-            DebugLog("Pack directory ends after %u of %u entries\n", i, count);
+        if (!SkipWord(file_)) {
+            DebugLog("Pack header incomplete: %d of 5 words\n", i);
             return 0;
         }
-        if (!SameName(reinterpret_cast<const char*>(entry), 32, entryName))
-            continue;
+    uint32_t count;
+    if (std::fgetc(file_) == EOF || !ReadU32(file_, count)) {
+        DebugLog("Pack header incomplete: no entry count\n");
+        return 0;
+    }
+    // The first entry of the name wins; its record reaches to the next record after it or to the end of
+    // the file, so the whole directory is read.
+    // The directory lies before every record: a count that reaches past the first record is damaged.
+    int64_t found = 0;
+    int64_t next = INT64_MAX;
+    int64_t at = std::ftell(file_);
+    int64_t firstRecord = INT64_MAX;
+    for (uint32_t i = 0; i < count; ++i, at += 40) {
+        if (at + 40 > firstRecord) {
+            DebugLog("Pack directory of %u entries runs into its records after %u\n", count, i);
+            if (found == 0)
+                return 0;
+            break;
+        }
+        uint8_t entry[40];
+        if (std::fread(entry, 1, sizeof(entry), file_) != sizeof(entry)) {
+            if (found == 0) {
+                DebugLog("Pack directory ends after %u of %u entries\n", i, count);
+                return 0;
+            }
+            break;
+        }
         uint64_t raw = 0;
         for (int b = 7; b >= 0; --b)
             raw = (raw << 8) | entry[32 + b];
         const auto position = static_cast<int64_t>(raw);
-        if (position <= 0 || position > static_cast<int64_t>(0x7FFFFFFF) ||
-            std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) {
+        if (position > 0 && position < firstRecord)
+            firstRecord = position;
+        if (found != 0) {
+            if (position > found && position < next)
+                next = position;
+            continue;
+        }
+        if (!SameName(reinterpret_cast<const char*>(entry), 32, entryName))
+            continue;
+        if (position <= 0 || position > static_cast<int64_t>(0x7FFFFFFF)) {
             DebugLog("Set Data Pos:%ld Error!!\n", static_cast<long>(position));
             return 0;
         }
-        return position;
+        found = position;
     }
-    return 0;
+    if (found == 0) {
+        DebugLog("Pack entry %s not found\n", entryName);
+        return 0;
+    }
+    recordEndsFile_ = next == INT64_MAX;
+    if (recordEndsFile_ && std::fseek(file_, 0, SEEK_END) == 0)
+        next = std::ftell(file_);
+    if (std::fseek(file_, static_cast<long>(found), SEEK_SET) != 0) {
+        DebugLog("Set Data Pos:%ld Error!!\n", static_cast<long>(found));
+        return 0;
+    }
+    recordEnd_ = next;
+    return found;
+}
+
+bool ImagePack::RecordFits(const char* entryName, int64_t position) {
+    ImageHeader h;
+    if (!ReadImageHeader(file_, h))
+        return false;
+    const int64_t need = 12 + static_cast<int64_t>(h.width) * h.height;
+    if (need > recordEnd_ - position) {
+        if (recordEndsFile_)
+            DebugLog("Pack image rows truncated: entry %s of %ux%u, %lld bytes left in the file\n", entryName,
+                     h.width, h.height, static_cast<long long>(recordEnd_ - position));
+        else
+            DebugLog("Pack entry %s: %ux%u image larger than its record of %lld bytes\n", entryName, h.width,
+                     h.height, static_cast<long long>(recordEnd_ - position));
+        return false;
+    }
+    return std::fseek(file_, static_cast<long>(position), SEEK_SET) == 0;
 }
 
 LPDIRECTDRAWSURFACE ReadPackImage(LPDIRECTDRAW dd, std::FILE* file, DDSURFACEDESC* desc, DWORD extraFlags,
@@ -192,7 +248,8 @@ LPDIRECTDRAWSURFACE ImagePack::LoadSurface(const char* entryName, DDSURFACEDESC*
                                            DWORD caps) {
     if (!DirectDrawObject || !file_)
         return nullptr;
-    if (Find(entryName) == 0)
+    const int64_t position = Find(entryName);
+    if (position == 0 || !RecordFits(entryName, position))
         return nullptr;
     return ReadPackImage(DirectDrawObject, file_, desc, extraFlags, caps);
 }
@@ -200,7 +257,8 @@ LPDIRECTDRAWSURFACE ImagePack::LoadSurface(const char* entryName, DDSURFACEDESC*
 FileData* ImagePack::LoadFileData(const char* entryName, DDSURFACEDESC* desc, DWORD extraFlags, DWORD caps) {
     if (!DirectDrawObject || !file_)
         return nullptr;
-    if (Find(entryName) == 0)
+    const int64_t position = Find(entryName);
+    if (position == 0 || !RecordFits(entryName, position))
         return nullptr;
     return new FileData(file_, desc, extraFlags, caps);
 }
@@ -216,7 +274,7 @@ int ImagePack::LoadToSurface(const char* entryName, LPDIRECTDRAWSURFACE dest, in
         return 0;
     const int64_t position = Find(entryName);
     ImageHeader h;
-    if (position == 0 || !ReadImageHeader(file_, h)) {
+    if (position == 0 || !RecordFits(entryName, position) || !ReadImageHeader(file_, h)) {
         dest->Unlock(nullptr);
         return 0;
     }

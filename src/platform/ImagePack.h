@@ -22,7 +22,13 @@ public:
     int LoadToSurface(const char* entryName, LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* sourceRect);
 
 private:
+    // Reads the header of the record Find placed the file at and checks that its pixels fit the record;
+    // the file is back at the record's start when they do.
+    bool RecordFits(const char* entryName, int64_t position);
+
     std::FILE* file_ = nullptr;
+    int64_t recordEnd_ = 0; // where the record found last ends: the next record or the end of the file
+    bool recordEndsFile_ = false;
 };
 
 // A new surface from the image record at the file's current position, or none.

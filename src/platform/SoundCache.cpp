@@ -1,5 +1,6 @@
 #include "platform/SoundCache.h"
 
+#include "platform/DebugLog.h"
 #include "platform/SoundManager.h"
 
 #include <cstring>
@@ -18,16 +19,29 @@ struct CachedName {
     }
 };
 
-// Steps over an embedded record: its 22-byte header, then the samples.
-void SkipEmbedded(std::FILE* file) {
+// Steps over an embedded record: its 22-byte header, then the samples. A size that is negative or runs
+// past the end of the file is refused, and the file stays after the header, as a refused load leaves it.
+void SkipEmbedded(std::FILE* file, const char* name) {
     if (!file)
         return;
     uint8_t header[22];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header)
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+        DebugLog("Sound record %s: header cut short\n", name);
         return;
-    uint32_t size =
-        header[18] | (header[19] << 8) | (header[20] << 16) | (static_cast<uint32_t>(header[21]) << 24);
-    std::fseek(file, static_cast<long>(static_cast<int32_t>(size)), SEEK_CUR);
+    }
+    const int32_t size = static_cast<int32_t>(header[18] | (header[19] << 8) | (header[20] << 16) |
+                                              (static_cast<uint32_t>(header[21]) << 24));
+    const long here = std::ftell(file);
+    long end = -1;
+    if (here >= 0 && std::fseek(file, 0, SEEK_END) == 0)
+        end = std::ftell(file);
+    if (size < 0 || here < 0 || end < 0 || size > end - here) {
+        DebugLog("Sound record %s: %d bytes of samples, %ld in the file\n", name, size, end - here);
+        if (here >= 0)
+            std::fseek(file, here, SEEK_SET);
+        return;
+    }
+    std::fseek(file, here + size, SEEK_SET);
 }
 
 } // namespace
@@ -64,7 +78,7 @@ SoundRecord* SoundCache::LoadFromFile(const char* folder, const char* name, std:
         record->LoadFromFile(file);
         return record;
     }
-    SkipEmbedded(file);
+    SkipEmbedded(file, key.text);
     if (i < 0)
         return nullptr;
     counts.data[i]++;

@@ -423,7 +423,12 @@ SoundRecord* SoundManager::LoadWave(const char* waveFolder, const char* file, So
     if (kind == SOUND_KIND_BY_LENGTH)
         isStatic = format->nAvgBytesPerSec == 0 ||
                    static_cast<float>(data.cksize) / static_cast<float>(format->nAvgBytesPerSec) <= 2.0f;
-    AttachWave(record, &mmio, &format, &riff, &data, isStatic ? 2 : 4);
+    const WAVEFORMATEX asked = *format;
+    if (!AttachWave(record, &mmio, &format, &riff, &data, isStatic ? 2 : 4))
+        DebugLog("LoadWave %s: the sound device refuses the format (tag %u, %u channels, %u Hz, %u bits, "
+                 "%u bytes): it plays silent\n",
+                 path.c_str(), asked.wFormatTag, asked.nChannels, static_cast<unsigned>(asked.nSamplesPerSec),
+                 asked.wBitsPerSample, static_cast<unsigned>(data.cksize));
     return record;
 }
 

@@ -35,10 +35,15 @@ BitmapStrip::BitmapStrip(const char* folder, const char* file, int32_t frames, i
         return;
     }
     surface = LoadBitmapSurface(path);
-    if (!surface)
+    if (!surface) {
+        DebugLog("BitmapStrip %s: no picture\n", path);
         return;
+    }
     SetColorKey(surface, colourKey);
     GetSurfaceSize(surface, &bitmapWidth, &bitmapHeight);
+    if (bitmapHeight < frames)
+        DebugLog("BitmapStrip %s: %d rows cannot hold %d frames: they draw nothing\n", path,
+                 static_cast<int>(bitmapHeight), static_cast<int>(frames));
     count = frames;
     frameWidth = bitmapWidth;
     frameHeight = bitmapHeight / frames;

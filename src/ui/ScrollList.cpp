@@ -1,10 +1,13 @@
 #include "ui/ScrollList.h"
 
+#include "host/BoundedNumber.h"
 #include "platform/Display.h"
 #include "platform/SmallFont.h"
 #include "platform/TextOut.h"
 #include "ui/ScrollBar.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -22,11 +25,23 @@ ScrollList::ScrollList(int32_t left, int32_t top, int32_t right, int32_t bottom,
 }
 
 bool ScrollList::ParseRow(const char* text, int32_t* family, int32_t* index) {
-    int f = 0, k = 0;
-    if (text == nullptr || std::sscanf(text, "%d %d", &f, &k) != 2)
+    if (text == nullptr)
         return false;
-    *family = f;
-    *index = k;
+    // A row is "family index": two numbers, each within 32 bits, then anything.
+    std::string_view row(text);
+    int64_t numbers[2];
+    for (int64_t& n : numbers) {
+        const size_t start = row.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            return false;
+        row.remove_prefix(start);
+        const size_t end = std::min(row.find_first_of(" \t"), row.size());
+        if (host::ParseBoundedNumber(row.substr(0, end), INT32_MIN, INT32_MAX, n) != host::NumberRead::Ok)
+            return false;
+        row.remove_prefix(end);
+    }
+    *family = static_cast<int32_t>(numbers[0]);
+    *index = static_cast<int32_t>(numbers[1]);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The terrain object catalogue: sprites and masks of the single-unit kinds, the kind flag words and
 // the variant table of zoned growth.
+#include "host/BoundedNumber.h"
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
@@ -9,6 +10,9 @@
 #include <cstring>
 
 FileData* BlankMaskSprite = nullptr;
+
+using host::NumberRead;
+using host::ReadBoundedNumber;
 
 namespace {
 
@@ -127,33 +131,76 @@ void MapView::LoadSingleUnits() {
     std::FILE* pack = host::OpenFile("SingleUnits\\single.dat", "rb");
     if (!pack)
         DebugLog("single.dat cannot be opened\n");
-    int records = 0;
-    int unused = 0;
-    if (!SkipHeader(list) || std::fscanf(list, "%d", &unused) != 1) {
-        DebugLog("SClass.dat: header incomplete\n");
+    bool given[FirstOtherKind - FirstCatalogueKind] = {};
+    int records = 0; // the record number of the last record read
+    int recordsRead = 0;
+    int64_t declared = 0;
+    const NumberRead head =
+        SkipHeader(list) ? ReadBoundedNumber(list, 0, INT32_MAX, declared) : NumberRead::End;
+    if (head == NumberRead::OutOfRange) {
+        // The count is only compared with what was read: the records still load.
+        DebugLog("SClass.dat: record count out of range, not compared\n");
+        declared = 0;
+    }
+    if (head != NumberRead::Ok && head != NumberRead::OutOfRange) {
+        DebugLog("SClass.dat: header incomplete (%s)\n", host::NumberReadText(head));
     } else {
         for (;;) {
-            int number, n, group, sub, level;
+            int64_t number = 0, n = 0, group = 0, sub = 0, level = 0;
             char name[64];
-            const int got = std::fscanf(list, "%d %d %63s %d %d %d", &number, &n, name, &group, &sub, &level);
-            if (got == EOF)
+            const NumberRead first = ReadBoundedNumber(list, 0, INT32_MAX, number);
+            if (first == NumberRead::End)
                 break;
-            if (got != 6) {
+            NumberRead index = NumberRead::End,
+                       fields[3] = {NumberRead::End, NumberRead::End, NumberRead::End};
+            bool named = false;
+            if (first == NumberRead::Ok)
+                index = ReadBoundedNumber(list, INT64_MIN, INT64_MAX, n);
+            if (index != NumberRead::End && index != NumberRead::NotNumber)
+                named = host::ReadWord(list, name, sizeof name);
+            if (named) {
+                fields[0] = ReadBoundedNumber(list, 0, 7, group);
+                fields[1] = ReadBoundedNumber(list, 0, 31, sub);
+                fields[2] = ReadBoundedNumber(list, 0, 255, level);
+            }
+            bool whole = named;
+            for (NumberRead f : fields)
+                whole = whole && (f == NumberRead::Ok || f == NumberRead::OutOfRange);
+            if (!whole) {
                 DebugLog("SClass.dat: record after %d malformed\n", records);
                 break;
             }
-            const int kind = FirstCatalogueKind + n;
-            if (n < 0 || kind >= FirstOtherKind) {
+            ++recordsRead;
+            const bool inCatalogue =
+                index == NumberRead::Ok && n >= 0 && n < FirstOtherKind - FirstCatalogueKind;
+            bool valuesFit = true;
+            for (NumberRead f : fields)
+                valuesFit = valuesFit && f == NumberRead::Ok;
+            if (!inCatalogue || !valuesFit) {
                 // Read its pictures so the pack stays in step, but keep them out of the tables.
-                DebugLog("SClass.dat: record %d index %d outside the catalogue\n", number, n);
+                if (!inCatalogue)
+                    DebugLog("SClass.dat: record %lld index outside the catalogue\n",
+                             static_cast<long long>(number));
+                else
+                    DebugLog("SClass.dat: record %lld group, sub-group or level out of range\n",
+                             static_cast<long long>(number));
                 LoadUnitSprites(pack, -1, 0, 4);
                 continue;
             }
+            if (given[n])
+                DebugLog(
+                    "SClass.dat: record %lld gives index %lld again: its pictures replace the earlier ones\n",
+                    static_cast<long long>(number), static_cast<long long>(n));
+            given[n] = true;
+            const int kind = FirstCatalogueKind + static_cast<int>(n);
             for (int r = 0; r < 4; ++r)
                 LoadUnitSprites(pack, kind, r, 1);
-            kindFlags[n] = static_cast<uint16_t>((group & 7) | ((sub & 31) << 3) | ((level & 0xFF) << 8));
-            records = number;
+            kindFlags[n] = static_cast<uint16_t>(group | (sub << 3) | (level << 8));
+            records = static_cast<int>(number);
         }
+        if (recordsRead < declared)
+            DebugLog("SClass.dat: short file, %d of %lld records\n", recordsRead,
+                     static_cast<long long>(declared));
     }
     loadedCount = LoadModules();
     std::fclose(list);
@@ -176,32 +223,47 @@ int MapView::LoadModules() {
         DebugLog("Module1.lst: header incomplete\n");
     } else {
         for (;;) {
-            int kind = 0, codes[4];
+            int64_t number = 0, codes[4] = {};
             char name[64];
-            const int got = std::fscanf(list, "%d %63s %d %d %d %d", &kind, name, &codes[0], &codes[1],
-                                        &codes[2], &codes[3]);
-            if (got == EOF || (got >= 1 && kind < 1))
+            const NumberRead first = ReadBoundedNumber(list, INT64_MIN, INT64_MAX, number);
+            if (first == NumberRead::End) {
+                // Allowed, but a whole list ends with its closing record.
+                DebugLog("Module1.lst: ends after kind %d without its closing record\n", last);
                 break;
-            if (got != 6) {
+            }
+            if (first == NumberRead::Ok && number < 1)
+                break;
+            bool whole = first == NumberRead::Ok && host::ReadWord(list, name, sizeof name);
+            for (int r = 0; whole && r < 4; ++r) {
+                const NumberRead code = ReadBoundedNumber(list, INT64_MIN, INT64_MAX, codes[r]);
+                if (code == NumberRead::OutOfRange)
+                    codes[r] = INT64_MIN; // beyond 64 bits: refused below like any code outside 0..99
+                whole = code == NumberRead::Ok || code == NumberRead::OutOfRange;
+            }
+            if (!whole) {
                 DebugLog("Module1.lst: record after kind %d malformed\n", last);
                 break;
             }
-            if (kind >= KindCount) {
-                DebugLog("Module1.lst: kind %d outside the catalogue\n", kind);
+            if (number >= KindCount) {
+                DebugLog("Module1.lst: kind %lld outside the catalogue\n", static_cast<long long>(number));
                 break; // its pictures cannot be told apart from the next record's
             }
+            const int kind = static_cast<int>(number);
+            if (kind <= last)
+                DebugLog("Module1.lst: kind %d after kind %d: the list is out of order\n", kind, last);
             size_t length = std::strlen(name);
             const bool hasMasks = length > 0 && name[length - 1] == '*';
             if (hasMasks)
                 name[--length] = 0;
             for (int r = 0; r < 4; ++r) {
-                const int c = codes[r];
-                const int s = c % 10, m = c / 10;
+                const int64_t c = codes[r];
+                const int s = static_cast<int>(c % 10), m = static_cast<int>(c / 10);
                 // What an earlier record of the same kind (or another list) left here goes first.
                 ClearEntry(*this, kind, r);
                 if (c < 0 || c > 99 || s < 1 || s > r + 1) {
                     // Another kind's entry would be read: this rotation shows nothing.
-                    DebugLog("Module1.lst: kind %d rotation %d code %d refused\n", kind, r, c);
+                    DebugLog("Module1.lst: kind %d rotation %d code %lld refused\n", kind, r,
+                             static_cast<long long>(c));
                     continue;
                 }
                 if (s == r + 1) {

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"ZeroWidth", With(Good, 18, 0)}, Malformed{"HugeHeight", With(Good, 22, 1u << 30)},
         Malformed{"TwoPlanes", With(Good, 26, 2, 2)}, Malformed{"SixteenBits", With(Good, 28, 16, 2)},
         Malformed{"Compressed", With(Good, 30, 1)}, Malformed{"PixelsInsideColourTable", With(Good, 10, 60)},
-        Malformed{"PixelsBeyondFile", With(Good, 10, 1u << 24)}),
+        Malformed{"PixelsBeyondFile", With(Good, 10, 1u << 24)},
+        // A gigabyte of pixels claimed by a file of a few hundred bytes.
+        Malformed{"LargestSizeInASmallFile", With(With(With(Good, 18, 16384), 22, 16384), 28, 32, 2)}),
     [](const testing::TestParamInfo<Malformed>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -56,6 +56,7 @@ struct PaletteCase {
     const char* name;
     std::vector<uint8_t> file; // empty: no file at all
     int replaced;              // entries taken from the file; the rest keep the cube
+    const char* logged;        // what the log says of a file that does not give its whole table, or none
 };
 
 class PaletteFiles : public DisplayTest, public testing::WithParamInterface<PaletteCase> {};
@@ -73,6 +74,11 @@ TEST_P(PaletteFiles, TakeOnlyWhatTheFileGives) {
         ASSERT_TRUE(Same(want, e[i])) << "entry " << i;
     }
     p->Release();
+    const std::string log = pixtest::ReadText("error.lst");
+    if (c.logged)
+        EXPECT_NE(std::string::npos, log.find(std::string("Palette Mask.bmp") + c.logged)) << log;
+    else
+        EXPECT_EQ(std::string::npos, log.find("Palette")) << log;
 }
 
 std::vector<uint8_t> Truncated(std::vector<uint8_t> b, size_t n) {
@@ -88,17 +94,21 @@ std::vector<uint8_t> WithCount(std::vector<uint8_t> b, uint32_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PaletteFiles,
-    testing::Values(PaletteCase{"EightBit", MakeBmp(Palette(8, 256, 0, 40)), 256},
-                    PaletteCase{"UsedCount", MakeBmp(Palette(8, 100, 100, 40)), 100},
-                    PaletteCase{"FourBitCountZero", MakeBmp(Palette(4, 16, 0, 40)), 16},
-                    PaletteCase{"Header108", MakeBmp(Palette(8, 256, 0, 108)), 0},
-                    PaletteCase{"Header124", MakeBmp(Palette(8, 256, 0, 124)), 0},
-                    PaletteCase{"TrueColour", MakeBmp(Palette(24, 3, 0, 40)), 0},
-                    PaletteCase{"OversizedCount", WithCount(MakeBmp(Palette(8, 256, 0, 40)), 100000), 256},
-                    PaletteCase{"TableEndsEarly", Truncated(MakeBmp(Palette(8, 256, 0, 40)), 54 + 10 * 4 + 2),
-                                10},
-                    PaletteCase{"TruncatedHeader", Truncated(MakeBmp(Palette(8, 256, 0, 40)), 30), 0},
-                    PaletteCase{"NoFile", {}, 0}),
+    testing::Values(
+        PaletteCase{"EightBit", MakeBmp(Palette(8, 256, 0, 40)), 256, nullptr},
+        PaletteCase{"UsedCount", MakeBmp(Palette(8, 100, 100, 40)), 100, nullptr},
+        PaletteCase{"FourBitCountZero", MakeBmp(Palette(4, 16, 0, 40)), 16, nullptr},
+        PaletteCase{"Header108", MakeBmp(Palette(8, 256, 0, 108)), 0, ": not a BMP with a 40-byte"},
+        PaletteCase{"Header124", MakeBmp(Palette(8, 256, 0, 124)), 0, ": not a BMP with a 40-byte"},
+        PaletteCase{"TrueColour", MakeBmp(Palette(24, 3, 0, 40)), 0, ": 24 bits per pixel"},
+        PaletteCase{"OversizedCount", WithCount(MakeBmp(Palette(8, 256, 0, 40)), 100000), 256,
+                    ": 100000 colours"},
+        PaletteCase{"TableEndsEarly", Truncated(MakeBmp(Palette(8, 256, 0, 40)), 54 + 10 * 4 + 2), 10,
+                    ": colour table cut short, 10 of 256"},
+        PaletteCase{"TruncatedHeader", Truncated(MakeBmp(Palette(8, 256, 0, 40)), 30), 0,
+                    ": header cut short"},
+        PaletteCase{"NoFile", {}, 0, " cannot be opened"},
+        PaletteCase{"NotABitmap", std::vector<uint8_t>(200, 'x'), 0, ": not a BMP"}),
     [](const testing::TestParamInfo<PaletteCase>& i) { return std::string(i.param.name); });
 
 TEST_F(BitmapTest, LoadBitmapFillsTheDescriptionAndKeepsIndexes) {

@@ -57,6 +57,38 @@ TEST_F(ImagePackTest, NamesIgnoreTheCaseOfAsciiLettersOnly) {
     s->Release();
 }
 
+TEST_F(ImagePackTest, LookupsThatFindNothingSaySo) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* logged;
+    };
+    const std::vector<uint8_t> good = MakePack({Picture("a.bmp", 2, 2)});
+    std::vector<uint8_t> noCount = good;
+    noCount.resize(24 + 1 + 2);
+    const Case cases[] = {
+        {"name not in the directory", good, "Pack entry other.bmp not found"},
+        {"no entry count", noCount, "Pack header incomplete: no entry count"},
+        // Entries past the first would be read from the pixels.
+        {"count reaching into the records", Set32(good, 24 + 1, 500000),
+         "Pack directory of 500000 entries runs into its records after 1"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("error.lst");
+        pixtest::WriteAll("Collection/p.ICF", c.bytes);
+        ImagePack pack("p.ICF", "Collection");
+        EXPECT_EQ(0, pack.Find("other.bmp")) << c.what;
+        EXPECT_NE(std::string::npos, pixtest::ReadText("error.lst").find(c.logged)) << c.what;
+    }
+    // The entry itself still loads from a directory whose count is too large.
+    pixtest::WriteAll("Collection/p.ICF", Set32(good, 24 + 1, 500000));
+    ImagePack pack("p.ICF", "Collection");
+    LPDIRECTDRAWSURFACE s = Load(pack, "a.bmp");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(2, s->Height());
+    s->Release();
+}
+
 TEST_F(ImagePackTest, FirstOfTwoEntriesWithOneNameWins) {
     pixtest::WriteAll("Collection/p.ICF",
                       MakePack({Picture("dup.bmp", 2, 2, 10), Picture("DUP.bmp", 2, 2, 20)}));
@@ -199,7 +231,8 @@ std::vector<uint8_t> NegativePosition() {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ImagePackMalformed,
-    testing::Values(BadPack{"Empty", {}, nullptr}, BadPack{"OnlyThreeWords", Cut(GoodPack, 12), nullptr},
+    testing::Values(BadPack{"Empty", {}, "Pack header incomplete: 0 of 5 words"},
+                    BadPack{"OnlyThreeWords", Cut(GoodPack, 12), "Pack header incomplete: 3 of 5 words"},
                     BadPack{"HeaderWordTooLong", LongWord(), "longer than 511"},
                     BadPack{"TruncatedDirectory", Cut(GoodPack, Entry + 20), "Pack directory ends"},
                     BadPack{"OversizedCount", Set32(Cut(GoodPack, Entry), Count, 0xFFFFFFFF),
@@ -211,3 +244,42 @@ INSTANTIATE_TEST_SUITE_P(
                     BadPack{"HugeHeight", Set32(GoodPack, Record + 4, 1u << 28), "size"},
                     BadPack{"TruncatedRows", Cut(GoodPack, Record + 12 + 5), "truncated"}),
     [](const testing::TestParamInfo<BadPack>& i) { return std::string(i.param.name); });
+
+TEST_F(ImagePackTest, ImageLargerThanItsRecordIsRefused) {
+    // The title picture's header claims more rows than its record holds: the rest would be the next
+    // record's bytes. The other entries still load.
+    std::vector<uint8_t> bytes =
+        MakePack({Picture("title.bmp", 4, 2, 1), Picture("next.bmp", 4, 2, 2), Picture("last.bmp", 3, 3, 3)});
+    const size_t titleRecord = 24 + 1 + 4 + 3 * 40;
+    for (uint32_t height : {4u, 6u, 1000u}) {
+        pixtest::WriteAll("Collection/p.ICF", Set32(bytes, titleRecord + 4, height));
+        ImagePack pack("p.ICF", "Collection");
+        EXPECT_EQ(nullptr, Load(pack, "title.bmp")) << height;
+        DDSURFACEDESC desc{};
+        EXPECT_EQ(nullptr, pack.LoadFileData("title.bmp", &desc, 0, SpriteCaps)) << height;
+        LPDIRECTDRAWSURFACE dest = CreateOffscreenSurface(8, 8, 0, DDSCAPS_SYSTEMMEMORY);
+        EXPECT_EQ(0, pack.LoadToSurface("title.bmp", dest, 0, 0, nullptr)) << height;
+        EXPECT_EQ(DDERR_NOTLOCKED, dest->Unlock(nullptr));
+        dest->Release();
+        for (const char* other : {"next.bmp", "last.bmp"}) {
+            LPDIRECTDRAWSURFACE s = Load(pack, other);
+            ASSERT_NE(s, nullptr) << other;
+            EXPECT_EQ(PackPixel(2, 1, other[0] == 'n' ? 2 : 3), At(s, 2, 1));
+            s->Release();
+        }
+        EXPECT_NE(std::string::npos,
+                  pixtest::ReadText("error.lst")
+                      .find("title.bmp: 4x" + std::to_string(height) + " image larger than its record"));
+    }
+    // The record reaches to the nearest record after it, whatever the directory's order.
+    std::vector<uint8_t> swapped = bytes;
+    const size_t directory = 24 + 1 + 4;
+    std::swap_ranges(swapped.begin() + directory, swapped.begin() + directory + 40,
+                     swapped.begin() + directory + 80);
+    pixtest::WriteAll("Collection/q.ICF", swapped);
+    ImagePack reordered("q.ICF", "Collection");
+    LPDIRECTDRAWSURFACE s = Load(reordered, "title.bmp");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(2, s->Height());
+    s->Release();
+}

@@ -274,3 +274,37 @@ TEST_F(SoundCacheTest, NamesSharingALongBeginningComeBackWithTheirOwnSamples) {
         EXPECT_EQ(Hear(records[i], 200), std::vector<int16_t>(200, int16_t(1000 * (i + 1)))) << names[i];
     }
 }
+
+TEST_F(SoundCacheTest, SteppingOverABadEmbeddedSizeNeverMovesBackwards) {
+    // A name already cached, or no device, only steps over the record: a bad size stops after its header.
+    const std::string samples = Samples16(SequenceSamples(20));
+    struct Case {
+        const char* what;
+        bool device;
+        int32_t size;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"cached, negative size", true, -5, "-5 bytes of samples"},
+        {"cached, size past the end", true, 5000, "5000 bytes of samples"},
+        {"no device, negative size", false, -21, "-21 bytes of samples"},
+        {"no device, smallest size", false, INT32_MIN, "-2147483648 bytes of samples"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("bad.duf", Embedded(samples) + Embedded(samples, c.size) + "TAIL");
+        std::FILE* f = std::fopen("bad.duf", "rb");
+        ASSERT_NE(f, nullptr);
+        SoundRecord* first = TheSoundCache.LoadFromFile("Sound", "engine", f);
+        ASSERT_NE(first, nullptr) << c.what;
+        IDirectSound* real = SoundDevice;
+        if (!c.device)
+            SoundDevice = nullptr;
+        SoundRecord* second = TheSoundCache.LoadFromFile("Sound", c.device ? "engine" : "other", f);
+        SoundDevice = real;
+        EXPECT_EQ(second, c.device ? first : nullptr) << c.what;
+        EXPECT_EQ(std::ftell(f), 2 * 22 + 40) << c.what;
+        std::fclose(f);
+        EXPECT_NE(dir.Log().find(c.log), std::string::npos) << c.what;
+        TheSoundCache.ReleaseAll();
+    }
+}

@@ -310,3 +310,34 @@ TEST_F(SoundManagerTest, LoopingStreamContinuesWithoutAGap) {
     EXPECT_EQ(m->IsPlaying(), 0);
     EXPECT_FALSE(Polled());
 }
+
+TEST_F(SoundManagerTest, WaveTheDeviceRefusesIsLoggedAndPlaysNothing) {
+    using namespace wavefixture;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int kind;
+    };
+    const std::string samples = Samples16(SequenceSamples(200));
+    const Case cases[] = {
+        {"24-bit samples", Wave(1, 22050, 24, std::string(600, '\x10')), SOUND_KIND_STATIC},
+        {"three channels", Wave(3, 22050, 16, std::string(600, '\x10')), SOUND_KIND_STATIC},
+        {"rate of 50 Hz", Wave(1, 50, 16, samples), SOUND_KIND_STATIC},
+        {"streamed, 24-bit", Wave(1, 22050, 24, std::string(600, '\x10')), 0},
+        {"empty data", Wave(1, 22050, 16, ""), SOUND_KIND_STATIC},
+    };
+    for (const Case& c : cases) {
+        WriteWave("odd.wav", c.bytes);
+        const size_t before = dir.Log().size();
+        SoundRecord* r = Load("odd.wav", c.kind);
+        ASSERT_NE(r, nullptr) << c.what;
+        EXPECT_EQ(r->buffer, nullptr) << c.what;
+        EXPECT_EQ(r->Play(0, 0), 1) << c.what;
+        EXPECT_NE(dir.Log().find("LoadWave Sound\\odd.wav: the sound device refuses the format", before),
+                  std::string::npos)
+            << c.what << "\n"
+            << dir.Log();
+        TheSoundManager.FreeRecord(r, 1);
+    }
+    EXPECT_EQ(InUse(), 0u);
+}

@@ -48,6 +48,26 @@ TEST_F(AnimatorTest, ABitmapStripStacksItsFramesTopToBottom) {
     EXPECT_EQ(0, noFrames.GetCount());
 }
 
+TEST_F(AnimatorTest, AStripWithoutPictureOrRowsForItsFramesSaysSo) {
+    pixtest::BmpSpec spec;
+    spec.width = 8;
+    spec.height = 10;
+    spec.colours.assign(256, pixtest::Rgb{0, 0, 0});
+    spec.rows.assign(10, std::vector<uint8_t>(8, 3));
+    std::filesystem::create_directories("Collection");
+    pixtest::WriteAll("Collection/flat.bmp", pixtest::MakeBmp(spec));
+    BitmapStrip flat("Collection", "flat.bmp", 14, 0, 0);
+    EXPECT_EQ(0, flat.GetHeight());
+    EXPECT_NE(std::string::npos,
+              Log().find("BitmapStrip Collection\\flat.bmp: 10 rows cannot hold 14 frames"))
+        << Log();
+    BitmapStrip ten("Collection", "flat.bmp", 10, 0, 0);
+    EXPECT_EQ(1, ten.GetHeight());
+    EXPECT_EQ(std::string::npos, Log().find("cannot hold 10 frames"));
+    BitmapStrip none("Collection", "gone.bmp", 14, 0, 0);
+    EXPECT_NE(std::string::npos, Log().find("BitmapStrip Collection\\gone.bmp: no picture")) << Log();
+}
+
 TEST_F(AnimatorTest, StepsWrapAndCountPasses) {
     FrameStrip strip(14, 10, 10);
     int32_t loops = 0;

@@ -65,3 +65,31 @@ TEST_F(ImageMapButtonTest, ScrollListRowsNameAKindByFamilyAndIndex) {
     }
     ScrollListKinds = nullptr;
 }
+
+TEST(ScrollListRow, TwoNumbersWithin32BitsOrNone) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t family, index;
+    };
+    const Case cases[] = {
+        {"2 5", true, 2, 5},
+        {"  -3\t7 tail", true, -3, 7},
+        {"2147483647 -2147483648", true, INT32_MAX, INT32_MIN},
+        {"2147483648 1", false, 0, 0},  // would wrap to a negative family
+        {"1 -2147483649", false, 0, 0}, // would wrap to a large index
+        {"99999999999999999999 1", false, 0, 0},
+        {"7", false, 0, 0},
+        {"", false, 0, 0},
+        {"x 1", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t family = -99, index = -99;
+        EXPECT_EQ(c.ok, ScrollList::ParseRow(c.text, &family, &index)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(c.family, family) << c.text;
+            EXPECT_EQ(c.index, index) << c.text;
+        }
+    }
+    EXPECT_FALSE(ScrollList::ParseRow(nullptr, nullptr, nullptr));
+}

@@ -2,6 +2,7 @@
 
 #include "platform/FileData.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -290,3 +291,122 @@ TEST_F(CatalogueTest, EveryPictureHasOneOwner) {
 }
 
 } // namespace
+
+TEST_F(CatalogueTest, NumbersBeyondTheIntegerRangeAreRefusedNotWrapped) {
+    struct Case {
+        const char* name;
+        std::string classes, modules;
+        const char* logged;
+        std::function<void()> check;
+    };
+    auto height = [this](int kind, int r) { return Height(kind, r); };
+    auto nearStillLoads = [&] {
+        EXPECT_EQ(14, height(1025, 0)); // the pack stayed in step
+        EXPECT_EQ(0x0A00 | (1 << 3) | 1, TheMapView.kindFlags[1]);
+    };
+    const Case cases[] = {
+        {"index one below the smallest integer",
+         "ZORVA CLASS LIST 101 X\n2\n1 -2147483649 Far 1 1 10\n2 1 Near 1 1 10\n", Modules,
+         "record 1 index outside the catalogue", nearStillLoads},
+        {"index at the largest integer",
+         "ZORVA CLASS LIST 101 X\n2\n1 2147483647 Far 1 1 10\n2 1 Near 1 1 10\n", Modules,
+         "record 1 index outside the catalogue", nearStillLoads},
+        {"index beyond 64 bits",
+         "ZORVA CLASS LIST 101 X\n2\n1 99999999999999999999999 Far 1 1 10\n2 1 Near 1 1 10\n", Modules,
+         "record 1 index outside the catalogue", nearStillLoads},
+        {"group that wraps to 1", "ZORVA CLASS LIST 101 X\n2\n1 0 Far 4294967297 1 10\n2 1 Near 1 1 10\n",
+         Modules, "record 1 group, sub-group or level out of range",
+         [&] {
+             nearStillLoads();
+             EXPECT_EQ(-1, height(1024, 0));
+         }},
+        {"level over 255", "ZORVA CLASS LIST 101 X\n2\n1 0 Far 1 1 256\n2 1 Near 1 1 10\n", Modules,
+         "out of range", nearStillLoads},
+        {"module kind one past the integers", Classes,
+         "ZORVA M L 1 E\n2147483648 Huge 1 1 1 1\n1 Lawn 1 1 1 1\n", "kind 2147483648 outside the catalogue",
+         [&] { EXPECT_EQ(0, TheMapView.loadedCount); }},
+        {"rotation code wrapping to 1", Classes, "ZORVA M L 1 E\n1 Lawn 4294967297 1 1 1\n",
+         "kind 1 rotation 0 code 4294967297 refused",
+         [&] {
+             EXPECT_EQ(-1, height(1, 0));
+             EXPECT_EQ(1, TheMapView.loadedCount);
+         }},
+        {"rotation code beyond 64 bits", Classes, "ZORVA M L 1 E\n1 Lawn 1 1 1 -99999999999999999999\n",
+         "kind 1 rotation 3 code -9223372036854775808 refused", [&] { EXPECT_EQ(40, height(1, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll();
+        WriteText("SingleUnits/SClass.dat", c.classes);
+        WriteText("Description/Module1.lst", c.modules);
+        std::filesystem::remove("error.lst");
+        TheMapView.LoadSingleUnits();
+        EXPECT_NE(std::string::npos, Log().find(c.logged)) << Log();
+        c.check();
+        TheMapView.ReleaseSingleUnits();
+    }
+}
+
+TEST_F(CatalogueTest, ClassListShorterThanItsHeaderIsLogged) {
+    struct Case {
+        const char* declared;
+        bool shortFile;
+    };
+    const std::string records = "1 0 ShopA 1 1 10\n2 1 ShopB 1 1 10\n3 2 ShopC 1 1 40\n";
+    for (const Case c : {Case{"3", false}, Case{"2", false}, Case{"4", true}, Case{"300", true},
+                         Case{"-1", false}, Case{"99999999999", false}}) {
+        SCOPED_TRACE(c.declared);
+        WriteAll();
+        WriteText("SingleUnits/SClass.dat",
+                  std::string("ZORVA CLASS LIST 101 X\n") + c.declared + "\n" + records);
+        std::filesystem::remove("error.lst");
+        TheMapView.LoadSingleUnits();
+        EXPECT_EQ(18, Height(1026, 0)) << "what the file holds is still loaded";
+        const std::string want = std::string("SClass.dat: short file, 3 of ") + c.declared + " records";
+        EXPECT_EQ(c.shortFile, Log().find(want) != std::string::npos) << Log();
+        if (c.declared[0] == '-' || std::strlen(c.declared) > 10) {
+            EXPECT_NE(std::string::npos, Log().find("record count out of range, not compared")) << Log();
+        }
+        TheMapView.ReleaseSingleUnits();
+    }
+}
+
+TEST_F(CatalogueTest, DamageThatWouldLosePicturesSilentlyIsLogged) {
+    struct Case {
+        const char* name;
+        std::string classes, modules;
+        const char* logged;
+        std::function<void()> check;
+    };
+    auto height = [this](int kind, int r) { return Height(kind, r); };
+    const Case cases[] = {
+        {"class index given twice", "ZORVA CLASS LIST 101 X\n2\n1 0 ShopA 1 1 10\n2 0 ShopB 1 1 10\n",
+         Modules, "record 2 gives index 0 again",
+         [&] {
+             EXPECT_EQ(14, height(1024, 0)); // the later record's pictures
+             EXPECT_EQ(-1, height(1025, 0));
+         }},
+        {"name holding a NUL byte", Classes,
+         std::string("ZORVA M L 1 E\n1 Lawn 1 1 1 1\n2 Ga\0te* 91 2 1 12\n000 E 0 0 0 0\n", 62),
+         "record after kind 1 malformed", [&] { EXPECT_EQ(1, TheMapView.loadedCount); }},
+        {"list without its closing record", Classes, "ZORVA M L 1 E\n1 Lawn 1 1 1 1\n2 Wall 1 2 1 2\n",
+         "ends after kind 2 without its closing record",
+         [&] {
+             EXPECT_EQ(2, TheMapView.loadedCount);
+             EXPECT_EQ(42, height(2, 1));
+         }},
+        {"kinds out of order", Classes, "ZORVA M L 1 E\n2 Wall 1 2 1 2\n1 Lawn 1 1 1 1\n000 E 0 0 0 0\n",
+         "kind 1 after kind 2: the list is out of order", [&] { EXPECT_EQ(40, height(2, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll();
+        WriteText("SingleUnits/SClass.dat", c.classes);
+        WriteText("Description/Module1.lst", c.modules);
+        std::filesystem::remove("error.lst");
+        TheMapView.LoadSingleUnits();
+        EXPECT_NE(std::string::npos, Log().find(c.logged)) << Log();
+        c.check();
+        TheMapView.ReleaseSingleUnits();
+    }
+}
