@@ -35,57 +35,226 @@ std::array<int, 48> MaskOfTile() {
     return best;
 }
 
-// Cell coordinates (u along x, v along y, 0..1) of a pixel of a 64 x 32 tile box.
+// Cell coordinates of a pixel of a 64 x 32 tile box: u runs from the top corner to the right corner
+// and on to the bottom one, v from the top corner to the left one (0..1 inside the diamond).
 void CellUV(double px, double py, double& u, double& v) {
     double a = (px + 0.5 - 32) / 64.0, b = (py + 0.5) / 32.0;
     u = a + b;
     v = b - a;
 }
 
-bool InForeign(double u, double v, int mask, double m) {
-    // Ring positions: 0 NW(-1,-1) 1 N(0,-1) 2 NE(1,-1) 3 W(-1,0) 4 E(1,0) 5 SW(-1,1) 6 S(0,1) 7 SE(1,1).
-    auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
-    bool lowU = u<m, highU = u> 1 - m, lowV = v<m, highV = v> 1 - m;
-    if ((lowV && miss(1)) || (lowU && miss(3)) || (highU && miss(4)) || (highV && miss(6)))
-        return true;
-    if ((lowU && lowV && miss(0)) || (highU && lowV && miss(2)) || (lowU && highV && miss(5)) ||
-        (highU && highV && miss(7)))
-        return true;
-    return false;
+// The fixed row spans of a 64 x 32 tile: 2-pixel tips, 2 pixels wider per row, so that neighbouring
+// tiles meet without gaps or overlaps.
+int HalfSpan(int py) {
+    return py < 16 ? 2 * py + 1 : 2 * (31 - py) + 1;
 }
+
+bool InTile(int px, int py) {
+    if (py < 0 || py > 31)
+        return false;
+    int h = HalfSpan(py);
+    return px >= 32 - h && px < 32 + h;
+}
+
+// A slow wobble along an edge that is zero at both of its ends, so that the shore of one tile meets
+// the shore of the next.
+double EdgeWobble(double t, uint32_t seed) {
+    int k = 1 + static_cast<int>(seed % 3);
+    double a = 0.035 + 0.01 * static_cast<double>((seed >> 3) % 3);
+    return a * std::sin(kPi * k * std::clamp(t, 0.0, 1.0));
+}
+
+// Whether a pixel at (u, v) lies in the strip of the tile that faces a neighbour of other terrain.
+// Ring positions of the mask, in view space: 0 (-1,-1) the left corner, 1 (0,-1) the upper-left edge,
+// 2 (1,-1) the top corner, 3 (-1,0) the lower-left edge, 4 (1,0) the upper-right edge, 5 (-1,1) the
+// bottom corner, 6 (0,1) the lower-right edge, 7 (1,1) the right corner.
+bool InForeign(double u, double v, int mask, double m, uint32_t seed) {
+    auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+    if (miss(1) && u < m + EdgeWobble(v, seed))
+        return true;
+    if (miss(4) && v < m + EdgeWobble(u, seed + 1))
+        return true;
+    if (miss(6) && 1 - u < m + EdgeWobble(v, seed + 2))
+        return true;
+    if (miss(3) && 1 - v < m + EdgeWobble(u, seed + 3))
+        return true;
+    // A lone corner neighbour: a quarter disc around the corner it touches.
+    auto near = [m](double du, double dv) { return du * du + dv * dv < m * m; };
+    return (miss(2) && near(u, v)) || (miss(0) && near(u, 1 - v)) || (miss(7) && near(1 - u, v)) ||
+           (miss(5) && near(1 - u, 1 - v));
+}
+
+enum class Surface { Dirt, Grass, Water, Stone, Kerb };
 
 struct Look {
+    Surface surface;
     int ramp;
-    double shade, grain;
+    int base;
 };
 
-void TexturedTile(Canvas& c, int x, int y, const Look& own, const Look& edge, int mask, uint32_t seed,
-                  bool waves) {
-    Rng rng(seed);
-    for (int py = 0; py < 32; ++py)
-        for (int px = 0; px < 64; ++px) {
-            double u, v;
-            CellUV(px, py, u, v);
-            if (u < -0.001 || v < -0.001 || u > 1.001 || v > 1.001)
-                continue;
-            double wobble = 0.05 * std::sin((u + v) * 19 + seed) + 0.04 * std::sin((u - v) * 23);
-            bool foreign = InForeign(u, v, mask, 0.26 + wobble);
-            const Look& l = foreign ? edge : own;
-            double lit = (0.5 - u) * 0.5 + (0.5 - v) * 0.3;
-            double s = l.shade + lit + (rng.Unit() - 0.5) * l.grain;
-            if (!foreign && waves && std::sin(px * 0.35 + py * 1.1 + seed) > 0.93)
-                s += 3;
-            c.Put(x + px, y + py, DitherShade(l.ramp, s, x + px, y + py));
-        }
+// A small hash so that clumps sit at fixed, tile-local places.
+uint32_t Hash(uint32_t a, uint32_t b, uint32_t seed) {
+    uint32_t h = a * 73856093u ^ b * 19349663u ^ seed * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
 }
 
-Canvas TerrainSheet(const Look& own, const Look& edge, bool waves, uint32_t seed, int columns) {
+// One surface over the tile pixels in `inside`: a flat base shade with sparse 2x2 or 2x1 clumps of its
+// neighbouring shades, and the material's own marks (tufts, pebbles, highlight dashes).
+void PaintSurface(Canvas& c, int x, int y, const Look& l, const std::vector<bool>& inside, uint32_t seed) {
+    auto at = [&](int px, int py) {
+        return px >= 0 && px < 64 && py >= 0 && py < 32 && inside[py * 64 + px];
+    };
+    auto put = [&](int px, int py, int shade) {
+        if (at(px, py))
+            c.Put(x + px, y + py, Shade(l.ramp, shade));
+    };
+    for (int py = 0; py < 32; ++py)
+        for (int px = 0; px < 64; ++px)
+            put(px, py, l.base);
+    // Clumps on a 2x2 grid: a few darker, fewer lighter.
+    const int dark = l.surface == Surface::Water ? 1 : 1;
+    const int clumpPerMille = l.surface == Surface::Water ? 60 : 130;
+    for (int gy = 0; gy < 16; ++gy)
+        for (int gx = 0; gx < 32; ++gx) {
+            uint32_t h = Hash(gx, gy, seed) % 1000;
+            if (h >= static_cast<uint32_t>(clumpPerMille))
+                continue;
+            bool lighter = h % 3 == 0 && l.surface != Surface::Water;
+            int shade = l.base + (lighter ? 1 : -dark);
+            int wide = 2, tall = h % 2 ? 2 : 1;
+            for (int dy = 0; dy < tall; ++dy)
+                for (int dx = 0; dx < wide; ++dx)
+                    put(gx * 2 + dx + (gy & 1), gy * 2 + dy, shade);
+        }
+    Rng rng(seed * 7 + 3);
+    switch (l.surface) {
+    case Surface::Grass:
+        // Tufts: a light 2-pixel blade pair over a dark root.
+        for (int k = 0; k < 9; ++k) {
+            int px = rng.Range(8, 54), py = rng.Range(4, 27);
+            if (!at(px - 1, py) || !at(px + 2, py + 1))
+                continue;
+            put(px, py, l.base + 2);
+            put(px + 1, py - 1, l.base + 2);
+            put(px, py + 1, l.base - 2);
+            put(px + 1, py + 1, l.base - 2);
+        }
+        break;
+    case Surface::Dirt:
+    case Surface::Stone:
+        // Pebbles: a lit top pixel pair with a shaded one below and to the right.
+        for (int k = 0; k < (l.surface == Surface::Stone ? 10 : 6); ++k) {
+            int px = rng.Range(6, 56), py = rng.Range(3, 28);
+            if (!at(px - 1, py) || !at(px + 2, py + 1))
+                continue;
+            put(px, py, l.base + 2);
+            put(px + 1, py, l.base + 2);
+            put(px + 1, py + 1, l.base - 2);
+            put(px + 2, py + 1, l.base - 2);
+        }
+        break;
+    case Surface::Water:
+        // Short 2:1 glints, two pixels per row, at varied places.
+        for (int k = 0; k < 3; ++k) {
+            int px = rng.Range(14, 44), py = rng.Range(9, 22);
+            int len = rng.Range(2, 3);
+            for (int i = 0; i < len; ++i) {
+                put(px + 2 * i, py - i, l.base + 3);
+                put(px + 2 * i + 1, py - i, l.base + 3);
+            }
+            put(px - 2, py + 1, l.base + 1);
+            put(px - 1, py + 1, l.base + 1);
+        }
+        break;
+    case Surface::Kerb:
+        break;
+    }
+}
+
+// One terrain tile: its own surface, and where the mask says a neighbour differs, the strip that
+// faces it. A water tile's strip is a beach: dry sand, a wet-sand line at the waterline and a foam line
+// on the water side. A grass tile ends in a dark lip; other tiles draw their edge surface.
+void TerrainTile(Canvas& c, int x, int y, const Look& own, const Look& edge, int mask, uint32_t seed) {
+    std::vector<bool> inTile(64 * 32), foreign(64 * 32);
+    for (int py = 0; py < 32; ++py)
+        for (int px = 0; px < 64; ++px) {
+            if (!InTile(px, py))
+                continue;
+            inTile[py * 64 + px] = true;
+            double u, v;
+            CellUV(px, py, u, v);
+            foreign[py * 64 + px] = InForeign(u, v, mask, 0.24, seed);
+        }
+    // A 3x3 majority filter smooths the wobble into a shore without single-pixel steps.
+    std::vector<bool> smooth = foreign;
+    for (int py = 0; py < 32; ++py)
+        for (int px = 0; px < 64; ++px) {
+            if (!inTile[py * 64 + px])
+                continue;
+            int yes = 0, all = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int qx = px + dx, qy = py + dy;
+                    if (qx < 0 || qy < 0 || qx > 63 || qy > 31 || !inTile[qy * 64 + qx])
+                        continue;
+                    ++all;
+                    yes += foreign[qy * 64 + qx];
+                }
+            smooth[py * 64 + px] = 2 * yes > all;
+        }
+    const bool grassLip = own.surface == Surface::Grass;
+    std::vector<bool> ownPart(64 * 32), edgePart(64 * 32);
+    for (int i = 0; i < 64 * 32; ++i) {
+        bool f = smooth[i] && !grassLip;
+        ownPart[i] = inTile[i] && !f;
+        edgePart[i] = inTile[i] && f;
+    }
+    PaintSurface(c, x, y, own, ownPart, seed);
+    PaintSurface(c, x, y, edge, edgePart, seed + 77);
+
+    auto edgeAt = [&](int px, int py) {
+        return px >= 0 && py >= 0 && px < 64 && py < 32 && edgePart[py * 64 + px];
+    };
+    auto ownAt = [&](int px, int py) {
+        return px >= 0 && py >= 0 && px < 64 && py < 32 && ownPart[py * 64 + px];
+    };
+    if (own.surface == Surface::Water && edge.surface != Surface::Kerb) {
+        for (int py = 0; py < 32; ++py)
+            for (int px = 0; px < 64; ++px) {
+                if (edgeAt(px, py) &&
+                    (ownAt(px - 1, py) || ownAt(px + 1, py) || ownAt(px, py - 1) || ownAt(px, py + 1)))
+                    c.Put(x + px, y + py, Shade(edge.ramp, edge.base - 4));
+                else if (ownAt(px, py) && (edgeAt(px - 1, py) || edgeAt(px + 1, py) || edgeAt(px, py - 1) ||
+                                           edgeAt(px, py + 1)))
+                    c.Put(x + px, y + py, Shade(kIce, 14));
+            }
+    }
+    if (grassLip) {
+        // The lip: the tile's outermost row of pixels on each edge that faces other terrain.
+        for (int py = 0; py < 32; ++py)
+            for (int px = 0; px < 64; ++px) {
+                if (!inTile[py * 64 + px])
+                    continue;
+                double u, v;
+                CellUV(px, py, u, v);
+                const double lip = 1.6 / 32.0;
+                auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+                if ((miss(1) && u < lip) || (miss(4) && v < lip) || (miss(6) && 1 - u < lip) ||
+                    (miss(3) && 1 - v < lip))
+                    c.Put(x + px, y + py, Shade(own.ramp, own.base - 3));
+            }
+    }
+}
+
+Canvas TerrainSheet(const Look& own, const Look& edge, uint32_t seed, int columns) {
     static const std::array<int, 48> kMasks = MaskOfTile();
     Canvas c(64 * columns, 256);
     for (int row = 0; row < 8; ++row)
-        TexturedTile(c, 0, row * 32, own, edge, 255, seed + row * 31, waves);
+        TerrainTile(c, 0, row * 32, own, edge, 255, seed + row * 31);
     for (int t = 1; t < 48 && columns > 1; ++t)
-        TexturedTile(c, (t / 8 + 1) * 64, (t % 8) * 32, own, edge, kMasks[t], seed + 1000 + t, waves);
+        TerrainTile(c, (t / 8 + 1) * 64, (t % 8) * 32, own, edge, kMasks[t], seed + 1000 + t);
     return c;
 }
 
@@ -539,9 +708,11 @@ Canvas Mark() {
 
 void BuildMasterPack(PackWriter& pack) {
     pack.Add("Blank.bmp", Canvas(64, 32));
-    pack.Add("land1.bmp", TerrainSheet({kEarth, 7.5, 1.6}, {kEarth, 6.5, 1.6}, false, 11, 1));
-    pack.Add("field1.bmp", TerrainSheet({kGrass, 7.0, 1.8}, {kEarth, 8.0, 1.4}, false, 23, 7));
-    pack.Add("water1.bmp", TerrainSheet({kWater, 7.0, 0.7}, {kSand, 11.0, 1.0}, true, 37, 7));
+    const Look dirt{Surface::Dirt, kEarth, 7}, grass{Surface::Grass, kGrass, 7};
+    const Look water{Surface::Water, kWater, 7}, sand{Surface::Stone, kSand, 11};
+    pack.Add("land1.bmp", TerrainSheet(dirt, dirt, 11, 1));
+    pack.Add("field1.bmp", TerrainSheet(grass, dirt, 23, 7));
+    pack.Add("water1.bmp", TerrainSheet(water, sand, 37, 7));
     {
         // Layer 3: hedges and shrubs, 8 columns x 4 rows of 64 x 58.
         Canvas c(512, 232);
@@ -554,9 +725,9 @@ void BuildMasterPack(PackWriter& pack) {
         }
         pack.Add("green3.bmp", c);
     }
-    pack.Add("stone.bmp", TerrainSheet({kSand, 9.5, 0.8}, {kSand, 9.5, 0.8}, false, 41, 1));
+    pack.Add("stone.bmp", TerrainSheet({Surface::Stone, kSand, 9}, sand, 41, 1));
     {
-        Canvas c = TerrainSheet({kSand, 9.0, 0.8}, {kGrey, 6.0, 0.6}, false, 53, 7);
+        Canvas c = TerrainSheet({Surface::Stone, kSand, 9}, {Surface::Kerb, kGrey, 6}, 53, 7);
         pack.Add("bound1.bmp", c.Crop(64, 0, 384, 256));
     }
     pack.Add("行道樹3a.bmp", TreeSheet(false, 61));
