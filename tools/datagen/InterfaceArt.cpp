@@ -79,6 +79,44 @@ const ScreenLayout kLayouts[2] = {
 
 // ---------------------------------------------------------------- the title picture
 
+// A point of a ground cell: u toward its right corner, v toward its left corner.
+Pt CellPoint(double cx, double top, double u, double v) {
+    return {cx + (u - v) * 32.0, top + (u + v) * 16.0};
+}
+
+// A road deck across a river cell, along v (alongV) or along u: its shadow on the water, a front face,
+// the asphalt and a lit and a shaded parapet.
+void BridgeDeck(Canvas& c, double cx, double top, bool alongV) {
+    auto quad = [&](double a0, double a1, double dx, double dy) {
+        std::vector<Pt> q;
+        const double ends[4][2] = {{a0, 0}, {a1, 0}, {a1, 1}, {a0, 1}};
+        for (const auto& e : ends) {
+            Pt p = alongV ? CellPoint(cx, top, e[0], e[1]) : CellPoint(cx, top, e[1], e[0]);
+            q.push_back({p.x + dx, p.y + dy});
+        }
+        return q;
+    };
+    c.FillPolygon(quad(0.22, 0.78, 5, 6), Shade(kWater, 2));
+    c.FillPolygon(quad(0.22, 0.78, 0, 3), Shade(kGrey, 4));
+    c.FillPolygon(quad(0.22, 0.78, 0, 0), Shade(kGrey, 6));
+    c.FillPolygon(quad(0.22, 0.30, 0, -1), Shade(kGrey, 12));
+    c.FillPolygon(quad(0.70, 0.78, 0, -1), Shade(kGrey, 9));
+}
+
+// The 1-pixel outline of a box's silhouette, in the darkest shade of its walls.
+void OutlineBox(Canvas& c, double cx, double groundTop, double hw, double hh, double height, uint8_t colour) {
+    const Pt p[6] = {{cx, groundTop - height},  {cx + hw, groundTop + hh - height},
+                     {cx + hw, groundTop + hh}, {cx, groundTop + 2 * hh},
+                     {cx - hw, groundTop + hh}, {cx - hw, groundTop + hh - height}};
+    for (int k = 0; k < 6; ++k) {
+        const Pt& a = p[k];
+        const Pt& b = p[(k + 1) % 6];
+        c.Line(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+               static_cast<int>(std::lround(b.x)) - (k == 0 || k == 1 ? 0 : 0),
+               static_cast<int>(std::lround(b.y)), colour);
+    }
+}
+
 void DrawSkyline(Canvas& c) {
     const int w = c.Width(), h = c.Height();
     Rng rng(20240611u + w);
@@ -87,11 +125,15 @@ void DrawSkyline(Canvas& c) {
     for (int y = 0; y < h; ++y) {
         double t = std::min(1.0, y / double(horizon));
         for (int x = 0; x < w; ++x) {
+            // Navy overhead into the red-gold glow: the two ramps are dithered into each other over a
+            // band, at shades of about the same lightness, so no seam shows.
+            const double b0 = 0.74, b1 = 0.92;
+            double mix = std::clamp((t - b0) / (b1 - b0), 0.0, 1.0);
             uint8_t col;
-            if (t < 0.86)
-                col = DitherShade(kNavy, 1.0 + t * 8.2, x, y);
+            if (mix <= Bayer(x, y) * 0.999)
+                col = DitherShade(kNavy, 1.0 + std::min(t, b1) * 7.5, x, y);
             else
-                col = DitherShade(kFire, 3.0 + (t - 0.86) * 36, x, y);
+                col = DitherShade(kFire, 2.0 + std::max(0.0, t - b0) * 40, x, y);
             c.Put(x, y, col);
         }
     }
@@ -124,9 +166,11 @@ void DrawSkyline(Canvas& c) {
             bool river = std::abs((i - j) - 4 + bend) <= 1;
             uint32_t seed = static_cast<uint32_t>(i * 7919 + j * 104729);
             if (river) {
-                TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kWater, road ? 6.5 : 5.0, 0.8, seed);
-                if (road) // a bridge deck over the water
-                    Diamond(c, cx, top + 4, tileW / 2.0 - 12, tileH / 2.0 - 6, Shade(kGrey, 7));
+                TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kWater, 5.0, 0.8, seed);
+                if (i % 5 == 0)
+                    BridgeDeck(c, cx, top, true);
+                if (j % 6 == 0)
+                    BridgeDeck(c, cx, top, false);
                 continue;
             }
             if (road) {
@@ -157,6 +201,7 @@ void DrawSkyline(Canvas& c) {
             IsoBox(c, cx, top + 3.5, hw, hh, height, tp[0], tp[1], side, side == kSand ? 4 : 5);
             IsoWindows(c, cx, top + 3.5, hw, hh, height, static_cast<int>(height / 10), Shade(kAmber, 13),
                        Shade(kSlate, 2), seed + 5);
+            OutlineBox(c, cx, top + 3.5, hw, hh, height, Shade(side, 0));
         }
 }
 
@@ -185,9 +230,14 @@ Canvas MainForm(const ScreenLayout& L) {
     Canvas c(L.width, L.height);
     DrawSkyline(c);
     DrawMenuBacking(c, L);
+    // The logo stands right of the menu plate and its hover bar, as large as the gap allows.
+    const int plateRight = L.menuX[0] + L.menuFrameW + 20;
+    const int gap = L.width - plateRight - 2 * (L.width / 40);
     int letter = L.height / 9;
+    while (letter > 12 && LogoWidth(letter) > gap)
+        --letter;
     int lw = LogoWidth(letter);
-    int lx = L.width - lw - L.width / 14, ly = L.height / 12;
+    int lx = plateRight + (L.width - plateRight - lw) / 2, ly = L.height / 12;
     DrawLogo(c, lx, ly, letter);
     DrawLabel(c, lx + lw / 2, ly + letter + letter / 2, "城市交通建設模擬", 232, L.height / 28, Align::Centre,
               ui::kOpaqueBlack);
@@ -585,13 +635,19 @@ Canvas MenuButtonStrip(int mode) {
                 double light = 1.0 - std::sqrt((u + 0.4) * (u + 0.4) + (v + 0.4) * (v + 0.4)) * 0.6;
                 c.Put(xx, yy, DitherShade(kWater, 3 + t * 6 + light * 6, xx, yy));
             }
-        double a = t * 2 * kPi - kPi / 4;
-        for (int k = 0; k < 2; ++k) {
-            double aa = a + k * kPi / 2;
-            c.ThickLine(cx - std::cos(aa) * r * 0.7, cy - std::sin(aa) * r * 0.7, cx + std::cos(aa) * r * 0.7,
-                        cy + std::sin(aa) * r * 0.7, 1.2, f == 0 ? Shade(kWater, 8) : ui::kWhite);
-        }
-        c.FillEllipse(cx - r * 0.35, cy - r * 0.35, r * 0.18, r * 0.14, ui::kWhite);
+        // The glint: a crescent of light along the upper-left rim and a highlight that twinkles as the
+        // hover grows, off the centre so the orb never reads as a close button.
+        for (int yy = static_cast<int>(cy - r); yy <= cy + r; ++yy)
+            for (int xx = static_cast<int>(cx - r); xx <= cx + r; ++xx) {
+                double dx = xx + 0.5 - cx, dy = yy + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
+                if (d > r - 2.5 && d < r - 1.0 && dx + dy < -r * 0.5)
+                    c.Put(xx, yy, Shade(kWater, 12 + static_cast<int>(t * 3)));
+            }
+        const int sx = static_cast<int>(cx - r * 0.4), sy = static_cast<int>(cy - r * 0.4);
+        const int arm = f == 0 ? 0 : 1 + static_cast<int>(t * 2.5);
+        c.HLine(sx - arm, sx + arm, sy, ui::kWhite);
+        c.VLine(sx, sy - arm, sy + arm, ui::kWhite);
+        c.FillEllipse(sx + 0.5, sy + 0.5, 1.2, 1.0, ui::kWhite);
     });
 }
 

@@ -115,19 +115,27 @@ void Diamond(Canvas& c, double cx, double top, double halfW, double halfH, uint8
 
 void TerrainDiamond(Canvas& c, double cx, double top, double halfW, double halfH, int ramp, double shade,
                     double grain, uint32_t seed) {
-    Rng rng(seed);
     int x0 = static_cast<int>(std::floor(cx - halfW)), x1 = static_cast<int>(std::ceil(cx + halfW));
     int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(top + 2 * halfH));
+    const int base = static_cast<int>(std::lround(shade));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             double u = std::abs(x + 0.5 - cx) / halfW + std::abs(y + 0.5 - top - halfH) / halfH;
-            double n = (rng.Unit() - 0.5) * grain;
             if (u > 1.0)
                 continue;
-            // Upper-left light across the tile and a darker lower rim.
-            double lit = ((cx - (x + 0.5)) / halfW + (top + halfH - (y + 0.5)) / halfH) * 0.35;
-            double rim = u > 0.93 && y + 0.5 > top + halfH ? -0.8 : 0.0;
-            c.Put(x, y, DitherShade(ramp, shade + lit + n + rim, x, y));
+            // Texture in 2x2 clumps at fixed places, a few darker and fewer lighter; grain sets how many.
+            uint32_t h = (static_cast<uint32_t>(x >> 1) * 73856093u) ^
+                         (static_cast<uint32_t>(y >> 1) * 19349663u) ^ (seed * 83492791u);
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            h = (h ^ (h >> 15)) % 1000;
+            int s = base;
+            if (h < static_cast<uint32_t>(grain * 90))
+                s += h % 3 == 0 ? 1 : -1;
+            // A darker lower rim.
+            if (u > 0.93 && y + 0.5 > top + halfH)
+                s -= 1;
+            c.Put(x, y, Shade(ramp, s));
         }
 }
 
