@@ -14,10 +14,10 @@ TextButton::TextButton(const RECT* rect, const char* label, uint16_t id, Control
 }
 
 void TextButton::Init(const char* label) {
-    lightPen = CreatePen(PS_SOLID, 2, RGB(192, 192, 192));
-    darkPen = CreatePen(PS_SOLID, 2, RGB(64, 64, 64));
-    normalBrush = CreateSolidBrush(RGB(128, 128, 128));
-    hoverBrush = CreateSolidBrush(RGB(192, 192, 192));
+    lightPen = CreatePen(PS_SOLID, 2, kLight);
+    darkPen = CreatePen(PS_SOLID, 2, kDark);
+    normalBrush = CreateSolidBrush(kFace);
+    hoverBrush = CreateSolidBrush(kHoverFace);
     SetText(label, 0);
     Show();
 }

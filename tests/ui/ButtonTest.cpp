@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "host/Charset.h"
+#include "host/Gdi.h"
 #include "ui/AnimButton.h"
 #include "ui/AppWindow.h"
 #include "ui/BitmapButton.h"
@@ -92,10 +93,14 @@ TEST_F(ButtonTest, TheBevelTurnsInwardWhilePressed) {
     Journal j;
     Owner owner(j);
     TextButton button(100, 100, 200, 140, "選項", 3, &owner);
-    const int light = 11, dark = 3; // the grey ramp's nearest to 192 and 64
+    PALETTEENTRY entries[256];
+    ASSERT_EQ(DD_OK, ScreenPalette->GetEntries(0, 0, 256, entries));
+    auto nearest = [&](COLORREF c) { return static_cast<int>(host::NearestPaletteIndex(entries, c)); };
+    const int light = nearest(TextButton::kLight), dark = nearest(TextButton::kDark);
+    ASSERT_NE(light, dark);
     EXPECT_EQ(light, At(BackBuffer, 100, 120));
     EXPECT_EQ(dark, At(BackBuffer, 199, 120));
-    EXPECT_EQ(7, At(BackBuffer, 110, 105)); // the normal fill, grey 128
+    EXPECT_EQ(nearest(TextButton::kFace), At(BackBuffer, 110, 105)); // the normal fill
     button.OnPressDown();
     EXPECT_EQ(dark, At(BackBuffer, 100, 120));
     EXPECT_EQ(light, At(BackBuffer, 199, 120));
