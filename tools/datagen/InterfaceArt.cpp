@@ -752,7 +752,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
 
     // Command panel.
     pack.Add("UIM202.bmp", CommandPanelBack(L));
-    pack.Add("電源鈕.bmp", IconButtonSheet(16, 16, {Icon::Pin}));
+    pack.Add("電源鈕.bmp", IconButtonSheet(16, 16, {Icon::Power}));
     {
         std::vector<Icon> pages = {
             Icon::Shield, Icon::Book,      Icon::Cross,     Icon::Temple, Icon::Tower, Icon::Wrench,
@@ -782,8 +782,17 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     pack.Add("uisp31.bmp", GridPanel(sw, sh, 3, 1, {Icon::Grass, Icon::Dirt, Icon::Water}, false));
     {
         // Floors: nine levels column by column in columns 0-2, three more in column 3.
-        std::vector<Icon> floors(12, Icon::Floor);
-        pack.Add("uisp33.bmp", GridPanel(sw, sh, 4, 3, floors, false));
+        Canvas c = GridPanel(sw, sh, 4, 3, {}, false);
+        // Each button names its level beside the slab.
+        const int gw = sw / 4, gh = sh / 3;
+        for (int k = 0; k < 12; ++k) {
+            const int x = (k / 3) * gw, y = (k % 3) * gh;
+            const std::string level = std::to_string(k + 1);
+            DrawIcon(c, x + 6, y + 5, gw / 2 - 2, gh - 10, Icon::Floor);
+            DrawLabel(c, x + gw - 7, y + gh / 2 - gh / 4, level.c_str(), ui::kGoldLight, gh / 2, Align::Right,
+                      ui::kOpaqueBlack);
+        }
+        pack.Add("uisp33.bmp", c);
     }
     pack.Add("uisp40.bmp", GridPanelRows(sw, sh, 3, 2,
                                          {Icon::House, Icon::Road, Icon::Rail, Icon::Bridge, Icon::Bulldozer,
