@@ -162,20 +162,29 @@ void IsoWindows(Canvas& c, double cx, double groundTop, double halfW, double hal
         return;
     double floorH = height / floors;
     int cols = std::max(1, static_cast<int>(halfW / 7));
+    // The program makes the half and quarter zooms by keeping every second or fourth pixel from the
+    // picture's corner: windows start on columns that are multiples of 4 and are 4 rows tall, so every
+    // window keeps a pixel at both zooms and the rows of windows survive.
+    const int rows = floorH >= 8 ? 4 : std::max(2, static_cast<int>(floorH * 0.45));
     for (int f = 0; f < floors; ++f) {
         double base = floorH * (f + 0.3);
         for (int side = 0; side < 2; ++side)
             for (int k = 0; k < cols; ++k) {
                 double t = (k + 0.5) / cols;
                 double x = side == 0 ? cx - halfW + t * halfW : cx + t * halfW;
+                const int xi = static_cast<int>(std::lround(x / 4.0)) * 4;
+                const double faceLeft = side == 0 ? cx - halfW : cx;
+                if (xi < faceLeft + 1 || xi + 3 > faceLeft + halfW - 1)
+                    continue;
+                t = (xi + 1 - faceLeft) / halfW;
                 double yGround =
                     side == 0 ? groundTop + halfH + t * halfH : groundTop + 2 * halfH - t * halfH;
                 double y = yGround - base - floorH * 0.55;
                 uint8_t col = rng.Range(0, 9) < 3 ? lit : dark;
                 double slope = side == 0 ? 0.5 : -0.5;
                 for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < static_cast<int>(std::max(2.0, floorH * 0.45)); ++j)
-                        c.Put(static_cast<int>(x) + i, static_cast<int>(y + i * slope) + j, col);
+                    for (int j = 0; j < rows; ++j)
+                        c.Put(xi + i, static_cast<int>(y + i * slope) + j, col);
             }
     }
 }

@@ -59,13 +59,16 @@ void GableRoof(Canvas& c, double cx, double gt, double hw, double hh, double h, 
         c.FillPolygon({T, R, m2, m1}, Shade(ramp, shade - 2));
         c.FillPolygon({B, R, m2}, Shade(wallRamp, wallShade - 2));
         c.FillPolygon({L, m1, m2, B}, Shade(ramp, shade + 2));
+        // The ridge two rows thick, so that it stays a line in the smaller zooms.
         c.Line(int(m1.x), int(m1.y), int(m2.x), int(m2.y), Shade(ramp, shade + 4));
+        c.Line(int(m1.x), int(m1.y) + 1, int(m2.x), int(m2.y) + 1, Shade(ramp, shade + 3));
     } else {
         const Pt n1 = mid(T, R), n2 = mid(L, B);
         c.FillPolygon({L, T, n1, n2}, Shade(ramp, shade + 1));
         c.FillPolygon({L, B, n2}, Shade(wallRamp, wallShade + 2));
         c.FillPolygon({R, B, n2, n1}, Shade(ramp, shade - 2));
         c.Line(int(n1.x), int(n1.y), int(n2.x), int(n2.y), Shade(ramp, shade + 4));
+        c.Line(int(n1.x), int(n1.y) + 1, int(n2.x), int(n2.y) + 1, Shade(ramp, shade + 3));
     }
 }
 
@@ -77,6 +80,27 @@ void Door(Canvas& c, double cx, double gt, double hw, double hh, bool left) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 7; ++j)
             c.Put(int(x) + i, int(y) - 7 + j + (left ? i / 2 : -i / 2), Shade(kEarth, 3));
+}
+
+// Shop windows along the foot of both faces, each under its own short awning; the wall shows between
+// them.
+void ShopFront(Canvas& c, double cx, double gt, double hw, double hh, int awning) {
+    for (int side = 0; side < 2; ++side) {
+        const double faceLeft = side == 0 ? cx - hw : cx;
+        const double slope = side == 0 ? 0.5 : -0.5;
+        for (int x = static_cast<int>(std::ceil((faceLeft + 2) / 4.0)) * 4; x + 5 < faceLeft + hw - 1;
+             x += 8) {
+            const double t = (x - faceLeft) / hw;
+            const double foot = side == 0 ? gt + hh + t * hh : gt + 2 * hh - t * hh;
+            for (int i = 0; i < 5; ++i) {
+                const int y = static_cast<int>(foot + i * slope);
+                for (int j = 2; j < 6; ++j)
+                    c.Put(x + i, y - j, Shade(kIce, j == 5 ? 10 : 13));
+                c.Put(x + i, y - 7, Shade(awning, 10));
+                c.Put(x + i, y - 8, Shade(awning, 8));
+            }
+        }
+    }
 }
 
 Canvas House(int level, int variant, int rotation) {
@@ -112,8 +136,7 @@ Canvas Shop(int level, int variant, int rotation, int forcedHeight = 0) {
     const int shade = side == kTeal ? 6 : 10;
     IsoBox(c, lot.cx, gt, hw, hh, h, kGrey, 11, side, shade);
     IsoWindows(c, lot.cx, gt, hw, hh, h, floors, Shade(kIce, 14), Shade(kNavy, 3), 31u + variant);
-    // A shop-front band of awning colour at the base.
-    IsoBox(c, lot.cx, gt + 1, hw + 1, hh + 0.5, 3, kGold, 9, variant % 2 ? kBrick : kGold, 8);
+    ShopFront(c, lot.cx, gt, hw, hh, variant % 2 ? kBrick : kGold);
     Door(c, lot.cx, gt, hw, hh, rotation < 2);
     const double ox = rotation % 2 ? 7 : -7, oy = rotation < 2 ? 2 : -2;
     IsoBox(c, lot.cx + ox, gt - h + 5 + oy, 6, 3, 4 + level / 40, kGrey, 8, kGrey, 7);
