@@ -614,16 +614,42 @@ Canvas EffectStrip(int frames, int fw, int fh, int kind) {
     return c;
 }
 
-Canvas FlatSheet(int cell, int columns, int rows, int ramp, double shade, uint32_t seed) {
+// The small square cells of the flat map: column 0 holds eight plain variants, columns 1-6 the border
+// tiles in the order of the terrain sheets, framed in edgeColour only on the sides (and corners) whose
+// neighbour is other terrain. The flat map is drawn unrotated, x to the right and y down.
+Canvas FlatSheet(int cell, int columns, int rows, int ramp, int shade, uint8_t edgeColour, uint32_t seed) {
+    static const std::array<int, 48> kMasks = MaskOfTile();
     Canvas c(cell * columns, cell * rows);
-    Rng rng(seed);
-    for (int y = 0; y < c.Height(); ++y)
-        for (int x = 0; x < c.Width(); ++x)
-            c.Put(x, y, DitherShade(ramp, shade + (rng.Unit() - 0.5) * 1.5, x, y));
-    if (columns > 1)
-        for (int col = 1; col < columns; ++col)
-            for (int r = 0; r < rows; ++r)
-                c.Frame(col * cell, r * cell, cell, cell, Shade(ramp, static_cast<int>(shade) - 2));
+    c.Fill(Shade(ramp, shade));
+    for (int y = 0; y < c.Height(); y += 2)
+        for (int x = 0; x < c.Width(); x += 2)
+            if (Hash(x, y, seed) % 1000 < 90)
+                c.FillRect(x, y, 2, 1, Shade(ramp, shade + (Hash(y, x, seed) % 3 == 0 ? 1 : -1)));
+    for (int col = 1; col < columns; ++col)
+        for (int r = 0; r < rows; ++r) {
+            const int t = (col - 1) * 8 + r;
+            if (t <= 0 || t >= 48)
+                continue;
+            const int mask = kMasks[t];
+            auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+            const int x = col * cell, y = r * cell, e = cell - 1;
+            if (miss(1))
+                c.HLine(x, x + e, y, edgeColour);
+            if (miss(6))
+                c.HLine(x, x + e, y + e, edgeColour);
+            if (miss(3))
+                c.VLine(x, y, y + e, edgeColour);
+            if (miss(4))
+                c.VLine(x + e, y, y + e, edgeColour);
+            if (miss(0))
+                c.Put(x, y, edgeColour);
+            if (miss(2))
+                c.Put(x + e, y, edgeColour);
+            if (miss(5))
+                c.Put(x, y + e, edgeColour);
+            if (miss(7))
+                c.Put(x + e, y + e, edgeColour);
+        }
     return c;
 }
 
@@ -831,9 +857,9 @@ void BuildMasterPack(PackWriter& pack) {
     pack.Add("zvmark.bmp", Mark());
     for (int cell : {4, 8}) {
         std::string n = std::to_string(cell) + ".bmp";
-        pack.Add("平面土地" + n, FlatSheet(cell, 7, 8, kEarth, 7.5, 401 + cell));
-        pack.Add("平面草地" + n, FlatSheet(cell, 7, 8, kGrass, 7.0, 403 + cell));
-        pack.Add("平面水面" + n, FlatSheet(cell, 7, 8, kWater, 7.0, 407 + cell));
+        pack.Add("平面土地" + n, FlatSheet(cell, 7, 8, kEarth, 7, Shade(kEarth, 4), 401 + cell));
+        pack.Add("平面草地" + n, FlatSheet(cell, 7, 8, kGrass, 7, Shade(kGrass, 4), 403 + cell));
+        pack.Add("平面水面" + n, FlatSheet(cell, 7, 8, kWater, 7, Shade(kSand, 11), 407 + cell));
         pack.Add("平面單格路面" + n, FlatWaySheet(cell, 16, kGrey, 5, Shade(kAmber, 12)));
         pack.Add("平面雙格路面" + n, FlatWaySheet(cell, 16, kGrey, 4, ui::kWhite));
         pack.Add("平面鐵路路面" + n, FlatWaySheet(cell, 16, kEarth, 5, Shade(kGrey, 12)));
