@@ -43,11 +43,11 @@ Palette Build() {
     SetRamp(p, kEarth, {32, 18, 30}, {126, 82, 48}, {226, 190, 136});
     SetRamp(p, kSand, {60, 46, 52}, {196, 162, 100}, {255, 242, 200});
     SetRamp(p, kBrick, {40, 10, 34}, {174, 58, 44}, {255, 190, 150});
-    SetRamp(p, kGold, {42, 20, 28}, {192, 108, 34}, {255, 222, 156});
+    SetRamp(p, kGold, {40, 18, 42}, {192, 108, 34}, {255, 224, 140});
     SetRamp(p, kFire, {56, 4, 14}, {240, 90, 16}, {255, 252, 214});
     SetRamp(p, kSlate, {16, 12, 40}, {84, 74, 124}, {186, 176, 220});
-    SetRamp(p, kAmber, {52, 36, 34}, {214, 168, 26}, {255, 250, 176});
-    SetRamp(p, kLeaf, {6, 20, 34}, {34, 92, 52}, {156, 196, 92});
+    SetRamp(p, kAmber, {46, 30, 46}, {214, 168, 26}, {255, 246, 150});
+    SetRamp(p, kLeaf, {4, 14, 34}, {34, 96, 52}, {156, 198, 92});
     SetRamp(p, kNavy, {6, 8, 30}, {40, 58, 124}, {196, 208, 240});
     SetRamp(p, kGrass, {16, 38, 36}, {86, 140, 44}, {200, 228, 120});
     // Light to dark: 194 (pale cream-green) reads on the dark panels, 196 (teal) on light paper; 195
