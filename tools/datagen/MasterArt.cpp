@@ -258,10 +258,20 @@ Canvas TerrainSheet(const Look& own, const Look& edge, uint32_t seed, int column
     return c;
 }
 
+// A checkered shadow (every other pixel) of an ellipse, in the darker shade of the grass it falls on.
+void CheckerShadow(Canvas& c, double cx, double cy, double rx, double ry) {
+    for (int y = static_cast<int>(cy - ry); y <= cy + ry; ++y)
+        for (int x = static_cast<int>(cx - rx); x <= cx + rx; ++x) {
+            double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+            if (u * u + v * v <= 1 && ((x + y) & 1) == 0 && c.Inside(x, y) && c.Get(x, y) == 0)
+                c.Put(x, y, Shade(kGrass, 4));
+        }
+}
+
 void Tree(Canvas& c, double x, double y, double size, bool palm, uint32_t seed) {
     Rng rng(seed);
-    c.FillEllipse(x + size * 0.3, y + 1, size * 0.5, size * 0.18, Shade(kLeaf, 1)); // shadow
     if (palm) {
+        CheckerShadow(c, x + size * 0.5, y + 1, size * 0.55, size * 0.2);
         c.ThickLine(x, y, x + size * 0.15, y - size * 1.4, std::max(2.0, size * 0.16), Shade(kEarth, 7));
         double tx = x + size * 0.15, ty = y - size * 1.4;
         for (int k = 0; k < 6; ++k) {
@@ -271,15 +281,38 @@ void Tree(Canvas& c, double x, double y, double size, bool palm, uint32_t seed) 
         }
         return;
     }
-    c.ThickLine(x, y, x, y - size * 0.6, std::max(2.0, size * 0.14), Shade(kEarth, 6));
-    c.FillEllipse(x, y - size * 1.0, size * 0.55, size * 0.6, ui::kOpaqueBlack);
-    for (int k = 0; k < 40; ++k) {
-        double a = rng.Unit() * 2 * kPi, r = std::sqrt(rng.Unit()) * size * 0.5;
-        double bx = x + std::cos(a) * r, by = y - size * 1.0 + std::sin(a) * r * 1.05;
-        double lit = -(std::cos(a) + std::sin(a)) * r / size;
-        c.FillEllipse(bx, by, size * 0.16, size * 0.14,
-                      Shade(kLeaf, static_cast<int>(6 + lit * 6 + rng.Range(0, 2))));
+    // The shadow falls down and to the right of the trunk, in the crown's shape.
+    CheckerShadow(c, x + size * 0.45, y + 1, size * 0.6, size * 0.25);
+    c.ThickLine(x, y, x, y - size * 0.6, std::max(2.0, size * 0.14), Shade(kEarth, 5));
+    // The crown: a few leafy clumps lit from the upper left, in four shades, outlined in the darkest.
+    const double cx = x, cy = y - size * 1.0, rx = size * 0.55, ry = size * 0.6;
+    struct Clump {
+        double x, y, r;
+    };
+    Clump clumps[5];
+    for (Clump& k : clumps) {
+        double a = rng.Unit() * 2 * kPi, r = std::sqrt(rng.Unit()) * 0.5;
+        k = {std::cos(a) * r, std::sin(a) * r, 0.32 + rng.Unit() * 0.12};
     }
+    for (int py = static_cast<int>(cy - ry - 1); py <= cy + ry + 1; ++py)
+        for (int px = static_cast<int>(cx - rx - 1); px <= cx + rx + 1; ++px) {
+            double u = (px + 0.5 - cx) / rx, v = (py + 0.5 - cy) / ry, d = u * u + v * v;
+            if (d > 1.0)
+                continue;
+            if (d > 0.8) {
+                c.Put(px, py, Shade(kLeaf, 1));
+                continue;
+            }
+            double lit = -(u + v) * 0.5;
+            for (const Clump& k : clumps) {
+                double du = (u - k.x) / k.r, dv = (v - k.y) / k.r;
+                if (du * du + dv * dv < 1)
+                    lit += -(du + dv) * 0.25;
+            }
+            static const int kShades[4] = {4, 6, 8, 10};
+            int level = std::clamp(static_cast<int>(std::lround(1.4 + lit * 2.8)), 0, 3);
+            c.Put(px, py, Shade(kLeaf, kShades[level]));
+        }
 }
 
 Canvas TreeSheet(bool palm, uint32_t seed) {
@@ -294,10 +327,11 @@ Canvas TreeSheet(bool palm, uint32_t seed) {
             if ((mask & (1 << k)) == 0)
                 spots.push_back({u, v});
         };
-        edge(1, 0.5, 0.15);
-        edge(3, 0.15, 0.5);
-        edge(4, 0.85, 0.5);
-        edge(6, 0.5, 0.85);
+        // (u, v) of the middle of the upper-left, lower-left, upper-right and lower-right edges.
+        edge(1, 0.15, 0.5);
+        edge(3, 0.5, 0.85);
+        edge(4, 0.5, 0.15);
+        edge(6, 0.85, 0.5);
         if (spots.empty())
             spots.push_back({0.5, 0.5});
         std::sort(spots.begin(), spots.end(), [](Pt a, Pt b) { return a.x + a.y < b.x + b.y; });
