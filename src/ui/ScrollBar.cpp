@@ -203,6 +203,9 @@ void ArrowScrollBar::LayoutParts() {
     }
     firstButton->SetRect(&a);
     secondButton->SetRect(&b);
+    static_cast<TextButton*>(firstButton)->glyph = vertical ? TextButton::Glyph::Up : TextButton::Glyph::Left;
+    static_cast<TextButton*>(secondButton)->glyph =
+        vertical ? TextButton::Glyph::Down : TextButton::Glyph::Right;
 }
 
 int32_t ArrowScrollBar::PixelsPerUnit() const {

@@ -19,6 +19,10 @@ public:
     static constexpr COLORREF kFace = RGB(214, 160, 48);
     static constexpr COLORREF kHoverFace = RGB(248, 206, 96);
 
+    // An arrow drawn in the caption's colour in place of a text (the scroll bars' buttons).
+    enum class Glyph { None, Up, Down, Left, Right };
+    Glyph glyph = Glyph::None;
+
     HPEN lightPen = nullptr;
     HPEN darkPen = nullptr;
     HBRUSH normalBrush = nullptr;
@@ -26,4 +30,5 @@ public:
 
 private:
     void Init(const char* text);
+    void DrawGlyph(HDC dc, const RECT& r) const;
 };
