@@ -125,15 +125,20 @@ void DrawSkyline(Canvas& c) {
     for (int y = 0; y < h; ++y) {
         double t = std::min(1.0, y / double(horizon));
         for (int x = 0; x < w; ++x) {
-            // Navy overhead into the red-gold glow: the two ramps are dithered into each other over a
-            // band, at shades of about the same lightness, so no seam shows.
-            const double b0 = 0.74, b1 = 0.92;
-            double mix = std::clamp((t - b0) / (b1 - b0), 0.0, 1.0);
+            // Navy overhead, through violet, into the red-gold glow: each pair of neighbouring ramps is
+            // dithered into the other over a band, at shades of about the same lightness.
+            const double a0 = 0.66, a1 = 0.80, b1 = 0.94;
+            const uint8_t navy = DitherShade(kNavy, 1.0 + std::min(t, a1) * 7.0, x, y);
+            const uint8_t violet =
+                DitherShade(kSlate, 5.5 + std::clamp((t - a0) / (b1 - a0), 0.0, 1.0) * 2.5, x, y);
+            const uint8_t glow = DitherShade(kFire, 2.0 + std::max(0.0, t - a1) * 55, x, y);
             uint8_t col;
-            if (mix <= Bayer(x, y) * 0.999)
-                col = DitherShade(kNavy, 1.0 + std::min(t, b1) * 7.5, x, y);
+            if (t < a0)
+                col = navy;
+            else if (t < a1)
+                col = (t - a0) / (a1 - a0) > Bayer(x, y) ? violet : navy;
             else
-                col = DitherShade(kFire, 2.0 + std::max(0.0, t - b0) * 40, x, y);
+                col = (t - a1) / (b1 - a1) > Bayer(x, y) ? glow : violet;
             c.Put(x, y, col);
         }
     }
