@@ -231,6 +231,14 @@ void TerrainTile(Canvas& c, int x, int y, const Look& own, const Look& edge, int
                     c.Put(x + px, y + py, Shade(kIce, 14));
             }
     }
+    if (edge.surface == Surface::Kerb) {
+        // A kerb: its lit top edge where it meets the tile's own surface.
+        for (int py = 0; py < 32; ++py)
+            for (int px = 0; px < 64; ++px)
+                if (edgeAt(px, py) &&
+                    (ownAt(px - 1, py) || ownAt(px + 1, py) || ownAt(px, py - 1) || ownAt(px, py + 1)))
+                    c.Put(x + px, y + py, Shade(edge.ramp, edge.base + 5));
+    }
     if (grassLip) {
         // The lip: the tile's outermost row of pixels on each edge that faces other terrain.
         for (int py = 0; py < 32; ++py)
