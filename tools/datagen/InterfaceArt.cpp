@@ -112,8 +112,7 @@ void OutlineBox(Canvas& c, double cx, double groundTop, double hw, double hh, do
         const Pt& a = p[k];
         const Pt& b = p[(k + 1) % 6];
         c.Line(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
-               static_cast<int>(std::lround(b.x)) - (k == 0 || k == 1 ? 0 : 0),
-               static_cast<int>(std::lround(b.y)), colour);
+               static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)), colour);
     }
 }
 

@@ -114,7 +114,6 @@ void PaintSurface(Canvas& c, int x, int y, const Look& l, const std::vector<bool
         for (int px = 0; px < 64; ++px)
             put(px, py, l.base);
     // Clumps on a 2x2 grid: a few darker, fewer lighter.
-    const int dark = l.surface == Surface::Water ? 1 : 1;
     const int clumpPerMille = l.surface == Surface::Water ? 60 : 130;
     for (int gy = 0; gy < 16; ++gy)
         for (int gx = 0; gx < 32; ++gx) {
@@ -122,7 +121,7 @@ void PaintSurface(Canvas& c, int x, int y, const Look& l, const std::vector<bool
             if (h >= static_cast<uint32_t>(clumpPerMille))
                 continue;
             bool lighter = h % 3 == 0 && l.surface != Surface::Water;
-            int shade = l.base + (lighter ? 1 : -dark);
+            int shade = l.base + (lighter ? 1 : -1);
             int wide = 2, tall = h % 2 ? 2 : 1;
             for (int dy = 0; dy < tall; ++dy)
                 for (int dx = 0; dx < wide; ++dx)
