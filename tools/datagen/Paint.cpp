@@ -68,11 +68,14 @@ void Paper(Canvas& c, int x, int y, int w, int h) {
 }
 
 void Speckle(Canvas& c, int x, int y, int w, int h, uint8_t colour, int perMille, uint32_t seed) {
+    // Clumps of two pixels on a grid of two, never single-pixel static.
     Rng rng(seed);
     for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-            if (static_cast<int>(rng.Next() % 1000) < perMille)
+        for (int xx = 0; xx + 1 < w; xx += 2)
+            if (static_cast<int>(rng.Next() % 1000) < perMille) {
                 c.Put(x + xx, y + yy, colour);
+                c.Put(x + xx + 1, y + yy, colour);
+            }
 }
 
 Canvas FrameStack(int w, int h, int frames, const std::function<void(Canvas&, int, int, int)>& draw) {
@@ -84,18 +87,26 @@ Canvas FrameStack(int w, int h, int frames, const std::function<void(Canvas&, in
 
 void ButtonFace(Canvas& c, int x, int y, int w, int h, int state) {
     c.FillRect(x, y, w, h, ui::kOpaqueBlack);
+    // Faces are small: clean steps of whole shades, no dither.
+    auto steps = [&](int ramp, double s0, double s1) {
+        for (int yy = 0; yy < h - 2; ++yy) {
+            double t = h > 3 ? yy / double(h - 3) : 0;
+            c.HLine(x + 1, x + w - 2, y + 1 + yy,
+                    Shade(ramp, static_cast<int>(std::lround(s0 + (s1 - s0) * t))));
+        }
+    };
     switch (state) {
     case 0:
-        Gradient(c, x + 1, y + 1, w - 2, h - 2, kNavy, 8.5, 4.5);
+        steps(kNavy, 8, 5);
         break;
     case 1:
-        Gradient(c, x + 1, y + 1, w - 2, h - 2, kNavy, 10.5, 6.5);
+        steps(kNavy, 10, 7);
         break;
     case 2:
-        Gradient(c, x + 1, y + 1, w - 2, h - 2, kNavy, 3.0, 5.5);
+        steps(kNavy, 3, 5);
         break;
     default:
-        Gradient(c, x + 1, y + 1, w - 2, h - 2, kGrey, 6.0, 4.0);
+        steps(kGrey, 6, 4);
         break;
     }
     uint8_t light = state == 3 ? Shade(kGrey, 9) : state == 2 ? Shade(kNavy, 2) : ui::kGoldLight;
