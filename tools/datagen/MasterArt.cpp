@@ -412,11 +412,11 @@ void DrawPiece(Canvas& c, int y0, int h, int frame, Piece piece, bool mask, uint
         }
         Canvas face(64, c.Height());
         face.FillPolygon(topFace, 1);
-        Rng rng(seed * 7919u + 3);
+        // The top: one shade with sparse two-pixel speckle.
         for (int y = 0; y < face.Height(); ++y)
             for (int x = 0; x < 64; ++x)
                 if (face.Get(x, y))
-                    c.Put(x, y, DitherShade(rampNo, shade + 1.2 + (rng.Unit() - 0.5) * 0.9, x, y));
+                    c.Put(x, y, Shade(rampNo, shade + 1 - (Hash(x >> 1, y, seed) % 1000 < 80 ? 1 : 0)));
         c.Line(static_cast<int>(f0.x), static_cast<int>(f0.y), static_cast<int>(f1.x), static_cast<int>(f1.y),
                Shade(rampNo, shade + 4));
         c.Line(static_cast<int>(n0.x), static_cast<int>(n0.y), static_cast<int>(n1.x), static_cast<int>(n1.y),
