@@ -103,19 +103,6 @@ void BridgeDeck(Canvas& c, double cx, double top, bool alongV) {
     c.FillPolygon(quad(0.70, 0.78, 0, -1), Shade(kGrey, 9));
 }
 
-// The 1-pixel outline of a box's silhouette, in the darkest shade of its walls.
-void OutlineBox(Canvas& c, double cx, double groundTop, double hw, double hh, double height, uint8_t colour) {
-    const Pt p[6] = {{cx, groundTop - height},  {cx + hw, groundTop + hh - height},
-                     {cx + hw, groundTop + hh}, {cx, groundTop + 2 * hh},
-                     {cx - hw, groundTop + hh}, {cx - hw, groundTop + hh - height}};
-    for (int k = 0; k < 6; ++k) {
-        const Pt& a = p[k];
-        const Pt& b = p[(k + 1) % 6];
-        c.Line(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
-               static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)), colour);
-    }
-}
-
 void DrawSkyline(Canvas& c) {
     const int w = c.Width(), h = c.Height();
     Rng rng(20240611u + w);

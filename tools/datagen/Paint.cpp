@@ -166,6 +166,21 @@ void IsoBox(Canvas& c, double cx, double groundTop, double halfW, double halfH, 
            static_cast<int>(botY) - 1, Shade(sideRamp, sideShade + 4));
 }
 
+void OutlineBox(Canvas& c, double cx, double groundTop, double hw, double hh, double height, uint8_t colour,
+                bool withTop) {
+    const Pt p[6] = {{cx, groundTop - height},  {cx + hw, groundTop + hh - height},
+                     {cx + hw, groundTop + hh}, {cx, groundTop + 2 * hh},
+                     {cx - hw, groundTop + hh}, {cx - hw, groundTop + hh - height}};
+    for (int k = 0; k < 6; ++k) {
+        if (!withTop && (k == 0 || k == 5))
+            continue;
+        const Pt& a = p[k];
+        const Pt& b = p[(k + 1) % 6];
+        c.Line(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+               static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)), colour);
+    }
+}
+
 void IsoWindows(Canvas& c, double cx, double groundTop, double halfW, double halfH, double height, int floors,
                 uint8_t lit, uint8_t dark, uint32_t seed) {
     Rng rng(seed);

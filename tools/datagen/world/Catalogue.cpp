@@ -115,6 +115,7 @@ Canvas House(int level, int variant, int rotation) {
     IsoBox(c, lot.cx, gt, hw, hh, h, wall, 12, wall, variant % 2 ? 11 : 12);
     IsoWindows(c, lot.cx, gt, hw, hh, h, floors, Shade(kAmber, 13), Shade(kSlate, 4), 7u + variant);
     Door(c, lot.cx, gt, hw, hh, rotation < 2);
+    OutlineBox(c, lot.cx, gt, hw, hh, h, Shade(wall, 2), floors > 2);
     if (floors <= 2)
         GableRoof(c, lot.cx, gt, hw, hh, h, 9 + 2 * (variant % 3), rotation % 2 == 0,
                   variant % 3 ? kBrick : kSlate, 8, wall, 11);
@@ -138,6 +139,7 @@ Canvas Shop(int level, int variant, int rotation, int forcedHeight = 0) {
     IsoWindows(c, lot.cx, gt, hw, hh, h, floors, Shade(kIce, 14), Shade(kNavy, 3), 31u + variant);
     ShopFront(c, lot.cx, gt, hw, hh, variant % 2 ? kBrick : kGold);
     Door(c, lot.cx, gt, hw, hh, rotation < 2);
+    OutlineBox(c, lot.cx, gt, hw, hh, h, Shade(side, 1));
     const double ox = rotation % 2 ? 7 : -7, oy = rotation < 2 ? 2 : -2;
     IsoBox(c, lot.cx + ox, gt - h + 5 + oy, 6, 3, 4 + level / 40, kGrey, 8, kGrey, 7);
     return c;
@@ -151,6 +153,7 @@ Canvas Factory(int level, int variant, int rotation) {
     Paving(c, lot, kEarth, 7.5, 300 + variant);
     const double hw = 26, hh = 13, gt = lot.Ground(hh);
     IsoBox(c, lot.cx, gt, hw, hh, h, kGrey, 10, variant % 2 ? kGrey : kBrick, variant % 2 ? 8 : 7);
+    OutlineBox(c, lot.cx, gt, hw, hh, h, Shade(variant % 2 ? kGrey : kBrick, 1));
     // Saw-tooth skylights along the roof.
     for (int k = 0; k < 3; ++k) {
         const double t = (k + 0.5) / 3.0;
