@@ -135,11 +135,15 @@ Canvas Shop(int level, int variant, int rotation, int forcedHeight = 0) {
     const int ramps[] = {kWater, kSlate, kSand, kTeal, kIce};
     const int side = ramps[variant % 5];
     const int shade = side == kTeal ? 6 : 10;
-    IsoBox(c, lot.cx, gt, hw, hh, h, kGrey, 11, side, shade);
+    // Offices: a flat glass roof, a lit pane across it and a parapet rim.
+    IsoBox(c, lot.cx, gt, hw, hh, h, kIce, 9, side, shade);
+    Diamond(c, lot.cx, gt - h + 3, hw - 6, hh - 3, Shade(kIce, 11));
+    Diamond(c, lot.cx - 2, gt - h + 5, hw - 12, hh - 6, Shade(kIce, 13));
     IsoWindows(c, lot.cx, gt, hw, hh, h, floors, Shade(kIce, 14), Shade(kNavy, 3), 31u + variant);
     ShopFront(c, lot.cx, gt, hw, hh, variant % 2 ? kBrick : kGold);
     Door(c, lot.cx, gt, hw, hh, rotation < 2);
-    OutlineBox(c, lot.cx, gt, hw, hh, h, Shade(side, 1));
+    OutlineBox(c, lot.cx, gt, hw, hh, h,
+               side == kTeal ? Shade(kTeal, 11) : Shade(side, 1)); // teal runs light to dark
     const double ox = rotation % 2 ? 7 : -7, oy = rotation < 2 ? 2 : -2;
     IsoBox(c, lot.cx + ox, gt - h + 5 + oy, 6, 3, 4 + level / 40, kGrey, 8, kGrey, 7);
     return c;
