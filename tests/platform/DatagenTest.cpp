@@ -455,6 +455,23 @@ TEST_F(DatagenTest, PaletteRampsAreDistinctAndTheCyclingRangeIsFree) {
         }
     }
     EXPECT_GT(looked, 100);
+    // The headerless packs of the map's units: records of u32 width, height, 1, pixels, four pad bytes.
+    for (const char* file : {"SingleUnits/single.dat", "SingleUnits/Other.dat", "SingleUnits/module.dat"}) {
+        const std::vector<uint8_t> b = pixtest::ReadAll(file);
+        size_t at = 0;
+        int records = 0, cycling = 0;
+        while (at + 12 <= b.size()) {
+            const size_t n = size_t{pixtest::GetLe32(b, at)} * pixtest::GetLe32(b, at + 4);
+            ASSERT_LE(at + 12 + n + 4, b.size()) << file;
+            cycling += static_cast<int>(std::count_if(b.begin() + static_cast<std::ptrdiff_t>(at + 12),
+                                                      b.begin() + static_cast<std::ptrdiff_t>(at + 12 + n),
+                                                      [](uint8_t i) { return i >= 204 && i <= 207; }));
+            at += 12 + n + 4;
+            ++records;
+        }
+        EXPECT_GT(records, 4) << file;
+        EXPECT_EQ(0, cycling) << file;
+    }
 }
 
 TEST_F(DatagenTest, WaveFilesAreShortPcmEffectsAndStreamedMusic) {
