@@ -120,6 +120,11 @@ void PaintSurface(Canvas& c, int x, int y, const Look& l, const std::vector<bool
             uint32_t h = Hash(gx, gy, seed) % 1000;
             if (h >= static_cast<uint32_t>(clumpPerMille))
                 continue;
+            // The quarter zoom keeps every fourth pixel of every fourth row: clumps that would leave a
+            // lone pixel there are left out, so the far view is calm.
+            const int x0 = gx * 2 + (gy & 1);
+            if ((x0 % 4 == 0 || x0 % 4 == 3) && gy % 2 == 0 && l.surface != Surface::Water)
+                continue;
             bool lighter = h % 3 == 0 && l.surface != Surface::Water;
             int shade = l.base + (lighter ? 1 : -1);
             int wide = 2, tall = h % 2 ? 2 : 1;
@@ -132,7 +137,8 @@ void PaintSurface(Canvas& c, int x, int y, const Look& l, const std::vector<bool
     case Surface::Grass:
         // Tufts: a light 2-pixel blade pair over a dark root.
         for (int k = 0; k < 9; ++k) {
-            int px = rng.Range(8, 54), py = rng.Range(4, 27);
+            // Columns 4n+1 and 4n+2 only: the quarter zoom never samples a tuft.
+            int px = rng.Range(2, 13) * 4 + 1, py = rng.Range(4, 27);
             if (!at(px - 1, py) || !at(px + 2, py + 1))
                 continue;
             put(px, py, l.base + 2);

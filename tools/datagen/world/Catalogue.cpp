@@ -43,6 +43,12 @@ struct Lot {
     double Ground(double halfH) const { return top + 16 - halfH; } // footprint top of an inset diamond
 };
 
+// The program shrinks a sprite to a half and a quarter by keeping whole rows; with a height that is a
+// multiple of 4 it keeps exactly every second and fourth row, so the rows of windows stay on the grid.
+int ZoomableHeight(int h) {
+    return (h + 3) / 4 * 4;
+}
+
 // A paved lot under a building.
 void Paving(Canvas& c, const Lot& lot, int ramp, double shade, uint32_t seed) {
     TerrainDiamond(c, lot.cx, lot.top + 1, 31, 15, ramp, shade, 0.6, seed);
@@ -106,7 +112,7 @@ void ShopFront(Canvas& c, double cx, double gt, double hw, double hh, int awning
 Canvas House(int level, int variant, int rotation) {
     const int floors = 1 + level / 50;
     const double h = 9.0 * floors + 4;
-    const int S = 32 + int(h) + 22;
+    const int S = ZoomableHeight(32 + int(h) + 22);
     Canvas c(64, S);
     Lot lot(S);
     Paving(c, lot, kGrass, 9.5, 100 + variant);
@@ -127,7 +133,7 @@ Canvas House(int level, int variant, int rotation) {
 Canvas Shop(int level, int variant, int rotation, int forcedHeight = 0) {
     const int floors = forcedHeight ? forcedHeight / 9 : 1 + level / 30;
     const double h = forcedHeight ? forcedHeight : 9.0 * floors + 5;
-    const int S = 32 + int(h) + 14;
+    const int S = ZoomableHeight(32 + int(h) + 14);
     Canvas c(64, S);
     Lot lot(S);
     Paving(c, lot, kGrey, 10.5, 200 + variant);
@@ -151,7 +157,7 @@ Canvas Shop(int level, int variant, int rotation, int forcedHeight = 0) {
 
 Canvas Factory(int level, int variant, int rotation) {
     const double h = 14 + level / 12.0;
-    const int S = 32 + int(h) + 36;
+    const int S = ZoomableHeight(32 + int(h) + 36);
     Canvas c(64, S);
     Lot lot(S);
     Paving(c, lot, kEarth, 7.5, 300 + variant);
