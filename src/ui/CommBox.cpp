@@ -132,7 +132,8 @@ CommBox::CommBox(int32_t left, int32_t top, int32_t right, int32_t bottom, const
     if (surface != nullptr && title != nullptr && SUCCEEDED(surface->GetDC(&dc))) {
         SelectObject(dc, UiFont);
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, PaletteIndexToRGB(UiColorTable[0]));
+        // Light on the chooser's navy title bar.
+        SetTextColor(dc, PaletteIndexToRGB(UiColorTable[15]));
         SetTextAlign(dc, TA_LEFT | TA_TOP);
         TextOutA(dc, 15, 10, title, static_cast<int>(std::strlen(title)));
         surface->ReleaseDC(dc);

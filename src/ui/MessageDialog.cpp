@@ -127,7 +127,8 @@ void MessageDialog::DrawText() {
         return;
     SelectObject(dc, font != nullptr ? font : UiFont);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, PaletteIndexToRGB(UiColorTable[0]));
+    // Light text on the navy panel.
+    SetTextColor(dc, PaletteIndexToRGB(UiColorTable[15]));
     SetTextAlign(dc, TA_CENTER | TA_TOP);
     int32_t lineHeight = GetLineHeight(dc, 0);
     textHeight = 0;
@@ -169,11 +170,24 @@ void MessageDialog::CreateButtons() {
     }
 }
 
+void MessageDialog::DrawFrame(LPDIRECTDRAWSURFACE surface) {
+    // The gold double frame of the house style: a dark outer line, the gold, a light inner line.
+    const int32_t w = Width(), h = Height();
+    const int32_t colours[3] = {UiColorTable[13], UiColorTable[14], UiColorTable[5]};
+    for (int i = 0; i < 3; ++i) {
+        FillSurfaceRect(surface, i, i, w - i, i + 1, colours[i]);
+        FillSurfaceRect(surface, i, h - 1 - i, w - i, h - i, colours[i]);
+        FillSurfaceRect(surface, i, i, i + 1, h - i, colours[i]);
+        FillSurfaceRect(surface, w - 1 - i, i, w - i, h - i, colours[i]);
+    }
+}
+
 void MessageDialog::Draw() {
     LPDIRECTDRAWSURFACE surface = GetSurface();
     if (surface == nullptr)
         return;
     FillSurface(surface, nullptr, UiColorTable[7]);
+    DrawFrame(surface);
     DrawText();
     DrawIcon();
     CreateButtons();

@@ -16,6 +16,7 @@ public:
     void Draw() override;
     void DrawText();
     void DrawIcon();
+    void DrawFrame(LPDIRECTDRAWSURFACE surface);
     void CreateButtons();
     void CreateIcon();
 

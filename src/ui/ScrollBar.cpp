@@ -203,6 +203,9 @@ void ArrowScrollBar::LayoutParts() {
     }
     firstButton->SetRect(&a);
     secondButton->SetRect(&b);
+    static_cast<TextButton*>(firstButton)->glyph = vertical ? TextButton::Glyph::Up : TextButton::Glyph::Left;
+    static_cast<TextButton*>(secondButton)->glyph =
+        vertical ? TextButton::Glyph::Down : TextButton::Glyph::Right;
 }
 
 int32_t ArrowScrollBar::PixelsPerUnit() const {
@@ -210,13 +213,30 @@ int32_t ArrowScrollBar::PixelsPerUnit() const {
     return units > 0 ? (Length() - 2 * kButtonSize) / units : 0;
 }
 
+namespace {
+
+// A thumb in the house style: a gold face with a lit upper-left edge and a shaded lower-right one.
+void DrawGoldThumb(LPDIRECTDRAWSURFACE surface, int32_t l, int32_t t, int32_t r, int32_t b) {
+    FillSurfaceRect(surface, l, t, r, b, UiColorTable[14]);
+    if (r - l < 3 || b - t < 3)
+        return;
+    FillSurfaceRect(surface, l, t, r, t + 1, UiColorTable[5]);
+    FillSurfaceRect(surface, l, t, l + 1, b, UiColorTable[5]);
+    FillSurfaceRect(surface, l, b - 1, r, b, UiColorTable[13]);
+    FillSurfaceRect(surface, r - 1, t, r, b, UiColorTable[13]);
+}
+
+} // namespace
+
 void ArrowScrollBar::Draw() {
     LPDIRECTDRAWSURFACE surface = GetSurface();
     if (surface == nullptr || hidden)
         return;
     int32_t x = 0, y = 0;
     GetOrigin(&x, &y);
-    FillSurfaceRect(surface, x, y, x + Width(), y + Height(), UiColorTable[1]);
+    // A dark well for the track, framed like the lists it scrolls.
+    FillSurfaceRect(surface, x, y, x + Width(), y + Height(), UiColorTable[13]);
+    FillSurfaceRect(surface, x + 1, y + 1, x + Width() - 1, y + Height() - 1, UiColorTable[9]);
     int32_t length = Length();
     if (thumb != nullptr && length > 2 * buttonSize) {
         int32_t u = PixelsPerUnit();
@@ -225,7 +245,7 @@ void ArrowScrollBar::Draw() {
         RECT r = vertical ? RECT{0, from, Width(), to} : RECT{from, 0, to, Height()};
         thumb->SetRect(&r);
         if (to > from)
-            FillSurfaceRect(surface, x + r.left, y + r.top, x + r.right, y + r.bottom, UiColorTable[2]);
+            DrawGoldThumb(surface, x + r.left, y + r.top, x + r.right, y + r.bottom);
     }
     if (firstButton != nullptr)
         firstButton->Refresh();
@@ -349,7 +369,7 @@ void SkinnedScrollBarEx::Draw() {
         RECT r = vertical ? RECT{0, from, Width(), to} : RECT{from, 0, to, Height()};
         thumb->SetRect(&r);
         int32_t tx = x + r.left, ty = y + r.top;
-        FillSurfaceRect(surface, tx, ty, x + r.right, y + r.bottom, UiColorTable[2]);
+        DrawGoldThumb(surface, tx, ty, x + r.right, y + r.bottom);
         const int32_t* aw = styleWords + (dragging ? 8 : 4);
         const int32_t* mw = middleWords + (dragging ? 4 : 0);
         RECT a{aw[0], aw[1], aw[2], aw[3]};

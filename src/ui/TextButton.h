@@ -1,5 +1,5 @@
-// A grey push button drawn with GDI: a fill, a centred text and a two-pixel bevel that turns
-// inward while pressed.
+// A gold push button drawn with GDI in the house style of the title: a fill, a centred dark text and a
+// two-pixel bevel that turns inward while pressed.
 #pragma once
 
 #include "ui/CaptionButton.h"
@@ -13,6 +13,16 @@ public:
 
     void Draw() override;
 
+    // The face colours; the palette's nearest entries are drawn.
+    static constexpr COLORREF kLight = RGB(255, 236, 170);
+    static constexpr COLORREF kDark = RGB(110, 70, 20);
+    static constexpr COLORREF kFace = RGB(214, 160, 48);
+    static constexpr COLORREF kHoverFace = RGB(248, 206, 96);
+
+    // An arrow drawn in the caption's colour in place of a text (the scroll bars' buttons).
+    enum class Glyph { None, Up, Down, Left, Right };
+    Glyph glyph = Glyph::None;
+
     HPEN lightPen = nullptr;
     HPEN darkPen = nullptr;
     HBRUSH normalBrush = nullptr;
@@ -20,4 +30,5 @@ public:
 
 private:
     void Init(const char* text);
+    void DrawGlyph(HDC dc, const RECT& r) const;
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -390,6 +391,87 @@ TEST_F(DatagenTest, PaletteFrameStripsAndMapPictures) {
         s->Release();
     }
     EXPECT_GE(maps, 2);
+}
+
+// The ramps of the designed palette: dark to light in steps the eye can tell apart, darks with a cooler
+// cast than lights, no two ramps of nearly one colour; the interface's text and its backgrounds far
+// apart in lightness; and no picture drawing with the entries kept for palette cycling.
+TEST_F(DatagenTest, PaletteRampsAreDistinctAndTheCyclingRangeIsFree) {
+    LPDIRECTDRAWPALETTE pal = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
+    ASSERT_NE(pal, nullptr);
+    const PALETTEENTRY* e = pal->Entries();
+    auto dist = [&](int a, int b) {
+        const double r = e[a].peRed - e[b].peRed, g = e[a].peGreen - e[b].peGreen,
+                     bl = e[a].peBlue - e[b].peBlue;
+        return std::sqrt(r * r + g * g + bl * bl);
+    };
+    auto lum = [&](int i) { return 0.3 * e[i].peRed + 0.59 * e[i].peGreen + 0.11 * e[i].peBlue; };
+    auto blueShare = [&](int i) {
+        return e[i].peBlue / std::max(1.0, double(e[i].peRed + e[i].peGreen + e[i].peBlue));
+    };
+    // Ramps of sixteen shades, darkest first (0: greys after the transparent entry; 6, the fire glow, has
+    // no cool darks).
+    const int ramps[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15};
+    for (int r : ramps) {
+        for (int s = r == 0 ? 1 : 0; s < 15; ++s) {
+            const int i = 16 * r + s;
+            EXPECT_GT(lum(i + 1), lum(i)) << "ramp " << r << " shade " << s;
+            EXPECT_GE(dist(i, i + 1), 9.0) << "ramp " << r << " shade " << s;
+        }
+        if (r != 6) {
+            EXPECT_GT(blueShare(16 * r + 1), blueShare(16 * r + 14)) << "ramp " << r;
+        }
+    }
+    for (int a : ramps)
+        for (int b : ramps)
+            if (a < b) {
+                EXPECT_GE(dist(16 * a + 8, 16 * b + 8), 40.0) << "ramps " << a << " and " << b;
+            }
+    // Text on its background, as the controls draw it: list text and selections on the dark well, the
+    // message panel's text, disabled text on the panel, dark captions on light faces.
+    const std::pair<int, int> pairs[] = {{194, 237}, {255, 234}, {255, 16}, {17, 16}, {237, 255}, {237, 137}};
+    for (const auto& [text, back] : pairs)
+        EXPECT_GE(std::abs(lum(text) - lum(back)), 70.0) << text << " on " << back;
+    pal->Release();
+
+    int looked = 0;
+    for (const auto& [file, names] :
+         {std::pair{"Interface86.ICF", &kInterfaceSizes}, std::pair{"Master.ICF", &kMasterSizes}}) {
+        ImagePack pack(file, "Collection");
+        for (const auto& [name, size] : *names) {
+            DDSURFACEDESC desc{};
+            LPDIRECTDRAWSURFACE s = pack.LoadSurface(name.c_str(), &desc, 0, kSpriteCaps);
+            if (!s)
+                continue;
+            int cycling = 0;
+            for (int y = 0; y < s->Height(); ++y)
+                for (int x = 0; x < s->Width(); ++x) {
+                    const uint8_t i = s->Bits()[y * s->Pitch() + x];
+                    cycling += i >= 204 && i <= 207;
+                }
+            EXPECT_EQ(0, cycling) << host::Cp950ToUtf8(name);
+            ++looked;
+            s->Release();
+        }
+    }
+    EXPECT_GT(looked, 100);
+    // The headerless packs of the map's units: records of u32 width, height, 1, pixels, four pad bytes.
+    for (const char* file : {"SingleUnits/single.dat", "SingleUnits/Other.dat", "SingleUnits/module.dat"}) {
+        const std::vector<uint8_t> b = pixtest::ReadAll(file);
+        size_t at = 0;
+        int records = 0, cycling = 0;
+        while (at + 12 <= b.size()) {
+            const size_t n = size_t{pixtest::GetLe32(b, at)} * pixtest::GetLe32(b, at + 4);
+            ASSERT_LE(at + 12 + n + 4, b.size()) << file;
+            cycling += static_cast<int>(std::count_if(b.begin() + static_cast<std::ptrdiff_t>(at + 12),
+                                                      b.begin() + static_cast<std::ptrdiff_t>(at + 12 + n),
+                                                      [](uint8_t i) { return i >= 204 && i <= 207; }));
+            at += 12 + n + 4;
+            ++records;
+        }
+        EXPECT_GT(records, 4) << file;
+        EXPECT_EQ(0, cycling) << file;
+    }
 }
 
 TEST_F(DatagenTest, WaveFilesAreShortPcmEffectsAndStreamedMusic) {

@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "host/Charset.h"
+#include "host/Gdi.h"
 #include "ui/AnimButton.h"
 #include "ui/AppWindow.h"
 #include "ui/BitmapButton.h"
@@ -92,10 +93,14 @@ TEST_F(ButtonTest, TheBevelTurnsInwardWhilePressed) {
     Journal j;
     Owner owner(j);
     TextButton button(100, 100, 200, 140, "選項", 3, &owner);
-    const int light = 11, dark = 3; // the grey ramp's nearest to 192 and 64
+    PALETTEENTRY entries[256];
+    ASSERT_EQ(DD_OK, ScreenPalette->GetEntries(0, 0, 256, entries));
+    auto nearest = [&](COLORREF c) { return static_cast<int>(host::NearestPaletteIndex(entries, c)); };
+    const int light = nearest(TextButton::kLight), dark = nearest(TextButton::kDark);
+    ASSERT_NE(light, dark);
     EXPECT_EQ(light, At(BackBuffer, 100, 120));
     EXPECT_EQ(dark, At(BackBuffer, 199, 120));
-    EXPECT_EQ(7, At(BackBuffer, 110, 105)); // the normal fill, grey 128
+    EXPECT_EQ(nearest(TextButton::kFace), At(BackBuffer, 110, 105)); // the normal fill
     button.OnPressDown();
     EXPECT_EQ(dark, At(BackBuffer, 100, 120));
     EXPECT_EQ(light, At(BackBuffer, 199, 120));
@@ -103,6 +108,37 @@ TEST_F(ButtonTest, TheBevelTurnsInwardWhilePressed) {
     EXPECT_GT(Count(BackBuffer, RECT{102, 102, 198, 138}, UiColorTable[0]), 20);
     button.Hide();
     EXPECT_EQ(static_cast<int>(button.backColor), At(BackBuffer, 150, 120));
+}
+
+// The scroll bars' buttons carry an arrow: a triangle in the caption colour, widest at its base and
+// pointing the way it was asked to.
+TEST_F(ButtonTest, ArrowGlyphPointsItsWay) {
+    Journal j;
+    Owner owner(j);
+    const int ink = UiColorTable[0];
+    struct Case {
+        TextButton::Glyph glyph;
+        bool vertical, tipFirst; // tip at the top / left
+    };
+    for (const Case& k :
+         {Case{TextButton::Glyph::Up, true, true}, Case{TextButton::Glyph::Down, true, false},
+          Case{TextButton::Glyph::Left, false, true}, Case{TextButton::Glyph::Right, false, false}}) {
+        TextButton button(100, 100, 140, 140, "", 3, &owner);
+        button.glyph = k.glyph;
+        button.Draw();
+        // Ink across each row (vertical arrows) or column (horizontal ones) of the button's middle.
+        std::vector<int> runs;
+        for (int i = 104; i < 136; ++i) {
+            const RECT line = k.vertical ? RECT{102, i, 138, i + 1} : RECT{i, 102, i + 1, 138};
+            const int n = Count(BackBuffer, line, ink);
+            if (n > 0)
+                runs.push_back(n);
+        }
+        ASSERT_GE(runs.size(), 3u) << static_cast<int>(k.glyph);
+        EXPECT_EQ(1, k.tipFirst ? runs.front() : runs.back()) << static_cast<int>(k.glyph);
+        EXPECT_GT(k.tipFirst ? runs.back() : runs.front(), 4) << static_cast<int>(k.glyph);
+        button.Hide();
+    }
 }
 
 TEST_F(ButtonTest, BitmapButtonPicksItsPictureByState) {

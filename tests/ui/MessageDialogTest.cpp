@@ -49,4 +49,12 @@ TEST_F(MessageDialogTest, RendersASampleDialog) {
     // The dialog's surface reached the frame: its grey fill stands where the box is.
     EXPECT_EQ(UiColorTable[7], Pixel(690, 130));
     EXPECT_NE(UiColorTable[7], Pixel(290, 195)); // the icon
+    // The house style: a gold frame round the navy panel, and light text on it.
+    EXPECT_EQ(UiColorTable[14], Pixel(261, 200));
+    EXPECT_EQ(UiColorTable[14], Pixel(480, 298));
+    int light = 0;
+    for (int y = 160; y < 210; ++y)
+        for (int x = 400; x < 560; ++x)
+            light += Pixel(x, y) == UiColorTable[15];
+    EXPECT_GT(light, 40);
 }

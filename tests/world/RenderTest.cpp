@@ -193,4 +193,61 @@ TEST_F(RenderTest, LandscapeAtEveryZoomAndRotation) {
         }
 }
 
+// One land cell in open water, drawn in every rotation: each water cell beside it carries its beach on
+// the side that faces the land (just outside each edge and corner of the land cell the ground is not
+// water), its far side stays open water (no beach on the wrong edge, no spurs), and the land cell
+// itself is grass.
+TEST_F(RenderTest, ShoresFaceTheLandInEveryRotation) {
+    pixtest::BmpSpec spec;
+    spec.width = spec.height = 64;
+    for (int i = 0; i < 256; ++i)
+        spec.colours.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+    spec.rows.assign(64, std::vector<uint8_t>(64, 40));
+    spec.rows[32][32] = 191;
+    fs::create_directories("maps");
+    pixtest::WriteAll("maps/Isle.bmp", pixtest::MakeBmp(spec));
+    ASSERT_EQ(1, TheMapView.CreateFromPicture("Isle"));
+    ASSERT_EQ(2, TheMapView.Cell(32, 32)->TerrainKind());
+    ASSERT_EQ(3, TheMapView.Cell(31, 32)->TerrainKind());
+    PALETTEENTRY e[256];
+    ASSERT_EQ(DD_OK, palette_->GetEntries(0, 0, 256, e));
+    auto isWater = [&](uint8_t i) {
+        return i != 0 && e[i].peBlue > e[i].peRed + 30 && e[i].peBlue > e[i].peGreen;
+    };
+    auto isGrass = [&](uint8_t i) {
+        return i != 0 && e[i].peGreen > e[i].peBlue && e[i].peGreen > e[i].peRed;
+    };
+    struct Probe {
+        int dx, dy; // from the top-left of the land cell's tile box
+        bool water;
+        const char* where;
+    };
+    const Probe probes[] = {
+        {16, 5, false, "outside the upper-left edge"},
+        {47, 5, false, "outside the upper-right edge"},
+        {16, 26, false, "outside the lower-left edge"},
+        {47, 26, false, "outside the lower-right edge"},
+        {31, -3, false, "above the top corner"},
+        {31, 34, false, "below the bottom corner"},
+        {-3, 15, false, "left of the left corner"},
+        {66, 15, false, "right of the right corner"},
+        {-16, -5, true, "far edge of the upper-left neighbour"},
+        {79, -5, true, "far edge of the upper-right neighbour"},
+        {-16, 36, true, "far edge of the lower-left neighbour"},
+        {79, 36, true, "far edge of the lower-right neighbour"},
+        {31, -24, true, "two cells up"},
+    };
+    for (int r = 0; r < 4; ++r) {
+        SetProjection(1, r);
+        CentreOnMiddle();
+        Paint(false);
+        POINT p;
+        TheMapView.CellToScreen(32, 32, 0, &p, -1);
+        auto at = [&](int dx, int dy) { return lower_->Bits()[(p.y + dy) * lower_->Pitch() + p.x + dx]; };
+        EXPECT_TRUE(isGrass(at(32, 16))) << "rotation " << r;
+        for (const Probe& q : probes)
+            EXPECT_EQ(q.water, isWater(at(q.dx, q.dy))) << "rotation " << r << ", " << q.where;
+    }
+}
+
 } // namespace

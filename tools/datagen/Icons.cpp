@@ -9,6 +9,8 @@
 namespace datagen {
 namespace {
 
+constexpr double kArchPi = 3.14159265358979;
+
 // Maps unit coordinates of the icon box to pixels and picks colours.
 struct Pen {
     Canvas& c;
@@ -17,10 +19,15 @@ struct Pen {
 
     double X(double u) const { return x + u * s; }
     double Y(double v) const { return y + v * s; }
-    uint8_t Col(int ramp, int shade) const {
-        return dim ? Shade(kGrey, std::clamp(shade - 3, 3, 10)) : Shade(ramp, shade);
+    // Greyed, each colour keeps its own lightness (squeezed into the middle greys), so the drawing's
+    // detail survives on a disabled button.
+    static uint8_t Grey(uint8_t index) {
+        const Rgb& e = DesignedPalette()[index];
+        double lum = (0.3 * e.r + 0.59 * e.g + 0.11 * e.b) / 255.0;
+        return Shade(kGrey, 3 + static_cast<int>(std::lround(lum * 9)));
     }
-    uint8_t Raw(uint8_t index) const { return dim ? Shade(kGrey, 8) : index; }
+    uint8_t Col(int ramp, int shade) const { return dim ? Grey(Shade(ramp, shade)) : Shade(ramp, shade); }
+    uint8_t Raw(uint8_t index) const { return dim ? Grey(index) : index; }
 
     void Poly(std::vector<Pt> pts, uint8_t col) const {
         for (Pt& p : pts) {
@@ -58,6 +65,14 @@ void House(const Pen& p, uint8_t wall, uint8_t roof) {
     p.Rect(0.22, 0.48, 0.78, 0.86, wall);
     p.Poly({{0.12, 0.5}, {0.5, 0.16}, {0.88, 0.5}}, roof);
     p.Flat(0.44, 0.64, 0.56, 0.86, p.Col(kEarth, 4));
+}
+
+// A hand-set picture: '#' fill, 'X' outline, anything else left alone.
+void PixelMask(Canvas& c, int x, int y, const char* const* rows, int count, uint8_t fill, uint8_t outline) {
+    for (int r = 0; r < count; ++r)
+        for (int k = 0; rows[r][k] != 0; ++k)
+            if (rows[r][k] == '#' || rows[r][k] == 'X')
+                c.Put(x + k, y + r, rows[r][k] == '#' ? fill : outline);
 }
 
 } // namespace
@@ -109,50 +124,80 @@ void DrawIcon(Canvas& c, int x, int y, int w, int h, Icon icon, bool dim) {
         p.Poly({{0.5, 0.02}, {0.54, 0.12}, {0.46, 0.12}}, gold);
         p.Rect(0.36, 0.36, 0.64, 0.44, p.Col(kWater, 11));
         break;
-    case Icon::Wrench:
-        p.Stroke(0.26, 0.74, 0.62, 0.38, 0.12, p.Col(kGrey, 12));
-        p.Disc(0.66, 0.32, 0.17, p.Col(kGrey, 12));
-        p.Flat(0.64, 0.14, 0.76, 0.3, p.Raw(Shade(kNavy, 4)));
+    case Icon::Wrench: {
+        // An open-ended spanner: a broad handle and a head whose jaw opens to the upper right.
+        p.Poly({{0.14, 0.78}, {0.22, 0.86}, {0.62, 0.46}, {0.54, 0.38}}, p.Col(kGrey, 12));
+        p.Disc(0.66, 0.34, 0.22, p.Col(kGrey, 12));
+        p.c.FillPolygon({{p.X(0.64), p.Y(0.36)}, {p.X(0.72), p.Y(0.02)}, {p.X(0.98), p.Y(0.28)}},
+                        p.Raw(Shade(kNavy, 3)));
+        p.Flat(0.2, 0.76, 0.26, 0.82, p.Col(kGrey, 7));
         break;
+    }
     case Icon::Road:
     case Icon::TwoLane:
-        p.Poly({{0.3, 0.92}, {0.44, 0.08}, {0.56, 0.08}, {0.7, 0.92}}, p.Col(kGrey, 5));
-        for (int i = 0; i < 4; ++i)
-            p.Flat(0.485, 0.14 + i * 0.2, 0.515, 0.24 + i * 0.2, gold);
-        break;
     case Icon::SixLane:
-        p.Poly({{0.12, 0.92}, {0.36, 0.08}, {0.64, 0.08}, {0.88, 0.92}}, p.Col(kGrey, 5));
-        for (int l = -1; l <= 1; l += 2)
-            for (int i = 0; i < 4; ++i)
-                p.Flat(0.5 + l * 0.1 - 0.015, 0.14 + i * 0.2, 0.5 + l * 0.1 + 0.015, 0.24 + i * 0.2, white);
-        p.Flat(0.49, 0.1, 0.51, 0.92, gold);
-        break;
-    case Icon::Avenue:
-        p.Poly({{0.3, 0.92}, {0.44, 0.08}, {0.56, 0.08}, {0.7, 0.92}}, p.Col(kGrey, 5));
-        for (int i = 0; i < 3; ++i) {
-            p.Disc(0.18 + i * 0.04, 0.25 + i * 0.28, 0.09, p.Col(kLeaf, 9));
-            p.Disc(0.82 - i * 0.04, 0.25 + i * 0.28, 0.09, p.Col(kLeaf, 9));
+    case Icon::Avenue: {
+        // A road seen from above: verges, a lit kerb on the left and a shaded one on the right, asphalt
+        // and its markings.
+        const bool wide = icon == Icon::SixLane;
+        const double l = wide ? 0.14 : 0.28, r = wide ? 0.86 : 0.72;
+        p.Rect(0.06, 0.06, 0.94, 0.94, p.Col(kGrass, 8));
+        p.Flat(l - 0.08, 0.07, r + 0.08, 0.94, p.Col(kGrey, 11));
+        p.Flat(l, 0.07, r, 0.94, p.Col(kGrey, 4));
+        p.Flat(l - 0.08, 0.07, l - 0.04, 0.94, p.Col(kGrey, 14));
+        p.Flat(r + 0.04, 0.07, r + 0.08, 0.94, p.Col(kGrey, 6));
+        if (wide) {
+            for (double u : {0.38, 0.62})
+                for (int i = 0; i < 3; ++i)
+                    p.Flat(u - 0.025, 0.1 + i * 0.3, u + 0.025, 0.26 + i * 0.3, white);
+            p.Flat(0.47, 0.07, 0.53, 0.94, gold);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                p.Flat(0.46, 0.1 + i * 0.3, 0.54, 0.26 + i * 0.3, gold);
         }
+        if (icon == Icon::Avenue)
+            for (int i = 0; i < 2; ++i) {
+                p.Disc(0.13, 0.28 + i * 0.44, 0.1, p.Col(kLeaf, 9));
+                p.Disc(0.87, 0.28 + i * 0.44, 0.1, p.Col(kLeaf, 9));
+            }
         break;
+    }
     case Icon::Ramp:
         p.Poly({{0.08, 0.84}, {0.92, 0.3}, {0.92, 0.46}, {0.08, 0.92}}, p.Col(kGrey, 7));
         p.Rect(0.78, 0.44, 0.86, 0.9, p.Col(kGrey, 10));
         break;
     case Icon::Rail:
-        p.Stroke(0.36, 0.92, 0.45, 0.08, 0.05, p.Col(kGrey, 11));
-        p.Stroke(0.64, 0.92, 0.55, 0.08, 0.05, p.Col(kGrey, 11));
+        // A track seen from above: the ballast bed, dark sleepers and two steel rails.
+        p.Rect(0.06, 0.06, 0.94, 0.94, p.Col(kGrass, 8));
+        p.Flat(0.22, 0.07, 0.78, 0.94, p.Col(kSand, 6));
         for (int i = 0; i < 5; ++i)
-            p.Stroke(0.3 + i * 0.02, 0.84 - i * 0.17, 0.7 - i * 0.02, 0.84 - i * 0.17, 0.05,
-                     p.Col(kEarth, 7));
+            p.Flat(0.26, 0.1 + i * 0.17, 0.74, 0.17 + i * 0.17, p.Col(kEarth, 3));
+        for (double u : {0.34, 0.62}) {
+            p.Flat(u, 0.07, u + 0.05, 0.94, p.Col(kGrey, 13));
+            p.Flat(u + 0.05, 0.07, u + 0.07, 0.94, p.Col(kGrey, 3));
+        }
         break;
-    case Icon::Bridge:
-        p.Flat(0.04, 0.62, 0.96, 0.9, p.Col(kWater, 8));
-        p.Rect(0.04, 0.46, 0.96, 0.56, p.Col(kGrey, 10));
-        for (double u : {0.24, 0.5, 0.76})
-            p.Rect(u - 0.04, 0.56, u + 0.04, 0.86, p.Col(kGrey, 8));
-        p.Stroke(0.04, 0.46, 0.5, 0.2, 0.03, white);
-        p.Stroke(0.5, 0.2, 0.96, 0.46, 0.03, white);
+    case Icon::Bridge: {
+        // An arch over water: the water, the arch, the deck on top with its hangers.
+        p.Flat(0.04, 0.7, 0.96, 0.92, p.Col(kWater, 8));
+        for (int i = 0; i < 2; ++i)
+            p.Flat(0.1 + i * 0.5, 0.78 + i * 0.06, 0.3 + i * 0.5, 0.81 + i * 0.06, p.Col(kWater, 12));
+        std::vector<Pt> arch;
+        for (int k = 0; k <= 12; ++k) {
+            double a = kArchPi * k / 12;
+            arch.push_back({0.5 - 0.4 * std::cos(a), 0.8 - 0.42 * std::sin(a)});
+        }
+        for (int k = 12; k >= 0; --k) {
+            double a = kArchPi * k / 12;
+            arch.push_back({0.5 - 0.3 * std::cos(a), 0.8 - 0.32 * std::sin(a)});
+        }
+        p.Poly(arch, p.Col(kGrey, 12));
+        for (double u : {0.3, 0.5, 0.7})
+            p.Flat(u - 0.02, 0.36, u + 0.02,
+                   0.8 - 0.32 * std::sqrt(std::max(0.0, 1 - std::pow((u - 0.5) / 0.3, 2))), p.Col(kGrey, 9));
+        p.Rect(0.02, 0.3, 0.98, 0.38, p.Col(kGrey, 13));
         break;
+    }
     case Icon::Bus:
         p.Rect(0.12, 0.26, 0.88, 0.74, p.Col(kAmber, 11));
         for (int i = 0; i < 4; ++i)
@@ -407,8 +452,24 @@ void DrawIcon(Canvas& c, int x, int y, int w, int h, Icon icon, bool dim) {
         p.Disc(0.42, 0.28, 0.06, white);
         break;
     case Icon::Play:
+        if (std::min(w, h) <= 16) {
+            // Small: a hand-set triangle, 5 wide and 9 tall with its outline.
+            static const char* const kMask[9] = {"X....", "XX...", "X#X..", "X##X.", "X###X",
+                                                 "X##X.", "X#X..", "XX...", "X...."};
+            PixelMask(c, x + w / 2 - 2, y + h / 2 - 4, kMask, 9, p.Col(kGrass, 13), p.Raw(ui::kOpaqueBlack));
+            break;
+        }
         p.Poly({{0.28, 0.16}, {0.82, 0.5}, {0.28, 0.84}}, p.Col(kGrass, 13));
         break;
+    case Icon::Power: {
+        // The ring-and-bar symbol, hand-set for 12 x 12.
+        static const char* const kMask[12] = {"....XXXX....", "..XXX##XXX..", ".X#X.##.X#X.", "X#X..##..X#X",
+                                              "X#X..##..X#X", "X#X..XX..X#X", "X#X......X#X", "X#X......X#X",
+                                              ".X#X....X#X.", "..X##XX##X..", "...XX##XX...", "....XXXX...."};
+        PixelMask(c, x + (w - 12) / 2, y + (h - 12) / 2, kMask, 12, p.Col(kGrass, 12),
+                  p.Raw(ui::kOpaqueBlack));
+        break;
+    }
     case Icon::Pause:
         p.Rect(0.26, 0.18, 0.42, 0.82, p.Col(kAmber, 13));
         p.Rect(0.58, 0.18, 0.74, 0.82, p.Col(kAmber, 13));

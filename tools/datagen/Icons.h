@@ -73,6 +73,7 @@ enum class Icon {
     Religion,
     School,
     Hospital,
+    Power,
 };
 
 // dim draws the greyed look of a disabled button.

@@ -79,6 +79,30 @@ const ScreenLayout kLayouts[2] = {
 
 // ---------------------------------------------------------------- the title picture
 
+// A point of a ground cell: u toward its right corner, v toward its left corner.
+Pt CellPoint(double cx, double top, double u, double v) {
+    return {cx + (u - v) * 32.0, top + (u + v) * 16.0};
+}
+
+// A road deck across a river cell, along v (alongV) or along u: its shadow on the water, a front face,
+// the asphalt and a lit and a shaded parapet.
+void BridgeDeck(Canvas& c, double cx, double top, bool alongV) {
+    auto quad = [&](double a0, double a1, double dx, double dy) {
+        std::vector<Pt> q;
+        const double ends[4][2] = {{a0, 0}, {a1, 0}, {a1, 1}, {a0, 1}};
+        for (const auto& e : ends) {
+            Pt p = alongV ? CellPoint(cx, top, e[0], e[1]) : CellPoint(cx, top, e[1], e[0]);
+            q.push_back({p.x + dx, p.y + dy});
+        }
+        return q;
+    };
+    c.FillPolygon(quad(0.22, 0.78, 5, 6), Shade(kWater, 2));
+    c.FillPolygon(quad(0.22, 0.78, 0, 3), Shade(kGrey, 4));
+    c.FillPolygon(quad(0.22, 0.78, 0, 0), Shade(kGrey, 6));
+    c.FillPolygon(quad(0.22, 0.30, 0, -1), Shade(kGrey, 12));
+    c.FillPolygon(quad(0.70, 0.78, 0, -1), Shade(kGrey, 9));
+}
+
 void DrawSkyline(Canvas& c) {
     const int w = c.Width(), h = c.Height();
     Rng rng(20240611u + w);
@@ -87,11 +111,20 @@ void DrawSkyline(Canvas& c) {
     for (int y = 0; y < h; ++y) {
         double t = std::min(1.0, y / double(horizon));
         for (int x = 0; x < w; ++x) {
+            // Navy overhead, through violet, into the red-gold glow: each pair of neighbouring ramps is
+            // dithered into the other over a band, at shades of about the same lightness.
+            const double a0 = 0.66, a1 = 0.80, b1 = 0.94;
+            const uint8_t navy = DitherShade(kNavy, 1.0 + std::min(t, a1) * 7.0, x, y);
+            const uint8_t violet =
+                DitherShade(kSlate, 5.5 + std::clamp((t - a0) / (b1 - a0), 0.0, 1.0) * 2.5, x, y);
+            const uint8_t glow = DitherShade(kFire, 2.0 + std::max(0.0, t - a1) * 55, x, y);
             uint8_t col;
-            if (t < 0.86)
-                col = DitherShade(kNavy, 1.0 + t * 8.2, x, y);
+            if (t < a0)
+                col = navy;
+            else if (t < a1)
+                col = (t - a0) / (a1 - a0) > Bayer(x, y) ? violet : navy;
             else
-                col = DitherShade(kFire, 3.0 + (t - 0.86) * 36, x, y);
+                col = (t - a1) / (b1 - a1) > Bayer(x, y) ? glow : violet;
             c.Put(x, y, col);
         }
     }
@@ -124,9 +157,11 @@ void DrawSkyline(Canvas& c) {
             bool river = std::abs((i - j) - 4 + bend) <= 1;
             uint32_t seed = static_cast<uint32_t>(i * 7919 + j * 104729);
             if (river) {
-                TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kWater, road ? 6.5 : 5.0, 0.8, seed);
-                if (road) // a bridge deck over the water
-                    Diamond(c, cx, top + 4, tileW / 2.0 - 12, tileH / 2.0 - 6, Shade(kGrey, 7));
+                TerrainDiamond(c, cx, top, tileW / 2.0, tileH / 2.0, kWater, 5.0, 0.8, seed);
+                if (i % 5 == 0)
+                    BridgeDeck(c, cx, top, true);
+                if (j % 6 == 0)
+                    BridgeDeck(c, cx, top, false);
                 continue;
             }
             if (road) {
@@ -157,6 +192,7 @@ void DrawSkyline(Canvas& c) {
             IsoBox(c, cx, top + 3.5, hw, hh, height, tp[0], tp[1], side, side == kSand ? 4 : 5);
             IsoWindows(c, cx, top + 3.5, hw, hh, height, static_cast<int>(height / 10), Shade(kAmber, 13),
                        Shade(kSlate, 2), seed + 5);
+            OutlineBox(c, cx, top + 3.5, hw, hh, height, Shade(side, 0));
         }
 }
 
@@ -185,9 +221,14 @@ Canvas MainForm(const ScreenLayout& L) {
     Canvas c(L.width, L.height);
     DrawSkyline(c);
     DrawMenuBacking(c, L);
+    // The logo stands right of the menu plate and its hover bar, as large as the gap allows.
+    const int plateRight = L.menuX[0] + L.menuFrameW + 20;
+    const int gap = L.width - plateRight - 2 * (L.width / 40);
     int letter = L.height / 9;
+    while (letter > 12 && LogoWidth(letter) > gap)
+        --letter;
     int lw = LogoWidth(letter);
-    int lx = L.width - lw - L.width / 14, ly = L.height / 12;
+    int lx = plateRight + (L.width - plateRight - lw) / 2, ly = L.height / 12;
     DrawLogo(c, lx, ly, letter);
     DrawLabel(c, lx + lw / 2, ly + letter + letter / 2, "城市交通建設模擬", 232, L.height / 28, Align::Centre,
               ui::kOpaqueBlack);
@@ -585,13 +626,19 @@ Canvas MenuButtonStrip(int mode) {
                 double light = 1.0 - std::sqrt((u + 0.4) * (u + 0.4) + (v + 0.4) * (v + 0.4)) * 0.6;
                 c.Put(xx, yy, DitherShade(kWater, 3 + t * 6 + light * 6, xx, yy));
             }
-        double a = t * 2 * kPi - kPi / 4;
-        for (int k = 0; k < 2; ++k) {
-            double aa = a + k * kPi / 2;
-            c.ThickLine(cx - std::cos(aa) * r * 0.7, cy - std::sin(aa) * r * 0.7, cx + std::cos(aa) * r * 0.7,
-                        cy + std::sin(aa) * r * 0.7, 1.2, f == 0 ? Shade(kWater, 8) : ui::kWhite);
-        }
-        c.FillEllipse(cx - r * 0.35, cy - r * 0.35, r * 0.18, r * 0.14, ui::kWhite);
+        // The glint: a crescent of light along the upper-left rim and a highlight that twinkles as the
+        // hover grows, off the centre so the orb never reads as a close button.
+        for (int yy = static_cast<int>(cy - r); yy <= cy + r; ++yy)
+            for (int xx = static_cast<int>(cx - r); xx <= cx + r; ++xx) {
+                double dx = xx + 0.5 - cx, dy = yy + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
+                if (d > r - 2.5 && d < r - 1.0 && dx + dy < -r * 0.5)
+                    c.Put(xx, yy, Shade(kWater, 12 + static_cast<int>(t * 3)));
+            }
+        const int sx = static_cast<int>(cx - r * 0.4), sy = static_cast<int>(cy - r * 0.4);
+        const int arm = f == 0 ? 0 : 1 + static_cast<int>(t * 2.5);
+        c.HLine(sx - arm, sx + arm, sy, ui::kWhite);
+        c.VLine(sx, sy - arm, sy + arm, ui::kWhite);
+        c.FillEllipse(sx + 0.5, sy + 0.5, 1.2, 1.0, ui::kWhite);
     });
 }
 
@@ -696,7 +743,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
 
     // Command panel.
     pack.Add("UIM202.bmp", CommandPanelBack(L));
-    pack.Add("電源鈕.bmp", IconButtonSheet(16, 16, {Icon::Pin}));
+    pack.Add("電源鈕.bmp", IconButtonSheet(16, 16, {Icon::Power}));
     {
         std::vector<Icon> pages = {
             Icon::Shield, Icon::Book,      Icon::Cross,     Icon::Temple, Icon::Tower, Icon::Wrench,
@@ -726,8 +773,17 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     pack.Add("uisp31.bmp", GridPanel(sw, sh, 3, 1, {Icon::Grass, Icon::Dirt, Icon::Water}, false));
     {
         // Floors: nine levels column by column in columns 0-2, three more in column 3.
-        std::vector<Icon> floors(12, Icon::Floor);
-        pack.Add("uisp33.bmp", GridPanel(sw, sh, 4, 3, floors, false));
+        Canvas c = GridPanel(sw, sh, 4, 3, {}, false);
+        // Each button names its level beside the slab.
+        const int gw = sw / 4, gh = sh / 3;
+        for (int k = 0; k < 12; ++k) {
+            const int x = (k / 3) * gw, y = (k % 3) * gh;
+            const std::string level = std::to_string(k + 1);
+            DrawIcon(c, x + 6, y + 5, gw / 2 - 2, gh - 10, Icon::Floor);
+            DrawLabel(c, x + gw - 7, y + gh / 2 - gh / 4, level.c_str(), ui::kGoldLight, gh / 2, Align::Right,
+                      ui::kOpaqueBlack);
+        }
+        pack.Add("uisp33.bmp", c);
     }
     pack.Add("uisp40.bmp", GridPanelRows(sw, sh, 3, 2,
                                          {Icon::House, Icon::Road, Icon::Rail, Icon::Bridge, Icon::Bulldozer,

@@ -35,64 +35,256 @@ std::array<int, 48> MaskOfTile() {
     return best;
 }
 
-// Cell coordinates (u along x, v along y, 0..1) of a pixel of a 64 x 32 tile box.
+// Cell coordinates of a pixel of a 64 x 32 tile box: u runs from the top corner to the right corner
+// and on to the bottom one, v from the top corner to the left one (0..1 inside the diamond).
 void CellUV(double px, double py, double& u, double& v) {
     double a = (px + 0.5 - 32) / 64.0, b = (py + 0.5) / 32.0;
     u = a + b;
     v = b - a;
 }
 
-bool InForeign(double u, double v, int mask, double m) {
-    // Ring positions: 0 NW(-1,-1) 1 N(0,-1) 2 NE(1,-1) 3 W(-1,0) 4 E(1,0) 5 SW(-1,1) 6 S(0,1) 7 SE(1,1).
-    auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
-    bool lowU = u<m, highU = u> 1 - m, lowV = v<m, highV = v> 1 - m;
-    if ((lowV && miss(1)) || (lowU && miss(3)) || (highU && miss(4)) || (highV && miss(6)))
-        return true;
-    if ((lowU && lowV && miss(0)) || (highU && lowV && miss(2)) || (lowU && highV && miss(5)) ||
-        (highU && highV && miss(7)))
-        return true;
-    return false;
+// The fixed row spans of a 64 x 32 tile: 2-pixel tips, 2 pixels wider per row, so that neighbouring
+// tiles meet without gaps or overlaps.
+int HalfSpan(int py) {
+    return py < 16 ? 2 * py + 1 : 2 * (31 - py) + 1;
 }
+
+bool InTile(int px, int py) {
+    if (py < 0 || py > 31)
+        return false;
+    int h = HalfSpan(py);
+    return px >= 32 - h && px < 32 + h;
+}
+
+// A slow wobble along an edge that is zero at both of its ends, so that the shore of one tile meets
+// the shore of the next.
+double EdgeWobble(double t, uint32_t seed) {
+    int k = 1 + static_cast<int>(seed % 3);
+    double a = 0.035 + 0.01 * static_cast<double>((seed >> 3) % 3);
+    return a * std::sin(kPi * k * std::clamp(t, 0.0, 1.0));
+}
+
+// Whether a pixel at (u, v) lies in the strip of the tile that faces a neighbour of other terrain.
+// Ring positions of the mask, in view space: 0 (-1,-1) the left corner, 1 (0,-1) the upper-left edge,
+// 2 (1,-1) the top corner, 3 (-1,0) the lower-left edge, 4 (1,0) the upper-right edge, 5 (-1,1) the
+// bottom corner, 6 (0,1) the lower-right edge, 7 (1,1) the right corner.
+bool InForeign(double u, double v, int mask, double m, uint32_t seed) {
+    auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+    if (miss(1) && u < m + EdgeWobble(v, seed))
+        return true;
+    if (miss(4) && v < m + EdgeWobble(u, seed + 1))
+        return true;
+    if (miss(6) && 1 - u < m + EdgeWobble(v, seed + 2))
+        return true;
+    if (miss(3) && 1 - v < m + EdgeWobble(u, seed + 3))
+        return true;
+    // A lone corner neighbour: a quarter disc around the corner it touches.
+    auto near = [m](double du, double dv) { return du * du + dv * dv < m * m; };
+    return (miss(2) && near(u, v)) || (miss(0) && near(u, 1 - v)) || (miss(7) && near(1 - u, v)) ||
+           (miss(5) && near(1 - u, 1 - v));
+}
+
+enum class Surface { Dirt, Grass, Water, Stone, Kerb };
 
 struct Look {
+    Surface surface;
     int ramp;
-    double shade, grain;
+    int base;
 };
 
-void TexturedTile(Canvas& c, int x, int y, const Look& own, const Look& edge, int mask, uint32_t seed,
-                  bool waves) {
-    Rng rng(seed);
-    for (int py = 0; py < 32; ++py)
-        for (int px = 0; px < 64; ++px) {
-            double u, v;
-            CellUV(px, py, u, v);
-            if (u < -0.001 || v < -0.001 || u > 1.001 || v > 1.001)
-                continue;
-            double wobble = 0.05 * std::sin((u + v) * 19 + seed) + 0.04 * std::sin((u - v) * 23);
-            bool foreign = InForeign(u, v, mask, 0.26 + wobble);
-            const Look& l = foreign ? edge : own;
-            double lit = (0.5 - u) * 0.5 + (0.5 - v) * 0.3;
-            double s = l.shade + lit + (rng.Unit() - 0.5) * l.grain;
-            if (!foreign && waves && std::sin(px * 0.35 + py * 1.1 + seed) > 0.93)
-                s += 3;
-            c.Put(x + px, y + py, DitherShade(l.ramp, s, x + px, y + py));
-        }
+// A small hash so that clumps sit at fixed, tile-local places.
+uint32_t Hash(uint32_t a, uint32_t b, uint32_t seed) {
+    uint32_t h = a * 73856093u ^ b * 19349663u ^ seed * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
 }
 
-Canvas TerrainSheet(const Look& own, const Look& edge, bool waves, uint32_t seed, int columns) {
+// One surface over the tile pixels in `inside`: a flat base shade with sparse 2x2 or 2x1 clumps of its
+// neighbouring shades, and the material's own marks (tufts, pebbles, highlight dashes).
+void PaintSurface(Canvas& c, int x, int y, const Look& l, const std::vector<bool>& inside, uint32_t seed) {
+    auto at = [&](int px, int py) {
+        return px >= 0 && px < 64 && py >= 0 && py < 32 && inside[py * 64 + px];
+    };
+    auto put = [&](int px, int py, int shade) {
+        if (at(px, py))
+            c.Put(x + px, y + py, Shade(l.ramp, shade));
+    };
+    for (int py = 0; py < 32; ++py)
+        for (int px = 0; px < 64; ++px)
+            put(px, py, l.base);
+    // Clumps on a 2x2 grid: a few darker, fewer lighter.
+    const int clumpPerMille = l.surface == Surface::Water ? 60 : 130;
+    for (int gy = 0; gy < 16; ++gy)
+        for (int gx = 0; gx < 32; ++gx) {
+            uint32_t h = Hash(gx, gy, seed) % 1000;
+            if (h >= static_cast<uint32_t>(clumpPerMille))
+                continue;
+            // The quarter zoom keeps every fourth pixel of every fourth row: clumps that would leave a
+            // lone pixel there are left out, so the far view is calm.
+            const int x0 = gx * 2 + (gy & 1);
+            if ((x0 % 4 == 0 || x0 % 4 == 3) && gy % 2 == 0 && l.surface != Surface::Water)
+                continue;
+            bool lighter = h % 3 == 0 && l.surface != Surface::Water;
+            int shade = l.base + (lighter ? 1 : -1);
+            int wide = 2, tall = h % 2 ? 2 : 1;
+            for (int dy = 0; dy < tall; ++dy)
+                for (int dx = 0; dx < wide; ++dx)
+                    put(gx * 2 + dx + (gy & 1), gy * 2 + dy, shade);
+        }
+    Rng rng(seed * 7 + 3);
+    switch (l.surface) {
+    case Surface::Grass:
+        // Tufts: a light 2-pixel blade pair over a dark root.
+        for (int k = 0; k < 9; ++k) {
+            // Columns 4n+1 and 4n+2 only: the quarter zoom never samples a tuft.
+            int px = rng.Range(2, 13) * 4 + 1, py = rng.Range(4, 27);
+            if (!at(px - 1, py) || !at(px + 2, py + 1))
+                continue;
+            put(px, py, l.base + 2);
+            put(px + 1, py - 1, l.base + 2);
+            put(px, py + 1, l.base - 2);
+            put(px + 1, py + 1, l.base - 2);
+        }
+        break;
+    case Surface::Dirt:
+    case Surface::Stone:
+        // Pebbles: a lit top pixel pair with a shaded one below and to the right.
+        for (int k = 0; k < (l.surface == Surface::Stone ? 10 : 6); ++k) {
+            int px = rng.Range(6, 56), py = rng.Range(3, 28);
+            if (!at(px - 1, py) || !at(px + 2, py + 1))
+                continue;
+            put(px, py, l.base + 2);
+            put(px + 1, py, l.base + 2);
+            put(px + 1, py + 1, l.base - 2);
+            put(px + 2, py + 1, l.base - 2);
+        }
+        break;
+    case Surface::Water:
+        // Short 2:1 glints, two pixels per row, at varied places.
+        for (int k = 0; k < 3; ++k) {
+            int px = rng.Range(14, 44), py = rng.Range(9, 22);
+            int len = rng.Range(2, 3);
+            for (int i = 0; i < len; ++i) {
+                put(px + 2 * i, py - i, l.base + 3);
+                put(px + 2 * i + 1, py - i, l.base + 3);
+            }
+            put(px - 2, py + 1, l.base + 1);
+            put(px - 1, py + 1, l.base + 1);
+        }
+        break;
+    case Surface::Kerb:
+        break;
+    }
+}
+
+// One terrain tile: its own surface, and where the mask says a neighbour differs, the strip that
+// faces it. A water tile's strip is a beach: dry sand, a wet-sand line at the waterline and a foam line
+// on the water side. A grass tile ends in a dark lip; other tiles draw their edge surface.
+void TerrainTile(Canvas& c, int x, int y, const Look& own, const Look& edge, int mask, uint32_t seed) {
+    std::vector<bool> inTile(64 * 32), foreign(64 * 32);
+    for (int py = 0; py < 32; ++py)
+        for (int px = 0; px < 64; ++px) {
+            if (!InTile(px, py))
+                continue;
+            inTile[py * 64 + px] = true;
+            double u, v;
+            CellUV(px, py, u, v);
+            foreign[py * 64 + px] = InForeign(u, v, mask, 0.24, seed);
+        }
+    // A 3x3 majority filter smooths the wobble into a shore without single-pixel steps.
+    std::vector<bool> smooth = foreign;
+    for (int py = 0; py < 32; ++py)
+        for (int px = 0; px < 64; ++px) {
+            if (!inTile[py * 64 + px])
+                continue;
+            int yes = 0, all = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int qx = px + dx, qy = py + dy;
+                    if (qx < 0 || qy < 0 || qx > 63 || qy > 31 || !inTile[qy * 64 + qx])
+                        continue;
+                    ++all;
+                    yes += foreign[qy * 64 + qx];
+                }
+            smooth[py * 64 + px] = 2 * yes > all;
+        }
+    const bool grassLip = own.surface == Surface::Grass;
+    std::vector<bool> ownPart(64 * 32), edgePart(64 * 32);
+    for (int i = 0; i < 64 * 32; ++i) {
+        bool f = smooth[i] && !grassLip;
+        ownPart[i] = inTile[i] && !f;
+        edgePart[i] = inTile[i] && f;
+    }
+    PaintSurface(c, x, y, own, ownPart, seed);
+    PaintSurface(c, x, y, edge, edgePart, seed + 77);
+
+    auto edgeAt = [&](int px, int py) {
+        return px >= 0 && py >= 0 && px < 64 && py < 32 && edgePart[py * 64 + px];
+    };
+    auto ownAt = [&](int px, int py) {
+        return px >= 0 && py >= 0 && px < 64 && py < 32 && ownPart[py * 64 + px];
+    };
+    if (own.surface == Surface::Water && edge.surface != Surface::Kerb) {
+        for (int py = 0; py < 32; ++py)
+            for (int px = 0; px < 64; ++px) {
+                if (edgeAt(px, py) &&
+                    (ownAt(px - 1, py) || ownAt(px + 1, py) || ownAt(px, py - 1) || ownAt(px, py + 1)))
+                    c.Put(x + px, y + py, Shade(edge.ramp, edge.base - 4));
+                else if (ownAt(px, py) && (edgeAt(px - 1, py) || edgeAt(px + 1, py) || edgeAt(px, py - 1) ||
+                                           edgeAt(px, py + 1)))
+                    c.Put(x + px, y + py, Shade(kIce, 14));
+            }
+    }
+    if (edge.surface == Surface::Kerb) {
+        // A kerb: its lit top edge where it meets the tile's own surface.
+        for (int py = 0; py < 32; ++py)
+            for (int px = 0; px < 64; ++px)
+                if (edgeAt(px, py) &&
+                    (ownAt(px - 1, py) || ownAt(px + 1, py) || ownAt(px, py - 1) || ownAt(px, py + 1)))
+                    c.Put(x + px, y + py, Shade(edge.ramp, edge.base + 5));
+    }
+    if (grassLip) {
+        // The lip: the tile's outermost row of pixels on each edge that faces other terrain.
+        for (int py = 0; py < 32; ++py)
+            for (int px = 0; px < 64; ++px) {
+                if (!inTile[py * 64 + px])
+                    continue;
+                double u, v;
+                CellUV(px, py, u, v);
+                const double lip = 1.6 / 32.0;
+                auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+                if ((miss(1) && u < lip) || (miss(4) && v < lip) || (miss(6) && 1 - u < lip) ||
+                    (miss(3) && 1 - v < lip))
+                    c.Put(x + px, y + py, Shade(own.ramp, own.base - 3));
+            }
+    }
+}
+
+Canvas TerrainSheet(const Look& own, const Look& edge, uint32_t seed, int columns) {
     static const std::array<int, 48> kMasks = MaskOfTile();
     Canvas c(64 * columns, 256);
     for (int row = 0; row < 8; ++row)
-        TexturedTile(c, 0, row * 32, own, edge, 255, seed + row * 31, waves);
+        TerrainTile(c, 0, row * 32, own, edge, 255, seed + row * 31);
     for (int t = 1; t < 48 && columns > 1; ++t)
-        TexturedTile(c, (t / 8 + 1) * 64, (t % 8) * 32, own, edge, kMasks[t], seed + 1000 + t, waves);
+        TerrainTile(c, (t / 8 + 1) * 64, (t % 8) * 32, own, edge, kMasks[t], seed + 1000 + t);
     return c;
+}
+
+// A checkered shadow (every other pixel) of an ellipse, in the darker shade of the grass it falls on.
+void CheckerShadow(Canvas& c, double cx, double cy, double rx, double ry) {
+    for (int y = static_cast<int>(cy - ry); y <= cy + ry; ++y)
+        for (int x = static_cast<int>(cx - rx); x <= cx + rx; ++x) {
+            double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+            if (u * u + v * v <= 1 && ((x + y) & 1) == 0 && c.Inside(x, y) && c.Get(x, y) == 0)
+                c.Put(x, y, Shade(kGrass, 4));
+        }
 }
 
 void Tree(Canvas& c, double x, double y, double size, bool palm, uint32_t seed) {
     Rng rng(seed);
-    c.FillEllipse(x + size * 0.3, y + 1, size * 0.5, size * 0.18, Shade(kLeaf, 1)); // shadow
     if (palm) {
+        CheckerShadow(c, x + size * 0.5, y + 1, size * 0.55, size * 0.2);
         c.ThickLine(x, y, x + size * 0.15, y - size * 1.4, std::max(2.0, size * 0.16), Shade(kEarth, 7));
         double tx = x + size * 0.15, ty = y - size * 1.4;
         for (int k = 0; k < 6; ++k) {
@@ -102,15 +294,38 @@ void Tree(Canvas& c, double x, double y, double size, bool palm, uint32_t seed) 
         }
         return;
     }
-    c.ThickLine(x, y, x, y - size * 0.6, std::max(2.0, size * 0.14), Shade(kEarth, 6));
-    c.FillEllipse(x, y - size * 1.0, size * 0.55, size * 0.6, ui::kOpaqueBlack);
-    for (int k = 0; k < 40; ++k) {
-        double a = rng.Unit() * 2 * kPi, r = std::sqrt(rng.Unit()) * size * 0.5;
-        double bx = x + std::cos(a) * r, by = y - size * 1.0 + std::sin(a) * r * 1.05;
-        double lit = -(std::cos(a) + std::sin(a)) * r / size;
-        c.FillEllipse(bx, by, size * 0.16, size * 0.14,
-                      Shade(kLeaf, static_cast<int>(6 + lit * 6 + rng.Range(0, 2))));
+    // The shadow falls down and to the right of the trunk, in the crown's shape.
+    CheckerShadow(c, x + size * 0.45, y + 1, size * 0.6, size * 0.25);
+    c.ThickLine(x, y, x, y - size * 0.6, std::max(2.0, size * 0.14), Shade(kEarth, 5));
+    // The crown: a few leafy clumps lit from the upper left, in four shades, outlined in the darkest.
+    const double cx = x, cy = y - size * 1.0, rx = size * 0.55, ry = size * 0.6;
+    struct Clump {
+        double x, y, r;
+    };
+    Clump clumps[5];
+    for (Clump& k : clumps) {
+        double a = rng.Unit() * 2 * kPi, r = std::sqrt(rng.Unit()) * 0.5;
+        k = {std::cos(a) * r, std::sin(a) * r, 0.32 + rng.Unit() * 0.12};
     }
+    for (int py = static_cast<int>(cy - ry - 1); py <= cy + ry + 1; ++py)
+        for (int px = static_cast<int>(cx - rx - 1); px <= cx + rx + 1; ++px) {
+            double u = (px + 0.5 - cx) / rx, v = (py + 0.5 - cy) / ry, d = u * u + v * v;
+            if (d > 1.0)
+                continue;
+            if (d > 0.8) {
+                c.Put(px, py, Shade(kLeaf, 1));
+                continue;
+            }
+            double lit = -(u + v) * 0.5;
+            for (const Clump& k : clumps) {
+                double du = (u - k.x) / k.r, dv = (v - k.y) / k.r;
+                if (du * du + dv * dv < 1)
+                    lit += -(du + dv) * 0.25;
+            }
+            static const int kShades[4] = {4, 6, 8, 10};
+            int level = std::clamp(static_cast<int>(std::lround(1.4 + lit * 2.8)), 0, 3);
+            c.Put(px, py, Shade(kLeaf, kShades[level]));
+        }
 }
 
 Canvas TreeSheet(bool palm, uint32_t seed) {
@@ -125,10 +340,11 @@ Canvas TreeSheet(bool palm, uint32_t seed) {
             if ((mask & (1 << k)) == 0)
                 spots.push_back({u, v});
         };
-        edge(1, 0.5, 0.15);
-        edge(3, 0.15, 0.5);
-        edge(4, 0.85, 0.5);
-        edge(6, 0.5, 0.85);
+        // (u, v) of the middle of the upper-left, lower-left, upper-right and lower-right edges.
+        edge(1, 0.15, 0.5);
+        edge(3, 0.5, 0.85);
+        edge(4, 0.5, 0.15);
+        edge(6, 0.85, 0.5);
         if (spots.empty())
             spots.push_back({0.5, 0.5});
         std::sort(spots.begin(), spots.end(), [](Pt a, Pt b) { return a.x + a.y < b.x + b.y; });
@@ -202,11 +418,11 @@ void DrawPiece(Canvas& c, int y0, int h, int frame, Piece piece, bool mask, uint
         }
         Canvas face(64, c.Height());
         face.FillPolygon(topFace, 1);
-        Rng rng(seed * 7919u + 3);
+        // The top: one shade with sparse two-pixel speckle.
         for (int y = 0; y < face.Height(); ++y)
             for (int x = 0; x < 64; ++x)
                 if (face.Get(x, y))
-                    c.Put(x, y, DitherShade(rampNo, shade + 1.2 + (rng.Unit() - 0.5) * 0.9, x, y));
+                    c.Put(x, y, Shade(rampNo, shade + 1 - (Hash(x >> 1, y, seed) % 1000 < 80 ? 1 : 0)));
         c.Line(static_cast<int>(f0.x), static_cast<int>(f0.y), static_cast<int>(f1.x), static_cast<int>(f1.y),
                Shade(rampNo, shade + 4));
         c.Line(static_cast<int>(n0.x), static_cast<int>(n0.y), static_cast<int>(n1.x), static_cast<int>(n1.y),
@@ -445,16 +661,42 @@ Canvas EffectStrip(int frames, int fw, int fh, int kind) {
     return c;
 }
 
-Canvas FlatSheet(int cell, int columns, int rows, int ramp, double shade, uint32_t seed) {
+// The small square cells of the flat map: column 0 holds eight plain variants, columns 1-6 the border
+// tiles in the order of the terrain sheets, framed in edgeColour only on the sides (and corners) whose
+// neighbour is other terrain. The flat map is drawn unrotated, x to the right and y down.
+Canvas FlatSheet(int cell, int columns, int rows, int ramp, int shade, uint8_t edgeColour, uint32_t seed) {
+    static const std::array<int, 48> kMasks = MaskOfTile();
     Canvas c(cell * columns, cell * rows);
-    Rng rng(seed);
-    for (int y = 0; y < c.Height(); ++y)
-        for (int x = 0; x < c.Width(); ++x)
-            c.Put(x, y, DitherShade(ramp, shade + (rng.Unit() - 0.5) * 1.5, x, y));
-    if (columns > 1)
-        for (int col = 1; col < columns; ++col)
-            for (int r = 0; r < rows; ++r)
-                c.Frame(col * cell, r * cell, cell, cell, Shade(ramp, static_cast<int>(shade) - 2));
+    c.Fill(Shade(ramp, shade));
+    for (int y = 0; y < c.Height(); y += 2)
+        for (int x = 0; x < c.Width(); x += 2)
+            if (Hash(x, y, seed) % 1000 < 90)
+                c.FillRect(x, y, 2, 1, Shade(ramp, shade + (Hash(y, x, seed) % 3 == 0 ? 1 : -1)));
+    for (int col = 1; col < columns; ++col)
+        for (int r = 0; r < rows; ++r) {
+            const int t = (col - 1) * 8 + r;
+            if (t <= 0 || t >= 48)
+                continue;
+            const int mask = kMasks[t];
+            auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+            const int x = col * cell, y = r * cell, e = cell - 1;
+            if (miss(1))
+                c.HLine(x, x + e, y, edgeColour);
+            if (miss(6))
+                c.HLine(x, x + e, y + e, edgeColour);
+            if (miss(3))
+                c.VLine(x, y, y + e, edgeColour);
+            if (miss(4))
+                c.VLine(x + e, y, y + e, edgeColour);
+            if (miss(0))
+                c.Put(x, y, edgeColour);
+            if (miss(2))
+                c.Put(x + e, y, edgeColour);
+            if (miss(5))
+                c.Put(x, y + e, edgeColour);
+            if (miss(7))
+                c.Put(x + e, y + e, edgeColour);
+        }
     return c;
 }
 
@@ -539,9 +781,11 @@ Canvas Mark() {
 
 void BuildMasterPack(PackWriter& pack) {
     pack.Add("Blank.bmp", Canvas(64, 32));
-    pack.Add("land1.bmp", TerrainSheet({kEarth, 7.5, 1.6}, {kEarth, 6.5, 1.6}, false, 11, 1));
-    pack.Add("field1.bmp", TerrainSheet({kGrass, 7.0, 1.8}, {kEarth, 8.0, 1.4}, false, 23, 7));
-    pack.Add("water1.bmp", TerrainSheet({kWater, 7.0, 0.7}, {kSand, 11.0, 1.0}, true, 37, 7));
+    const Look dirt{Surface::Dirt, kEarth, 7}, grass{Surface::Grass, kGrass, 7};
+    const Look water{Surface::Water, kWater, 7}, sand{Surface::Stone, kSand, 11};
+    pack.Add("land1.bmp", TerrainSheet(dirt, dirt, 11, 1));
+    pack.Add("field1.bmp", TerrainSheet(grass, dirt, 23, 7));
+    pack.Add("water1.bmp", TerrainSheet(water, sand, 37, 7));
     {
         // Layer 3: hedges and shrubs, 8 columns x 4 rows of 64 x 58.
         Canvas c(512, 232);
@@ -554,9 +798,9 @@ void BuildMasterPack(PackWriter& pack) {
         }
         pack.Add("green3.bmp", c);
     }
-    pack.Add("stone.bmp", TerrainSheet({kSand, 9.5, 0.8}, {kSand, 9.5, 0.8}, false, 41, 1));
+    pack.Add("stone.bmp", TerrainSheet({Surface::Stone, kSand, 9}, sand, 41, 1));
     {
-        Canvas c = TerrainSheet({kSand, 9.0, 0.8}, {kGrey, 6.0, 0.6}, false, 53, 7);
+        Canvas c = TerrainSheet({Surface::Stone, kSand, 9}, {Surface::Kerb, kGrey, 6}, 53, 7);
         pack.Add("bound1.bmp", c.Crop(64, 0, 384, 256));
     }
     pack.Add("行道樹3a.bmp", TreeSheet(false, 61));
@@ -660,9 +904,9 @@ void BuildMasterPack(PackWriter& pack) {
     pack.Add("zvmark.bmp", Mark());
     for (int cell : {4, 8}) {
         std::string n = std::to_string(cell) + ".bmp";
-        pack.Add("平面土地" + n, FlatSheet(cell, 7, 8, kEarth, 7.5, 401 + cell));
-        pack.Add("平面草地" + n, FlatSheet(cell, 7, 8, kGrass, 7.0, 403 + cell));
-        pack.Add("平面水面" + n, FlatSheet(cell, 7, 8, kWater, 7.0, 407 + cell));
+        pack.Add("平面土地" + n, FlatSheet(cell, 7, 8, kEarth, 7, Shade(kEarth, 4), 401 + cell));
+        pack.Add("平面草地" + n, FlatSheet(cell, 7, 8, kGrass, 7, Shade(kGrass, 4), 403 + cell));
+        pack.Add("平面水面" + n, FlatSheet(cell, 7, 8, kWater, 7, Shade(kSand, 11), 407 + cell));
         pack.Add("平面單格路面" + n, FlatWaySheet(cell, 16, kGrey, 5, Shade(kAmber, 12)));
         pack.Add("平面雙格路面" + n, FlatWaySheet(cell, 16, kGrey, 4, ui::kWhite));
         pack.Add("平面鐵路路面" + n, FlatWaySheet(cell, 16, kEarth, 5, Shade(kGrey, 12)));

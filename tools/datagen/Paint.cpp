@@ -68,11 +68,14 @@ void Paper(Canvas& c, int x, int y, int w, int h) {
 }
 
 void Speckle(Canvas& c, int x, int y, int w, int h, uint8_t colour, int perMille, uint32_t seed) {
+    // Clumps of two pixels on a grid of two, never single-pixel static.
     Rng rng(seed);
     for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-            if (static_cast<int>(rng.Next() % 1000) < perMille)
+        for (int xx = 0; xx + 1 < w; xx += 2)
+            if (static_cast<int>(rng.Next() % 1000) < perMille) {
                 c.Put(x + xx, y + yy, colour);
+                c.Put(x + xx + 1, y + yy, colour);
+            }
 }
 
 Canvas FrameStack(int w, int h, int frames, const std::function<void(Canvas&, int, int, int)>& draw) {
@@ -84,18 +87,26 @@ Canvas FrameStack(int w, int h, int frames, const std::function<void(Canvas&, in
 
 void ButtonFace(Canvas& c, int x, int y, int w, int h, int state) {
     c.FillRect(x, y, w, h, ui::kOpaqueBlack);
+    // Faces are small: clean steps of whole shades, no dither.
+    auto steps = [&](int ramp, double s0, double s1) {
+        for (int yy = 0; yy < h - 2; ++yy) {
+            double t = h > 3 ? yy / double(h - 3) : 0;
+            c.HLine(x + 1, x + w - 2, y + 1 + yy,
+                    Shade(ramp, static_cast<int>(std::lround(s0 + (s1 - s0) * t))));
+        }
+    };
     switch (state) {
     case 0:
-        Gradient(c, x + 1, y + 1, w - 2, h - 2, kNavy, 8.5, 4.5);
+        steps(kNavy, 8, 5);
         break;
     case 1:
-        Gradient(c, x + 1, y + 1, w - 2, h - 2, kNavy, 10.5, 6.5);
+        steps(kNavy, 10, 7);
         break;
     case 2:
-        Gradient(c, x + 1, y + 1, w - 2, h - 2, kNavy, 3.0, 5.5);
+        steps(kNavy, 3, 5);
         break;
     default:
-        Gradient(c, x + 1, y + 1, w - 2, h - 2, kGrey, 6.0, 4.0);
+        steps(kGrey, 6, 4);
         break;
     }
     uint8_t light = state == 3 ? Shade(kGrey, 9) : state == 2 ? Shade(kNavy, 2) : ui::kGoldLight;
@@ -115,19 +126,27 @@ void Diamond(Canvas& c, double cx, double top, double halfW, double halfH, uint8
 
 void TerrainDiamond(Canvas& c, double cx, double top, double halfW, double halfH, int ramp, double shade,
                     double grain, uint32_t seed) {
-    Rng rng(seed);
     int x0 = static_cast<int>(std::floor(cx - halfW)), x1 = static_cast<int>(std::ceil(cx + halfW));
     int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(top + 2 * halfH));
+    const int base = static_cast<int>(std::lround(shade));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             double u = std::abs(x + 0.5 - cx) / halfW + std::abs(y + 0.5 - top - halfH) / halfH;
-            double n = (rng.Unit() - 0.5) * grain;
             if (u > 1.0)
                 continue;
-            // Upper-left light across the tile and a darker lower rim.
-            double lit = ((cx - (x + 0.5)) / halfW + (top + halfH - (y + 0.5)) / halfH) * 0.35;
-            double rim = u > 0.93 && y + 0.5 > top + halfH ? -0.8 : 0.0;
-            c.Put(x, y, DitherShade(ramp, shade + lit + n + rim, x, y));
+            // Texture in 2x2 clumps at fixed places, a few darker and fewer lighter; grain sets how many.
+            uint32_t h = (static_cast<uint32_t>(x >> 1) * 73856093u) ^
+                         (static_cast<uint32_t>(y >> 1) * 19349663u) ^ (seed * 83492791u);
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            h = (h ^ (h >> 15)) % 1000;
+            int s = base;
+            if (h < static_cast<uint32_t>(grain * 90))
+                s += h % 3 == 0 ? 1 : -1;
+            // A darker lower rim.
+            if (u > 0.93 && y + 0.5 > top + halfH)
+                s -= 1;
+            c.Put(x, y, Shade(ramp, s));
         }
 }
 
@@ -147,6 +166,21 @@ void IsoBox(Canvas& c, double cx, double groundTop, double halfW, double halfH, 
            static_cast<int>(botY) - 1, Shade(sideRamp, sideShade + 4));
 }
 
+void OutlineBox(Canvas& c, double cx, double groundTop, double hw, double hh, double height, uint8_t colour,
+                bool withTop) {
+    const Pt p[6] = {{cx, groundTop - height},  {cx + hw, groundTop + hh - height},
+                     {cx + hw, groundTop + hh}, {cx, groundTop + 2 * hh},
+                     {cx - hw, groundTop + hh}, {cx - hw, groundTop + hh - height}};
+    for (int k = 0; k < 6; ++k) {
+        if (!withTop && (k == 0 || k == 5))
+            continue;
+        const Pt& a = p[k];
+        const Pt& b = p[(k + 1) % 6];
+        c.Line(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+               static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)), colour);
+    }
+}
+
 void IsoWindows(Canvas& c, double cx, double groundTop, double halfW, double halfH, double height, int floors,
                 uint8_t lit, uint8_t dark, uint32_t seed) {
     Rng rng(seed);
@@ -154,20 +188,29 @@ void IsoWindows(Canvas& c, double cx, double groundTop, double halfW, double hal
         return;
     double floorH = height / floors;
     int cols = std::max(1, static_cast<int>(halfW / 7));
+    // The program makes the half and quarter zooms by keeping every second or fourth pixel from the
+    // picture's corner: windows start on columns that are multiples of 4 and are 4 rows tall, so every
+    // window keeps a pixel at both zooms and the rows of windows survive.
+    const int rows = floorH >= 8 ? 4 : std::max(2, static_cast<int>(floorH * 0.45));
     for (int f = 0; f < floors; ++f) {
         double base = floorH * (f + 0.3);
         for (int side = 0; side < 2; ++side)
             for (int k = 0; k < cols; ++k) {
                 double t = (k + 0.5) / cols;
                 double x = side == 0 ? cx - halfW + t * halfW : cx + t * halfW;
+                const int xi = static_cast<int>(std::lround(x / 4.0)) * 4;
+                const double faceLeft = side == 0 ? cx - halfW : cx;
+                if (xi < faceLeft + 1 || xi + 3 > faceLeft + halfW - 1)
+                    continue;
+                t = (xi + 1 - faceLeft) / halfW;
                 double yGround =
                     side == 0 ? groundTop + halfH + t * halfH : groundTop + 2 * halfH - t * halfH;
                 double y = yGround - base - floorH * 0.55;
                 uint8_t col = rng.Range(0, 9) < 3 ? lit : dark;
                 double slope = side == 0 ? 0.5 : -0.5;
                 for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < static_cast<int>(std::max(2.0, floorH * 0.45)); ++j)
-                        c.Put(static_cast<int>(x) + i, static_cast<int>(y + i * slope) + j, col);
+                    for (int j = 0; j < rows; ++j)
+                        c.Put(xi + i, static_cast<int>(y + i * slope) + j, col);
             }
     }
 }

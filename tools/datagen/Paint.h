@@ -39,6 +39,10 @@ void TerrainDiamond(Canvas& c, double cx, double top, double halfW, double halfH
 // (cx, groundTop) is the top corner of the footprint; height in pixels.
 void IsoBox(Canvas& c, double cx, double groundTop, double halfW, double halfH, double height, int topRamp,
             int topShade, int sideRamp, int sideShade);
+// The 1-pixel outline of a box's silhouette; without its top edges (withTop false) when a roof sits on
+// the box.
+void OutlineBox(Canvas& c, double cx, double groundTop, double halfW, double halfH, double height,
+                uint8_t colour, bool withTop = true);
 // Rows of small windows on the two visible faces of a box.
 void IsoWindows(Canvas& c, double cx, double groundTop, double halfW, double halfH, double height, int floors,
                 uint8_t lit, uint8_t dark, uint32_t seed);

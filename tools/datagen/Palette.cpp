@@ -10,7 +10,8 @@ Rgb Mix(Rgb a, Rgb b, double t) {
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
 
-// A ramp through three anchors: dark at shade 0, mid at shade 8, light at shade 15.
+// A ramp through three anchors: dark at shade 0, mid at shade 8, light at shade 15. The darks are
+// given a blue-violet cast and the lights a warm one, so shading reads as light rather than as dirt.
 void SetRamp(Palette& p, int ramp, Rgb dark, Rgb mid, Rgb light) {
     for (int s = 0; s < 16; ++s) {
         Rgb c = s <= 8 ? Mix(dark, mid, s / 8.0) : Mix(mid, light, (s - 8) / 7.0);
@@ -20,56 +21,68 @@ void SetRamp(Palette& p, int ramp, Rgb dark, Rgb mid, Rgb light) {
 
 Palette Build() {
     Palette p{};
-    SetRamp(p, kGrey, {14, 14, 16}, {124, 124, 130}, {236, 236, 240});
+    SetRamp(p, kGrey, {12, 12, 22}, {118, 118, 128}, {240, 236, 226});
     p[0] = {0, 0, 0};
 
-    p[16] = {150, 156, 172};
-    p[17] = {72, 78, 96};
-    p[18] = {168, 150, 196};
-    p[19] = {112, 160, 132};
+    // Interface colours named by the program's colour table: 16 panel fill, 17 disabled text,
+    // 18 and 19 the light and dark of a gold bevel.
+    p[16] = {34, 48, 98};
+    p[17] = {138, 150, 186};
+    p[18] = {252, 222, 130};
+    p[19] = {120, 80, 26};
+    // Concrete and stone, cool dark to warm light.
+    const Rgb stone[8] = {{46, 44, 56},    {74, 70, 78},    {102, 98, 100},  {132, 126, 122},
+                          {160, 154, 144}, {186, 180, 166}, {210, 204, 186}, {232, 226, 206}};
     for (int i = 0; i < 8; ++i)
-        p[20 + i] = Mix({60, 56, 50}, {222, 214, 198}, i / 7.0);
-    p[28] = {255, 96, 60};
-    p[29] = {168, 32, 32};
-    p[30] = {255, 170, 150};
-    p[31] = {255, 248, 222};
+        p[20 + i] = stone[i];
+    p[28] = {255, 112, 40};
+    p[29] = {150, 24, 36};
+    p[30] = {255, 172, 148};
+    p[31] = {255, 246, 220};
 
-    SetRamp(p, kEarth, {30, 18, 10}, {128, 86, 50}, {216, 180, 134});
-    SetRamp(p, kSand, {52, 40, 18}, {176, 146, 84}, {250, 234, 186});
-    SetRamp(p, kBrick, {40, 10, 8}, {168, 56, 40}, {252, 176, 156});
-    SetRamp(p, kGold, {40, 26, 4}, {176, 128, 30}, {255, 242, 170});
-    SetRamp(p, kFire, {48, 6, 0}, {236, 96, 12}, {255, 250, 210});
-    SetRamp(p, kSlate, {12, 14, 30}, {64, 72, 112}, {150, 160, 206});
-    SetRamp(p, kAmber, {46, 28, 0}, {200, 140, 20}, {255, 238, 150});
-    SetRamp(p, kLeaf, {6, 24, 8}, {40, 104, 34}, {132, 206, 96});
-    SetRamp(p, kNavy, {6, 10, 30}, {44, 64, 120}, {178, 198, 238});
-    SetRamp(p, kGrass, {16, 36, 8}, {82, 136, 40}, {172, 222, 104});
-    // Light to dark: 194 (pale green) reads on the dark panels, 196 (teal) on light paper.
+    SetRamp(p, kEarth, {32, 18, 30}, {126, 82, 48}, {226, 190, 136});
+    SetRamp(p, kSand, {60, 46, 52}, {196, 162, 100}, {255, 242, 200});
+    SetRamp(p, kBrick, {40, 10, 34}, {174, 58, 44}, {255, 190, 150});
+    SetRamp(p, kGold, {40, 18, 42}, {192, 108, 34}, {255, 224, 140});
+    SetRamp(p, kFire, {56, 4, 14}, {240, 90, 16}, {255, 252, 214});
+    SetRamp(p, kSlate, {16, 12, 40}, {84, 74, 124}, {186, 176, 220});
+    SetRamp(p, kAmber, {46, 30, 46}, {214, 168, 26}, {255, 246, 150});
+    SetRamp(p, kLeaf, {4, 14, 34}, {34, 96, 52}, {156, 198, 92});
+    SetRamp(p, kNavy, {6, 8, 30}, {40, 58, 124}, {196, 208, 240});
+    SetRamp(p, kGrass, {16, 38, 36}, {86, 140, 44}, {200, 228, 120});
+    // Light to dark: 194 (pale cream-green) reads on the dark panels, 196 (teal) on light paper; 195
+    // is the faded colour of bridge strips. The darkest four are the cycling range.
     {
         const Rgb top[5] = {
-            {232, 255, 238}, {204, 246, 216}, {172, 234, 194}, {110, 200, 166}, {40, 146, 132}};
+            {236, 252, 234}, {208, 242, 214}, {232, 240, 208}, {112, 196, 170}, {40, 146, 136}};
         for (int s = 0; s < 5; ++s)
             p[192 + s] = top[s];
-        for (int s = 5; s < 16; ++s)
-            p[192 + s] = Mix({36, 132, 120}, {4, 30, 30}, (s - 5) / 10.0);
+        for (int s = 5; s < 12; ++s)
+            p[192 + s] = Mix({34, 126, 122}, {8, 40, 48}, (s - 5) / 6.0);
+        // Cycled by a palette rotation when one runs: two water glints and two night windows.
+        p[kCycleFirst + 0] = {120, 180, 232};
+        p[kCycleFirst + 1] = {196, 232, 250};
+        p[kCycleFirst + 2] = {255, 214, 110};
+        p[kCycleFirst + 3] = {255, 240, 180};
     }
-    SetRamp(p, kWater, {4, 16, 48}, {36, 96, 170}, {176, 218, 250});
+    SetRamp(p, kWater, {8, 14, 52}, {32, 92, 170}, {164, 216, 236});
 
     p[224] = {4, 6, 14};
-    p[225] = {30, 40, 66};
-    const Rgb gold[8] = {{96, 64, 8},    {132, 92, 16},  {168, 122, 28},  {204, 154, 40},
-                         {230, 184, 60}, {248, 210, 92}, {255, 230, 138}, {255, 246, 194}};
+    p[225] = {26, 34, 70};
+    const Rgb gold[8] = {{98, 58, 14},   {136, 88, 20},  {174, 120, 30},  {208, 152, 42},
+                         {232, 184, 62}, {248, 210, 96}, {255, 230, 142}, {255, 246, 200}};
     for (int i = 0; i < 8; ++i)
         p[226 + i] = gold[i];
-    p[234] = {48, 92, 176};
-    p[235] = {84, 142, 232};
+    p[234] = {52, 90, 172};
+    p[235] = {92, 146, 232};
     p[236] = {226, 40, 40};
-    p[237] = {10, 14, 30};
-    p[238] = {40, 54, 92};
-    p[239] = {150, 170, 214};
+    p[237] = {10, 14, 34};
+    p[238] = {44, 58, 104};
+    p[239] = {156, 174, 218};
 
-    SetRamp(p, kIce, {16, 44, 100}, {96, 140, 200}, {255, 255, 255});
-    p[254] = {232, 240, 252};
+    // Sky: paler and greener than the water, up to white.
+    SetRamp(p, kIce, {28, 40, 104}, {104, 152, 214}, {255, 255, 255});
+    p[254] = {236, 244, 250};
     return p;
 }
 

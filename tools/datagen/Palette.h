@@ -29,11 +29,15 @@ enum Ramp : int {
     kLeaf = 9,   // dark foliage
     kNavy = 10,  // interface panels
     kGrass = 11, // grass; 191, the lightest, is the land index of map pictures
-    kTeal = 12,  // pale green to dark teal (this ramp runs light to dark)
+    kTeal = 12,  // pale green to dark teal (this ramp runs light to dark; 204-207 cycle)
     kWater = 13, // water and sky
     kUiB = 14,   // interface block: 225 dark fill, 226-233 gold text, 234-239 selection/alert/black
     kIce = 15,   // deep blue to white; 255 is white
 };
+
+// Four entries left for palette cycling (water glints, night windows); nothing else draws with them.
+constexpr int kCycleFirst = 204;
+constexpr int kCycleCount = 4;
 
 const Palette& DesignedPalette();
 

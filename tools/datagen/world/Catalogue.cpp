@@ -43,6 +43,12 @@ struct Lot {
     double Ground(double halfH) const { return top + 16 - halfH; } // footprint top of an inset diamond
 };
 
+// The program shrinks a sprite to a half and a quarter by keeping whole rows; with a height that is a
+// multiple of 4 it keeps exactly every second and fourth row, so the rows of windows stay on the grid.
+int ZoomableHeight(int h) {
+    return (h + 3) / 4 * 4;
+}
+
 // A paved lot under a building.
 void Paving(Canvas& c, const Lot& lot, int ramp, double shade, uint32_t seed) {
     TerrainDiamond(c, lot.cx, lot.top + 1, 31, 15, ramp, shade, 0.6, seed);
@@ -59,13 +65,16 @@ void GableRoof(Canvas& c, double cx, double gt, double hw, double hh, double h, 
         c.FillPolygon({T, R, m2, m1}, Shade(ramp, shade - 2));
         c.FillPolygon({B, R, m2}, Shade(wallRamp, wallShade - 2));
         c.FillPolygon({L, m1, m2, B}, Shade(ramp, shade + 2));
+        // The ridge two rows thick, so that it stays a line in the smaller zooms.
         c.Line(int(m1.x), int(m1.y), int(m2.x), int(m2.y), Shade(ramp, shade + 4));
+        c.Line(int(m1.x), int(m1.y) + 1, int(m2.x), int(m2.y) + 1, Shade(ramp, shade + 3));
     } else {
         const Pt n1 = mid(T, R), n2 = mid(L, B);
         c.FillPolygon({L, T, n1, n2}, Shade(ramp, shade + 1));
         c.FillPolygon({L, B, n2}, Shade(wallRamp, wallShade + 2));
         c.FillPolygon({R, B, n2, n1}, Shade(ramp, shade - 2));
         c.Line(int(n1.x), int(n1.y), int(n2.x), int(n2.y), Shade(ramp, shade + 4));
+        c.Line(int(n1.x), int(n1.y) + 1, int(n2.x), int(n2.y) + 1, Shade(ramp, shade + 3));
     }
 }
 
@@ -79,10 +88,31 @@ void Door(Canvas& c, double cx, double gt, double hw, double hh, bool left) {
             c.Put(int(x) + i, int(y) - 7 + j + (left ? i / 2 : -i / 2), Shade(kEarth, 3));
 }
 
+// Shop windows along the foot of both faces, each under its own short awning; the wall shows between
+// them.
+void ShopFront(Canvas& c, double cx, double gt, double hw, double hh, int awning) {
+    for (int side = 0; side < 2; ++side) {
+        const double faceLeft = side == 0 ? cx - hw : cx;
+        const double slope = side == 0 ? 0.5 : -0.5;
+        for (int x = static_cast<int>(std::ceil((faceLeft + 2) / 4.0)) * 4; x + 5 < faceLeft + hw - 1;
+             x += 8) {
+            const double t = (x - faceLeft) / hw;
+            const double foot = side == 0 ? gt + hh + t * hh : gt + 2 * hh - t * hh;
+            for (int i = 0; i < 5; ++i) {
+                const int y = static_cast<int>(foot + i * slope);
+                for (int j = 2; j < 6; ++j)
+                    c.Put(x + i, y - j, Shade(kIce, j == 5 ? 10 : 13));
+                c.Put(x + i, y - 7, Shade(awning, 10));
+                c.Put(x + i, y - 8, Shade(awning, 8));
+            }
+        }
+    }
+}
+
 Canvas House(int level, int variant, int rotation) {
     const int floors = 1 + level / 50;
     const double h = 9.0 * floors + 4;
-    const int S = 32 + int(h) + 22;
+    const int S = ZoomableHeight(32 + int(h) + 22);
     Canvas c(64, S);
     Lot lot(S);
     Paving(c, lot, kGrass, 9.5, 100 + variant);
@@ -91,6 +121,7 @@ Canvas House(int level, int variant, int rotation) {
     IsoBox(c, lot.cx, gt, hw, hh, h, wall, 12, wall, variant % 2 ? 11 : 12);
     IsoWindows(c, lot.cx, gt, hw, hh, h, floors, Shade(kAmber, 13), Shade(kSlate, 4), 7u + variant);
     Door(c, lot.cx, gt, hw, hh, rotation < 2);
+    OutlineBox(c, lot.cx, gt, hw, hh, h, Shade(wall, 2), floors > 2);
     if (floors <= 2)
         GableRoof(c, lot.cx, gt, hw, hh, h, 9 + 2 * (variant % 3), rotation % 2 == 0,
                   variant % 3 ? kBrick : kSlate, 8, wall, 11);
@@ -102,7 +133,7 @@ Canvas House(int level, int variant, int rotation) {
 Canvas Shop(int level, int variant, int rotation, int forcedHeight = 0) {
     const int floors = forcedHeight ? forcedHeight / 9 : 1 + level / 30;
     const double h = forcedHeight ? forcedHeight : 9.0 * floors + 5;
-    const int S = 32 + int(h) + 14;
+    const int S = ZoomableHeight(32 + int(h) + 14);
     Canvas c(64, S);
     Lot lot(S);
     Paving(c, lot, kGrey, 10.5, 200 + variant);
@@ -110,11 +141,15 @@ Canvas Shop(int level, int variant, int rotation, int forcedHeight = 0) {
     const int ramps[] = {kWater, kSlate, kSand, kTeal, kIce};
     const int side = ramps[variant % 5];
     const int shade = side == kTeal ? 6 : 10;
-    IsoBox(c, lot.cx, gt, hw, hh, h, kGrey, 11, side, shade);
+    // Offices: a flat glass roof, a lit pane across it and a parapet rim.
+    IsoBox(c, lot.cx, gt, hw, hh, h, kIce, 9, side, shade);
+    Diamond(c, lot.cx, gt - h + 3, hw - 6, hh - 3, Shade(kIce, 11));
+    Diamond(c, lot.cx - 2, gt - h + 5, hw - 12, hh - 6, Shade(kIce, 13));
     IsoWindows(c, lot.cx, gt, hw, hh, h, floors, Shade(kIce, 14), Shade(kNavy, 3), 31u + variant);
-    // A shop-front band of awning colour at the base.
-    IsoBox(c, lot.cx, gt + 1, hw + 1, hh + 0.5, 3, kGold, 9, variant % 2 ? kBrick : kGold, 8);
+    ShopFront(c, lot.cx, gt, hw, hh, variant % 2 ? kBrick : kGold);
     Door(c, lot.cx, gt, hw, hh, rotation < 2);
+    OutlineBox(c, lot.cx, gt, hw, hh, h,
+               side == kTeal ? Shade(kTeal, 11) : Shade(side, 1)); // teal runs light to dark
     const double ox = rotation % 2 ? 7 : -7, oy = rotation < 2 ? 2 : -2;
     IsoBox(c, lot.cx + ox, gt - h + 5 + oy, 6, 3, 4 + level / 40, kGrey, 8, kGrey, 7);
     return c;
@@ -122,12 +157,13 @@ Canvas Shop(int level, int variant, int rotation, int forcedHeight = 0) {
 
 Canvas Factory(int level, int variant, int rotation) {
     const double h = 14 + level / 12.0;
-    const int S = 32 + int(h) + 36;
+    const int S = ZoomableHeight(32 + int(h) + 36);
     Canvas c(64, S);
     Lot lot(S);
     Paving(c, lot, kEarth, 7.5, 300 + variant);
     const double hw = 26, hh = 13, gt = lot.Ground(hh);
     IsoBox(c, lot.cx, gt, hw, hh, h, kGrey, 10, variant % 2 ? kGrey : kBrick, variant % 2 ? 8 : 7);
+    OutlineBox(c, lot.cx, gt, hw, hh, h, Shade(variant % 2 ? kGrey : kBrick, 1));
     // Saw-tooth skylights along the roof.
     for (int k = 0; k < 3; ++k) {
         const double t = (k + 0.5) / 3.0;
