@@ -40,6 +40,24 @@ inline std::vector<Track*> Chain(int n, float step = 20, float y = 0) {
     return c;
 }
 
+// A closed square of 4 * perSide pieces of 20 units, anticlockwise on screen from (0, 0): each
+// piece's end 0 joined to the next piece's end 1.
+inline std::vector<Track*> Square(int perSide) {
+    std::vector<Track*> ring;
+    float x = 0, y = 0;
+    const float dx[4] = {20, 0, -20, 0}, dy[4] = {0, 20, 0, -20};
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < perSide; ++i) {
+            ring.push_back(Piece(x, y, x + dx[side], y + dy[side]));
+            x += dx[side];
+            y += dy[side];
+            if (ring.size() > 1)
+                Join(ring[ring.size() - 2], 0, ring.back(), 1);
+        }
+    Join(ring.back(), 0, ring.front(), 1);
+    return ring;
+}
+
 inline int LinkCount(const Track* t, int end) {
     return (t->LinksAt(end)[0] != nullptr) + (t->LinksAt(end)[1] != nullptr);
 }

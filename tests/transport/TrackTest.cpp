@@ -370,8 +370,7 @@ TEST_F(TrackTest, TempTracksAreOpenOnlyWhenTheyLeadOn) {
 
     // A ring of TEMP tracks ends the question.
     DeleteAllTracks();
-    std::vector<Track*> ring = Chain(4);
-    Join(ring[3], 0, ring[0], 1);
+    std::vector<Track*> ring = Square(1);
     for (Track* t : ring)
         t->kind = kTrackTemp;
     EXPECT_EQ(0, ring[0]->IsOpenAt(0));
