@@ -94,11 +94,16 @@ float StoredHeight(int level) {
 
 struct SearchFrame {
     Track* t;
+    int32_t result[2];
     uint8_t end;
     uint8_t stage; // links asked so far
     uint8_t outEnd[2];
-    int32_t result[2];
 };
+
+// A (track, end) is on the search stack only while its memo marks it as being searched, so two
+// frames per pool record (and the start) always suffice.
+constexpr size_t kSearchFrames = 2 * kTrackPoolSize + 2;
+SearchFrame searchFrames[kSearchFrames];
 
 } // namespace
 
@@ -821,20 +826,20 @@ void Track::ReleaseLocks(const TrainDUnitClass* value) {
     }
 }
 
-int Track::BeginSearch(const Track* target, int end, const TransPath* line, int32_t* result,
-                       uint32_t* outEnd) {
-    ++TheTrackSearchCounters.calls;
-    if (cacheEpoch_ != searchEpoch) {
-        cacheEpoch_ = searchEpoch;
+__attribute__((always_inline)) inline int Track::BeginSearch(const Track* target, int end,
+                                                             const TransPath* line, uint32_t epoch,
+                                                             int32_t* result, uint32_t* outEnd) {
+    if (cacheEpoch_ != epoch) {
+        cacheEpoch_ = epoch;
         cache[0] = cache[1] = 0;
     }
     if (cache[end] != 0) {
         *result = cache[end];
-        *outEnd = cacheOut_[end];
+        *outEnd = (cacheOut_ >> end) & 1u;
         return 1;
     }
     cache[end] = kNoWay; // being searched: a way back here is cut
-    cacheOut_[end] = static_cast<uint32_t>(end);
+    SetCacheOut(end, static_cast<uint32_t>(end));
     *outEnd = static_cast<uint32_t>(end);
     if (line) {
         ++TheTrackSearchCounters.lineChecks;
@@ -858,85 +863,97 @@ int Track::BeginSearch(const Track* target, int end, const TransPath* line, int3
         if (n && n == target) {
             *result = Length();
             cache[end] = *result;
-            cacheOut_[end] = *outEnd = static_cast<uint32_t>(n->FarEnd(x[end], y[end]));
+            *outEnd = static_cast<uint32_t>(n->FarEnd(x[end], y[end]));
+            SetCacheOut(end, *outEnd);
             return 1;
         }
-    ++TheTrackSearchCounters.expansions;
     return 0;
 }
 
 int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int* outEnd, int reset) {
-    if (target == this) {
-        ++TheTrackSearchCounters.calls;
+    ++TheTrackSearchCounters.calls;
+    if (target == this)
         return kNoWay;
-    }
     if (reset && ++searchEpoch == 0) {
         for (void* p = TrackPool.First(); p; p = TrackPool.Next())
             static_cast<Track*>(p)->cacheEpoch_ = 0;
         searchEpoch = 1;
     }
-    int32_t result;
-    uint32_t out;
-    if (BeginSearch(target, end, line, &result, &out)) {
+    const uint32_t epoch = searchEpoch;
+    int32_t result = kNoWay;
+    uint32_t out = static_cast<uint32_t>(end);
+    if (BeginSearch(target, end, line, epoch, &result, &out)) {
         if (outEnd)
             *outEnd = static_cast<int>(out);
         return result;
     }
     // Depth first with an explicit stack: a chain of every track in the pool is as deep as it gets.
-    static thread_local std::vector<SearchFrame> stack;
-    const size_t base = stack.size(); // a search started from inside a search keeps the outer frames
-    stack.push_back(SearchFrame{this, static_cast<uint8_t>(end), 0, {0, 0}, {0, 0}});
-    while (stack.size() > base) {
-        SearchFrame& f = stack.back();
-        if (f.stage < 2) {
-            const int s = f.stage++;
-            Track* n = f.t->LinksAt(f.end)[s];
+    // The frame in hand lives in locals; only the frames above it wait on the stack.
+    uint32_t calls = 0, expansions = 1;
+    size_t depth = 0;
+    Track* t = this;
+    uint8_t te = static_cast<uint8_t>(end), stage = 0;
+    int32_t res[2] = {0, 0};
+    uint8_t oe[2] = {0, 0};
+    for (;;) {
+        while (stage < 2) {
+            const int s = stage++;
+            Track* n = t->LinksAt(te)[s];
             if (!n) {
-                f.result[s] = kNoWay;
-                f.outEnd[s] = f.end;
+                res[s] = kNoWay;
+                oe[s] = te;
                 continue;
             }
-            const int e = n->FarEnd(f.t->x[f.end], f.t->y[f.end]);
-            int32_t r;
-            uint32_t o;
-            if (n->BeginSearch(target, e, line, &r, &o)) {
-                f.result[s] = r;
-                f.outEnd[s] = static_cast<uint8_t>(o);
-            } else {
-                stack.push_back(SearchFrame{n, static_cast<uint8_t>(e), 0, {0, 0}, {0, 0}});
+            ++calls;
+            const int e = n->FarEnd(t->x[te], t->y[te]);
+            int32_t r = kNoWay;
+            uint32_t o = static_cast<uint32_t>(e);
+            if (n->BeginSearch(target, e, line, epoch, &r, &o) || depth + 1 >= kSearchFrames) {
+                res[s] = r;
+                oe[s] = static_cast<uint8_t>(o);
+                continue;
             }
-            continue;
+            ++expansions;
+            searchFrames[depth++] = SearchFrame{t, {res[0], res[1]}, te, stage, {oe[0], oe[1]}};
+            t = n;
+            te = static_cast<uint8_t>(e);
+            stage = 0;
         }
-        const int32_t length = f.t->Length();
+        const int32_t length = t->Length();
         int pick;
         int32_t r;
         if (!line) {
-            pick = f.result[1] < f.result[0] ? 1 : 0;
-            r = f.result[pick] + length;
+            pick = res[1] < res[0] ? 1 : 0;
+            r = res[pick] + length;
             if (r > kNoWay)
                 r = kNoWay;
         } else {
-            pick = std::abs(f.result[1]) < std::abs(f.result[0]) ? 1 : 0;
-            r = f.result[pick];
+            pick = std::abs(res[1]) < std::abs(res[0]) ? 1 : 0;
+            r = res[pick];
             if (r >= 0)
                 r = r + length > kNoWay ? kNoWay : r + length;
             else
                 r -= length;
         }
-        f.t->cache[f.end] = r;
-        f.t->cacheOut_[f.end] = f.outEnd[pick];
-        const uint8_t o = f.outEnd[pick];
-        stack.pop_back();
-        if (stack.size() == base) {
+        const uint8_t o = oe[pick];
+        t->cache[te] = r;
+        t->SetCacheOut(te, o);
+        if (depth == 0) {
             result = r;
             out = o;
             break;
         }
-        SearchFrame& parent = stack.back();
-        const int s = parent.stage - 1;
-        parent.result[s] = r;
-        parent.outEnd[s] = o;
+        const SearchFrame& p = searchFrames[--depth];
+        t = p.t;
+        te = p.end;
+        stage = p.stage;
+        res[0] = p.result[0], res[1] = p.result[1];
+        oe[0] = p.outEnd[0], oe[1] = p.outEnd[1];
+        res[stage - 1] = r;
+        oe[stage - 1] = o;
     }
+    TheTrackSearchCounters.calls += calls;
+    TheTrackSearchCounters.expansions += expansions;
     if (outEnd)
         *outEnd = static_cast<int>(out);
     return result;

@@ -36,12 +36,13 @@ constexpr int32_t kNoWay = 99999;
 constexpr int kTrackPoolSize = 5000;
 constexpr size_t kTrackRecordSize = 35;
 
-class Track {
+// Aligned so that what a search reads of a track (links, end points, memo) is one cache line.
+class alignas(64) Track final {
 public:
     Track();
     Track(float x1, float y1, int h1, float x0, float y0, int h0, int kind);
     explicit Track(std::FILE* file);
-    virtual ~Track();
+    ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
 
@@ -118,15 +119,23 @@ public:
     const LinkPair& LinksAt(int end) const { return end == 0 ? next : prev; }
     uint16_t PoolIndex() const;
 
+    // What a search reads comes first, in the first cache line.
     Track* next[2] = {nullptr, nullptr}; // neighbours at end 0
     Track* prev[2] = {nullptr, nullptr}; // neighbours at end 1
+    float x[2] = {0, 0}, y[2] = {0, 0};  // indexed by end
+    int32_t cache[2] = {0, 0};           // search memo per end; valid only in the search it was made in
+
+private:
+    uint32_t cacheEpoch_ = 0; // the search the memo belongs to
+    uint8_t cacheOut_ = 0;    // bit e: the out end memoised with cache[e]
+
+public:
+    uint8_t kind = kTrackNull;
+    uint8_t heading[2] = {0, 0}; // direction code out of the track from each end
+    float h[2] = {0, 0};
     TrackLink* locks[2] = {nullptr, nullptr};
-    uint8_t heading[2] = {0, 0};            // direction code out of the track from each end
     uint32_t switchFlags[4] = {0, 0, 0, 0}; // group 0 first, second; group 1 first, second
     uint32_t crossing[2] = {0, 0};
-    float x[2] = {0, 0}, y[2] = {0, 0}, h[2] = {0, 0}; // indexed by end
-    uint8_t kind = kTrackNull;
-    int32_t cache[2] = {0, 0}; // search memo per end; valid only in the search it was made in
 
 private:
     void Clear();
@@ -135,10 +144,11 @@ private:
     int OpenAt(int end, int depth) const;
     Track* PickNextAt(int end, const TrainDUnitClass* value, int depth) const;
     void LeaveEdgeLists();
-    int BeginSearch(const Track* target, int end, const TransPath* line, int32_t* result, uint32_t* outEnd);
-
-    uint32_t cacheOut_[2] = {0, 0}; // the out end memoised with each cache entry
-    uint32_t cacheEpoch_ = 0;       // the search the memo belongs to
+    void SetCacheOut(int end, uint32_t out) {
+        cacheOut_ = static_cast<uint8_t>((cacheOut_ & ~(1u << end)) | (out & 1u) << end);
+    }
+    int BeginSearch(const Track* target, int end, const TransPath* line, uint32_t epoch, int32_t* result,
+                    uint32_t* outEnd);
 };
 
 extern Pool TrackPool;
