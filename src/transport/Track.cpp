@@ -905,10 +905,22 @@ int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int
                 continue;
             }
             ++calls;
-            const int e = n->FarEnd(t->x[te], t->y[te]);
+            // One call per entry end with the end a constant: the end becomes a predicted branch
+            // instead of a value the next loads wait for.
             int32_t r = kNoWay;
-            uint32_t o = static_cast<uint32_t>(e);
-            if (n->BeginSearch(target, e, line, epoch, &r, &o) || depth + 1 >= kSearchFrames) {
+            uint32_t o;
+            int e;
+            bool answered;
+            if (n->FarEnd(t->x[te], t->y[te])) {
+                e = 1;
+                answered = n->BeginSearch(target, 1, line, epoch, &r, &o);
+            } else {
+                e = 0;
+                answered = n->BeginSearch(target, 0, line, epoch, &r, &o);
+            }
+            if (answered || depth + 1 >= kSearchFrames) {
+                if (!answered)
+                    o = static_cast<uint32_t>(e);
                 res[s] = r;
                 oe[s] = static_cast<uint8_t>(o);
                 continue;
