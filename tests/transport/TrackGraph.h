@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/GeneralSlot.h"
+#include "support/PixelsTestSupport.h"
 #include "transport/Track.h"
 #include "transport/TrackLink.h"
 #include "transport/TrainDUnitClass.h"
@@ -120,6 +121,7 @@ protected:
         LockDataPool.Reset();
         FreeTrackEdgeLists();
     }
+    pixtest::TempFolder folder_; // the debug log of refused records lands here
 };
 
 } // namespace tracktest

@@ -663,6 +663,7 @@ TEST_F(TrackRecordTest, ShortRecordAndBadIndexesAreRefused) {
     EXPECT_FALSE(t->Load(in));
     std::fclose(in);
     EXPECT_EQ(nullptr, t->next[0]);
+    EXPECT_NE(std::string::npos, pixtest::ReadText("error.lst").find("record cut short"));
 
     // Links to slots no track was read into, to itself, or past the pool read back as none.
     const uint16_t links[4] = {4000, 0xFFFE, static_cast<uint16_t>(t->PoolIndex()), 0xFFFF};
