@@ -2,7 +2,7 @@
 
 #include "host/Charset.h"
 #include "host/FileSystem.h"
-#include "platform/DebugLog.h"
+#include "host/Log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -48,7 +48,7 @@ void Parse(const std::string& file, Table& table) {
             number = number * 10 + (line[i] - '0');
         }
         if (!ok || number > 0xFFFF) {
-            DebugLog("Strings.txt line %d: no number and tab, skipped\n", lineNumber);
+            host::Log("Strings.txt line %d: no number and tab, skipped\n", lineNumber);
             continue;
         }
         std::string text;
@@ -65,7 +65,7 @@ void Parse(const std::string& file, Table& table) {
             text.push_back(c);
         }
         if (!table.texts.emplace(static_cast<UINT>(number), host::Utf8ToCp950(text)).second)
-            DebugLog("Strings.txt line %d: number %lu given again, first text kept\n", lineNumber, number);
+            host::Log("Strings.txt line %d: number %lu given again, first text kept\n", lineNumber, number);
     }
 }
 
@@ -84,7 +84,7 @@ const Table& Current() {
     table.loaded = true;
     table.present = present;
     if (!present) {
-        DebugLog("Strings.txt not found: no texts\n");
+        host::Log("Strings.txt not found: no texts\n");
         return table;
     }
     table.device = st.st_dev;
@@ -99,7 +99,7 @@ const Table& Current() {
             file.append(buffer, n);
         std::fclose(f);
     } else {
-        DebugLog("Strings.txt cannot be read: no texts\n");
+        host::Log("Strings.txt cannot be read: no texts\n");
         return table;
     }
     Parse(file, table);

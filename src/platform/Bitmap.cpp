@@ -4,7 +4,7 @@
 #include "platform/DebugLog.h"
 #include "platform/PixelsStandIns.h"
 #include "platform/TextOut.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/Device.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 // Built before, and so destroyed after, every global device that leaves the list in its destructor.
 DeviceManager TheDeviceManager __attribute__((init_priority(1000)));

@@ -4,7 +4,7 @@
 #include "platform/DebugLog.h"
 #include "platform/PixelsStandIns.h"
 #include "platform/ScreenClip.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include <algorithm>
 #include <cstdarg>

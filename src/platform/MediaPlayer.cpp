@@ -3,7 +3,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
 #include "platform/SoundManager.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "platform/MsgPool.h"
 
 #include "platform/DebugLog.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 MsgPool TheMsgPool;
 

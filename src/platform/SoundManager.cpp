@@ -8,7 +8,7 @@
 #include "platform/MsgPool.h"
 #include "platform/SoundCache.h"
 #include "platform/WaveFile.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include <algorithm>
 #include <climits>

@@ -31,7 +31,7 @@
 #include "ui/CommBox.h"
 #include "ui/ImageMapButton.h"
 #include "shell/Options.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 #include "ui/AnimButton.h"
 #include "ui/Animator.h"
 #include "ui/FrameStrip.h"
@@ -45,7 +45,6 @@ FileData* BlankFileData = nullptr;
 SoundRecord* MusicRecord = nullptr;
 HFONT TipFont = nullptr;
 HRGN FullRange = nullptr;
-MainApp* CurrentMainApp = nullptr;
 uint32_t StartGameSpeed = 5;
 LPDIRECTDRAWSURFACE InterfacePictures[InterfacePictureCount] = {};
 SoundRecord* EffectSounds[EffectSoundCount] = {};

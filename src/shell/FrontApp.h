@@ -109,7 +109,6 @@ extern FileData* BlankFileData;
 extern SoundRecord* MusicRecord;
 extern HFONT TipFont;
 extern HRGN FullRange;
-extern MainApp* CurrentMainApp;
 extern uint32_t StartGameSpeed;
 
 void LoadSoundList();

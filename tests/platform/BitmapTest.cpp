@@ -1,6 +1,6 @@
 #include "platform/Bitmap.h"
 
-#include "DisplayFixture.h"
+#include "support/DisplayFixture.h"
 #include "platform/PixelsStandIns.h"
 
 using pixtest::BmpSpec;

@@ -1,4 +1,4 @@
-#include "DisplayFixture.h"
+#include "support/DisplayFixture.h"
 
 #include <csignal>
 #include <filesystem>

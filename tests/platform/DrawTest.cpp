@@ -1,6 +1,6 @@
 #include "platform/Draw.h"
 
-#include "DisplayFixture.h"
+#include "support/DisplayFixture.h"
 #include "platform/FileData.h"
 #include "platform/PixelsStandIns.h"
 

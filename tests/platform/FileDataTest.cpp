@@ -1,6 +1,6 @@
 #include "platform/FileData.h"
 
-#include "DisplayFixture.h"
+#include "support/DisplayFixture.h"
 #include "platform/Draw.h"
 #include "platform/PixelsStandIns.h"
 

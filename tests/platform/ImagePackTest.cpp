@@ -1,6 +1,6 @@
 #include "platform/ImagePack.h"
 
-#include "DisplayFixture.h"
+#include "support/DisplayFixture.h"
 #include "PackWriter.h"
 #include "platform/FileData.h"
 

@@ -1,6 +1,6 @@
 #include "platform/TextOut.h"
 
-#include "DisplayFixture.h"
+#include "support/DisplayFixture.h"
 #include "platform/Draw.h"
 
 #include <filesystem>

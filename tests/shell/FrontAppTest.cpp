@@ -1,4 +1,4 @@
-#include "platform/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "platform/Cursor.h"
 #include "platform/DeviceManager.h"
@@ -8,6 +8,7 @@
 #include "platform/PixelsStandIns.h"
 #include "platform/SoundManager.h"
 #include "platform/TimerManager.h"
+#include "game/MainApp.h"
 #include "shell/FrontApp.h"
 #include "shell/Options.h"
 #include "ui/AnimButton.h"
@@ -355,6 +356,7 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
     front->OnCommand(11301, reinterpret_cast<LPARAM>(city));
     EXPECT_EQ(0x201, front->newCityWord);
     EXPECT_EQ(nullptr, CurrentMainApp);
+    EXPECT_EQ(nullptr, BoxPauseHook); // the ended game pauses nothing any more
     EXPECT_EQ(front, CurrentTopWindow);
     EXPECT_GE(TheMapView.loadedCount, 1);
     ASSERT_NE(nullptr, MusicRecord);

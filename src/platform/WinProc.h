@@ -1,4 +1,4 @@
-// The entry point, the one window and the window procedure.
+// The one window and the window procedure.
 #pragma once
 
 #include "host/Win32.h"
@@ -9,6 +9,5 @@ extern HWND MainWindow;
 extern HINSTANCE AppInstance;
 extern uint32_t TraceFrame;
 
-int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showState);
 int InitWindow(HINSTANCE instance, int showState);
 LRESULT WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

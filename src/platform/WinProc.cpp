@@ -1,14 +1,11 @@
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include "platform/Cursor.h"
 #include "platform/DebugLog.h"
 #include "platform/KeywordTable.h"
 #include "platform/MacroPlayer.h"
 #include "platform/MsgPool.h"
-#include "shell/FrontApp.h"
-#include "ui/AppWindow.h"
-
-#include <cstdio>
+#include "ui/TopWindow.h" // the window procedure feeds the top window: platform and ui are one unit
 
 HWND MainWindow = nullptr;
 HINSTANCE AppInstance = nullptr;
@@ -19,25 +16,6 @@ uint32_t TraceFrame = 0;
         if (TraceFrame == 1)                                                                                 \
             DebugLog(__VA_ARGS__);                                                                           \
     } while (0)
-
-int WinMain(HINSTANCE instance, HINSTANCE, char*, int showState) {
-    // Whether another instance holds the name is not examined.
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, "Zorvane can be only one");
-    FrontApp* front = new FrontApp;
-    if (!InitWindow(instance, showState)) {
-        delete front;
-        if (mutex)
-            CloseHandle(mutex);
-        return 0;
-    }
-    int result = front->Run();
-    delete front;
-    if (mutex)
-        CloseHandle(mutex);
-    // The log survives only a run that did not end normally.
-    std::remove("error.lst");
-    return result;
-}
 
 int InitWindow(HINSTANCE instance, int showState) {
     AppInstance = instance;
