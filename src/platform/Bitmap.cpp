@@ -2,7 +2,8 @@
 
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
-#include "platform/PixelsStandIns.h"
+#include "platform/DeviceManager.h"
+#include "platform/KeywordTable.h"
 #include "platform/TextOut.h"
 #include "platform/WinProc.h"
 

@@ -38,3 +38,7 @@ void DeviceManager::CheckEvent() {
     if (TraceFrame == 1)
         DebugLog("OK\n");
 }
+
+void CheckDevicesWhileLoading() {
+    TheDeviceManager.CheckEvent();
+}

@@ -22,3 +22,6 @@ private:
 };
 
 extern DeviceManager TheDeviceManager;
+
+// Lets timers and streamed sound run during long loads.
+void CheckDevicesWhileLoading();

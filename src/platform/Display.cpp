@@ -2,7 +2,7 @@
 
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
-#include "platform/PixelsStandIns.h"
+#include "platform/TextOut.h"
 #include "platform/ScreenClip.h"
 #include "platform/WinProc.h"
 

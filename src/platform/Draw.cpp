@@ -2,7 +2,7 @@
 
 #include "platform/Display.h"
 #include "platform/FileData.h"
-#include "platform/PixelsStandIns.h"
+#include "world/Projection.h" // tie: the primitives draw at the map view's zoom, which only it sets
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
 #include "platform/FileData.h"
-#include "platform/PixelsStandIns.h"
+#include "platform/DeviceManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -20,14 +20,9 @@
 #include "platform/MacroPlayer.h"
 #include "platform/MediaPlayer.h"
 #include "platform/NumberFormat.h"
-#include "platform/PixelsStandIns.h"
 #include "platform/SoundCache.h"
 #include "platform/SoundManager.h"
-#include "platform/TextCharset.h"
 #include "platform/TimerManager.h"
-#include "platform/FullScreenRegion.h"
-#include "platform/SmallFont.h"
-#include "platform/ToolCursorSheet.h"
 #include "ui/CommBox.h"
 #include "ui/ImageMapButton.h"
 #include "shell/Options.h"
@@ -39,15 +34,6 @@
 #include "world/MapView.h"
 
 #include <cstdio>
-
-uint32_t IntroPlaying = 1;
-FileData* BlankFileData = nullptr;
-SoundRecord* MusicRecord = nullptr;
-HFONT TipFont = nullptr;
-HRGN FullRange = nullptr;
-uint32_t StartGameSpeed = 5;
-LPDIRECTDRAWSURFACE InterfacePictures[InterfacePictureCount] = {};
-SoundRecord* EffectSounds[EffectSoundCount] = {};
 
 namespace {
 
@@ -103,16 +89,9 @@ void LoadInterfacePictures() {
     DDSURFACEDESC desc{};
     InterfacePictures[NumButtonPicture] =
         LoadBitmap(DirectDrawObject, name, &desc, DDSD_CKSRCBLT, kPictureCaps);
-    // The controls draw with these pictures of the front end's.
-    VScrollSkin = InterfacePictures[VScrollPicture];
-    NumButtonSurface = InterfacePictures[NumButtonPicture];
-    ToolCursorSheet = InterfacePictures[CursorPointPicture];
 }
 
 void ReleaseInterfacePictures() {
-    VScrollSkin = nullptr;
-    NumButtonSurface = nullptr;
-    ToolCursorSheet = nullptr;
     for (LPDIRECTDRAWSURFACE& s : InterfacePictures) {
         if (s)
             s->Release();
@@ -165,7 +144,6 @@ void CreateSystemRanges(int mode) {
     if (FullRange)
         DeleteObject(FullRange);
     FullRange = CreateRectRgn(0, 0, width, height);
-    FullScreenRegion = FullRange;
     DebugLog("Create system FullRange OK!\n");
 }
 
@@ -252,7 +230,6 @@ void FrontApp::Initialize() {
     DebugLog("New Animator OK!\n");
 
     TipFont = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, TextCharset, 2, 0, 0, 0, "Times New Roman");
-    SmallFont = TipFont;
     TheCursor.SetTipStyle(TipFont, 237, 255, 237, 4);
     TheCursor.EnableTip(DescriptionFlag);
     DebugLog("Create system SysFont OK!\n");
@@ -314,11 +291,9 @@ void FrontApp::Terminate() {
     if (TipFont)
         DeleteObject(TipFont);
     TipFont = nullptr;
-    SmallFont = nullptr;
     if (FullRange)
         DeleteObject(FullRange);
     FullRange = nullptr;
-    FullScreenRegion = nullptr;
     DeleteTitleControls();
     delete MasterIFC;
     MasterIFC = nullptr;

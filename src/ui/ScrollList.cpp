@@ -1,7 +1,7 @@
 #include "ui/ScrollList.h"
 
 #include "platform/Display.h"
-#include "platform/SmallFont.h"
+#include "platform/StartupObjects.h"
 #include "platform/TextOut.h"
 #include "ui/ScrollBar.h"
 

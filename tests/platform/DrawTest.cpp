@@ -2,7 +2,7 @@
 
 #include "support/DisplayFixture.h"
 #include "platform/FileData.h"
-#include "platform/PixelsStandIns.h"
+#include "world/Projection.h"
 
 #include <set>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "support/DisplayFixture.h"
 #include "platform/Draw.h"
-#include "platform/PixelsStandIns.h"
+#include "world/Projection.h"
 
 using FileDataTest = DisplayTest;
 

@@ -5,7 +5,7 @@
 #include "platform/Display.h"
 #include "platform/Draw.h"
 #include "platform/MacroPlayer.h"
-#include "platform/PixelsStandIns.h"
+#include "platform/KeywordTable.h"
 #include "platform/SoundManager.h"
 #include "platform/TimerManager.h"
 #include "game/MainApp.h"
