@@ -1,5 +1,6 @@
 #include "platform/SoundManager.h"
 
+#include "host/Release.h"
 #include "platform/MediaPlayer.h"
 
 #include "host/FileSystem.h"
@@ -262,8 +263,7 @@ void SoundManager::Shutdown() {
             FreeRecord(record, 1);
     TheMediaPlayer.Close();
     ResetPlaying();
-    delete playing;
-    playing = nullptr;
+    SafeDelete(playing);
     if (PrimarySoundBuffer) {
         PrimarySoundBuffer->Release();
         PrimarySoundBuffer = nullptr;

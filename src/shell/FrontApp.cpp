@@ -1,5 +1,6 @@
 #include "shell/FrontApp.h"
 
+#include "host/Release.h"
 #include "editors/MBEApp.h"
 #include "editors/RouteEditor.h"
 #include "game/LoadCityDialog.h"
@@ -25,6 +26,7 @@
 #include "platform/TimerManager.h"
 #include "ui/CommBox.h"
 #include "ui/ImageMapButton.h"
+#include "shell/FrontResources.h"
 #include "shell/Options.h"
 #include "platform/WinProc.h"
 #include "ui/AnimButton.h"
@@ -42,61 +44,14 @@ constexpr int kLanguage = 2;
 constexpr int kTitleFps = 20;
 constexpr int kButtonFps = 30;
 constexpr int kCapturePaletteColour = 237;
-constexpr DWORD kPictureCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
 
 FrontApp* RunningFront = nullptr;
 
-// Pack entries of InterfacePictures, in its order (the last comes from its own bitmap).
-const char* const kPictureNames[NumButtonPicture] = {
-    "PlayButton.bmp", "VScroll01.bmp",    "HScroll01.bmp", "CursorUp.bmp", "CursorDown.bmp",
-    "CursorLeft.bmp", "CursorRight.bmp",  "CursorLU.bmp",  "CursorLD.bmp", "CursorRU.bmp",
-    "CursorRD.bmp",   "CursorNormal.bmp", "numbers.bmp",   "cursorzm.bmp", "cursorp.bmp",
-};
-
-const char* const kEffectNames[RainSound] = {
-    "Open01-1.wav", "Open01-2.wav",  "Lock01.wav",     "ButtonDown.wav", "Bomb01.wav",
-    "Bump.wav",     "PutDown01.wav", "Shrink01-1.wav", "Shrink01-2.wav",
-};
-
-const char* InterfacePackName() {
-    return Is800x600() ? "Interface86.ICF" : "Interface.ICF";
-}
 const char* TitleStripName() {
     return Is800x600() ? "ani032.bmp" : "ani031.bmp";
 }
 const int32_t* LayoutRow() {
     return ScreenLayoutTable[Is800x600() ? 1 : 0];
-}
-
-ImagePack* OpenPack(const char* name) {
-    auto* pack = new ImagePack(nullptr, nullptr);
-    if (!pack->Open(name, "Collection")) {
-        delete pack;
-        return nullptr;
-    }
-    return pack;
-}
-
-void LoadInterfacePictures() {
-    for (int i = 0; i < NumButtonPicture; ++i) {
-        DDSURFACEDESC desc{};
-        InterfacePictures[i] =
-            InterfaceIFC ? InterfaceIFC->LoadSurface(kPictureNames[i], &desc, DDSD_CKSRCBLT, kPictureCaps)
-                         : nullptr;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, "%s\\NumButton.bmp", "Collection");
-    DDSURFACEDESC desc{};
-    InterfacePictures[NumButtonPicture] =
-        LoadBitmap(DirectDrawObject, name, &desc, DDSD_CKSRCBLT, kPictureCaps);
-}
-
-void ReleaseInterfacePictures() {
-    for (LPDIRECTDRAWSURFACE& s : InterfacePictures) {
-        if (s)
-            s->Release();
-        s = nullptr;
-    }
 }
 
 void PlayMusic() {
@@ -109,43 +64,7 @@ void StopMusic() {
         TheSoundManager.StopRecord(MusicRecord);
 }
 
-void ReleaseSoundList() {
-    auto release = [](SoundRecord*& record) {
-        if (!record)
-            return;
-        if (TheSoundCache.records.Find(record) >= 0)
-            TheSoundCache.Release(record);
-        else
-            TheSoundManager.FreeRecord(record, 1);
-        record = nullptr;
-    };
-    release(MusicRecord);
-    for (SoundRecord*& r : EffectSounds)
-        release(r);
-    ButtonSoundTable.Set(nullptr, nullptr, nullptr, nullptr, nullptr);
-    CheckSoundTable.Set(nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
 } // namespace
-
-void LoadSoundList() {
-    MusicRecord = TheSoundManager.LoadWave("Sound", "music1.wav", nullptr, SOUND_KIND_BY_LENGTH);
-    for (int i = 0; i < RainSound; ++i)
-        EffectSounds[i] = TheSoundManager.LoadWave("Sound", kEffectNames[i], nullptr, SOUND_KIND_STATIC);
-    EffectSounds[RainSound] = TheSoundCache.Load("Sound", "Rain.wav");
-    ButtonSoundTable.Set(EffectSounds[ButtonDownSound], nullptr, nullptr, nullptr, nullptr);
-    CheckSoundTable.Set(EffectSounds[Lock01Sound], nullptr, nullptr, nullptr, nullptr);
-}
-
-void CreateSystemRanges(int mode) {
-    const LONG width = mode == 1 ? 800 : 1024, height = mode == 1 ? 600 : 768;
-    ScreenClipRect = {0, 0, width, height};
-    ScreenFullRect = {0, 0, width, height};
-    if (FullRange)
-        DeleteObject(FullRange);
-    FullRange = CreateRectRgn(0, 0, width, height);
-    DebugLog("Create system FullRange OK!\n");
-}
 
 void ChangeMode(int mode) {
     if (RunningFront)
@@ -269,11 +188,9 @@ void FrontApp::CreateTitleControls() {
 
 void FrontApp::DeleteTitleControls() {
     for (AnimButton*& b : menuButtons) {
-        delete b;
-        b = nullptr;
+        SafeDelete(b);
     }
-    delete titleAnimator;
-    titleAnimator = nullptr;
+    SafeDelete(titleAnimator);
 }
 
 int FrontApp::DrawTitlePicture() {
@@ -284,43 +201,27 @@ int FrontApp::DrawTitlePicture() {
 
 void FrontApp::Terminate() {
     TheMapView.ReleaseSingleUnits();
-    delete commandWords;
-    commandWords = nullptr;
+    SafeDelete(commandWords);
     TheCursor.EnableTip(0);
     TheCursor.SetTipStyle(nullptr, 237, 255, 237, 4);
-    if (TipFont)
-        DeleteObject(TipFont);
-    TipFont = nullptr;
-    if (FullRange)
-        DeleteObject(FullRange);
-    FullRange = nullptr;
+    SafeDeleteObject(TipFont);
+    SafeDeleteObject(FullRange);
     DeleteTitleControls();
-    delete MasterIFC;
-    MasterIFC = nullptr;
-    delete InterfaceIFC;
-    InterfaceIFC = nullptr;
+    SafeDelete(MasterIFC);
+    SafeDelete(InterfaceIFC);
     ReleaseSoundList();
-    delete titleStrip;
-    titleStrip = nullptr;
-    delete buttonStrip;
-    buttonStrip = nullptr;
-    if (LowerMapSurface)
-        LowerMapSurface->Release();
-    LowerMapSurface = nullptr;
+    SafeDelete(titleStrip);
+    SafeDelete(buttonStrip);
+    SafeRelease(LowerMapSurface);
     TheCursor.SetCursor(nullptr, nullptr, 0, 0);
     if (DirectDrawObject) {
         ReleaseInterfacePictures();
         if (PrimarySurface)
             FillSurface(PrimarySurface, nullptr, kCapturePaletteColour);
-        if (ScreenPalette)
-            ScreenPalette->Release();
-        ScreenPalette = nullptr;
-        if (MapClipper)
-            MapClipper->Release();
-        MapClipper = nullptr;
+        SafeRelease(ScreenPalette);
+        SafeRelease(MapClipper);
     }
-    delete BlankFileData;
-    BlankFileData = nullptr;
+    SafeDelete(BlankFileData);
     surface = nullptr;
     ReleaseDirectDraw();
     ShutdownSound();

@@ -65,7 +65,5 @@ private:
     template <typename T> void RunModal(T* screen);
 };
 
-void LoadSoundList();
-void CreateSystemRanges(int mode);
 // On the running front end; nothing without one.
 void ChangeMode(int mode);

@@ -1,5 +1,6 @@
 #include "ui/MessageBoxWindow.h"
 
+#include "host/Release.h"
 #include "platform/Display.h"
 #include "platform/Draw.h"
 #include "platform/TextOut.h"
@@ -43,8 +44,7 @@ MessageBoxForm::MessageBoxForm(int32_t left, int32_t top, int32_t right, int32_t
 
 MessageBoxForm::~MessageBoxForm() {
     for (CaptionButton*& button : buttons) {
-        delete button;
-        button = nullptr;
+        SafeDelete(button);
     }
 }
 
