@@ -47,8 +47,12 @@ public:
     virtual void UnlockAudio() = 0;
 };
 
-// The back end chosen at start (ZORVANE_HOST=headless, else SDL2).
+// The back end chosen at start (ZORVANE_HOST=headless, else SDL2). Asking for it before it is chosen
+// stops the program with a message: that is a fault in start-up order, not something to paper over
+// with a window-less machine.
 Backend& GetBackend();
 void SetBackend(std::unique_ptr<Backend> backend);
+// Tests and tools call this first: until they choose, they are given a headless back end.
+void AllowHeadlessDefault();
 
 } // namespace host

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-Cursor TheCursor;
-
 Cursor::~Cursor() {
     ReleaseTip();
 }

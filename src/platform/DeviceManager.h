@@ -8,7 +8,7 @@ class Device;
 class DeviceManager {
 public:
     DeviceManager() : devices_(256, 128) {}
-    ~DeviceManager();
+    ~DeviceManager() = default;
 
     void Add(Device* device);
     // Takes out the first occurrence.

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-MediaPlayer TheMediaPlayer;
-
 namespace {
 
 bool IsVideoName(const char* name) {

@@ -3,8 +3,6 @@
 #include "platform/DebugLog.h"
 #include "platform/WinProc.h"
 
-MsgPool TheMsgPool;
-
 MsgPool::MsgPool() : pool_(kCapacity, sizeof(MsgRecord), alignof(MsgRecord)) {
     if (pool_.capacity == 0)
         DebugLog("MESSAGE POOL MALLOC ERROR!!\n");

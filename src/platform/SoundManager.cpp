@@ -20,9 +20,6 @@
 
 IDirectSound* SoundDevice = nullptr;
 IDirectSoundBuffer* PrimarySoundBuffer = nullptr;
-Pool SoundRecordPool(500, sizeof(SoundRecord), alignof(SoundRecord));
-Pool SoundStreamPool(50, sizeof(SoundStream), alignof(SoundStream));
-SoundManager TheSoundManager;
 
 namespace {
 

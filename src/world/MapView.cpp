@@ -16,8 +16,6 @@
 #include <cstring>
 #include <new>
 
-MapView TheMapView;
-
 MapView::MapView() {
     originX = static_cast<int32_t>(-32 * ZoomScale);
     originY = static_cast<int32_t>(-16 * ZoomScale);
