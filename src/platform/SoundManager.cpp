@@ -8,6 +8,7 @@
 #include "platform/DeviceManager.h"
 #include "platform/MsgPool.h"
 #include "platform/SoundCache.h"
+#include "platform/SoundSwapFile.h"
 #include "platform/WaveFile.h"
 #include "platform/WinProc.h"
 
@@ -19,9 +20,10 @@
 #include <vector>
 
 IDirectSound* SoundDevice = nullptr;
-IDirectSoundBuffer* PrimarySoundBuffer = nullptr;
 
 namespace {
+
+IDirectSoundBuffer* PrimarySoundBuffer = nullptr;
 
 void CopyText(char (&to)[kSoundTextSize], const char* from) {
     std::strncpy(to, from ? from : "", kSoundTextSize - 1);
@@ -38,8 +40,8 @@ SoundStream* NewStream() {
     return memory ? new (memory) SoundStream() : nullptr;
 }
 
-// Every record in use, newest first; taken before a walk that frees records, since freeing a source
-// record also frees its copies, which may be where the pool's own cursor points.
+} // namespace
+
 std::vector<SoundRecord*> RecordsInUse() {
     std::vector<SoundRecord*> all;
     for (void* p = SoundRecordPool.First(0); p; p = SoundRecordPool.Next(0))
@@ -50,8 +52,6 @@ std::vector<SoundRecord*> RecordsInUse() {
 std::string WavePath(const char* folder, const char* file) {
     return std::string(folder) + "\\" + file;
 }
-
-} // namespace
 
 LONG SoundVolumeToBuffer(int volume) {
     // The hundredth is a single-precision constant, the product is not: 85 gives -1499, 0 gives -9999.
@@ -667,104 +667,6 @@ void SoundManager::OnEvent() {
     DWORD elapsed = GetTickCount() - started;
     pollTime = (999.0f * pollTime + static_cast<float>(elapsed)) / 1000.0f;
     std::snprintf(playingText, sizeof playingText, "%d", playing->count);
-}
-
-// --- The swap file ---------------------------------------------------------------------------------
-
-namespace {
-
-constexpr int kSlotNameBytes = 16;
-constexpr int kSlotBytes = 24;
-
-// A name as a swap-file slot holds it: at most 15 bytes, never half of a Big5 character.
-std::string SlotName(const char* name) {
-    std::string cut;
-    for (size_t i = 0; name[i] && cut.size() < kSlotNameBytes - 1;) {
-        bool lead = static_cast<uint8_t>(name[i]) > 160 && name[i + 1] != '\0';
-        size_t width = lead ? 2 : 1;
-        if (cut.size() + width > kSlotNameBytes - 1)
-            break;
-        cut.append(name + i, width);
-        i += width;
-    }
-    return cut;
-}
-
-} // namespace
-
-void SoundManager::SaveTemp() {
-    const uint32_t count = SoundRecordPool.capacity - SoundRecordPool.freeCount;
-    if (count == 0)
-        return;
-    std::string path = WavePath(folder, "~sound.tmp");
-    std::FILE* file = host::OpenFile(path.c_str(), "wb");
-    if (!file)
-        return;
-    std::vector<uint8_t> directory(static_cast<size_t>(count) * kSlotBytes, 0);
-    uint8_t head[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
-                       static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
-    std::fwrite(head, 1, 4, file);
-    std::fwrite(directory.data(), 1, directory.size(), file);
-
-    uint32_t slot = 0;
-    long position = 4 + static_cast<long>(directory.size());
-    for (SoundRecord* record : RecordsInUse()) {
-        if (record->stream || (record->flags & SOUND_COPY))
-            continue;
-        if (std::fseek(file, position, SEEK_SET) != 0) {
-            DebugLog("Set Data Pos:%ld Error!!\n", position);
-            continue;
-        }
-        // A sound whose samples could not be written has no slot, so it never takes another's at resume.
-        if (!record->SaveToFile(file))
-            continue;
-        std::string name = SlotName(record->name);
-        uint8_t* entry = directory.data() + static_cast<size_t>(slot) * kSlotBytes;
-        std::memcpy(entry, name.data(), name.size());
-        for (int b = 0; b < 8; ++b)
-            entry[kSlotNameBytes + b] = static_cast<uint8_t>(static_cast<uint64_t>(position) >> (8 * b));
-        ++slot;
-        position = std::ftell(file);
-    }
-    if (std::fseek(file, 4, SEEK_SET) != 0)
-        DebugLog("Set Dest Pos:%ld Error!!\n", 4L);
-    else
-        std::fwrite(directory.data(), 1, directory.size(), file);
-    std::fclose(file);
-}
-
-void SoundManager::LoadTemp(SoundRecord* record) {
-    std::string path = WavePath(folder, "~sound.tmp");
-    std::FILE* file = host::OpenFile(path.c_str(), "rb");
-    if (!file) {
-        DebugLog("ERROR::Can't to Open Temp File !!\n");
-        return;
-    }
-    uint8_t head[4];
-    if (std::fread(head, 1, 4, file) == 4) {
-        uint32_t count = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
-        std::string wanted = SlotName(record->name);
-        for (uint32_t i = 0; i < count; ++i) {
-            uint8_t entry[kSlotBytes];
-            if (std::fread(entry, 1, kSlotBytes, file) != kSlotBytes)
-                break;
-            char slotName[kSlotNameBytes + 1] = {};
-            std::memcpy(slotName, entry, kSlotNameBytes);
-            if (slotName[0] == '\0' || wanted != slotName)
-                continue;
-            uint64_t at = 0;
-            for (int b = 7; b >= 0; --b)
-                at = (at << 8) | entry[kSlotNameBytes + b];
-            if (at > static_cast<uint64_t>(LONG_MAX) ||
-                std::fseek(file, static_cast<long>(at), SEEK_SET) != 0) {
-                DebugLog("ERROR::Set Data Pos:%ld Error!!\n", static_cast<long>(at));
-                break;
-            }
-            record->LoadFromFile(file);
-            break;
-        }
-    }
-    std::fclose(file);
 }
 
 void SoundManager::Suspend() {

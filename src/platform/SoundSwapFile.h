@@ -1,0 +1,22 @@
+// The swap file "~sound.tmp" in the sound folder, which holds the samples of every static sound while
+// the sound system is set aside around a video (SoundManager::SaveTemp and LoadTemp): a count, a
+// directory of 24-byte slots (a name of at most 15 bytes, then the record's 64-bit file position), and
+// the records one after another.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SoundRecord;
+
+constexpr int kSwapSlotNameBytes = 16;
+constexpr int kSwapSlotBytes = 24;
+
+// A name as a swap-file slot holds it: at most 15 bytes, never half of a Big5 character.
+std::string SwapSlotName(const char* name);
+
+// Shared with the sound manager. Every record in use, newest first; taken before a walk that frees
+// records, since freeing a source record also frees its copies, which may be where the pool's own
+// cursor points.
+std::vector<SoundRecord*> RecordsInUse();
+std::string WavePath(const char* folder, const char* file);
