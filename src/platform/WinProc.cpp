@@ -5,7 +5,7 @@
 #include "platform/KeywordTable.h"
 #include "platform/MacroPlayer.h"
 #include "platform/MsgPool.h"
-#include "ui/TopWindow.h" // the window procedure feeds the top window: platform and ui are one unit
+#include "ui/TopWindow.h" // tie: the window procedure hands messages to the top window
 
 HWND MainWindow = nullptr;
 HINSTANCE AppInstance = nullptr;
