@@ -24,7 +24,8 @@ public:
     virtual bool SetDisplaySize(int width, int height) = 0;
 
     // Shows one 8-bit frame through a 256-entry palette of 0x00RRGGBB colours.
-    virtual void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) = 0;
+    virtual void Present(const uint8_t* pixels, int pitch, int width, int height,
+                         const uint32_t* palette) = 0;
 
     // Appends the input that arrived since the last call, already as window messages
     // (mouse coordinates in the display mode's pixels, typed text as CP950 bytes).

@@ -4,7 +4,6 @@
 #include "platform/Device.h"
 #include "platform/WinProc.h"
 
-
 void DeviceManager::Add(Device* device) {
     devices_.Add(device);
 }

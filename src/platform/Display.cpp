@@ -2,8 +2,8 @@
 
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
-#include "platform/TextOut.h"
 #include "platform/ScreenClip.h"
+#include "platform/TextOut.h"
 #include "platform/WinProc.h"
 
 #include <algorithm>

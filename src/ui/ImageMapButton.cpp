@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iterator>
 
-
 namespace {
 RECT FirstRect(const int32_t* rects, uint32_t count) {
     if (rects == nullptr || count == 0)

@@ -7,7 +7,7 @@
 #include "platform/PointBag.h"
 #include "simulation/DevelopManager.h" // tie: a new map resets development
 #include "simulation/MapAction.h"      // tie: and steps the demand grid once
-#include "transport/DUnitBaseClass.h" // tie: cells chain the moving units standing on them
+#include "transport/DUnitBaseClass.h"  // tie: cells chain the moving units standing on them
 #include "world/BuildingUnitClass.h"
 #include "world/ConnectionUnitClass.h"
 #include "world/NodeUnitClass.h"

@@ -4,8 +4,8 @@
 
 #include "host/DDraw.h"
 #include "platform/Draw.h"
-#include "world/Projection.h"
 #include "world/MapUnit.h"
+#include "world/Projection.h"
 
 #include <cstdint>
 #include <cstdio>

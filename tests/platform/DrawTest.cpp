@@ -1,7 +1,7 @@
 #include "platform/Draw.h"
 
-#include "support/DisplayFixture.h"
 #include "platform/FileData.h"
+#include "support/DisplayFixture.h"
 #include "world/Projection.h"
 
 #include <set>

@@ -1,7 +1,7 @@
 #include "platform/FileData.h"
 
-#include "support/DisplayFixture.h"
 #include "platform/Draw.h"
+#include "support/DisplayFixture.h"
 #include "world/Projection.h"
 
 using FileDataTest = DisplayTest;
