@@ -10,6 +10,7 @@
 HWND MainWindow = nullptr;
 HINSTANCE AppInstance = nullptr;
 uint32_t TraceFrame = 0;
+uint32_t SubScreenActive = 0;
 
 #define TRACE(...)                                                                                           \
     do {                                                                                                     \

@@ -8,6 +8,9 @@
 extern HWND MainWindow;
 extern HINSTANCE AppInstance;
 extern uint32_t TraceFrame;
+// 1 while the program is active during the line editor or the object-name dialog; those screens set
+// it when they start and copy WM_ACTIVATEAPP's state into it.
+extern uint32_t SubScreenActive;
 
 int InitWindow(HINSTANCE instance, int showState);
 LRESULT WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+TextLabel* TraceLabel = nullptr;
+
 namespace {
 
 char FormatBuffer[TextLabel::kFormatSize];
