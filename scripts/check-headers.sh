@@ -20,10 +20,11 @@ check() {
 export -f check
 export cxx
 export flags_string="${flags[*]}"
-failed=$(git ls-files 'src/*.h' 'tests/*.h' 'tools/*.h' 'bench/*.h' |
-    xargs -P "$(nproc)" -I{} bash -c 'flags=($flags_string); check "$1"' _ {} | tee /dev/stderr | grep -c 'does not compile' || true)
-if [ "$failed" -ne 0 ]; then
-    echo "check-headers: $failed header(s) do not compile on their own" >&2
+report=$(git ls-files 'src/*.h' 'tests/*.h' 'tools/*.h' 'bench/*.h' |
+    xargs -P "$(nproc)" -I{} bash -c 'flags=($flags_string); check "$1"' _ {})
+if [ -n "$report" ]; then
+    echo "$report"
+    echo "check-headers: $(grep -c 'does not compile' <<<"$report") header(s) do not compile on their own" >&2
     exit 1
 fi
 echo "check-headers: every header compiles on its own"
