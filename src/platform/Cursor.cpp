@@ -1,5 +1,6 @@
 #include "platform/Cursor.h"
 
+#include "host/Release.h"
 #include "platform/Display.h"
 #include "platform/ScreenClip.h"
 
@@ -37,10 +38,7 @@ void Cursor::RestoreState(const CursorState& state) {
 }
 
 void Cursor::ReleaseTip() {
-    if (tipSurface) {
-        tipSurface->Release();
-        tipSurface = nullptr;
-    }
+    SafeRelease(tipSurface);
 }
 
 void Cursor::EnableTip(uint32_t on) {

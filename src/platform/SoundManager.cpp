@@ -261,14 +261,8 @@ void SoundManager::Shutdown() {
     TheMediaPlayer.Close();
     ResetPlaying();
     SafeDelete(playing);
-    if (PrimarySoundBuffer) {
-        PrimarySoundBuffer->Release();
-        PrimarySoundBuffer = nullptr;
-    }
-    if (SoundDevice) {
-        SoundDevice->Release();
-        SoundDevice = nullptr;
-    }
+    SafeRelease(PrimarySoundBuffer);
+    SafeRelease(SoundDevice);
 }
 
 void SoundManager::SetFolder(const char* text) {
@@ -361,10 +355,7 @@ bool SoundManager::AttachWave(SoundRecord* record, HMMIO* file, WAVEFORMATEX** f
     if (made && !stream)
         stream = NewStream();
     if (!made || !stream) {
-        if (record->buffer) {
-            record->buffer->Release();
-            record->buffer = nullptr;
-        }
+        SafeRelease(record->buffer);
         CloseWaveFile(file, format);
         return false;
     }
@@ -555,10 +546,7 @@ SoundRecord* SoundManager::FreeRecord(SoundRecord* record, int giveBack) {
     // Copies still playing would outlive the record they count against.
     if (!record->stream && !(record->flags & SOUND_COPY) && record->next)
         StopRecord(record);
-    if (record->buffer) {
-        record->buffer->Release();
-        record->buffer = nullptr;
-    }
+    SafeRelease(record->buffer);
     if (record->stream) {
         CloseWaveFile(&record->stream->file, &record->stream->format);
         RemovePlaying(record);
@@ -674,14 +662,8 @@ void SoundManager::Suspend() {
     for (SoundRecord* record : RecordsInUse())
         if (!SoundRecordPool.IsFree(record))
             FreeRecord(record, 0);
-    if (PrimarySoundBuffer) {
-        PrimarySoundBuffer->Release();
-        PrimarySoundBuffer = nullptr;
-    }
-    if (SoundDevice) {
-        SoundDevice->Release();
-        SoundDevice = nullptr;
-    }
+    SafeRelease(PrimarySoundBuffer);
+    SafeRelease(SoundDevice);
     ResetPlaying();
 }
 
