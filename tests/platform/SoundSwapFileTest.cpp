@@ -66,10 +66,12 @@ TEST_F(SoundSwapFileTest, BadSwapFilesAreRefusedWithAReason) {
         ASSERT_EQ(beep->buffer, nullptr);
         TheSoundManager.LoadTemp(beep);
         EXPECT_EQ(beep->buffer != nullptr, c.loads);
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(beep->dataSize, 600u);
-        if (c.log)
+        }
+        if (c.log) {
             EXPECT_NE(dir.Log().find(c.log), std::string::npos) << dir.Log();
+        }
     }
 }
 
