@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer test build and runs every test.
+# Installs what is missing, checks the layers, the formatting and that every header compiles on its
+# own, builds the sanitizer test build and runs every test.
 # Extra arguments go to ctest, e.g. ./test.sh -L platform
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
+scripts/check-layers.sh
+scripts/check-format.sh
+scripts/check-headers.sh
 jobs=$(nproc)
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON >/dev/null

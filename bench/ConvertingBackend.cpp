@@ -4,13 +4,12 @@
 
 #include <cstddef>
 
-bool ConvertingBackend::OpenWindow(const std::string&, int width, int height) {
-    window_ = true;
-    return SetDisplaySize(width, height);
+bool ConvertingBackend::OpenWindow(const std::string& title, int width, int height) {
+    return HeadlessBackend::OpenWindow(title, width, height) && SetDisplaySize(width, height);
 }
 
 bool ConvertingBackend::SetDisplaySize(int width, int height) {
-    if (width <= 0 || height <= 0)
+    if (!HeadlessBackend::SetDisplaySize(width, height))
         return false;
     frameWidth_ = width;
     frame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);

@@ -178,6 +178,7 @@ BENCHMARK(BM_Memcpy32_1024x768);
 } // namespace
 
 int main(int argc, char** argv) {
+    host::AllowHeadlessDefault();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

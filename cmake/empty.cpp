@@ -1,1 +1,1 @@
-// Lets the SDL library exist before its first source file does.
+// Lets a library exist before its folder's first source file does.

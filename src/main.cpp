@@ -3,7 +3,7 @@
 #include "host/Startup.h"
 #include "host/headless/HeadlessBackend.h"
 #include "host/sdl/SdlBackend.h"
-#include "shell/WinMain.h"
+#include "shell/EntryPoint.h"
 
 #include <cstdlib>
 #include <cstring>

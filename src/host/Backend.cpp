@@ -2,6 +2,9 @@
 
 #include "host/headless/HeadlessBackend.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace host {
 namespace {
 
@@ -10,18 +13,31 @@ std::unique_ptr<Backend>& Current() {
     return backend;
 }
 
+bool headlessDefault = false;
+bool chosen = false;
+
 } // namespace
 
-// Without a choice made at start (tests, tools) the machine stays out of it.
 Backend& GetBackend() {
     auto& b = Current();
-    if (!b)
+    if (!b) {
+        if (!headlessDefault && !chosen) {
+            std::fprintf(stderr, "host: the back end was asked for before one was chosen\n");
+            std::abort();
+        }
         b = std::make_unique<HeadlessBackend>();
+    }
     return *b;
 }
 
 void SetBackend(std::unique_ptr<Backend> backend) {
+    if (backend)
+        chosen = true;
     Current() = std::move(backend);
+}
+
+void AllowHeadlessDefault() {
+    headlessDefault = true;
 }
 
 } // namespace host

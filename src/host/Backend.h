@@ -24,7 +24,8 @@ public:
     virtual bool SetDisplaySize(int width, int height) = 0;
 
     // Shows one 8-bit frame through a 256-entry palette of 0x00RRGGBB colours.
-    virtual void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) = 0;
+    virtual void Present(const uint8_t* pixels, int pitch, int width, int height,
+                         const uint32_t* palette) = 0;
 
     // Appends the input that arrived since the last call, already as window messages
     // (mouse coordinates in the display mode's pixels, typed text as CP950 bytes).
@@ -74,8 +75,12 @@ inline bool IsMouseMessage(UINT message) {
     return message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK;
 }
 
-// The back end chosen at start (ZORVANE_HOST=headless, else SDL2).
+// The back end chosen at start (ZORVANE_HOST=headless, else SDL2). Asking for it before it is chosen
+// stops the program with a message: that is a fault in start-up order, not something to paper over
+// with a window-less machine.
 Backend& GetBackend();
 void SetBackend(std::unique_ptr<Backend> backend);
+// Tests and tools call this first: until they choose, they are given a headless back end.
+void AllowHeadlessDefault();
 
 } // namespace host

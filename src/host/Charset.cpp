@@ -36,9 +36,13 @@ Out Convert(const char* to, const char* from, std::string_view in, typename Out:
 
 } // namespace
 
-std::string Cp950ToUtf8(std::string_view cp950) { return Convert<std::string>("UTF-8", "CP950", cp950, '?'); }
+std::string Cp950ToUtf8(std::string_view cp950) {
+    return Convert<std::string>("UTF-8", "CP950", cp950, '?');
+}
 
-std::string Utf8ToCp950(std::string_view utf8) { return Convert<std::string>("CP950", "UTF-8", utf8, '?'); }
+std::string Utf8ToCp950(std::string_view utf8) {
+    return Convert<std::string>("CP950", "UTF-8", utf8, '?');
+}
 
 std::u32string Cp950ToUcs4(std::string_view cp950) {
     return Convert<std::u32string>("UCS-4LE", "CP950", cp950, U'?');

@@ -13,6 +13,8 @@ std::string Utf8ToCp950(std::string_view utf8);
 std::u32string Cp950ToUcs4(std::string_view cp950);
 
 // A byte above 160 starts a two-byte character.
-inline bool IsBig5Lead(unsigned char c) { return c > 160; }
+inline bool IsBig5Lead(unsigned char c) {
+    return c > 160;
+}
 
 } // namespace host

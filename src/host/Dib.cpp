@@ -1,6 +1,6 @@
 #include "host/Dib.h"
 
-#include "platform/DebugLog.h"
+#include "host/Log.h"
 
 #include <cstring>
 
@@ -16,7 +16,7 @@ uint16_t Le16(const uint8_t* p) {
 }
 
 bool Refuse(const char* name, const char* why) {
-    DebugLog("BMP %s refused: %s\n", name ? name : "?", why);
+    host::Log("BMP %s refused: %s\n", name ? name : "?", why);
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "host/FileSystem.h"
 
 #include "host/Charset.h"
-#include "platform/DebugLog.h"
+#include "host/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -191,7 +191,7 @@ std::FILE* OpenFile(const char* windowsPath, const char* mode, PathSource source
     if (!windowsPath || !mode)
         return nullptr;
     if (source == PathSource::Data && !IsSafeDataPath(windowsPath)) {
-        DebugLog("Refused path from data: %s\n", windowsPath);
+        host::Log("Refused path from data: %s\n", windowsPath);
         return nullptr;
     }
     return std::fopen(ResolvePath(windowsPath).c_str(), mode);

@@ -1,6 +1,6 @@
 #include "host/Font.h"
 
-#include "platform/DebugLog.h"
+#include "host/Log.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -55,7 +55,7 @@ Font* Font::ForSize(int pixelSize) {
     FT_Face face = nullptr;
     if (!lib || FT_New_Face(lib, path.c_str(), FaceIndex, &face) != 0) {
         if (!missingLogged)
-            DebugLog("Font %s missing: text is not drawn\n", path.c_str());
+            host::Log("Font %s missing: text is not drawn\n", path.c_str());
         missingLogged = true;
         return nullptr;
     }

@@ -2,7 +2,7 @@
 
 #include "host/BoundedNumber.h"
 #include "host/Charset.h"
-#include "platform/DebugLog.h"
+#include "host/Log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,7 +163,7 @@ Store& Load() {
     if (Parse(text, keys, badLine))
         store.keys = std::move(keys);
     else
-        DebugLog("Registry file %s is malformed at line %d: read as empty\n", path.c_str(), badLine);
+        host::Log("Registry file %s is malformed at line %d: read as empty\n", path.c_str(), badLine);
     return store;
 }
 
@@ -175,7 +175,7 @@ bool Save(Store& store) {
     std::string temp = store.path + ".tmp";
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
-        DebugLog("Registry file %s cannot be written\n", store.path.c_str());
+        host::Log("Registry file %s cannot be written\n", store.path.c_str());
         return false;
     }
     std::fputs("# Zorvane registry: [key], then name=type:hex data\n", f);
@@ -192,7 +192,7 @@ bool Save(Store& store) {
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), store.path.c_str()) != 0) {
         std::remove(temp.c_str());
-        DebugLog("Registry file %s cannot be written\n", store.path.c_str());
+        host::Log("Registry file %s cannot be written\n", store.path.c_str());
         return false;
     }
     struct stat st {};

@@ -3,7 +3,7 @@
 #include "host/BoundedNumber.h"
 #include "host/Charset.h"
 #include "host/FileSystem.h"
-#include "platform/DebugLog.h"
+#include "host/Log.h"
 
 #include <cctype>
 #include <cstdio>
@@ -49,7 +49,7 @@ void Parse(const std::string& file, Table& table) {
                         host::ParseBoundedNumber(std::string_view(line).substr(0, tab), 0, 0xFFFF, number) ==
                             host::NumberRead::Ok;
         if (!ok) {
-            DebugLog("Strings.txt line %d: no number and tab, skipped\n", lineNumber);
+            host::Log("Strings.txt line %d: no number and tab, skipped\n", lineNumber);
             continue;
         }
         std::string text;
@@ -66,8 +66,8 @@ void Parse(const std::string& file, Table& table) {
             text.push_back(c);
         }
         if (!table.texts.emplace(static_cast<UINT>(number), host::Utf8ToCp950(text)).second)
-            DebugLog("Strings.txt line %d: number %lld given again, first text kept\n", lineNumber,
-                     static_cast<long long>(number));
+            host::Log("Strings.txt line %d: number %lld given again, first text kept\n", lineNumber,
+                      static_cast<long long>(number));
     }
 }
 
@@ -86,7 +86,7 @@ const Table& Current() {
     table.loaded = true;
     table.present = present;
     if (!present) {
-        DebugLog("Strings.txt not found: no texts\n");
+        host::Log("Strings.txt not found: no texts\n");
         return table;
     }
     table.device = st.st_dev;
@@ -101,7 +101,7 @@ const Table& Current() {
             file.append(buffer, n);
         std::fclose(f);
     } else {
-        DebugLog("Strings.txt cannot be read: no texts\n");
+        host::Log("Strings.txt cannot be read: no texts\n");
         return table;
     }
     Parse(file, table);

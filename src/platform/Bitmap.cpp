@@ -2,9 +2,10 @@
 
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
-#include "platform/PixelsStandIns.h"
+#include "platform/DeviceManager.h"
+#include "platform/KeywordTable.h"
 #include "platform/TextOut.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include <cstdio>
 #include <cstring>

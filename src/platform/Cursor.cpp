@@ -1,12 +1,11 @@
 #include "platform/Cursor.h"
 
+#include "host/Release.h"
 #include "platform/Display.h"
 #include "platform/ScreenClip.h"
 
 #include <algorithm>
 #include <cstring>
-
-Cursor TheCursor;
 
 Cursor::~Cursor() {
     ReleaseTip();
@@ -39,10 +38,7 @@ void Cursor::RestoreState(const CursorState& state) {
 }
 
 void Cursor::ReleaseTip() {
-    if (tipSurface) {
-        tipSurface->Release();
-        tipSurface = nullptr;
-    }
+    SafeRelease(tipSurface);
 }
 
 void Cursor::EnableTip(uint32_t on) {

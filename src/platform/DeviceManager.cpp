@@ -2,28 +2,13 @@
 
 #include "platform/DebugLog.h"
 #include "platform/Device.h"
-#include "shell/WinMain.h"
-
-// Built before, and so destroyed after, every global device that leaves the list in its destructor.
-DeviceManager TheDeviceManager __attribute__((init_priority(1000)));
-
-namespace {
-// Global devices may be destroyed after the global manager at exit; they must not touch its list then.
-bool GlobalManagerGone = false;
-} // namespace
-
-DeviceManager::~DeviceManager() {
-    if (this == &TheDeviceManager)
-        GlobalManagerGone = true;
-}
+#include "platform/WinProc.h"
 
 void DeviceManager::Add(Device* device) {
     devices_.Add(device);
 }
 
 void DeviceManager::Remove(Device* device) {
-    if (this == &TheDeviceManager && GlobalManagerGone)
-        return;
     devices_.Remove(device);
 }
 
@@ -37,4 +22,8 @@ void DeviceManager::CheckEvent() {
     }
     if (TraceFrame == 1)
         DebugLog("OK\n");
+}
+
+void CheckDevicesWhileLoading() {
+    TheDeviceManager.CheckEvent();
 }

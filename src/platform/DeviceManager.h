@@ -8,7 +8,7 @@ class Device;
 class DeviceManager {
 public:
     DeviceManager() : devices_(256, 128) {}
-    ~DeviceManager();
+    ~DeviceManager() = default;
 
     void Add(Device* device);
     // Takes out the first occurrence.
@@ -22,3 +22,6 @@ private:
 };
 
 extern DeviceManager TheDeviceManager;
+
+// Lets timers and streamed sound run during long loads.
+void CheckDevicesWhileLoading();

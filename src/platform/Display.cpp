@@ -1,10 +1,11 @@
 #include "platform/Display.h"
 
 #include "host/FileSystem.h"
+#include "host/Release.h"
 #include "platform/DebugLog.h"
-#include "platform/PixelsStandIns.h"
 #include "platform/ScreenClip.h"
-#include "shell/WinMain.h"
+#include "platform/TextOut.h"
+#include "platform/WinProc.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -117,27 +118,12 @@ int CreatePrimarySurface() {
 }
 
 void ReleaseDirectDraw() {
-    if (UiFont) {
-        DeleteObject(UiFont);
-        UiFont = nullptr;
-    }
-    if (ScreenPalette) {
-        ScreenPalette->Release();
-        ScreenPalette = nullptr;
-    }
-    if (ScreenClipper) {
-        ScreenClipper->Release();
-        ScreenClipper = nullptr;
-    }
-    if (PrimarySurface) {
-        PrimarySurface->Release();
-        PrimarySurface = nullptr;
-    }
+    SafeDeleteObject(UiFont);
+    SafeRelease(ScreenPalette);
+    SafeRelease(ScreenClipper);
+    SafeRelease(PrimarySurface);
     BackBuffer = nullptr; // went with its primary
-    if (DirectDrawObject) {
-        DirectDrawObject->Release();
-        DirectDrawObject = nullptr;
-    }
+    SafeRelease(DirectDrawObject);
 }
 
 LPDIRECTDRAWSURFACE CreateOffscreenSurface(int width, int height, int colourKey, DWORD extraCaps) {

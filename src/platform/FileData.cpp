@@ -1,5 +1,6 @@
 #include "platform/FileData.h"
 
+#include "host/Release.h"
 #include "platform/Bitmap.h"
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
@@ -59,9 +60,7 @@ FileData* FileData::FileDataFromSurface(LPDIRECTDRAWSURFACE source, const RECT* 
 
 FileData::~FileData() {
     for (LPDIRECTDRAWSURFACE& s : surfaces) {
-        if (s)
-            s->Release();
-        s = nullptr;
+        SafeRelease(s);
     }
 }
 

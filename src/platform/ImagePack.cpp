@@ -2,9 +2,9 @@
 
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
+#include "platform/DeviceManager.h"
 #include "platform/Display.h"
 #include "platform/FileData.h"
-#include "platform/PixelsStandIns.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+uint16_t DeveloperLevel = 0;
+
 static_assert(std::endian::native == std::endian::little, "a variable's low 16 bits are its first two bytes");
 
 KeywordList* KeywordTable::words = nullptr;

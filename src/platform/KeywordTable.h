@@ -27,3 +27,6 @@ private:
     static KeywordList* words;
     static BlockSlot* actions;
 };
+
+// The developer keys and logs: set by typed keywords, 0 at start.
+extern uint16_t DeveloperLevel;

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-MacroPlayer TheMacroPlayer;
-
 namespace {
 
 bool WriteU32(std::FILE* f, uint32_t v) {

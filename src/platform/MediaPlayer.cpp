@@ -1,14 +1,13 @@
 #include "platform/MediaPlayer.h"
 
+#include "host/Release.h"
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
 #include "platform/SoundManager.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include <algorithm>
 #include <cstring>
-
-MediaPlayer TheMediaPlayer;
 
 namespace {
 
@@ -39,10 +38,8 @@ void MediaPlayer::Init() {
 void MediaPlayer::Close() {
     StopCdAudio();
     mciSendStringA("close all", nullptr, 0, nullptr);
-    delete ids;
-    ids = nullptr;
-    delete names;
-    names = nullptr;
+    SafeDelete(ids);
+    SafeDelete(names);
 }
 
 void MediaPlayer::SaveDisplay(int width, int height, int bpp) {

@@ -1,9 +1,7 @@
 #include "platform/MsgPool.h"
 
 #include "platform/DebugLog.h"
-#include "shell/WinMain.h"
-
-MsgPool TheMsgPool;
+#include "platform/WinProc.h"
 
 MsgPool::MsgPool() : pool_(kCapacity, sizeof(MsgRecord), alignof(MsgRecord)) {
     if (pool_.capacity == 0)

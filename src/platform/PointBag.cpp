@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-PointBag TileRequestBag(30000);
-
 PointBag::PointBag(int32_t capacity_) : records(capacity_, 0, sizeof(PointBagRecord)), capacity(capacity_) {
     if (records.capacity < capacity)
         capacity = records.capacity; // the block could not be had

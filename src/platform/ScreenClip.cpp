@@ -1,8 +1,6 @@
 #include "platform/ScreenClip.h"
 
-// STAND-IN until src/platform/Display.h exists: the display globals it will declare.
-extern int32_t ScreenWidth;
-extern int32_t ScreenHeight;
+#include "platform/Display.h"
 
 void ClipToScreen(RECT* d, RECT* s, int32_t width, int32_t height) {
     if (d->left < 0) {

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <new>
 
-SoundCache TheSoundCache;
-
 namespace {
 
 // Names are kept as their 64-byte records hold them, so a long name finds its own entry again.

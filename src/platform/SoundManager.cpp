@@ -1,5 +1,6 @@
 #include "platform/SoundManager.h"
 
+#include "host/Release.h"
 #include "platform/MediaPlayer.h"
 
 #include "host/FileSystem.h"
@@ -7,8 +8,9 @@
 #include "platform/DeviceManager.h"
 #include "platform/MsgPool.h"
 #include "platform/SoundCache.h"
+#include "platform/SoundSwapFile.h"
 #include "platform/WaveFile.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,12 +20,10 @@
 #include <vector>
 
 IDirectSound* SoundDevice = nullptr;
-IDirectSoundBuffer* PrimarySoundBuffer = nullptr;
-Pool SoundRecordPool(500, sizeof(SoundRecord), alignof(SoundRecord));
-Pool SoundStreamPool(50, sizeof(SoundStream), alignof(SoundStream));
-SoundManager TheSoundManager;
 
 namespace {
+
+IDirectSoundBuffer* PrimarySoundBuffer = nullptr;
 
 void CopyText(char (&to)[kSoundTextSize], const char* from) {
     std::strncpy(to, from ? from : "", kSoundTextSize - 1);
@@ -40,8 +40,8 @@ SoundStream* NewStream() {
     return memory ? new (memory) SoundStream() : nullptr;
 }
 
-// Every record in use, newest first; taken before a walk that frees records, since freeing a source
-// record also frees its copies, which may be where the pool's own cursor points.
+} // namespace
+
 std::vector<SoundRecord*> RecordsInUse() {
     std::vector<SoundRecord*> all;
     for (void* p = SoundRecordPool.First(0); p; p = SoundRecordPool.Next(0))
@@ -52,8 +52,6 @@ std::vector<SoundRecord*> RecordsInUse() {
 std::string WavePath(const char* folder, const char* file) {
     return std::string(folder) + "\\" + file;
 }
-
-} // namespace
 
 LONG SoundVolumeToBuffer(int volume) {
     // The hundredth is a single-precision constant, the product is not: 85 gives -1499, 0 gives -9999.
@@ -262,16 +260,9 @@ void SoundManager::Shutdown() {
             FreeRecord(record, 1);
     TheMediaPlayer.Close();
     ResetPlaying();
-    delete playing;
-    playing = nullptr;
-    if (PrimarySoundBuffer) {
-        PrimarySoundBuffer->Release();
-        PrimarySoundBuffer = nullptr;
-    }
-    if (SoundDevice) {
-        SoundDevice->Release();
-        SoundDevice = nullptr;
-    }
+    SafeDelete(playing);
+    SafeRelease(PrimarySoundBuffer);
+    SafeRelease(SoundDevice);
 }
 
 void SoundManager::SetFolder(const char* text) {
@@ -364,10 +355,7 @@ bool SoundManager::AttachWave(SoundRecord* record, HMMIO* file, WAVEFORMATEX** f
     if (made && !stream)
         stream = NewStream();
     if (!made || !stream) {
-        if (record->buffer) {
-            record->buffer->Release();
-            record->buffer = nullptr;
-        }
+        SafeRelease(record->buffer);
         CloseWaveFile(file, format);
         return false;
     }
@@ -563,10 +551,7 @@ SoundRecord* SoundManager::FreeRecord(SoundRecord* record, int giveBack) {
     // Copies still playing would outlive the record they count against.
     if (!record->stream && !(record->flags & SOUND_COPY) && record->next)
         StopRecord(record);
-    if (record->buffer) {
-        record->buffer->Release();
-        record->buffer = nullptr;
-    }
+    SafeRelease(record->buffer);
     if (record->stream) {
         CloseWaveFile(&record->stream->file, &record->stream->format);
         RemovePlaying(record);
@@ -677,110 +662,13 @@ void SoundManager::OnEvent() {
     std::snprintf(playingText, sizeof playingText, "%d", playing->count);
 }
 
-// --- The swap file ---------------------------------------------------------------------------------
-
-namespace {
-
-// A slot holds the whole name as the record keeps it, so two names that share a long beginning
-// never take each other's samples at resume. The file is made anew at each save and read back only
-// by the same run.
-constexpr int kSlotNameBytes = kSoundTextSize;
-constexpr int kSlotBytes = kSlotNameBytes + 8;
-
-std::string SlotName(const char* name) {
-    return std::string(name, strnlen(name, kSlotNameBytes - 1));
-}
-
-} // namespace
-
-void SoundManager::SaveTemp() {
-    const uint32_t count = SoundRecordPool.capacity - SoundRecordPool.freeCount;
-    if (count == 0)
-        return;
-    std::string path = WavePath(folder, "~sound.tmp");
-    std::FILE* file = host::OpenFile(path.c_str(), "wb");
-    if (!file)
-        return;
-    std::vector<uint8_t> directory(static_cast<size_t>(count) * kSlotBytes, 0);
-    uint8_t head[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
-                       static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
-    std::fwrite(head, 1, 4, file);
-    std::fwrite(directory.data(), 1, directory.size(), file);
-
-    uint32_t slot = 0;
-    long position = 4 + static_cast<long>(directory.size());
-    for (SoundRecord* record : RecordsInUse()) {
-        if (record->stream || (record->flags & SOUND_COPY))
-            continue;
-        if (std::fseek(file, position, SEEK_SET) != 0) {
-            DebugLog("Set Data Pos:%ld Error!!\n", position);
-            continue;
-        }
-        // A sound whose samples could not be written has no slot, so it never takes another's at resume.
-        if (!record->SaveToFile(file))
-            continue;
-        std::string name = SlotName(record->name);
-        uint8_t* entry = directory.data() + static_cast<size_t>(slot) * kSlotBytes;
-        std::memcpy(entry, name.data(), name.size());
-        for (int b = 0; b < 8; ++b)
-            entry[kSlotNameBytes + b] = static_cast<uint8_t>(static_cast<uint64_t>(position) >> (8 * b));
-        ++slot;
-        position = std::ftell(file);
-    }
-    if (std::fseek(file, 4, SEEK_SET) != 0)
-        DebugLog("Set Dest Pos:%ld Error!!\n", 4L);
-    else
-        std::fwrite(directory.data(), 1, directory.size(), file);
-    std::fclose(file);
-}
-
-void SoundManager::LoadTemp(SoundRecord* record) {
-    std::string path = WavePath(folder, "~sound.tmp");
-    std::FILE* file = host::OpenFile(path.c_str(), "rb");
-    if (!file) {
-        DebugLog("ERROR::Can't to Open Temp File !!\n");
-        return;
-    }
-    uint8_t head[4];
-    if (std::fread(head, 1, 4, file) == 4) {
-        uint32_t count = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
-        std::string wanted = SlotName(record->name);
-        for (uint32_t i = 0; i < count; ++i) {
-            uint8_t entry[kSlotBytes];
-            if (std::fread(entry, 1, kSlotBytes, file) != kSlotBytes)
-                break;
-            char slotName[kSlotNameBytes + 1] = {};
-            std::memcpy(slotName, entry, kSlotNameBytes);
-            if (slotName[0] == '\0' || wanted != slotName)
-                continue;
-            uint64_t at = 0;
-            for (int b = 7; b >= 0; --b)
-                at = (at << 8) | entry[kSlotNameBytes + b];
-            if (at > static_cast<uint64_t>(LONG_MAX) ||
-                std::fseek(file, static_cast<long>(at), SEEK_SET) != 0) {
-                DebugLog("ERROR::Set Data Pos:%ld Error!!\n", static_cast<long>(at));
-                break;
-            }
-            record->LoadFromFile(file);
-            break;
-        }
-    }
-    std::fclose(file);
-}
-
 void SoundManager::Suspend() {
     SaveTemp();
     for (SoundRecord* record : RecordsInUse())
         if (!SoundRecordPool.IsFree(record))
             FreeRecord(record, 0);
-    if (PrimarySoundBuffer) {
-        PrimarySoundBuffer->Release();
-        PrimarySoundBuffer = nullptr;
-    }
-    if (SoundDevice) {
-        SoundDevice->Release();
-        SoundDevice = nullptr;
-    }
+    SafeRelease(PrimarySoundBuffer);
+    SafeRelease(SoundDevice);
     ResetPlaying();
 }
 

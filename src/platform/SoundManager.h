@@ -63,7 +63,6 @@ struct SoundRecord {
 
 // Process-wide DirectSound objects (null without a sound device) and the record pools.
 extern IDirectSound* SoundDevice;
-extern IDirectSoundBuffer* PrimarySoundBuffer;
 extern Pool SoundRecordPool; // 500 SoundRecord
 extern Pool SoundStreamPool; // 50 SoundStream
 

@@ -1,7 +1,7 @@
 #include "platform/StringResources.h"
 
 #include "host/StringTable.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include <cstring>
 

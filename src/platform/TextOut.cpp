@@ -9,6 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+uint32_t TextCharset = 136;
+
+void SetCharset(uint32_t charset) {
+    TextCharset = charset;
+}
+
 namespace {
 
 // Formats into `out` (cut to its size without splitting a Big5 character) and returns the length.

@@ -5,6 +5,12 @@
 #include "host/DDraw.h"
 #include "host/Gdi.h"
 
+#include <cstdint>
+
+// The GDI character set given to every font; 136 (Big5) by default.
+extern uint32_t TextCharset;
+void SetCharset(uint32_t charset);
+
 void SetTextColours(HDC hdc, COLORREF text, COLORREF background, UINT align);
 // Draws the string-table text of that number; nothing when there is none.
 void TextOutStringId(HDC hdc, int x, int y, UINT number);

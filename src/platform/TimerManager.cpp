@@ -7,19 +7,22 @@
 #include <algorithm>
 #include <cmath>
 
-TimerManager TheTimerManager;
-
 TimerManager::TimerManager()
-    : timerPool_(kCapacity, sizeof(TimerRecord), alignof(TimerRecord)), handles_(kCapacity, 10),
-      lastTick_(GetTickCount()) {}
+    : timerPool_(kCapacity, sizeof(TimerRecord), alignof(TimerRecord)), handles_(kCapacity, 10) {}
 
 TimerManager::~TimerManager() {
     TheDeviceManager.Remove(this);
 }
 
+void TimerManager::Init() {
+    lastTick_ = GetTickCount();
+}
+
 void TimerManager::Register() {
-    if (!TheDeviceManager.Contains(this))
-        TheDeviceManager.Add(this);
+    if (TheDeviceManager.Contains(this))
+        return;
+    Init();
+    TheDeviceManager.Add(this);
 }
 
 TimerRecord* TimerManager::At(uint16_t handle) const {

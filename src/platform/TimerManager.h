@@ -21,10 +21,13 @@ public:
     static constexpr uint32_t kCapacity = 512;
     static constexpr uint16_t kNone = 0xFFFF;
 
+    // Reads no clock: the one global is made before the back end that keeps the clock is chosen.
     TimerManager();
     ~TimerManager() override;
 
-    // Adds the service to the polled devices (once).
+    // Starts the clock: the first check counts from now.
+    void Init();
+    // Adds the service to the polled devices and starts its clock (once).
     void Register();
     // The handle, or kNone for a delay that is not above 0 or when every record is taken.
     uint16_t AddTimer(float delay, MsgReceiver* target, uint16_t id, uint32_t paused);
@@ -47,7 +50,7 @@ private:
 
     Pool timerPool_;
     IntSlot handles_;
-    uint32_t lastTick_;
+    uint32_t lastTick_ = 0;
 };
 
 extern TimerManager TheTimerManager;

@@ -7,8 +7,8 @@
 #include "game/NewCityDialog.h"
 #include "game/OptionsDialog.h"
 #include "host/Random.h"
+#include "host/Release.h"
 #include "platform/Bitmap.h"
-#include "platform/TextOut.h"
 #include "platform/Cursor.h"
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
@@ -20,35 +20,22 @@
 #include "platform/MacroPlayer.h"
 #include "platform/MediaPlayer.h"
 #include "platform/NumberFormat.h"
-#include "platform/PixelsStandIns.h"
 #include "platform/SoundCache.h"
 #include "platform/SoundManager.h"
-#include "platform/TextCharset.h"
+#include "platform/TextOut.h"
 #include "platform/TimerManager.h"
-#include "platform/FullScreenRegion.h"
-#include "platform/SmallFont.h"
-#include "platform/ToolCursorSheet.h"
-#include "ui/CommBox.h"
-#include "ui/ImageMapButton.h"
+#include "platform/WinProc.h"
+#include "shell/FrontResources.h"
 #include "shell/Options.h"
-#include "shell/WinMain.h"
 #include "ui/AnimButton.h"
 #include "ui/Animator.h"
+#include "ui/CommBox.h"
 #include "ui/FrameStrip.h"
+#include "ui/ImageMapButton.h"
 #include "ui/UiSoundTable.h"
 #include "world/MapView.h"
 
 #include <cstdio>
-
-uint32_t IntroPlaying = 1;
-FileData* BlankFileData = nullptr;
-SoundRecord* MusicRecord = nullptr;
-HFONT TipFont = nullptr;
-HRGN FullRange = nullptr;
-MainApp* CurrentMainApp = nullptr;
-uint32_t StartGameSpeed = 5;
-LPDIRECTDRAWSURFACE InterfacePictures[InterfacePictureCount] = {};
-SoundRecord* EffectSounds[EffectSoundCount] = {};
 
 namespace {
 
@@ -57,68 +44,14 @@ constexpr int kLanguage = 2;
 constexpr int kTitleFps = 20;
 constexpr int kButtonFps = 30;
 constexpr int kCapturePaletteColour = 237;
-constexpr DWORD kPictureCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
 
 FrontApp* RunningFront = nullptr;
 
-// Pack entries of InterfacePictures, in its order (the last comes from its own bitmap).
-const char* const kPictureNames[NumButtonPicture] = {
-    "PlayButton.bmp", "VScroll01.bmp",    "HScroll01.bmp", "CursorUp.bmp", "CursorDown.bmp",
-    "CursorLeft.bmp", "CursorRight.bmp",  "CursorLU.bmp",  "CursorLD.bmp", "CursorRU.bmp",
-    "CursorRD.bmp",   "CursorNormal.bmp", "numbers.bmp",   "cursorzm.bmp", "cursorp.bmp",
-};
-
-const char* const kEffectNames[RainSound] = {
-    "Open01-1.wav", "Open01-2.wav",  "Lock01.wav",     "ButtonDown.wav", "Bomb01.wav",
-    "Bump.wav",     "PutDown01.wav", "Shrink01-1.wav", "Shrink01-2.wav",
-};
-
-const char* InterfacePackName() {
-    return Is800x600() ? "Interface86.ICF" : "Interface.ICF";
-}
 const char* TitleStripName() {
     return Is800x600() ? "ani032.bmp" : "ani031.bmp";
 }
 const int32_t* LayoutRow() {
     return ScreenLayoutTable[Is800x600() ? 1 : 0];
-}
-
-ImagePack* OpenPack(const char* name) {
-    auto* pack = new ImagePack(nullptr, nullptr);
-    if (!pack->Open(name, "Collection")) {
-        delete pack;
-        return nullptr;
-    }
-    return pack;
-}
-
-void LoadInterfacePictures() {
-    for (int i = 0; i < NumButtonPicture; ++i) {
-        DDSURFACEDESC desc{};
-        InterfacePictures[i] =
-            InterfaceIFC ? InterfaceIFC->LoadSurface(kPictureNames[i], &desc, DDSD_CKSRCBLT, kPictureCaps)
-                         : nullptr;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, "%s\\NumButton.bmp", "Collection");
-    DDSURFACEDESC desc{};
-    InterfacePictures[NumButtonPicture] =
-        LoadBitmap(DirectDrawObject, name, &desc, DDSD_CKSRCBLT, kPictureCaps);
-    // The controls draw with these pictures of the front end's.
-    VScrollSkin = InterfacePictures[VScrollPicture];
-    NumButtonSurface = InterfacePictures[NumButtonPicture];
-    ToolCursorSheet = InterfacePictures[CursorPointPicture];
-}
-
-void ReleaseInterfacePictures() {
-    VScrollSkin = nullptr;
-    NumButtonSurface = nullptr;
-    ToolCursorSheet = nullptr;
-    for (LPDIRECTDRAWSURFACE& s : InterfacePictures) {
-        if (s)
-            s->Release();
-        s = nullptr;
-    }
 }
 
 void PlayMusic() {
@@ -131,44 +64,7 @@ void StopMusic() {
         TheSoundManager.StopRecord(MusicRecord);
 }
 
-void ReleaseSoundList() {
-    auto release = [](SoundRecord*& record) {
-        if (!record)
-            return;
-        if (TheSoundCache.records.Find(record) >= 0)
-            TheSoundCache.Release(record);
-        else
-            TheSoundManager.FreeRecord(record, 1);
-        record = nullptr;
-    };
-    release(MusicRecord);
-    for (SoundRecord*& r : EffectSounds)
-        release(r);
-    ButtonSoundTable.Set(nullptr, nullptr, nullptr, nullptr, nullptr);
-    CheckSoundTable.Set(nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
 } // namespace
-
-void LoadSoundList() {
-    MusicRecord = TheSoundManager.LoadWave("Sound", "music1.wav", nullptr, SOUND_KIND_BY_LENGTH);
-    for (int i = 0; i < RainSound; ++i)
-        EffectSounds[i] = TheSoundManager.LoadWave("Sound", kEffectNames[i], nullptr, SOUND_KIND_STATIC);
-    EffectSounds[RainSound] = TheSoundCache.Load("Sound", "Rain.wav");
-    ButtonSoundTable.Set(EffectSounds[ButtonDownSound], nullptr, nullptr, nullptr, nullptr);
-    CheckSoundTable.Set(EffectSounds[Lock01Sound], nullptr, nullptr, nullptr, nullptr);
-}
-
-void CreateSystemRanges(int mode) {
-    const LONG width = mode == 1 ? 800 : 1024, height = mode == 1 ? 600 : 768;
-    ScreenClipRect = {0, 0, width, height};
-    ScreenFullRect = {0, 0, width, height};
-    if (FullRange)
-        DeleteObject(FullRange);
-    FullRange = CreateRectRgn(0, 0, width, height);
-    FullScreenRegion = FullRange;
-    DebugLog("Create system FullRange OK!\n");
-}
 
 void ChangeMode(int mode) {
     if (RunningFront)
@@ -253,7 +149,6 @@ void FrontApp::Initialize() {
     DebugLog("New Animator OK!\n");
 
     TipFont = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, TextCharset, 2, 0, 0, 0, "Times New Roman");
-    SmallFont = TipFont;
     TheCursor.SetTipStyle(TipFont, 237, 255, 237, 4);
     TheCursor.EnableTip(DescriptionFlag);
     DebugLog("Create system SysFont OK!\n");
@@ -293,11 +188,9 @@ void FrontApp::CreateTitleControls() {
 
 void FrontApp::DeleteTitleControls() {
     for (AnimButton*& b : menuButtons) {
-        delete b;
-        b = nullptr;
+        SafeDelete(b);
     }
-    delete titleAnimator;
-    titleAnimator = nullptr;
+    SafeDelete(titleAnimator);
 }
 
 int FrontApp::DrawTitlePicture() {
@@ -308,45 +201,27 @@ int FrontApp::DrawTitlePicture() {
 
 void FrontApp::Terminate() {
     TheMapView.ReleaseSingleUnits();
-    delete commandWords;
-    commandWords = nullptr;
+    SafeDelete(commandWords);
     TheCursor.EnableTip(0);
     TheCursor.SetTipStyle(nullptr, 237, 255, 237, 4);
-    if (TipFont)
-        DeleteObject(TipFont);
-    TipFont = nullptr;
-    SmallFont = nullptr;
-    if (FullRange)
-        DeleteObject(FullRange);
-    FullRange = nullptr;
-    FullScreenRegion = nullptr;
+    SafeDeleteObject(TipFont);
+    SafeDeleteObject(FullRange);
     DeleteTitleControls();
-    delete MasterIFC;
-    MasterIFC = nullptr;
-    delete InterfaceIFC;
-    InterfaceIFC = nullptr;
+    SafeDelete(MasterIFC);
+    SafeDelete(InterfaceIFC);
     ReleaseSoundList();
-    delete titleStrip;
-    titleStrip = nullptr;
-    delete buttonStrip;
-    buttonStrip = nullptr;
-    if (LowerMapSurface)
-        LowerMapSurface->Release();
-    LowerMapSurface = nullptr;
+    SafeDelete(titleStrip);
+    SafeDelete(buttonStrip);
+    SafeRelease(LowerMapSurface);
     TheCursor.SetCursor(nullptr, nullptr, 0, 0);
     if (DirectDrawObject) {
         ReleaseInterfacePictures();
         if (PrimarySurface)
             FillSurface(PrimarySurface, nullptr, kCapturePaletteColour);
-        if (ScreenPalette)
-            ScreenPalette->Release();
-        ScreenPalette = nullptr;
-        if (MapClipper)
-            MapClipper->Release();
-        MapClipper = nullptr;
+        SafeRelease(ScreenPalette);
+        SafeRelease(MapClipper);
     }
-    delete BlankFileData;
-    BlankFileData = nullptr;
+    SafeDelete(BlankFileData);
     surface = nullptr;
     ReleaseDirectDraw();
     ShutdownSound();

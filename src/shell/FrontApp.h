@@ -5,6 +5,7 @@
 
 #include "host/DDraw.h"
 #include "host/Gdi.h"
+#include "platform/StartupObjects.h"
 #include "ui/AppWindow.h"
 
 #include <cstdint>
@@ -64,55 +65,5 @@ private:
     template <typename T> void RunModal(T* screen);
 };
 
-// The interface pictures of the interface pack, each in a surface of its own; the game screen picks
-// its cursors from them.
-enum InterfacePicture : int {
-    PlayButtonPicture,
-    VScrollPicture,
-    HScrollPicture,
-    CursorUpPicture,
-    CursorDownPicture,
-    CursorLeftPicture,
-    CursorRightPicture,
-    CursorLUPicture,
-    CursorLDPicture,
-    CursorRUPicture,
-    CursorRDPicture,
-    CursorNormalPicture,
-    NumbersPicture,
-    CursorZoomPicture,
-    CursorPointPicture,
-    NumButtonPicture, // "Collection\NumButton.bmp", not from the pack
-    InterfacePictureCount
-};
-extern LPDIRECTDRAWSURFACE InterfacePictures[InterfacePictureCount];
-
-// The effects loaded with the title music, in this order; a missing wave leaves its entry null.
-enum EffectSound : int {
-    Open01Sound1,
-    Open01Sound2,
-    Lock01Sound,
-    ButtonDownSound,
-    Bomb01Sound,
-    BumpSound,
-    PutDown01Sound,
-    Shrink01Sound1,
-    Shrink01Sound2,
-    RainSound, // through the sound cache
-    EffectSoundCount
-};
-extern SoundRecord* EffectSounds[EffectSoundCount];
-
-extern uint32_t IntroPlaying;
-extern FileData* BlankFileData;
-// The title music; a game plays its own through it. Null when no music could be loaded.
-extern SoundRecord* MusicRecord;
-extern HFONT TipFont;
-extern HRGN FullRange;
-extern MainApp* CurrentMainApp;
-extern uint32_t StartGameSpeed;
-
-void LoadSoundList();
-void CreateSystemRanges(int mode);
 // On the running front end; nothing without one.
 void ChangeMode(int mode);

@@ -4,7 +4,6 @@
 #include "platform/DebugLog.h"
 #include "transport/Track.h"
 #include "ui/TextLabel.h"
-#include "ui/TraceLabel.h"
 
 #include <cerrno>
 #include <cmath>

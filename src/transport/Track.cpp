@@ -6,7 +6,6 @@
 #include "transport/TrackLink.h"
 #include "transport/TrainDUnitClass.h"
 #include "ui/TextLabel.h"
-#include "ui/TraceLabel.h"
 #include "world/MapView.h"
 
 #include <cmath>

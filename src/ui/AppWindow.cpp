@@ -4,7 +4,7 @@
 #include "platform/DeviceManager.h"
 #include "platform/KeywordTable.h"
 #include "platform/TimerManager.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 void AppInitLists() {
     static bool done = false;

@@ -6,6 +6,7 @@
 #include "platform/Display.h"
 #include "platform/ImagePack.h"
 #include "platform/MsgPool.h"
+#include "platform/StartupObjects.h"
 #include "platform/StringResources.h"
 #include "ui/EditBox.h"
 #include "ui/ListBox.h"
@@ -17,7 +18,6 @@
 
 char CommBoxResult[CommBoxResultSize] = {};
 
-LPDIRECTDRAWSURFACE VScrollSkin = nullptr;
 // The vertical face: track, thumb, dragged thumb, and the two arrows' four pictures each.
 int32_t VScrollStyle[28] = {0,  0,   10, 247, 0,  247, 10, 277, 0,  277,
                             10, 307, 0,  307, 10, 363, 0,  363, 10, 419};

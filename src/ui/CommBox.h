@@ -18,8 +18,7 @@ constexpr int32_t CommBoxResultSize = 520;
 // The chosen path of the last chooser that answered OK.
 extern char CommBoxResult[CommBoxResultSize];
 
-// The face of the chooser's list scroll bar ("VScroll01.bmp", loaded by the front end) and its parts.
-extern LPDIRECTDRAWSURFACE VScrollSkin;
+// The parts of the chooser's list scroll bar face (VScrollSkin).
 extern int32_t VScrollStyle[28];
 
 class CommBox : public Form {

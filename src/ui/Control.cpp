@@ -1,5 +1,6 @@
 #include "ui/Control.h"
 
+#include "host/Release.h"
 #include "platform/Cursor.h"
 #include "platform/Display.h"
 #include "platform/MsgPool.h"
@@ -61,8 +62,7 @@ Control::~Control() {
         p->RemoveChild(this);
     else if (home_ && InTopWindowStack(home_))
         home_->RemoveChild(this);
-    delete[] caption;
-    caption = nullptr;
+    SafeDeleteArray(caption);
     // Nothing posted earlier may reach the freed control: neither records nor its timers.
     TheMsgPool.CancelTarget(self);
     std::vector<uint16_t> timers;
@@ -166,8 +166,7 @@ void Control::SetCaptionId(UINT number) {
 }
 
 void Control::SetCaption(const char* text) {
-    delete[] caption;
-    caption = nullptr;
+    SafeDeleteArray(caption);
     if (text) {
         const size_t n = std::strlen(text);
         caption = new char[n + 1];

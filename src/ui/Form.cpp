@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 
+#include "host/Release.h"
 #include "platform/MsgPool.h"
 
 Form::Form(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t id, Control* parentControl)
@@ -9,10 +10,7 @@ Form::Form(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t id, Control* par
 }
 
 Form::~Form() {
-    if (surface) {
-        surface->Release();
-        surface = nullptr;
-    }
+    SafeRelease(surface);
 }
 
 void Form::Close() {

@@ -3,12 +3,11 @@
 #include "platform/Cursor.h"
 #include "platform/Display.h"
 #include "platform/MsgPool.h"
+#include "platform/StartupObjects.h"
 #include "ui/UiSoundTable.h"
 
 #include <cstring>
 #include <iterator>
-
-LPDIRECTDRAWSURFACE NumButtonSurface = nullptr;
 
 namespace {
 RECT FirstRect(const int32_t* rects, uint32_t count) {

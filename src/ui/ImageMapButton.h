@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-// The picture "NumButton.bmp" that every ImageMapButton draws; loaded by the front end.
-extern LPDIRECTDRAWSURFACE NumButtonSurface;
-
 class ImageMapButton : public BitmapButton {
 public:
     // rects: count rectangles of four i32 (left, top, right, bottom), button-local; rectangle 0 is

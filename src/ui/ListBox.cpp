@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-int32_t ListSelectionAnchor = -1;
-
 namespace {
+// The selection anchor of Shift clicks, shared by every list; -1 at start.
+int32_t ListSelectionAnchor = -1;
 constexpr WPARAM kShift = 4;
 constexpr WPARAM kCtrl = 8;
 char EmptyRow[1] = {0};

@@ -76,9 +76,6 @@ protected:
     void PaintRows(int32_t first, int32_t last);
 };
 
-// The shared selection anchor of Shift clicks; -1 at start.
-extern int32_t ListSelectionAnchor;
-
 // Text rows with the grey arrow scroll bar; the row height follows the font.
 class TextListBox : public ListBox {
 public:

@@ -1,6 +1,6 @@
 #include "ui/MessageBoxWindow.h"
 
-#include "game/MainApp.h"
+#include "host/Release.h"
 #include "platform/Display.h"
 #include "platform/Draw.h"
 #include "platform/TextOut.h"
@@ -44,8 +44,7 @@ MessageBoxForm::MessageBoxForm(int32_t left, int32_t top, int32_t right, int32_t
 
 MessageBoxForm::~MessageBoxForm() {
     for (CaptionButton*& button : buttons) {
-        delete button;
-        button = nullptr;
+        SafeDelete(button);
     }
 }
 
@@ -200,14 +199,13 @@ void MessageBoxWindow::Draw() {
             button->Draw();
 }
 
+BoxPause* BoxPauseHook = nullptr;
+
 uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type,
                         int32_t spare, const char* text, const MessageBoxSkin* skin, uint16_t shortcutKey) {
-    MainApp* game = CurrentMainApp;
-    if (game != nullptr) {
-        // Panels that open under the mouse close before the box covers them.
-        game->OnMouseMove(ScreenWidth / 2, ScreenHeight / 2, 0);
-        game->SetGameSpeed(0);
-    }
+    BoxPause* game = BoxPauseHook;
+    if (game != nullptr)
+        game->PauseForBox();
     auto* box = new MessageBoxWindow(left, top, right, bottom, type, spare, text, skin);
     if (shortcutKey != 0)
         box->shortcutKey = shortcutKey;
@@ -215,6 +213,6 @@ uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom
     uint16_t result = box->result;
     delete box;
     if (game != nullptr)
-        game->SetGameSpeed(10000);
+        game->ResumeAfterBox();
     return result;
 }

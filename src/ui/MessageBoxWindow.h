@@ -79,6 +79,22 @@ private:
     void MakeButtons();
 };
 
+// What a running game does around a box. The game screen sets BoxPauseHook while it lives, so the
+// toolkit pauses the game without knowing it.
+class BoxPause {
+public:
+    // Panels that open under the mouse close and the game stops before the box covers them.
+    virtual void PauseForBox() = 0;
+    // The game gets back the speed it had.
+    virtual void ResumeAfterBox() = 0;
+
+protected:
+    ~BoxPause() = default;
+};
+
+// The running game, or null.
+extern BoxPause* BoxPauseHook;
+
 // Runs a MessageBoxWindow modally; a running game is paused meanwhile and then gets its speed back.
 uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t type,
                         int32_t spare, const char* text, const MessageBoxSkin* skin, uint16_t shortcutKey);

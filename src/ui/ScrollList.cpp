@@ -2,7 +2,7 @@
 
 #include "host/BoundedNumber.h"
 #include "platform/Display.h"
-#include "platform/SmallFont.h"
+#include "platform/StartupObjects.h"
 #include "platform/TextOut.h"
 #include "ui/ScrollBar.h"
 

@@ -1,5 +1,6 @@
 #include "ui/SurfaceWindow.h"
 
+#include "host/Release.h"
 #include "platform/Display.h"
 #include "platform/ScreenClip.h"
 #include "ui/TopWindow.h"
@@ -159,10 +160,7 @@ FilledWindow::FilledWindow(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t 
 }
 
 FilledWindow::~FilledWindow() {
-    if (surface) {
-        surface->Release();
-        surface = nullptr;
-    }
+    SafeRelease(surface);
 }
 
 void FilledWindow::Draw() {

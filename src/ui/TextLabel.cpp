@@ -1,12 +1,15 @@
 #include "ui/TextLabel.h"
 
 #include "host/Charset.h"
+#include "host/Release.h"
 #include "platform/Display.h"
 #include "platform/TextOut.h"
 #include "ui/TextCut.h"
 
 #include <cstdarg>
 #include <cstdio>
+
+TextLabel* TraceLabel = nullptr;
 
 namespace {
 
@@ -51,10 +54,7 @@ TextLabel::TextLabel(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t id, Co
 }
 
 TextLabel::~TextLabel() {
-    if (surface) {
-        surface->Release();
-        surface = nullptr;
-    }
+    SafeRelease(surface);
 }
 
 LPDIRECTDRAWSURFACE TextLabel::Target() {

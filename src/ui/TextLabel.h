@@ -45,3 +45,7 @@ private:
     void Scroll(LPDIRECTDRAWSURFACE target, int32_t ix, int32_t iy);
     int MeasureLineHeight(int lineMode);
 };
+
+// The shared trace label into which debug commands, the simulation cycle and several screens print;
+// the screens that show it make it and redraw it every frame. Null while no screen has made one.
+extern TextLabel* TraceLabel;

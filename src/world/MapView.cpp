@@ -5,9 +5,9 @@
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
 #include "platform/PointBag.h"
-#include "simulation/DevelopManager.h"
-#include "simulation/MapAction.h"
-#include "transport/DUnitBaseClass.h"
+#include "simulation/DevelopManager.h" // tie: a new map resets development
+#include "simulation/MapAction.h"      // tie: and steps the demand grid once
+#include "transport/DUnitBaseClass.h"  // tie: cells chain the moving units standing on them
 #include "world/BuildingUnitClass.h"
 #include "world/ConnectionUnitClass.h"
 #include "world/NodeUnitClass.h"
@@ -16,8 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-
-MapView TheMapView;
 
 MapView::MapView() {
     originX = static_cast<int32_t>(-32 * ZoomScale);

@@ -4,9 +4,9 @@
 
 #include "host/DDraw.h"
 #include "platform/Draw.h"
-#include "platform/PixelsStandIns.h"
 #include "world/FootprintSprite.h"
 #include "world/MapUnit.h"
+#include "world/Projection.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,15 +15,6 @@ class FileData;
 class UnitBaseClass;
 class DUnitBaseClass;
 
-// Projection state beside ZoomLevel, ZoomDivisor and ViewRotation; set only by the map view.
-extern float ZoomScale;
-struct TileMetricsRecord {
-    int32_t width;     // W: 64 at zoom level 1
-    int32_t half;      // H: 32
-    int32_t halfWidth; // HW: 32
-    int32_t quarter;   // Q: 16
-};
-extern TileMetricsRecord TileMetrics;
 // The clipper of the scrolling redraw's clip lists; made by the front end.
 extern LPDIRECTDRAWCLIPPER MapClipper;
 // The shared blank mask of the catalogue (mask code 9), "Blank.bmp" loaded by the front end.

@@ -5,9 +5,6 @@
 
 #include <cmath>
 
-float ZoomScale = 1.0f;
-TileMetricsRecord TileMetrics{64, 32, 32, 16};
-
 namespace {
 
 // The parity of a half-row, never negative, so that d0 x W + parity x H is the lattice for every row.

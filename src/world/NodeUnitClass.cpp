@@ -3,8 +3,6 @@
 #include "platform/DebugLog.h"
 #include "world/MapView.h"
 
-Pool NodeUnitPool(20000, sizeof(NodeUnitClass), alignof(NodeUnitClass));
-
 NodeUnitClass* NodeOfWord(uintptr_t word) {
     UnitBaseClass* unit = UnitOfWord(word);
     return unit && unit->type == UnitBaseClass::Node ? static_cast<NodeUnitClass*>(unit) : nullptr;

@@ -1,7 +1,7 @@
 // The real program on the headless host with the default data, driven frame by frame by scripted input:
 // the title shows, the developer keyword opens captures and macros, and F12 ends the run normally.
 #include "host/headless/HeadlessBackend.h"
-#include "shell/WinMain.h"
+#include "shell/EntryPoint.h"
 
 #include <gtest/gtest.h>
 

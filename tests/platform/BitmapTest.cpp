@@ -1,7 +1,7 @@
 #include "platform/Bitmap.h"
 
-#include "DisplayFixture.h"
-#include "platform/PixelsStandIns.h"
+#include "platform/KeywordTable.h"
+#include "support/DisplayFixture.h"
 
 using pixtest::BmpSpec;
 using pixtest::MakeBmp;

@@ -1,4 +1,4 @@
-#include "DisplayFixture.h"
+#include "support/DisplayFixture.h"
 
 #include <csignal>
 #include <filesystem>
@@ -147,7 +147,7 @@ TEST_F(DisplayTest, BackBufferStaysValidAcrossModeChange) {
     GetSurfaceSize(held, &w, &h);
     EXPECT_EQ(1024, w);
     EXPECT_EQ(768, h);
-    EXPECT_EQ(1024, backend_->width);
+    EXPECT_EQ(1024, backend_->Width());
     FillSurfaceRect(held, 1000, 700, 1024, 768, 224);
     PresentFrame(0);
     ASSERT_EQ(1024, backend_->frameWidth);

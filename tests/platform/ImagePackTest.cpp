@@ -1,8 +1,8 @@
 #include "platform/ImagePack.h"
 
-#include "DisplayFixture.h"
 #include "PackWriter.h"
 #include "platform/FileData.h"
+#include "support/DisplayFixture.h"
 
 #include <filesystem>
 

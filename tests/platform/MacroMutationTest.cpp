@@ -1,6 +1,6 @@
 // A recorded macro under fixed-seed mutations, replayed on the driven clock: playback posts the events
 // the file holds, in order, and always ends, whatever the delays and counts say.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "platform/MacroPlayer.h"
 #include "platform/MsgPool.h"

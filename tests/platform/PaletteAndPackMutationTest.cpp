@@ -4,9 +4,9 @@
 #include "platform/Bitmap.h"
 #include "platform/ImagePack.h"
 
-#include "DisplayFixture.h"
 #include "PackWriter.h"
 #include "platform/FileData.h"
+#include "support/DisplayFixture.h"
 #include "support/Mutator.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "platform/TextOut.h"
 
-#include "DisplayFixture.h"
 #include "platform/Draw.h"
+#include "support/DisplayFixture.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "platform/DeviceManager.h"
 #include "platform/MsgPool.h"
@@ -11,6 +11,7 @@ namespace {
 // A timer service of its own on the driven clock; the owner records what it is sent.
 class TimerTest : public ShellTest {
 protected:
+    TimerTest() { timers.Init(); }
     // Moves the clock, checks the timers and delivers what they posted.
     void Step(uint32_t ms) {
         Host().AdvanceClock(ms);

@@ -1,10 +1,9 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "host/Window.h"
 #include "platform/Cursor.h"
 #include "platform/KeywordTable.h"
 #include "platform/MsgPool.h"
-#include "shell/FrontApp.h"
 
 #include <filesystem>
 
@@ -123,28 +122,4 @@ TEST_F(WinProcTest, WmUserWithAnotherWParamIsAPlainMessage) {
     FakeTopWindow top;
     WinProc(MainWindow, WM_USER, 3, 4);
     EXPECT_EQ((std::vector<Seen>{{WM_USER, 3, 4}}), top.seen);
-}
-
-// The front end's least body: the run ends on F12, the log of a normal end is gone and the
-// top window stack is empty again.
-TEST_F(WinProcTest, NormalEndOfTheRunDeletesTheLog) {
-    { std::ofstream("error.lst") << "from this run"; }
-    Host().InjectMessage({nullptr, WM_CLOSE, 0, 0, 0, {0, 0}});
-    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
-    EXPECT_FALSE(std::filesystem::exists("error.lst"));
-    EXPECT_EQ(nullptr, CurrentTopWindow);
-    EXPECT_TRUE(Host().SystemCursorShown());
-    // The front end posted the quit message on its way out.
-    MSG m;
-    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(WM_QUIT, m.message);
-}
-
-TEST_F(WinProcTest, ClosingTheWindowEndsTheFrontEndLoop) {
-    FrontApp front;
-    HWND shown = host::InputWindow();
-    Host().InjectMessage({nullptr, WM_CLOSE, 0, 0, 0, {0, 0}});
-    EXPECT_EQ(1, front.Run());
-    EXPECT_FALSE(IsWindow(shown)); // the default procedure destroyed it
-    EXPECT_NE(std::string::npos, Log().find("GetMessage Over[0]!!\n"));
 }

@@ -1,11 +1,12 @@
-#include "platform/ShellFixture.h"
+#include "support/ShellFixture.h"
 
+#include "game/MainApp.h"
 #include "platform/Cursor.h"
 #include "platform/DeviceManager.h"
 #include "platform/Display.h"
 #include "platform/Draw.h"
+#include "platform/KeywordTable.h"
 #include "platform/MacroPlayer.h"
-#include "platform/PixelsStandIns.h"
 #include "platform/SoundManager.h"
 #include "platform/TimerManager.h"
 #include "shell/FrontApp.h"
@@ -388,6 +389,7 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
     front->OnCommand(11301, reinterpret_cast<LPARAM>(city));
     EXPECT_EQ(0x201, front->newCityWord);
     EXPECT_EQ(nullptr, CurrentMainApp);
+    EXPECT_EQ(nullptr, BoxPauseHook); // the ended game pauses nothing any more
     EXPECT_EQ(front, CurrentTopWindow);
     EXPECT_GE(TheMapView.loadedCount, 1);
     ASSERT_NE(nullptr, MusicRecord);

@@ -2,7 +2,7 @@
 // field by field, and a back end that keeps the frames it is shown.
 #pragma once
 
-#include "host/Backend.h"
+#include "host/headless/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -134,22 +134,11 @@ inline std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
     return o;
 }
 
-class RecordingBackend : public host::Backend {
+// The headless back end that also keeps the last frame in colour, as a window would show it.
+class RecordingBackend : public host::HeadlessBackend {
 public:
-    bool OpenWindow(const std::string&, int w, int h) override {
-        window = true;
-        width = w;
-        height = h;
-        return true;
-    }
-    void CloseWindow() override { window = false; }
-    bool HasWindow() const override { return window; }
-    bool SetDisplaySize(int w, int h) override {
-        width = w;
-        height = h;
-        return true;
-    }
     void Present(const uint8_t* pixels, int pitch, int w, int h, const uint32_t* palette) override {
+        HeadlessBackend::Present(pixels, pitch, w, h, palette);
         ++frames;
         frameWidth = w;
         frameHeight = h;
@@ -158,18 +147,7 @@ public:
             for (int x = 0; x < w; ++x)
                 frame[static_cast<size_t>(y) * w + x] = palette[pixels[static_cast<size_t>(y) * pitch + x]];
     }
-    void PumpEvents(std::vector<MSG>&) override {}
-    void WaitEvents(int) override {}
-    uint32_t Ticks() override { return 0; }
-    void ShowSystemCursor(bool) override {}
-    void ShowMessageBox(const std::string&, const std::string&) override {}
-    bool OpenAudio(int, MixCallback) override { return false; }
-    void CloseAudio() override {}
-    void LockAudio() override {}
-    void UnlockAudio() override {}
 
-    bool window = false;
-    int width = 0, height = 0;
     int frames = 0, frameWidth = 0, frameHeight = 0;
     std::vector<uint32_t> frame; // 0x00RRGGBB
 };

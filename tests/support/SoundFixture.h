@@ -7,7 +7,7 @@
 #include "platform/MsgPool.h"
 #include "platform/SoundCache.h"
 #include "platform/SoundManager.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 #include "support/TempDir.h"
 #include "support/WaveFixture.h"
 

@@ -3,7 +3,7 @@
 #include "TrackGraph.h"
 
 #include "host/Charset.h"
-#include "platform/DatagenFolder.h"
+#include "support/DatagenFolder.h"
 #include "support/PixelsTestSupport.h"
 #include "transport/RailRoad.h"
 

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "support/UiFixture.h"
 
 #include "support/PixelsTestSupport.h"
 #include "ui/Animator.h"

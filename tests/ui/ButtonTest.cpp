@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "support/UiFixture.h"
 
 #include "host/Charset.h"
 #include "host/Gdi.h"

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "support/UiFixture.h"
 
 #include "ui/AppWindow.h"
 #include "ui/Rect.h"

@@ -1,4 +1,4 @@
-#include "ControlsFixture.h"
+#include "support/ControlsFixture.h"
 
 #include "platform/Cursor.h"
 #include "ui/ImageMapButton.h"

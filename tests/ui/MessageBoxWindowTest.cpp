@@ -1,9 +1,9 @@
-#include "ControlsFixture.h"
+#include "support/ControlsFixture.h"
 
-#include "game/MainApp.h"
 #include "ui/CaptionButton.h"
 #include "ui/MessageBoxWindow.h"
 #include "ui/MessageDialog.h"
+#include "ui/TopWindow.h"
 
 #include <string>
 
@@ -53,15 +53,12 @@ std::vector<std::string> Lines(const char* text) {
     return out;
 }
 
-// A running game that keeps drawing while a box is open: it records the speed of each frame, and
-// after its first frame the player presses Enter.
-struct Game : MainApp {
-    void OnIdle() override {
-        speedsSeen.push_back(GameSpeed);
-        if (speedsSeen.size() % 3 == 1)
-            host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
-    }
-    std::vector<uint32_t> speedsSeen;
+// The game's side of a box: what it was asked, and whether a box was open at the time.
+struct FakeGame : BoxPause {
+    void PauseForBox() override { calls.push_back(CurrentTopWindow == below ? "pause" : "pause late"); }
+    void ResumeAfterBox() override { calls.push_back(CurrentTopWindow == below ? "resume" : "resume early"); }
+    TopWindow* below = nullptr;
+    std::vector<std::string> calls;
 };
 
 } // namespace
@@ -115,27 +112,18 @@ TEST(MessageBoxLines, LinesAreCutAtLineFeedsAndLongLinesWithoutSplitting) {
     EXPECT_EQ((std::vector<std::string>{std::string("a\xBD")}), Lines(lone));
 }
 
-TEST_F(MessageBoxWindowTest, TheGameIsPausedWhileABoxIsOpenAndGetsItsSpeedBack) {
-    Game game;
-    CurrentMainApp = &game;
-    GameSpeed = SelectedGameSpeed = 15;
-    for (int i = 0; i < 2; ++i) {
-        game.speedsSeen.resize(3 * i);
-        ShowMessageBox(165, 172, 635, 427, MB_OK, 16, "資金不足", nullptr, 0);
-        EXPECT_EQ(15u, GameSpeed);
-    }
-    ASSERT_FALSE(game.speedsSeen.empty());
-    for (uint32_t speed : game.speedsSeen)
-        EXPECT_EQ(0u, speed);
-    // A game paused before the box stays paused.
-    game.SetGameSpeed(0);
-    game.speedsSeen.clear();
-    ShowMessageBox(165, 172, 635, 427, MB_OK, 16, "暫停", nullptr, 0);
-    EXPECT_EQ(0u, GameSpeed);
-    EXPECT_EQ(15u, SelectedGameSpeed);
-    game.SetGameSpeed(-1);
-    EXPECT_EQ(15u, GameSpeed);
-    CurrentMainApp = nullptr;
+TEST_F(MessageBoxWindowTest, TheRunningGameIsPausedBeforeTheBoxOpensAndResumedAfterItCloses) {
+    FakeGame game;
+    game.below = CurrentTopWindow;
+    BoxPauseHook = &game;
+    Press(WM_KEYDOWN, VK_RETURN);
+    EXPECT_EQ(1, ShowMessageBox(165, 172, 635, 427, MB_OK, 16, "資金不足", nullptr, 0));
+    EXPECT_EQ((std::vector<std::string>{"pause", "resume"}), game.calls);
+    // Without a game the box runs all the same.
+    BoxPauseHook = nullptr;
+    Press(WM_KEYDOWN, VK_RETURN);
+    EXPECT_EQ(1, ShowMessageBox(165, 172, 635, 427, MB_OK, 16, "資金不足", nullptr, 0));
+    EXPECT_EQ(2u, game.calls.size());
 }
 
 TEST_F(MessageBoxWindowTest, DialogIconsAreDrawnForTheIconBits) {

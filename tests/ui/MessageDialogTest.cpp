@@ -1,4 +1,4 @@
-#include "ControlsFixture.h"
+#include "support/ControlsFixture.h"
 
 #include "ui/CheckBox.h"
 #include "ui/EditBox.h"

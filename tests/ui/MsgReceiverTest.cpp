@@ -1,4 +1,4 @@
-#include "platform/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "platform/MsgPool.h"
 

@@ -1,6 +1,6 @@
 // The title's frame strips under fixed-seed mutations: a strip has a picture whose frames it can draw,
 // or it says in the log why it has none; drawing any frame stays inside the surfaces.
-#include "UiFixture.h"
+#include "support/UiFixture.h"
 
 #include "support/Mutator.h"
 #include "ui/FrameStrip.h"

@@ -1,6 +1,8 @@
 // Writes the default data set into the folder named on the command line.
 #include "DataSet.h"
 #include "StationLayouts.h"
+#include "host/Backend.h"
+#include "host/headless/HeadlessBackend.h"
 #include "world/Catalogue.h"
 
 #include <cstdio>
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zorvane-datagen DATA_FOLDER\n");
         return 2;
     }
+    // The labels are drawn with the program's own text code, on a host without a window.
+    host::SetBackend(std::make_unique<host::HeadlessBackend>());
     try {
         return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) &&
                        datagen::WriteStationLayouts(argv[1])

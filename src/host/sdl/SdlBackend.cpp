@@ -214,7 +214,8 @@ void SdlBackend::Present(const uint8_t* pixels, int pitch, int width, int height
     int outPitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &out, &outPitch) != 0)
         return;
-    ConvertFrame(pixels, pitch, width, height, palette, static_cast<uint32_t*>(out), static_cast<size_t>(outPitch));
+    ConvertFrame(pixels, pitch, width, height, palette, static_cast<uint32_t*>(out),
+                 static_cast<size_t>(outPitch));
     SDL_UnlockTexture(texture_);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

@@ -1,7 +1,7 @@
 // Every wave file of the generated data set, read to its end by the sound code's own reader.
 #include "platform/WaveFile.h"
 
-#include "DatagenFolder.h"
+#include "support/DatagenFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // service on the driven clock, and small spies.
 #pragma once
 
-#include "platform/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "platform/Cursor.h"
 #include "platform/Display.h"

@@ -4,7 +4,7 @@
 
 #include "host/Window.h"
 #include "host/headless/HeadlessBackend.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 #include "ui/AppWindow.h"
 #include "ui/MsgReceiver.h"
 

@@ -5,9 +5,9 @@
 #include "platform/ImagePack.h"
 #include "support/PixelsTestSupport.h"
 
-#include "DatagenFolder.h"
 #include "host/Charset.h"
 #include "host/Gdi.h"
+#include "support/DatagenFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The entry point, the one window and the window procedure.
+// The one window and the window procedure.
 #pragma once
 
 #include "host/Win32.h"
@@ -8,7 +8,9 @@
 extern HWND MainWindow;
 extern HINSTANCE AppInstance;
 extern uint32_t TraceFrame;
+// 1 while the program is active during the line editor or the object-name dialog; those screens set
+// it when they start and copy WM_ACTIVATEAPP's state into it.
+extern uint32_t SubScreenActive;
 
-int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showState);
 int InitWindow(HINSTANCE instance, int showState);
 LRESULT WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

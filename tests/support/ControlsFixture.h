@@ -8,7 +8,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Display.h"
 #include "platform/MsgPool.h"
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 #include "support/TempDir.h"
 #include "ui/AppWindow.h"
 

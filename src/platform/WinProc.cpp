@@ -1,43 +1,22 @@
-#include "shell/WinMain.h"
+#include "platform/WinProc.h"
 
 #include "platform/Cursor.h"
 #include "platform/DebugLog.h"
 #include "platform/KeywordTable.h"
 #include "platform/MacroPlayer.h"
 #include "platform/MsgPool.h"
-#include "shell/FrontApp.h"
-#include "ui/AppWindow.h"
-
-#include <cstdio>
+#include "ui/TopWindow.h" // tie: the window procedure hands messages to the top window
 
 HWND MainWindow = nullptr;
 HINSTANCE AppInstance = nullptr;
 uint32_t TraceFrame = 0;
+uint32_t SubScreenActive = 0;
 
 #define TRACE(...)                                                                                           \
     do {                                                                                                     \
         if (TraceFrame == 1)                                                                                 \
             DebugLog(__VA_ARGS__);                                                                           \
     } while (0)
-
-int WinMain(HINSTANCE instance, HINSTANCE, char*, int showState) {
-    // Whether another instance holds the name is not examined.
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, "Zorvane can be only one");
-    FrontApp* front = new FrontApp;
-    if (!InitWindow(instance, showState)) {
-        delete front;
-        if (mutex)
-            CloseHandle(mutex);
-        return 0;
-    }
-    int result = front->Run();
-    delete front;
-    if (mutex)
-        CloseHandle(mutex);
-    // The log survives only a run that did not end normally.
-    std::remove("error.lst");
-    return result;
-}
 
 int InitWindow(HINSTANCE instance, int showState) {
     AppInstance = instance;

@@ -1,3 +1,0 @@
-#include "platform/SubScreenActive.h"
-
-uint32_t SubScreenActive = 0;

@@ -1,3 +1,0 @@
-#include "platform/ToolCursorSheet.h"
-
-LPDIRECTDRAWSURFACE ToolCursorSheet = nullptr;

@@ -1,3 +1,0 @@
-#include "ui/TraceLabel.h"
-
-TextLabel* TraceLabel = nullptr;

@@ -1,0 +1,8 @@
+// Every global object of the world, in one place so that they are made in this order and destroyed in
+// the reverse: the unit pools outlive the map view whose cells point into them.
+#include "world/MapView.h"
+#include "world/NodeUnitClass.h"
+
+Pool NodeUnitPool(20000, sizeof(NodeUnitClass), alignof(NodeUnitClass));
+
+MapView TheMapView;
