@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-TimerManager TheTimerManager;
+// Built after the device list and before, so destroyed after, every global object that may hold a
+// timer (the macro player removes its own when it goes).
+TimerManager TheTimerManager __attribute__((init_priority(1001)));
 
 TimerManager::TimerManager()
     : timerPool_(kCapacity, sizeof(TimerRecord), alignof(TimerRecord)), handles_(kCapacity, 10),
