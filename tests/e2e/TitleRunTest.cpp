@@ -1,5 +1,6 @@
 // The real program on the headless host with the default data, driven frame by frame by scripted input:
 // the title shows, the developer keyword opens captures and macros, and F12 ends the run normally.
+#include "host/DDraw.h"
 #include "host/headless/HeadlessBackend.h"
 #include "shell/WinMain.h"
 #include "ui/CommBox.h"
@@ -113,10 +114,13 @@ protected:
 
     // Runs the program in a child process that ends as the real one does, global objects destroyed
     // after main, and answers its exit code: 0 when WinMain answered `expected` and `check` holds.
-    // The run's own faults show as other codes (3: it hung; sanitizer reports: 1).
-    void ExpectChildEnds(int expected, const std::function<bool()>& check) {
+    // The run's own faults show as other codes (3: it hung; sanitizer reports: 1). `before` runs in
+    // the child first.
+    void ExpectChildEnds(
+        int expected, const std::function<bool()>& check, const std::function<void()>& before = [] {}) {
         EXPECT_EXIT(
             {
+                before();
                 int result = WinMain(nullptr, nullptr, nullptr, SW_SHOW);
                 std::exit(result != expected ? 4 : check() ? 0 : 5);
             },
@@ -246,10 +250,40 @@ TEST_F(TitleRunTest, AnInactiveRunWaitsAndTheFrameLimitStillEndsIt) {
 }
 
 TEST_F(TitleRunTest, AFatalDisplayFailureEndsTheRunWithAFailureAndKeepsTheLog) {
-    host_->refuseDisplay = true;
-    ExpectChildEnds(0, [] {
-        const std::string log = Bytes("error.lst");
-        return log.find("Couldn't set display mode.") != std::string::npos &&
-               Bytes("ErrMsg.txt") == "Couldn't set display mode.\n\n";
-    });
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedHost&)> before;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"the display mode is refused", [](ScriptedHost& h) { h.refuseDisplay = true; },
+         "Couldn't set display mode.\n"},
+        {"the primary surface cannot be made",
+         [](ScriptedHost& h) {
+             // Another program's primary surface holds the screen for the rest of the run.
+             static LPDIRECTDRAW other = nullptr;
+             static LPDIRECTDRAWSURFACE held = nullptr;
+             DDSURFACEDESC desc{};
+             desc.dwSize = 108;
+             desc.dwFlags = DDSD_CAPS;
+             desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+             if (FAILED(DirectDrawCreate(nullptr, &other, nullptr)) ||
+                 FAILED(other->SetDisplayMode(800, 600, 8)) ||
+                 FAILED(other->CreateSurface(&desc, &held, nullptr)))
+                 std::exit(6);
+             h.CloseWindow();
+         },
+         "Couldn't create primary surface.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectChildEnds(
+            0,
+            [&] {
+                const std::string log = Bytes("error.lst");
+                return log.find("DDraw Error Message: " + c.text) != std::string::npos &&
+                       Bytes("ErrMsg.txt") == c.text + "\n";
+            },
+            [&] { c.before(*host_); });
+    }
 }
