@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
     char* commandLine = argc > 1 ? argv[1] : const_cast<char*>("");
     int result = WinMain(reinterpret_cast<HINSTANCE>(&module), nullptr, commandLine, SW_SHOWDEFAULT);
     host::SetBackend(nullptr);
-    // WinMain answers 0 only when the window could not be made.
+    // WinMain answers 0 when the window could not be made or a fatal error ended the run.
     return result == 0 ? 1 : 0;
 }

@@ -20,6 +20,7 @@ LPDIRECTDRAWPALETTE ScreenPalette = nullptr;
 LPDIRECTDRAWCLIPPER ScreenClipper = nullptr;
 int32_t ScreenWidth = 640, ScreenHeight = 480, ScreenBpp = 8;
 HFONT UiFont = nullptr;
+uint32_t FatalErrorReported = 0;
 int32_t UiColorTable[16];
 RECT ScreenClipRect = {0, 0, 0, 0};
 RECT ScreenFullRect = {0, 0, 0, 0};
@@ -47,7 +48,9 @@ int InitDirectDraw(int width, int height, int bpp) {
         return ReportDDrawError(MainWindow, "Couldn't set cooperative level.\n");
     if (!SetDisplayMode(width, height, bpp))
         return ReportDDrawError(MainWindow, "Couldn't set display mode.\n");
-    CreatePrimarySurface();
+    // Without the primary surface and its back buffer nothing can be shown: the failure was reported.
+    if (!CreatePrimarySurface())
+        return 0;
     LPDIRECTDRAWCLIPPER clipper = nullptr;
     if (SUCCEEDED(DirectDrawObject->CreateClipper(0, &clipper, nullptr))) {
         if (FAILED(clipper->SetHWnd(0, MainWindow)) || !PrimarySurface ||
@@ -394,7 +397,12 @@ int ReportDDrawError(HWND window, const char* text) {
         std::fprintf(f, "%s\n", t);
         std::fclose(f);
     }
+    const size_t length = std::strlen(t);
+    DebugLog("DDraw Error Message: %s%s", t, length > 0 && t[length - 1] == '\n' ? "" : "\n");
     DestroyWindow(window);
+    // Without its window nothing can reach the program any more: the run ends, as a failure.
+    FatalErrorReported = 1;
+    PostQuitMessage(1);
     return 0;
 }
 

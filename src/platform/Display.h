@@ -43,5 +43,8 @@ void ScrollSurfaceRect(LPDIRECTDRAWSURFACE surface, const RECT* area, int dx, in
 void SetUiColorTable(const int32_t* indexes);
 COLORREF PaletteIndexToRGB(int index, LPDIRECTDRAWPALETTE palette = nullptr);
 void DebugTextOut(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The fatal report: a box, the text in "ErrMsg.txt" and the log, the window destroyed; the run then
+// ends (every message loop) and FatalErrorReported tells the program to end as a failure.
 int ReportDDrawError(HWND window, const char* text);
 int ReportError(const char* text);
+extern uint32_t FatalErrorReported;

@@ -80,10 +80,14 @@ void MacroPlayer::StartRecord(const char* name) {
 }
 
 int MacroPlayer::StartPlay(const char* name, MsgReceiver* target, uint16_t id) {
+    // A playback replaced by a new one has not ended: it sends no completion, or a macro that replays
+    // the key that starts it would restart itself through the completion for ever, without a frame.
+    if (mode_ == Playing)
+        End();
+    else if (mode_ != Idle)
+        Stop(0);
     completionTarget_ = target;
     completionId_ = id;
-    if (mode_ != Idle)
-        Stop(0);
     file_ = host::OpenFile(name ? name : kDefaultFile, "rb");
     if (!file_)
         return 0;
@@ -114,12 +118,19 @@ void MacroPlayer::PlayNext() {
 }
 
 void MacroPlayer::Stop(int value) {
+    const bool played = mode_ == Playing;
+    End();
+    if (played)
+        TheMsgPool.Send(WM_USER, this, completionTarget_, completionId_, value);
+}
+
+void MacroPlayer::End() {
     if (file_)
         std::fclose(file_);
     file_ = nullptr;
     RemoveTimer();
-    if (mode_ == Playing)
-        TheMsgPool.Send(WM_USER, this, completionTarget_, completionId_, value);
+    // A play timer that fired but is not yet delivered must not drive the next playback.
+    TheMsgPool.CancelTarget(this);
     mode_ = Idle;
 }
 

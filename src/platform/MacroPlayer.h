@@ -33,6 +33,8 @@ public:
     void PlayNext();
 
 private:
+    // Closes the file and drops the play timer, also one already fired; the mode becomes idle.
+    void End();
     // A delay of 0 still waits for the next timer check.
     void StartTimer(uint32_t delay);
     void RemoveTimer();

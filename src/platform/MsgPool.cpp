@@ -1,11 +1,12 @@
 #include "platform/MsgPool.h"
 
 #include "platform/DebugLog.h"
+#include "platform/Display.h"
 #include "platform/WinProc.h"
 
-MsgPool::MsgPool() : pool_(kCapacity, sizeof(MsgRecord), alignof(MsgRecord)) {
+MsgPool::MsgPool(uint32_t capacity) : pool_(capacity, sizeof(MsgRecord), alignof(MsgRecord)) {
     if (pool_.capacity == 0)
-        DebugLog("MESSAGE POOL MALLOC ERROR!!\n");
+        ReportError("MESSAGE POOL MALLOC ERROR!!");
 }
 
 uint16_t MsgPool::Post(const MsgRecord& record) {

@@ -26,7 +26,8 @@ public:
     static constexpr uint32_t kDone = 8;          // done notification (id, value)
     static constexpr uint16_t kNone = 0xFFFF;
 
-    MsgPool();
+    // A pool that gets no records is the fatal report "MESSAGE POOL MALLOC ERROR!!".
+    explicit MsgPool(uint32_t capacity = kCapacity);
 
     // The slot index, or kNone when the record could not be queued (pool full, no window).
     uint16_t Post(const MsgRecord& record);

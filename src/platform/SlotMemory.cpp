@@ -1,6 +1,6 @@
 #include "platform/SlotMemory.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Display.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +23,7 @@ void* AllocateBytes(int64_t count, size_t elementSize) {
 } // namespace
 
 void ReportSlotFailure(const char* failureText) {
-    DebugLog("%s\n", failureText);
+    ReportError(failureText);
 }
 
 void* SlotAllocate(int32_t count, size_t elementSize, const char* failureText) {

@@ -2,6 +2,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/DebugLog.h"
+#include "platform/Display.h"
 #include "platform/KeywordTable.h"
 #include "platform/MacroPlayer.h"
 #include "platform/MsgPool.h"

@@ -112,7 +112,7 @@ void FrontApp::Initialize() {
     SetUiColorTable(kUiColours);
 
     ScreenPalette = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
-    if (!ScreenPalette || FAILED(PrimarySurface->SetPalette(ScreenPalette))) {
+    if (!ScreenPalette || !PrimarySurface || FAILED(PrimarySurface->SetPalette(ScreenPalette))) {
         DebugLog("Palette Error\n");
         TheTimerManager.AddOneShotTimer(100, this, kLeaveTimerId);
         return;

@@ -6,6 +6,26 @@
 #include "platform/TimerManager.h"
 #include "platform/WinProc.h"
 
+namespace {
+
+int RunningLoops = 0;
+bool QuitSeen = false;
+
+} // namespace
+
+void EnterMessageLoop() {
+    ++RunningLoops;
+}
+
+void LeaveMessageLoop() {
+    if (RunningLoops > 0 && --RunningLoops == 0)
+        QuitSeen = false;
+}
+
+bool QuitTaken() {
+    return QuitSeen;
+}
+
 void AppInitLists() {
     static bool done = false;
     if (done)
@@ -37,6 +57,8 @@ int PumpMessage(int* goOn) {
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
         if (goOn)
             *goOn = 0;
+        if (RunningLoops > 0)
+            QuitSeen = true;
         DebugLog("GetMessage Over[%d]!!\n", 0);
         return 0;
     }

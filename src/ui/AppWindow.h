@@ -20,5 +20,12 @@ public:
 // was dispatched, 0 when none waited or WM_QUIT was taken (then *goOn becomes 0).
 int PumpMessage(int* goOn);
 
+// WM_QUIT taken inside a running loop ends every loop around it too, so a modal screen cannot keep
+// the program alive after the window is gone. Loops mark their extent with these; the quit is spent
+// once the outermost one has ended.
+void EnterMessageLoop();
+void LeaveMessageLoop();
+bool QuitTaken();
+
 // Once per run, from the first screen.
 void AppInitLists();

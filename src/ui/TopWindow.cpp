@@ -36,15 +36,18 @@ int TopWindow::RunLoop() {
     Initialize();
     running = 1;
     int goOn = 1;
-    for (;;) {
+    EnterMessageLoop();
+    // A quit taken by a loop inside this one, or before this one started, ends it too.
+    while (!QuitTaken()) {
         if (PumpMessage(&goOn) == 0) {
             if (goOn == 0)
-                break; // WM_QUIT ends this loop only
+                break;
             OnIdle();
         }
         if (running == 0)
             break;
     }
+    LeaveMessageLoop();
     Terminate();
     return 1;
 }

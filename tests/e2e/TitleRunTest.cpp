@@ -1,7 +1,10 @@
 // The real program on the headless host with the default data, driven frame by frame by scripted input:
 // the title shows, the developer keyword opens captures and macros, and F12 ends the run normally.
+#include "host/DDraw.h"
 #include "host/headless/HeadlessBackend.h"
 #include "shell/EntryPoint.h"
+#include "ui/CommBox.h"
+#include "ui/TopWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -31,8 +35,25 @@ uint32_t Le32(const std::string& s, size_t at) {
 // The headless host that runs a script: after the given frame, its step injects input or looks around.
 class ScriptedHost : public host::HeadlessBackend {
 public:
+    // A run that has stopped getting anywhere ends here, so a test fails instead of hanging: every
+    // loop step looks for input once, and a normal run takes far fewer steps and frames than these.
+    static constexpr uint64_t kMaxSteps = 2000000;
+    static constexpr uint64_t kMaxFrames = 4000;
+    static constexpr int kHungExit = 3;
+
+    void PumpEvents(std::vector<MSG>& out) override {
+        if (++steps > kMaxSteps)
+            _exit(kHungExit);
+        HeadlessBackend::PumpEvents(out);
+    }
+    // A machine that cannot give the display mode.
+    bool SetDisplaySize(int width, int height) override {
+        return !refuseDisplay && HeadlessBackend::SetDisplaySize(width, height);
+    }
     void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override {
         HeadlessBackend::Present(pixels, pitch, width, height, palette);
+        if (FrameCount() > kMaxFrames)
+            _exit(kHungExit);
         auto it = script.find(FrameCount());
         if (it != script.end())
             it->second();
@@ -56,6 +77,8 @@ public:
     }
 
     std::map<uint64_t, std::function<void()>> script;
+    uint64_t steps = 0;
+    bool refuseDisplay = false;
 };
 
 class TitleRunTest : public ::testing::Test {
@@ -78,11 +101,30 @@ protected:
         host_ = backend.get();
         host_->SetAutoRun(2000); // a safety net: the script ends the run long before
         host::SetBackend(std::move(backend));
+        // An earlier run's end leaves its quit message behind.
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
     }
     void TearDown() override {
         host::SetBackend(std::make_unique<host::HeadlessBackend>());
         fs::current_path(old_);
         fs::remove_all(dir_);
+    }
+
+    // Runs the program in a child process that ends as the real one does, global objects destroyed
+    // after main, and answers its exit code: 0 when WinMain answered `expected` and `check` holds.
+    // The run's own faults show as other codes (3: it hung; sanitizer reports: 1). `before` runs in
+    // the child first.
+    void ExpectChildEnds(
+        int expected, const std::function<bool()>& check, const std::function<void()>& before = [] {}) {
+        EXPECT_EXIT(
+            {
+                before();
+                int result = WinMain(nullptr, nullptr, nullptr, SW_SHOW);
+                std::exit(result != expected ? 4 : check() ? 0 : 5);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 
     ScriptedHost* host_ = nullptr;
@@ -158,4 +200,90 @@ TEST_F(TitleRunTest, TheTitleTakesCapturesAndMacrosAndF12EndsTheRun) {
     EXPECT_EQ(static_cast<uint32_t>(MAKELPARAM(bx + 10, by + 10)), Le32(macro, 27 + 12));
     EXPECT_EQ(static_cast<uint32_t>(WM_KEYDOWN), Le32(macro, 27 + 32 + 4));
     EXPECT_EQ(static_cast<uint32_t>(VK_F8), Le32(macro, 27 + 32 + 8));
+}
+
+TEST_F(TitleRunTest, ClosingTheWindowEndsTheRunFromEveryScreenAndState) {
+    // Each case closes the window at frame 60 after its own set-up, and the run must end normally:
+    // every loop ends, no global object touches one already gone, and no state keeps it going.
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedHost&)> script;
+        std::function<bool()> before; // what must hold when the window closes
+    };
+    const std::vector<Case> cases = {
+        {"from the title", [](ScriptedHost&) {}, [] { return CurrentTopWindow != nullptr; }},
+        {"while the typed map chooser runs",
+         [](ScriptedHost& h) { h.script[20] = [&h] { h.Type("loadbmp"); }; },
+         [] { return dynamic_cast<CommBox*>(CurrentTopWindow) != nullptr; }},
+        {"while a recorded macro plays",
+         [](ScriptedHost& h) {
+             h.script[20] = [&h] { h.Type("bluefoxjumpsby"); };
+             h.script[25] = [&h] { h.Key(VK_F8); };
+             h.script[30] = [&h] { h.Mouse(WM_MOUSEMOVE, 300, 300); };
+             h.script[35] = [&h] { h.Mouse(WM_MOUSEMOVE, 310, 300); };
+             h.script[40] = [&h] { h.Key(VK_F8); };
+             h.script[45] = [&h] { h.Key(VK_F9); };
+         },
+         [] { return fs::exists("Macro.txt"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host_->script.clear();
+        c.script(*host_);
+        bool held = false;
+        host_->script[60] = [&] {
+            held = c.before();
+            host_->InjectMessage({nullptr, WM_CLOSE, 0, 0, 0, {0, 0}});
+        };
+        ExpectChildEnds(1, [&] { return held && !fs::exists("error.lst"); });
+    }
+}
+
+TEST_F(TitleRunTest, AnInactiveRunWaitsAndTheFrameLimitStillEndsIt) {
+    // Switched away at frame 20, the title draws no more frames; the driven clock goes on while the
+    // program waits, and the frame limit closes the window.
+    host_->SetAutoRun(120);
+    host_->script[20] = [&] { host_->InjectMessage({nullptr, WM_ACTIVATEAPP, 0, 0, 0, {0, 0}}); };
+    ExpectChildEnds(1, [&] {
+        return host_->FrameCount() < 30 && host_->Ticks() >= 120 * 1000 / 60 && !fs::exists("error.lst");
+    });
+}
+
+TEST_F(TitleRunTest, AFatalDisplayFailureEndsTheRunWithAFailureAndKeepsTheLog) {
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedHost&)> before;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"the display mode is refused", [](ScriptedHost& h) { h.refuseDisplay = true; },
+         "Couldn't set display mode.\n"},
+        {"the primary surface cannot be made",
+         [](ScriptedHost& h) {
+             // Another program's primary surface holds the screen for the rest of the run.
+             static LPDIRECTDRAW other = nullptr;
+             static LPDIRECTDRAWSURFACE held = nullptr;
+             DDSURFACEDESC desc{};
+             desc.dwSize = 108;
+             desc.dwFlags = DDSD_CAPS;
+             desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+             if (FAILED(DirectDrawCreate(nullptr, &other, nullptr)) ||
+                 FAILED(other->SetDisplayMode(800, 600, 8)) ||
+                 FAILED(other->CreateSurface(&desc, &held, nullptr)))
+                 std::exit(6);
+             h.CloseWindow();
+         },
+         "Couldn't create primary surface.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectChildEnds(
+            0,
+            [&] {
+                const std::string log = Bytes("error.lst");
+                return log.find("DDraw Error Message: " + c.text) != std::string::npos &&
+                       Bytes("ErrMsg.txt") == c.text + "\n";
+            },
+            [&] { c.before(*host_); });
+    }
 }

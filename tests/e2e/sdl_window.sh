@@ -2,13 +2,14 @@
 # The real program in an SDL window under Xvfb: the window titled "Zorvane" appears at the
 # display mode's size and shows the title; typing the developer keyword and F4 writes an 800x600
 # 8-bit capture; a screenshot is taken with the cursor over a menu button; F12 ends the first run and
-# the quit button the second, both normally, with no debug log left behind.
+# the quit button the second, both normally, with no debug log left behind; closing the window while
+# the typed map chooser runs ends the third run normally too.
 # Usage: sdl_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
 set -u
 zorvane=$1
 data=$2
 out=$3
-for tool in xvfb-run xdotool import; do
+for tool in xvfb-run xdotool import python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed"
         exit 77
@@ -43,10 +44,11 @@ start() {
     xdotool windowfocus --sync "$wid"
     sleep 1 # the intro notice and the title's first frames
 }
-# Waits for the program to end; sets rc.
+# Waits for the program to end; sets rc, and ended to 1 when it ended by itself.
 finish() {
+    ended=0
     for _ in $(seq 300); do
-        kill -0 "$pid" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || { ended=1; break; }
         sleep 0.1
     done
     kill "$pid" 2>/dev/null
@@ -102,6 +104,43 @@ done
 finish quit
 [ $rc -eq 0 ] || { echo "zorvane exited with $rc after the quit button, expected 0"; exit 1; }
 [ ! -e "$ZORVANE_DATA/error.lst" ] || { echo "error.lst left after the quit button"; exit 1; }
+# Typed "loadbmp" opens the map chooser; the window manager's close (WM_DELETE_WINDOW, sent here
+# as a window manager would: Xvfb runs none) must end the chooser, the title and the program.
+start close
+xdotool type --delay 20 loadbmp
+sleep 1
+python3 - "$wid" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XFlush.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("no display")
+window = int(sys.argv[1])
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = window
+e.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, window, 0, 0, ctypes.byref(e))
+x.XFlush(display)
+PY
+finish close
+[ $ended -eq 1 ] || { echo "zorvane still ran after its window was closed in the map chooser"; exit 1; }
+[ $rc -eq 0 ] || { echo "zorvane exited with $rc after its window was closed in the map chooser"; exit 1; }
+[ ! -e "$ZORVANE_DATA/error.lst" ] || { echo "error.lst left after the window was closed"; exit 1; }
 echo ok
 INSIDE
 
@@ -112,4 +151,4 @@ unset ZORVANE_HOST
 export ZV="$zorvane" WORK="$work" OUT="$out"
 export ZORVANE_DATA="$work/data" ZORVANE_WINDOWED=1 SDL_AUDIODRIVER=dummy
 export ZORVANE_REGISTRY="$work/registry"
-timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
+timeout 110 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"

@@ -51,6 +51,27 @@ TEST(HeadlessBackend, AnAutomaticRunPacesTheClockByFramesAndClosesTheWindow) {
     EXPECT_EQ(1u, input.size()); // asked once
 }
 
+TEST(HeadlessBackend, WaitingForInputInAnAutomaticRunLetsAFramePass) {
+    // A program that only waits (switched away) still sees its clock move and its frame limit end it.
+    host::HeadlessBackend b;
+    b.WaitEvents(-1);
+    EXPECT_EQ(0u, b.Ticks()); // outside an automatic run only the test moves the clock
+    b.SetAutoRun(2);
+    b.WaitEvents(-1);
+    EXPECT_EQ(16u, b.Ticks());
+    b.InjectMessage({nullptr, WM_KEYDOWN, 'A', 1, 0, {0, 0}});
+    b.WaitEvents(-1); // input is waiting: no time passes
+    EXPECT_EQ(16u, b.Ticks());
+    std::vector<MSG> input;
+    b.PumpEvents(input);
+    b.WaitEvents(-1);
+    EXPECT_EQ(33u, b.Ticks());
+    input.clear();
+    b.PumpEvents(input);
+    ASSERT_EQ(1u, input.size());
+    EXPECT_EQ(static_cast<UINT>(WM_CLOSE), input[0].message);
+}
+
 TEST(HeadlessBackend, InjectedInputIsStampedWithTheClock) {
     host::HeadlessBackend b;
     b.AdvanceClock(1234);

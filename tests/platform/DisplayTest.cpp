@@ -181,3 +181,34 @@ TEST_F(DisplayTest, LoadBitmapSurfaceKeepsIndexesWithKeyZero) {
     EXPECT_EQ(nullptr, LoadBitmapSurface("absent.bmp"));
     s->Release();
 }
+
+TEST_F(DisplayTest, SetUpFailsWhenThePrimarySurfaceCannotBeMade) {
+    ReleaseDirectDraw();
+    // Another primary surface holds the screen.
+    LPDIRECTDRAW other = nullptr;
+    ASSERT_EQ(DD_OK, DirectDrawCreate(nullptr, &other, nullptr));
+    ASSERT_EQ(DD_OK, other->SetDisplayMode(800, 600, 8));
+    DDSURFACEDESC desc{};
+    desc.dwSize = 108;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    LPDIRECTDRAWSURFACE held = nullptr;
+    ASSERT_EQ(DD_OK, other->CreateSurface(&desc, &held, nullptr));
+    FatalErrorReported = 0;
+    EXPECT_EQ(0, InitDirectDraw(800, 600, 8));
+    EXPECT_EQ(nullptr, PrimarySurface);
+    EXPECT_EQ(nullptr, BackBuffer);
+    EXPECT_EQ("Couldn't create primary surface.\n\n", pixtest::ReadText("ErrMsg.txt"));
+    EXPECT_EQ(1u, FatalErrorReported);
+    // The report ends the run: a quit message waits.
+    MSG m{};
+    bool quit = false;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        quit = quit || m.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+    FatalErrorReported = 0;
+    held->Release();
+    other->Release();
+    ReleaseDirectDraw();
+    ASSERT_EQ(1, InitDirectDraw(800, 600, 8)); // for the fixture's own tear-down
+}

@@ -4,6 +4,7 @@
 #include "platform/MsgPool.h"
 #include "platform/TimerManager.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -183,4 +184,50 @@ TEST_F(MacroPlayerTest, ARecordingPlaysBackAsItWasMade) {
                                   {start + 92, {WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 200)}},
                                   {start + 103, {WM_USER, 11031, 0}}}),
               top.got);
+}
+
+TEST_F(MacroPlayerTest, APlayTimerFiredBeforeTheStopDoesNotDriveTheNextPlayback) {
+    // The timer fires on a loop step; Esc and a new start are taken before its record is delivered.
+    Write(Header() + Event(10, WM_KEYDOWN, VK_F1, 0) + Event(10, WM_KEYDOWN, VK_F2, 0) +
+          Event(10, WM_KEYDOWN, VK_F3, 0) + Event(10, WM_KEYDOWN, VK_F4, 0));
+    TimedTop top;
+    RecordingReceiver done;
+    ASSERT_EQ(1, TheMacroPlayer.StartPlay(nullptr, &done, 5));
+    Host().AdvanceClock(11);
+    TheTimerManager.CheckEvent(); // the play timer's record now waits in the queue
+    EXPECT_EQ(0u, TheTimerManager.Handles().count);
+    EXPECT_EQ(1, WinProc(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0));
+    uint32_t start = GetTickCount();
+    ASSERT_EQ(1, TheMacroPlayer.StartPlay(nullptr, &done, 5));
+    // One playback, one timer at a time: each event once, at its own spacing.
+    size_t mostTimers = 0;
+    for (int ms = 0; ms < 100; ++ms) {
+        Run(1);
+        mostTimers = std::max<size_t>(mostTimers, TheTimerManager.Handles().count);
+    }
+    EXPECT_EQ(1u, mostTimers);
+    EXPECT_EQ((std::vector<Timed>{{start + 11, {WM_KEYDOWN, VK_F1, 0}},
+                                  {start + 22, {WM_KEYDOWN, VK_F2, 0}},
+                                  {start + 33, {WM_KEYDOWN, VK_F3, 0}}}),
+              top.got);
+    EXPECT_EQ((std::vector<Seen>{{WM_USER, 5, 1}, {WM_USER, 5, 0}}), done.seen);
+}
+
+TEST_F(MacroPlayerTest, StartingAPlaybackOverARunningOneRestartsItWithoutACompletion) {
+    // A completion here would start the replaced playback's owner again, which may start another.
+    Write(Header() + Event(10, WM_KEYDOWN, VK_F1, 0) + Event(10, WM_KEYDOWN, VK_F2, 0) +
+          Event(10, WM_KEYDOWN, VK_F3, 0));
+    TimedTop top;
+    RecordingReceiver first, second;
+    ASSERT_EQ(1, TheMacroPlayer.StartPlay(nullptr, &first, 5));
+    Run(15);
+    uint32_t start = GetTickCount();
+    ASSERT_EQ(1, TheMacroPlayer.StartPlay(nullptr, &second, 6));
+    Run(100);
+    EXPECT_TRUE(first.seen.empty());
+    EXPECT_EQ((std::vector<Seen>{{WM_USER, 6, 0}}), second.seen);
+    ASSERT_EQ(3u, top.got.size());
+    EXPECT_EQ((Timed{start + 11, {WM_KEYDOWN, VK_F1, 0}}), top.got[1]);
+    EXPECT_EQ((Timed{start + 22, {WM_KEYDOWN, VK_F2, 0}}), top.got[2]);
+    EXPECT_EQ(0u, TheTimerManager.Handles().count);
 }

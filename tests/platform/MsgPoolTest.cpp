@@ -1,6 +1,14 @@
 #include "support/ShellFixture.h"
 
+#include "platform/BlockSlot.h"
+#include "platform/Display.h"
+#include "platform/GeneralSlot.h"
+#include "platform/IntSlot.h"
 #include "platform/MsgPool.h"
+#include "platform/PointSlot.h"
+#include "platform/StringSlot.h"
+
+#include <functional>
 
 using MsgPoolTest = ShellTest;
 
@@ -91,4 +99,76 @@ TEST_F(MsgPoolTest, IdleLoopKeepsNothingPending) {
     screen.Run();
     EXPECT_EQ(5, screen.turns);
     EXPECT_EQ(0u, TheMsgPool.GetPendingCount());
+}
+
+TEST_F(MsgPoolTest, AllocationFailuresOfThePoolAndTheSlotsAreTheFatalReport) {
+    // Each failure shows the box, rewrites "ErrMsg.txt" with its text, destroys the window and ends
+    // the run; the container takes nothing.
+    struct Case {
+        const char* text;
+        std::function<void()> fail;
+    };
+    const std::vector<Case> cases = {
+        {"MESSAGE POOL MALLOC ERROR!!",
+         [] {
+             MsgPool pool(0);
+             EXPECT_EQ(MsgPool::kNone, pool.Send(MsgPool::kCommand, nullptr, nullptr, 1, 0));
+         }},
+        {"Memory allocation->[IntSlotInit]", [] { EXPECT_EQ(0, IntSlot(-1, 2).capacity); }},
+        {"Memory allocation->[IntSlotExpandMemory]",
+         [] {
+             IntSlot s(1, INT32_MAX - 1); // the grown block would be too large
+             s.Add(1);
+             EXPECT_EQ(1, s.Add(2));
+         }},
+        {"Memory allocation->[PointSlotInit]", [] { EXPECT_EQ(0, PointSlot(-5, 1).capacity); }},
+        {"Memory allocation->[PointSlotExpandMemory]",
+         [] {
+             PointSlot s(0, INT32_MAX);
+             s.Add(1, 2);
+             EXPECT_EQ(0, s.count);
+         }},
+        {"Memory allocation->[GeneralSlotInit]", [] { EXPECT_EQ(0, GeneralSlot(-5, 1).capacity); }},
+        {"Memory allocation->[GeneralSlotExpandMemory]",
+         [] {
+             GeneralSlot s(0, INT32_MAX);
+             int x = 0;
+             s.Add(&x);
+             EXPECT_EQ(0, s.count);
+         }},
+        {"Memory allocation->[StringSlotInit]", [] { EXPECT_EQ(0, StringSlot(-1, 1, 8).capacity); }},
+        {"Memory allocation->[StringSlotExpandMemory]",
+         [] {
+             StringSlot s(0, INT32_MAX, 8);
+             EXPECT_EQ(0, s.Add("x"));
+         }},
+        {"Memory allocation->[BlockSlotInit]", [] { EXPECT_EQ(0, BlockSlot(-1, 1, 4).capacity); }},
+        {"Memory allocation->[BlockSlotExpandMemory]",
+         [] {
+             BlockSlot s(0, INT32_MAX, 4);
+             s.Add("abcd");
+             EXPECT_EQ(0, s.count);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (!IsWindow(MainWindow))
+            ASSERT_EQ(1, InitWindow(nullptr, SW_SHOW));
+        FatalErrorReported = 0;
+        c.fail();
+        std::ifstream in("ErrMsg.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(std::string(c.text) + "\n", text.str());
+        EXPECT_FALSE(IsWindow(MainWindow));
+        EXPECT_EQ(1u, FatalErrorReported);
+        bool quit = false;
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            quit = quit || m.message == WM_QUIT;
+        EXPECT_TRUE(quit);
+        EXPECT_NE(std::string::npos, Log().find(std::string("DDraw Error Message: ") + c.text + "\n"));
+    }
+    FatalErrorReported = 0;
+    ASSERT_EQ(1, InitWindow(nullptr, SW_SHOW));
 }

@@ -1,4 +1,5 @@
 #include "platform/BlockSlot.h"
+#include "platform/Display.h"
 #include "platform/GeneralSlot.h"
 #include "platform/IntSlot.h"
 #include "platform/PointSlot.h"
@@ -76,6 +77,11 @@ TEST(Slots, AllocationFailuresAreLoggedByNameAndTakeNothing) {
           "Memory allocation->[StringSlotExpandMemory]\n", "Memory allocation->[BlockSlotInit]\n",
           "Memory allocation->[BlockSlotExpandMemory]\n"})
         EXPECT_NE(std::string::npos, log.find(text)) << text;
+    // The reports ended the run: its quit message must not end a later test's loop.
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    FatalErrorReported = 0;
 }
 
 TEST(PointSlot, FindRemoveAndRemoveAt) {

@@ -458,3 +458,40 @@ TEST_F(FrontAppTest, TypedLoadbmpOpensTheMapChooserAndItsChoiceStartsACity) {
     EXPECT_EQ(front, CurrentTopWindow);
     EXPECT_EQ(1u, front->running);
 }
+
+TEST_F(FrontAppTest, AMacroThatReplaysTheKeyThatStartsItKeepsTheTitleDrawing) {
+    // The macro's one played event is F9 itself, at once: each replay starts the playback again.
+    auto u32 = [](uint32_t v) {
+        std::string s(4, 0);
+        for (int i = 0; i < 4; ++i)
+            s[i] = static_cast<char>(v >> (8 * i));
+        return s;
+    };
+    std::ofstream("Macro.txt", std::ios::binary) << std::string(MacroPlayer::kHeader) + u32(0) +
+                                                        u32(WM_KEYDOWN) + u32(VK_F9) + u32(1) + u32(0) +
+                                                        u32(WM_MOUSEMOVE) + u32(0) + u32(0);
+    ShowTitle();
+    Type("bluefoxjumpsby");
+    Key(VK_F9);
+    ASSERT_EQ(MacroPlayer::Playing, TheMacroPlayer.GetMode());
+    // Each turn of the loop empties the queue and draws its frame; the restarts wait for the clock.
+    const uint64_t framesBefore = Host().FrameCount();
+    for (int turn = 0; turn < 50; ++turn) {
+        Host().AdvanceClock(1);
+        TheDeviceManager.CheckEvent();
+        int dispatched = 0;
+        MSG m;
+        while (dispatched < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&m);
+            ++dispatched;
+        }
+        ASSERT_LT(dispatched, 1000) << "turn " << turn << " never ran out of messages";
+        front->OnIdle();
+    }
+    EXPECT_EQ(framesBefore + 50, Host().FrameCount());
+    EXPECT_EQ(MacroPlayer::Playing, TheMacroPlayer.GetMode());
+    // Esc still ends it.
+    Key(VK_ESCAPE);
+    Run(5);
+    EXPECT_EQ(MacroPlayer::Idle, TheMacroPlayer.GetMode());
+}

@@ -36,7 +36,10 @@ TEST_F(AppWindowTest, InputIsDrainedBeforeTheNextIdleTurn) {
     EXPECT_EQ(3, screen.idles);
 }
 
-TEST_F(AppWindowTest, QuitMessageEndsOnlyTheInnermostLoop) {
+TEST_F(AppWindowTest, QuitMessageEndsEveryEnclosingLoopAndIsThenSpent) {
+    // A modal screen takes the quit (the window was closed while it ran): the screen below ends
+    // too, right after the step that ran the modal one, and a screen its handler starts after that
+    // ends at once. Nothing is left to stop the next run.
     struct Outer : Screen {
         void OnIdle() override {
             ++idles;
@@ -45,18 +48,41 @@ TEST_F(AppWindowTest, QuitMessageEndsOnlyTheInnermostLoop) {
                 PostQuitMessage(0);
                 innerResult = inner.Run();
                 innerIdles = inner.idles;
-            } else if (idles == 2) {
-                Quit();
+                Screen late(2); // the limit ends the test should the quit not reach it
+                Host().InjectMessage({nullptr, WM_KEYDOWN, 'L', 1, 0, {0, 0}});
+                late.Run();
+                lateSteps = late.steps;
+            } else if (idles == 3) {
+                Quit(); // ends the test should the quit not reach this loop
             }
         }
         int innerResult = 0;
         int innerIdles = -1;
+        std::vector<std::string> lateSteps;
     } outer;
     EXPECT_EQ(1, outer.Run());
     EXPECT_EQ(1, outer.innerResult);
     EXPECT_EQ(0, outer.innerIdles);
-    EXPECT_EQ(2, outer.idles); // the quit message was not put back
+    EXPECT_EQ(1, outer.idles);
+    EXPECT_EQ((std::vector<std::string>{"Initialize", "Terminate"}), outer.lateSteps);
+    EXPECT_EQ((std::vector<std::string>{"Initialize", "Terminate"}), outer.steps);
     EXPECT_EQ("GetMessage Over[0]!!\n", Log());
+
+    // The quit is spent: the next screen runs its loop, and the key left waiting reaches it.
+    Screen next(2);
+    EXPECT_EQ(1, next.Run());
+    EXPECT_EQ(2, next.idles);
+    EXPECT_EQ((std::vector<std::string>{"Initialize", "Key76@0", "Terminate"}), next.steps);
+}
+
+TEST_F(AppWindowTest, AQuitTakenOutsideAnyLoopStopsNoLaterLoop) {
+    Screen screen(3);
+    int goOn = 1;
+    PostQuitMessage(0);
+    EXPECT_EQ(0, PumpMessage(&goOn));
+    EXPECT_EQ(0, goOn);
+    EXPECT_EQ(1, screen.Run());
+    EXPECT_EQ(3, screen.idles);
 }
 
 TEST_F(AppWindowTest, ScreensStackAndRestoreTheTopWindow) {

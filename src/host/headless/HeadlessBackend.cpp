@@ -41,14 +41,22 @@ void HeadlessBackend::Present(const uint8_t* pixels, int pitch, int width, int h
     if (palette)
         std::copy(palette, palette + 256, frame_.palette.begin());
     ++frameCount_;
+    AutoRunStep();
+}
 
-    if (autoRun_) {
-        ++autoFrames_;
-        uint32_t next = autoStart_ + static_cast<uint32_t>(autoFrames_ * 1000 / 60);
-        clock_ = std::max(clock_, next);
-        if (frameLimit_ != 0 && autoFrames_ == frameLimit_)
-            InjectMessage({nullptr, WM_CLOSE, 0, 0, 0, {0, 0}});
-    }
+void HeadlessBackend::WaitEvents(int) {
+    if (pending_.empty())
+        AutoRunStep();
+}
+
+void HeadlessBackend::AutoRunStep() {
+    if (!autoRun_)
+        return;
+    ++autoFrames_;
+    uint32_t next = autoStart_ + static_cast<uint32_t>(autoFrames_ * 1000 / 60);
+    clock_ = std::max(clock_, next);
+    if (frameLimit_ != 0 && autoFrames_ == frameLimit_)
+        InjectMessage({nullptr, WM_CLOSE, 0, 0, 0, {0, 0}});
 }
 
 void HeadlessBackend::PumpEvents(std::vector<MSG>& out) {

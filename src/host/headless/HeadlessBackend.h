@@ -26,7 +26,9 @@ public:
     bool SetDisplaySize(int width, int height) override;
     void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override;
     void PumpEvents(std::vector<MSG>& out) override;
-    void WaitEvents(int) override {}
+    // Nothing arrives from outside while the program waits: in a run of the real program the wait
+    // lets one frame's time pass instead, so timers and the frame limit go on.
+    void WaitEvents(int timeoutMs) override;
     uint32_t Ticks() override { return clock_; }
     void ShowSystemCursor(bool show) override { cursorShown_ = show; }
     bool SetCursorClip(const RECT* area) override;
@@ -55,11 +57,13 @@ public:
     // The area the cursor is kept in, or null when it is free.
     const RECT* CursorClip() const { return clipped_ ? &clip_ : nullptr; }
 
-    // A run of the real program: each presented frame moves the clock by a sixtieth of a
-    // second, and after `frameLimit` frames (0: never) the window is asked to close.
+    // A run of the real program: each presented frame, and each wait for input, moves the clock by
+    // a sixtieth of a second, and after `frameLimit` of them (0: never) the window is asked to close.
     void SetAutoRun(uint64_t frameLimit);
 
 private:
+    void AutoRunStep();
+
     bool hasWindow_ = false;
     std::string title_;
     int width_ = 0;
