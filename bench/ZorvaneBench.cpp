@@ -188,5 +188,6 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BltFast/memcpy", "BM_BltFast_1024x768", "BM_Memcpy_1024x768", 1.5);
     reporter.PrintRatio("BltFastKey/memcpy", "BM_BltFastKey_1024x768", "BM_Memcpy_1024x768", 4.0);
     reporter.PrintRatio("Present/memcpy32", "BM_Present_1024x768", "BM_Memcpy32_1024x768", 3.0);
+    reporter.PrintRatio("FindPath/Bfs", "BM_FindPath_Ladder5k", "BM_Bfs_Ladder5k", 3.0);
     return 0;
 }

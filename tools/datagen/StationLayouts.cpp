@@ -1,0 +1,64 @@
+#include "StationLayouts.h"
+
+#include "Writers.h"
+
+#include <host/Charset.h>
+
+#include <cstdio>
+
+namespace datagen {
+namespace {
+
+constexpr int kTile = 20;
+// Throat tracks are one tile long; the berth fills the rest, at least six tiles (a carriage and more).
+constexpr int kThroatTiles = 1;
+
+constexpr int kTwoPlatformColumns[] = {1, 2};        // side platforms in columns 0 and 3
+constexpr int kFourPlatformColumns[] = {0, 2, 3, 5}; // island platforms in columns 1 and 4
+constexpr int kMetroColumns[] = {1, 2};
+
+const StationLayoutSpec kLayouts[] = {
+    {"小型火車站", 4, 10, kTwoPlatformColumns, 2},
+    {"大型火車站", 6, 12, kFourPlatformColumns, 4},
+    {"捷運站", 4, 8, kMetroColumns, 2},
+};
+
+} // namespace
+
+std::string StationLayoutText(const StationLayoutSpec& spec) {
+    const int width = spec.widthTiles * kTile, height = spec.lengthTiles * kTile;
+    const int tracks = 3 * spec.trackColumns;
+    std::string text = "ZORVA DESCRIPTION 101 TYPE: RAILROAD\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "%d %d %d %d\n", tracks, 2 * spec.trackColumns, width, height);
+    text += line;
+    for (int i = 0; i < spec.trackColumns; ++i) {
+        const int x = spec.columns[i] * kTile + kTile / 2;
+        const int first = 3 * i + 1; // throat at y = 0, berth, throat at the far end
+        const int cuts[4] = {0, kThroatTiles * kTile, height - kThroatTiles * kTile, height};
+        for (int k = 0; k < 3; ++k) {
+            const int number = first + k;
+            // End 1 at the smaller y, end 0 at the larger; end 0 meets the next piece's end 1.
+            const int next = k < 2 ? number + 1 : 0;
+            const int prev = k > 0 ? number - 1 : 0;
+            std::snprintf(line, sizeof line, "%d %d.0 %d.0 0 %d.0 %d.0 0\n%d 0\n%d 0\n%s\n", number, x,
+                          cuts[k], x, cuts[k + 1], next, prev, k == 1 ? "BERTH" : "TRACK");
+            text += line;
+        }
+    }
+    return text;
+}
+
+bool WriteStationLayouts(const std::filesystem::path& folder) {
+    bool ok = true;
+    for (const StationLayoutSpec& spec : kLayouts) {
+        const std::filesystem::path path = folder / "Description" / (host::Cp950ToUtf8(spec.name) + ".rut");
+        if (!WriteFileBytes(path, StationLayoutText(spec))) {
+            std::fprintf(stderr, "zorvane-datagen: cannot write %s\n", path.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace datagen
