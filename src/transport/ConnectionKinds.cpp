@@ -361,8 +361,17 @@ void ExpresswayJunctionKind::BuildTracks(ConnectionUnitClass* c, UnitBaseClass* 
 
 void RampKind::Place(uint32_t first, uint32_t last, ConnectionUnitClass* unit) {
     ForRect(first, last, [&](int x, int y) {
-        if (TheMapView.Cell(x, y))
-            TheMapView.SetUnit(x, y, WordOfUnit(unit));
+        if (!TheMapView.Cell(x, y))
+            return;
+        // The ground road the ramp comes down to stays below it, as under an expressway; writing over
+        // it (or over a chain) would lose the road and the chain's nodes.
+        const uintptr_t word = TheMapView.GetUnit(x, y);
+        const bool road = word != 0 && MapView::IsCellCode(word) && (word & 0x4000);
+        if (road || NodeOfWord(word)) {
+            WayType::ChainIntoCell(x, y, unit);
+            return;
+        }
+        TheMapView.SetUnit(x, y, WordOfUnit(unit));
     });
 }
 
