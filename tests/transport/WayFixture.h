@@ -77,6 +77,20 @@ inline std::vector<uint8_t> Snapshot() {
     return out;
 }
 
+// The cells whose bytes differ between two snapshots, for failure messages.
+inline std::string DifferentCells(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::string out;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            const size_t cell = i / sizeof(_MapUnit);
+            out += "(" + std::to_string(cell % TheMapView.width) + "," +
+                   std::to_string(cell / TheMapView.width) + ") byte " +
+                   std::to_string(i % sizeof(_MapUnit)) + "; ";
+            i = (cell + 1) * sizeof(_MapUnit) - 1;
+        }
+    return out;
+}
+
 class WayTest : public testing::Test {
 protected:
     void SetUp() override {
