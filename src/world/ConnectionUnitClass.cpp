@@ -1,10 +1,14 @@
 #include "world/ConnectionUnitClass.h"
 
-Pool ConnectionUnitPool(5000, sizeof(ConnectionUnitClass), alignof(ConnectionUnitClass));
+#include "platform/DebugLog.h"
+#include "platform/Draw.h"
+#include "world/SectionUnitClass.h"
+#include "world/UnitFileIndex.h"
 
-ConnectionUnitClass::ConnectionUnitClass(int x, int y, int level) : UnitBaseClass(Connection, x, y) {
-    this->level = static_cast<int8_t>(level);
-}
+#include <algorithm>
+#include <cstdlib>
+
+Pool ConnectionUnitPool(5000, sizeof(ConnectionUnitClass), alignof(ConnectionUnitClass));
 
 void* ConnectionUnitClass::operator new(std::size_t) noexcept {
     return ConnectionUnitPool.New();
@@ -14,7 +18,253 @@ void ConnectionUnitClass::operator delete(void* record) noexcept {
     ConnectionUnitPool.Delete(record);
 }
 
-// The connection kinds give the height along a slope; until they exist the piece is level everywhere.
-int ConnectionUnitClass::GetHeightAt(int, int, int) {
-    return level;
+ConnectionUnitClass::ConnectionUnitClass(int x, int y, int level) : UnitBaseClass(Connection, x, y) {
+    this->level = static_cast<int8_t>(level);
+    x2 = static_cast<int16_t>(x);
+    y2 = static_cast<int16_t>(y);
+}
+
+ConnectionUnitClass::ConnectionUnitClass(int x1, int y1, int x2, int y2, UnitBaseClass* a, UnitBaseClass* b,
+                                         ConnectionKindBase* kind, UnitBaseClass* extra)
+    : UnitBaseClass(Connection, x1, y1), kind(kind) {
+    if (a && a->type == Section)
+        dirType = static_cast<uint8_t>(static_cast<SectionUnitClass*>(a)->GetDirType());
+    else if (b && b->type == Section)
+        dirType = static_cast<uint8_t>(static_cast<SectionUnitClass*>(b)->GetDirType());
+    TilePoint16 p{static_cast<int16_t>(x1), static_cast<int16_t>(y1)};
+    TilePoint16 q{static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+    NormalizeCellPair16(&p.x, &q.x);
+    x = p.x, y = p.y, this->x2 = q.x, this->y2 = q.y;
+    BuildTracks(a, b, extra);
+    if (kind)
+        kind->Place(First(), Last(), this);
+}
+
+ConnectionUnitClass::ConnectionUnitClass(std::FILE* file, int version) : UnitBaseClass(Connection, 0, 0) {
+    Load(file, version);
+}
+
+bool ConnectionUnitClass::CanCreate(ConnectionKindBase* kind) {
+    return kind && ConnectionUnitPool.freeCount > 0 && kind->CanMakeTracks(kind->TracksNeeded());
+}
+
+ConnectionUnitClass* ConnectionUnitClass::Create(int x1, int y1, int x2, int y2, UnitBaseClass* a,
+                                                 UnitBaseClass* b, ConnectionKindBase* kind,
+                                                 UnitBaseClass* extra) {
+    if (!CanCreate(kind)) {
+        DebugLog("Connection[%d,%d:%d,%d] cannot be made\n", x1, y1, x2, y2);
+        return nullptr;
+    }
+    return new ConnectionUnitClass(x1, y1, x2, y2, a, b, kind, extra);
+}
+
+ConnectionUnitClass::~ConnectionUnitClass() {
+    for (int i = 0; i < 2; ++i)
+        if (Track* t = GetTrack(i); t && kind)
+            kind->DeleteTrack(t);
+    link[0] = link[1] = nullptr;
+    if (kind)
+        kind->Remove(First(), Last(), this);
+}
+
+// The kinds hold the rules; they live with the transport network, which the map units cannot reach.
+void ConnectionUnitClass::BuildTracks(UnitBaseClass* a, UnitBaseClass* b, UnitBaseClass* extra) {
+    if (kind)
+        kind->BuildTracks(this, a, b, extra);
+}
+
+bool ConnectionUnitClass::CarriesTracks() const {
+    const int k = KindByte();
+    return k == ConnectionKindBase::kRailJoint || k == ConnectionKindBase::kRailBranch ||
+           k == ConnectionKindBase::kCrossing || (k == ConnectionKindBase::kTerminal && std::abs(slope) != 1);
+}
+
+bool ConnectionUnitClass::CarriesRoadLinks() const {
+    const int k = KindByte();
+    return k == ConnectionKindBase::kJunction || k == ConnectionKindBase::kRamp ||
+           (k == ConnectionKindBase::kTerminal && std::abs(slope) != 2);
+}
+
+Track* ConnectionUnitClass::GetTrack(int i) const {
+    return i >= 0 && i < 2 && CarriesTracks() ? static_cast<Track*>(link[i]) : nullptr;
+}
+
+ConnectionUnitClass* ConnectionUnitClass::GetRoadLink(int i) const {
+    return i >= 0 && i < 2 && CarriesRoadLinks() ? static_cast<ConnectionUnitClass*>(link[i]) : nullptr;
+}
+
+ConnectionUnitClass* ConnectionUnitClass::GetOtherRoadLink(const ConnectionUnitClass* other) const {
+    if (!CarriesRoadLinks() || !other)
+        return nullptr;
+    if (link[0] == other)
+        return static_cast<ConnectionUnitClass*>(link[1]);
+    if (link[1] == other)
+        return static_cast<ConnectionUnitClass*>(link[0]);
+    return nullptr;
+}
+
+int ConnectionUnitClass::GetHeightAt(int cx, int cy, int flag) const {
+    const int L = level;
+    switch (KindByte()) {
+    case ConnectionKindBase::kTerminal: {
+        int t = L;
+        if (dirType == 1)
+            t = std::clamp(cy, static_cast<int>(y), static_cast<int>(y2)) - y;
+        else if (dirType == 2)
+            t = std::clamp(cx, static_cast<int>(x), static_cast<int>(x2)) - x;
+        if (slope < 0)
+            t = -t;
+        return L + t - (L == 0 ? 1 : 0);
+    }
+    case ConnectionKindBase::kRamp: {
+        if (flag != 0)
+            return L;
+        const int c = dirType == 1 ? cy : cx;
+        const int lo = dirType == 1 ? y : x, hi = dirType == 1 ? y2 : x2;
+        return lo < c && c < hi ? 0 : L;
+    }
+    default:
+        return L;
+    }
+}
+
+int ConnectionUnitClass::GetEndAt(int cx, int cy) const {
+    switch (KindByte()) {
+    case ConnectionKindBase::kTerminal:
+    case ConnectionKindBase::kRamp:
+        if (dirType == 1)
+            return cx == x ? 0 : (cx == x2 ? 1 : 0);
+        if (dirType == 2)
+            return cy == y ? 0 : (cy == y2 ? 1 : 0);
+        return 0;
+    case ConnectionKindBase::kJunction: {
+        const bool atFirst = cx == x && cy == y;
+        if (slope >= 4)
+            return atFirst ? 0 : 1;
+        return atFirst ? 1 : 0;
+    }
+    case ConnectionKindBase::kRailBranch:
+        switch (slope) {
+        case 0:
+        case 2:
+            return cx == x2 ? 1 : 0;
+        case 1:
+        case 3:
+            return cx == x ? -1 : 0;
+        case 4:
+            return cy == y2 ? -1 : 0;
+        case 5:
+            return cy == y ? 1 : 0;
+        case 6:
+            return cy == y ? -1 : 0;
+        case 7:
+            return cy == y2 ? 1 : 0;
+        default:
+            return 0;
+        }
+    default:
+        return 0;
+    }
+}
+
+uint8_t ConnectionUnitClass::GetWidth() {
+    switch (KindByte()) {
+    case ConnectionKindBase::kTerminal:
+    case ConnectionKindBase::kRamp:
+    case ConnectionKindBase::kCrossing:
+        return static_cast<uint8_t>(dirType == 1 ? x2 - x + 1 : (dirType == 2 ? y2 - y + 1 : 0));
+    case ConnectionKindBase::kJunction:
+        return x == x2 && y == y2 ? 1 : 2;
+    default:
+        return 0;
+    }
+}
+
+int ConnectionUnitClass::CanPass() const {
+    if (KindByte() != ConnectionKindBase::kCrossing)
+        return 0;
+    return kind->TrackCanPass(GetTrack(0));
+}
+
+int ConnectionUnitClass::GetServiceRadius() const {
+    const int k = KindByte();
+    if (k != ConnectionKindBase::kTerminal && k != ConnectionKindBase::kRamp)
+        return 0;
+    return GetRoadLink(0) || GetRoadLink(1) ? 25 : 0;
+}
+
+void ConnectionUnitClass::GetArea(TilePoint16* first, TilePoint16* last) {
+    if (first)
+        *first = TilePoint16{x, y};
+    if (last)
+        *last = TilePoint16{x2, y2};
+}
+
+int32_t ConnectionUnitClass::Draw(int cx, int cy, int) {
+    if (!kind)
+        return 0;
+    if (kind->kind == ConnectionKindBase::kTerminal)
+        return kind->Draw(cx, cy, GetHeightAt(cx, cy, 1), First(), Last(), slope, dirType);
+    return kind->Draw(cx, cy, level, First(), Last(), slope, dirType);
+}
+
+void ConnectionUnitClass::SaveRecord(uint8_t* out) const {
+    PutLe16(out + 0, static_cast<uint16_t>(x));
+    PutLe16(out + 2, static_cast<uint16_t>(y));
+    PutLe16(out + 4, static_cast<uint16_t>(x2));
+    PutLe16(out + 6, static_cast<uint16_t>(y2));
+    out[8] = static_cast<uint8_t>(level);
+    out[9] = static_cast<uint8_t>(KindByte());
+    out[10] = dirType;
+    out[11] = static_cast<uint8_t>(slope);
+    PutLe16(out + 12, TheUnitFileIndex.TrackIndex(GetTrack(0)));
+    PutLe16(out + 14, TheUnitFileIndex.TrackIndex(GetTrack(1)));
+}
+
+bool ConnectionUnitClass::LoadRecord(const uint8_t* in, size_t size) {
+    link[0] = link[1] = nullptr;
+    transitIndex = -1;
+    if (!in || size < kRecordSize) {
+        DebugLog("Connection record cut short (%zu bytes)\n", size);
+        kind = nullptr;
+        return false;
+    }
+    x = static_cast<int16_t>(GetLe16(in + 0));
+    y = static_cast<int16_t>(GetLe16(in + 2));
+    x2 = static_cast<int16_t>(GetLe16(in + 4));
+    y2 = static_cast<int16_t>(GetLe16(in + 6));
+    level = static_cast<int8_t>(in[8]);
+    kind = ConnectionKindBase::ByKind(in[9]);
+    dirType = in[10];
+    slope = static_cast<int8_t>(in[11]);
+    if (!kind) {
+        DebugLog("Connection[%d,%d] kind %d unknown\n", x, y, in[9]);
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const uint16_t index = GetLe16(in + 12 + 2 * i);
+        if (index == 0xFFFF)
+            continue;
+        Track* t = CarriesTracks() ? TheUnitFileIndex.TrackAt(index) : nullptr;
+        if (!t) {
+            DebugLog("Connection[%d,%d] link %d names no track (%u)\n", x, y, i, index);
+            link[0] = link[1] = nullptr;
+            return false;
+        }
+        link[i] = t;
+    }
+    return true;
+}
+
+void ConnectionUnitClass::Save(std::FILE* file, int) {
+    uint8_t record[kRecordSize];
+    SaveRecord(record);
+    if (file)
+        std::fwrite(record, 1, sizeof(record), file);
+}
+
+void ConnectionUnitClass::Load(std::FILE* file, int) {
+    uint8_t record[kRecordSize] = {};
+    const size_t got = file ? std::fread(record, 1, sizeof(record), file) : 0;
+    LoadRecord(record, got);
 }

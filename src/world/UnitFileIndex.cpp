@@ -1,0 +1,3 @@
+#include "world/UnitFileIndex.h"
+
+UnitFileIndex TheUnitFileIndex;
