@@ -58,7 +58,8 @@ TEST_F(BuildingFilesTest, InformationBlocksMatchNamesIgnoringCase) {
         BuildingInfo want;
     } cases[] = {
         {"infoblock\n3\n  Town School\n學校 住宅 中級 120\n", bt::Info(1, 3, 120, 0, 0, "Town School")},
-        {"infoblock2\n1\nMarket Hall\n其它 Nowhere 高級 300 900 25\n", bt::Info(0, 0, 300, 900, 25, "Market Hall")},
+        {"infoblock2\n1\nMarket Hall\n其它 Nowhere 高級 300 900 25\n",
+         bt::Info(0, 0, 300, 900, 25, "Market Hall")},
         {"infoblock2\n2\n警察局\n警察局 商業 初級 40 500 12\n", bt::Info(4, 2, 40, 500, 12, "警察局")},
     };
     for (const Case& c : cases) {
@@ -180,32 +181,38 @@ std::vector<Malformed> MalformedFiles() {
     pixtest::Le32(shortHeights, 1);
     const std::string mdlHead = "ZORVA DESCRIPTION 101 MODULE BUILDING\n";
     return {
-        {"bbt null first", "buildings/T.bbt", Text("h h h h h\n1 1 0 0\n(null) a.bmp (null) (null)\n"), "direction 0"},
+        {"bbt null first", "buildings/T.bbt", Text("h h h h h\n1 1 0 0\n(null) a.bmp (null) (null)\n"),
+         "direction 0"},
         {"bbt short sizes", "buildings/T.bbt", Text("h h h h h\n1 1 0\n"), "sizes"},
         {"bbt zero size", "buildings/T.bbt", Text("h h h h h\n0 1 0 0\na.bmp a.bmp a.bmp a.bmp\n"), "size"},
         {"bbt huge size", "buildings/T.bbt", Text("h h h h h\n1 900 0 0\na.bmp a.bmp a.bmp a.bmp\n"), "size"},
-        {"bbt missing direction", "buildings/T.bbt", Text("h h h h h\n1 1 0 0\na.bmp a.bmp\n"), "direction 2"},
-        {"bbt outside picture", "buildings/T.bbt", Text("h h h h h\n1 1 0 0\n../../a.bmp (null) (null) (null)\n"),
-         "picture"},
-        {"bbt cut info", "buildings/T.bbt", Text("h h h h h\n1 1 0 0\na.bmp (null) (null) (null)\ninfoblock2 1\n"),
-         "information"},
-        {"sbf truncated header", "buildings/T.sbf", std::vector<uint8_t>(sbf.begin(), sbf.begin() + 60), "header"},
+        {"bbt missing direction", "buildings/T.bbt", Text("h h h h h\n1 1 0 0\na.bmp a.bmp\n"),
+         "direction 2"},
+        {"bbt outside picture", "buildings/T.bbt",
+         Text("h h h h h\n1 1 0 0\n../../a.bmp (null) (null) (null)\n"), "picture"},
+        {"bbt cut info", "buildings/T.bbt",
+         Text("h h h h h\n1 1 0 0\na.bmp (null) (null) (null)\ninfoblock2 1\n"), "information"},
+        {"sbf truncated header", "buildings/T.sbf", std::vector<uint8_t>(sbf.begin(), sbf.begin() + 60),
+         "header"},
         {"sbf no directions", "buildings/T.sbf", withDirections(0), "direction count 0"},
         {"sbf five directions", "buildings/T.sbf", withDirections(5), "direction count 5"},
         {"sbf negative size", "buildings/T.sbf", withSize(-1, 1), "size"},
         {"sbf oversized", "buildings/T.sbf", withSize(100000, 1), "size"},
         {"sbf huge image", "buildings/T.sbf", hugeStrip, "strip 0"},
-        {"sbf truncated strip", "buildings/T.sbf", std::vector<uint8_t>(sbf.begin(), sbf.end() - 30), "strip"},
+        {"sbf truncated strip", "buildings/T.sbf", std::vector<uint8_t>(sbf.begin(), sbf.end() - 30),
+         "strip"},
         {"sbf no marker", "buildings/T.sbf", std::vector<uint8_t>(sbf.begin(), sbf.end() - 4), "marker"},
         {"sbf short heights", "buildings/T.sbf", shortHeights, "height table"},
         {"mdl truncated sizes", "Description/T.mdl", Text(mdlHead + "1 1"), "sizes"},
         {"mdl oversized", "Description/T.mdl", Text(mdlHead + "1000 1000 1 0\n"), "1000 x 1000"},
         {"mdl no floors", "Description/T.mdl", Text(mdlHead + "1 1 0 0\n"), "0 floors"},
-        {"mdl short token", "Description/T.mdl", Text(mdlHead + "2 1 1 0\n0011 01\n30 0 0\n"), "cell 1 of floor 0"},
+        {"mdl short token", "Description/T.mdl", Text(mdlHead + "2 1 1 0\n0011 01\n30 0 0\n"),
+         "cell 1 of floor 0"},
         {"mdl truncated cells", "Description/T.mdl", Text(mdlHead + "2 1 1 0\n0011\n"), "cell 1"},
-        {"mdl short floor line", "Description/T.mdl", Text(mdlHead + "1 1 1 0\n0011\n30 0\n"), "floor 0 line"},
-        {"mdl truncated surface", "Description/T.mdl", Text(mdlHead + "2 1 1 0\n0011 0011\n30 0 0\nsurface 10000\n"),
-         "surface"},
+        {"mdl short floor line", "Description/T.mdl", Text(mdlHead + "1 1 1 0\n0011\n30 0\n"),
+         "floor 0 line"},
+        {"mdl truncated surface", "Description/T.mdl",
+         Text(mdlHead + "2 1 1 0\n0011 0011\n30 0 0\nsurface 10000\n"), "surface"},
     };
 }
 

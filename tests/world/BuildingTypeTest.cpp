@@ -53,7 +53,8 @@ TEST(BuildingTypeTest, CensusSeriesByCategoryAndRemovalRestoresThem) {
         for (int s = 0; s < CensusData::kSeries; ++s) {
             const float base = s == 17 ? 3.0f : 0.0f;
             const auto at = c.added.find(s);
-            EXPECT_FLOAT_EQ(base + (at == c.added.end() ? 0.0f : at->second), Census.Current(s)) << "series " << s;
+            EXPECT_FLOAT_EQ(base + (at == c.added.end() ? 0.0f : at->second), Census.Current(s))
+                << "series " << s;
         }
         EXPECT_EQ(0, RemoveBuilding(&type));
         for (int s = 17; s <= 40; ++s)
@@ -90,7 +91,8 @@ TEST(BuildingTypeTest, RotatePointTurnsTheFootprintInEveryDirection) {
     }
     struct Case {
         int x, y, d, bx, by;
-    } cases[] = {{0, 0, 0, 0, 0}, {0, 0, 1, 0, 1}, {0, 0, 2, 2, 1}, {0, 0, 3, 2, 0}, {1, 2, 1, 2, 0}, {1, 0, 3, 2, 1}};
+    } cases[] = {{0, 0, 0, 0, 0}, {0, 0, 1, 0, 1}, {0, 0, 2, 2, 1},
+                 {0, 0, 3, 2, 0}, {1, 2, 1, 2, 0}, {1, 0, 3, 2, 1}};
     for (const Case& c : cases) {
         TilePointU16 p{};
         type.RotatePoint(&p, c.x, c.y, c.d);

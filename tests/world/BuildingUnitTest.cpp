@@ -14,7 +14,8 @@ namespace {
 // -1) and a custom flag.
 class StubType : public BuildingType {
 public:
-    StubType(int x, int y, int top, const BuildingInfo& i, int custom = 0) : BuildingType(Module), top_(top), custom_(custom) {
+    StubType(int x, int y, int top, const BuildingInfo& i, int custom = 0)
+        : BuildingType(Module), top_(top), custom_(custom) {
         XSize = x;
         YSize = y;
         info = i;

@@ -15,8 +15,8 @@ const std::string kHead = "ZORVA DESCRIPTION 101 MODULE BUILDING\n";
 // A description: sizes, then per floor its cell tokens and "height xshift yshift".
 std::string Mdl(int x, int y, const std::vector<std::pair<std::string, std::string>>& floors, int base = 0,
                 const std::string& tail = "") {
-    std::string s = kHead + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(floors.size()) + " " +
-                    std::to_string(base) + "\n";
+    std::string s = kHead + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(floors.size()) + " " + std::to_string(base) + "\n";
     for (const auto& f : floors)
         s += f.first + "\n" + f.second + "\n";
     return s + tail;
@@ -58,10 +58,11 @@ protected:
 
 TEST_F(ModuleBuildingTest, FloorsCellsAndTheTopCell) {
     // 3 x 2, two floors; floor 1 shifted along x, ground values on the empty front row.
-    ModuleBuilding* m = Load("Hall", Mdl(3, 2,
-                                         {{"0011 0021 000\x80 000\x80 000\x80 000\x80", "30 0 0"},
-                                          {"000\x80 0031 000\x80 000\x80 000\x80 000\x80", "25 1 0"}},
-                                         5, "infoblock2\n1\nHall\n休閒 其它 初級 10 100 2\nsurface\n0 0 0 10203 1 0\n"));
+    ModuleBuilding* m =
+        Load("Hall", Mdl(3, 2,
+                         {{"0011 0021 000\x80 000\x80 000\x80 000\x80", "30 0 0"},
+                          {"000\x80 0031 000\x80 000\x80 000\x80 000\x80", "25 1 0"}},
+                         5, "infoblock2\n1\nHall\n休閒 其它 初級 10 100 2\nsurface\n0 0 0 10203 1 0\n"));
     ASSERT_NE(nullptr, m);
     EXPECT_EQ(2, m->GetFloorCount());
     EXPECT_EQ(30, m->GetTopHeight()); // the top floor's base
@@ -131,8 +132,9 @@ TEST_F(ModuleBuildingTest, SpriteRectanglesAndConstructingHeight) {
     delete none;
 
     // Cell (0, 0) stands 100 high; the top cell is (1, 0) on the third floor.
-    ModuleBuilding* tower = Load("Tower", Mdl(2, 1, {{"0011 0011", "100 0 0"}, {"0011 000\x80", "50 0 0"},
-                                                     {"000\x80 0011", "30 0 0"}}));
+    ModuleBuilding* tower =
+        Load("Tower",
+             Mdl(2, 1, {{"0011 0011", "100 0 0"}, {"0011 000\x80", "50 0 0"}, {"000\x80 0011", "30 0 0"}}));
     EXPECT_EQ(1410, tower->siteKind); // zone 0
     EXPECT_EQ(1, tower->topCell[0]);
     EXPECT_EQ(39 * 2 - 38, tower->GetConstructingHeight(0, 0, 2)); // no site sprite yet: taken as 0, logged
@@ -147,8 +149,9 @@ TEST_F(ModuleBuildingTest, SpriteRectanglesAndConstructingHeight) {
 TEST_F(ModuleBuildingTest, PlacingSharesCellsAndRemovingGivesThemBack) {
     ASSERT_EQ(1, TheMapView.CreateBlank(16, 16));
     // Row 0: a module on the ground, a module on a floor at 30 only (the ground stays free), ground only.
-    ModuleBuilding* m = Load("Gate", Mdl(3, 1, {{"0011 000\x80 000\x80", "30 0 0"}, {"000\x80 0021 000\x80", "20 0 0"}},
-                                         0, "surface\n0 0 10203\n"));
+    ModuleBuilding* m =
+        Load("Gate", Mdl(3, 1, {{"0011 000\x80 000\x80", "30 0 0"}, {"000\x80 0021 000\x80", "20 0 0"}}, 0,
+                         "surface\n0 0 10203\n"));
     const uintptr_t way = 0x4123;
     TheMapView.SetUnit(5, 4, way);
     TheMapView.SetUnit(6, 4, way);
@@ -232,8 +235,10 @@ TEST_F(ModuleBuildingTest, SinkingAnimationStepsUntilEveryCellHasSunk) {
 }
 
 TEST_F(ModuleBuildingTest, CustomBuildingRecordRoundTrip) {
-    ModuleBuilding* m = Load("Own", Mdl(2, 2, {{"0011 0023 000\x80 000\x80", "30 1 0"}, {"0012 000\x80 000\x80 000\x80", "45 0 1"}},
-                                        7, "infoblock2\n4\n我的大樓\n警察局 自定 高級 40 500 12\nsurface\n0 0 10203 1\n"));
+    ModuleBuilding* m =
+        Load("Own",
+             Mdl(2, 2, {{"0011 0023 000\x80 000\x80", "30 1 0"}, {"0012 000\x80 000\x80 000\x80", "45 0 1"}},
+                 7, "infoblock2\n4\n我的大樓\n警察局 自定 高級 40 500 12\nsurface\n0 0 10203 1\n"));
     ASSERT_NE(nullptr, m);
     m->count = 3;
     std::FILE* f = std::tmpfile();
@@ -306,7 +311,7 @@ TEST_F(ModuleBuildingTest, ShellRecordsFromTheAreaType) {
         int area;
         const char* name;
         int category;
-    } cases[] = {{8, "醫學中心建築", 13}, {9, "休閒建築", 6}, {10, "休閒建築", 6}, {11, "休閒建築", 6},
+    } cases[] = {{8, "醫學中心建築", 13},  {9, "休閒建築", 6},       {10, "休閒建築", 6}, {11, "休閒建築", 6},
                  {12, "首都特區建築", 15}, {13, "市政中心建築", 14}, {3, "", 0}};
     for (const Case& c : cases) {
         ShellBuilding s(&inner, c.area, 0);

@@ -1,5 +1,6 @@
 // Writes the default data set into the folder named on the command line.
 #include "DataSet.h"
+#include "world/Buildings.h"
 #include "world/Catalogue.h"
 
 #include <cstdio>
@@ -11,7 +12,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) ? 0 : 1;
+        return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) &&
+                       datagen::WriteBuildingCatalogue(argv[1])
+                   ? 0
+                   : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorvane-datagen: %s\n", e.what());
         return 1;
