@@ -165,14 +165,14 @@ void House(Design& b, int w, int h, int grade, int variant) {
     const int floors = grade == 1 ? 1 + variant % 2 : (grade == 2 ? 3 + variant % 2 : 7 + 2 * (variant % 2));
     const int fh = 11;
     const int z = floors * fh + 2;
-    const int m = grade == 1 ? 3 : 2;
+    const int m = 2;
     const int walls = b.Walls(p.wallRamp, p.wallShade, fh, z);
     const bool alongU = U >= V ? variant % 2 == 0 : variant % 2 == 1;
     if (grade == 1) {
         // A cottage with a garden path and a pitched roof, a chimney at one end.
-        const Rect body{m, m + 2, U - m, V - m - 2};
+        const Rect body{m, m + 1, U - m, V - m - 3};
         b.Box(body, z, walls);
-        b.Gable(body, z, 0.9, alongU, p.roofRamp, p.roofShade);
+        b.Gable(body, z, 1.0, alongU, p.roofRamp, p.roofShade);
         b.Box({body.u1 - 5, body.v0 + 2, body.u1 - 2, body.v0 + 5}, z + 12, b.Plain(kBrick, 6));
         b.Box({U / 2 - 1, body.v1, U / 2 + 2, V}, 0, b.Ground(Material::Paving, kSand, 10));
         if (w * h > 1)
@@ -183,7 +183,7 @@ void House(Design& b, int w, int h, int grade, int variant) {
         // Walk-up flats: a long block under a pitched roof, balconies as a lighter band every floor.
         const Rect body{m, m, U - m, V - m};
         b.Box(body, z, walls);
-        b.Gable(body, z, 0.6, alongU, p.roofRamp, p.roofShade);
+        b.Gable(body, z, 0.8, alongU, p.roofRamp, p.roofShade);
         return;
     }
     // Apartment towers: a podium and a tall block under a hipped roof.
@@ -192,7 +192,7 @@ void House(Design& b, int w, int h, int grade, int variant) {
     const int tm = std::min(U, V) / 5;
     const Rect tower{tm, tm, U - tm, V - tm};
     b.Box(tower, z, walls);
-    b.Hip(tower, z, 0.45, p.roofRamp, p.roofShade);
+    b.Hip(tower, z, 0.7, p.roofRamp, p.roofShade);
 }
 
 const int kShopRamps[][2] = {{kWater, 7}, {kSlate, 8}, {kSand, 10}, {kBrick, 9}};
@@ -281,7 +281,7 @@ void Library(Design& b) { // 2 x 2: a stone hall with columns and a dark roof
     for (int u = 5; u < 28; u += 4)
         b.Box({u, 25, u + 2, 27}, 24, b.Plain(kIce, 13)); // the portico's columns
     b.Box({4, 24, 28, 28}, 2, b.Plain(kSand, 13));
-    b.Hip({3, 3, 29, 28}, 26, 0.5, kSlate, 7);
+    b.Hip({4, 4, 28, 24}, 26, 0.5, kSlate, 7);
 }
 
 void Hospital(Design& b) { // 3 x 3: white wings, a red cross on the roof, an ambulance bay
@@ -320,8 +320,8 @@ void FireStation(Design& b) { // 2 x 2: red walls, three garage doors, a hose to
 void Temple(Design& b) { // 2 x 2: a red hall under a curved gold-tiled roof on a stone base
     b.Lot(b.Ground(Material::Paving, kSand, 10, 46));
     b.Box({3, 3, 29, 29}, 4, b.Plain(kSand, 12));
-    b.Box({7, 7, 25, 25}, 20, b.Walls(kBrick, 9, 20, 20, 6, kGold, 6));
-    b.Hip({4, 4, 28, 28}, 20, 0.55, kGold, 9);
+    b.Box({6, 6, 26, 26}, 20, b.Walls(kBrick, 9, 20, 20, 6, kGold, 6));
+    b.Hip({6, 6, 26, 26}, 20, 0.8, kGold, 9);
     b.Box({15, 15, 17, 17}, 34, b.Plain(kGold, 13));
 }
 
@@ -330,7 +330,7 @@ void CivicBuilding(Design& b, int w, int h, int storeys, int roofRamp, bool dome
     b.Lot(b.Ground(Material::Paving, kSand, 11, 47 + storeys));
     const int walls = b.Walls(kIce, 12, 12, storeys * 12, 7, kSlate, 4);
     b.Box({4, 4, U - 4, V - 10}, storeys * 12, walls);
-    b.Hip({3, 3, U - 3, V - 9}, storeys * 12, 0.4, roofRamp, 8);
+    b.Hip({4, 4, U - 4, V - 10}, storeys * 12, 0.4, roofRamp, 8);
     for (int u = 6; u < U - 6; u += 5)
         b.Box({u, V - 10, u + 2, V - 8}, storeys * 12 - 4, b.Plain(kIce, 14));
     b.Box({4, V - 8, U - 4, V - 4}, 3, b.Plain(kSand, 13)); // steps

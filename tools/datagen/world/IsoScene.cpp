@@ -27,7 +27,8 @@ int Floor(double x) {
 } // namespace
 
 IsoScene::IsoScene(int w, int h)
-    : u_(16 * w), v_(16 * h), height_(static_cast<size_t>(u_) * v_, -1), material_(height_.size(), 0) {}
+    : u_(16 * w), v_(16 * h), height_(static_cast<size_t>(u_) * v_, -1), material_(height_.size(), 0),
+      under_(height_.size(), 0) {}
 
 int IsoScene::AddMaterial(const Material& m) {
     materials_.push_back(m);
@@ -52,6 +53,18 @@ void IsoScene::Raise(int u, int v, int height, int material) {
     }
 }
 
+void IsoScene::Cover(int u, int v, int height, int material) {
+    if (u < 0 || v < 0 || u >= u_ || v >= v_)
+        return;
+    const size_t i = static_cast<size_t>(v) * u_ + u;
+    if (height >= height_[i]) {
+        if (materials_[material_[i]].kind != Material::RoofPlane)
+            under_[i] = material_[i];
+        height_[i] = static_cast<int16_t>(height);
+        material_[i] = static_cast<uint8_t>(material);
+    }
+}
+
 void IsoScene::Gable(int u0, int v0, int u1, int v1, int eave, double rise, bool alongU, int back,
                      int front) {
     for (int v = v0; v < v1; ++v)
@@ -61,7 +74,8 @@ void IsoScene::Gable(int u0, int v0, int u1, int v1, int eave, double rise, bool
             const double d = std::min(a, span - a);
             const bool backSide = a < span / 2;
             // Along v, the back plane faces -v (lit); along u the planes face -u (lit) and +u.
-            Raise(u, v, eave + static_cast<int>(d * rise), backSide ? back : front);
+            materials_[back].eave = materials_[front].eave = eave;
+            Cover(u, v, eave + static_cast<int>(d * rise), backSide ? back : front);
         }
 }
 
@@ -78,7 +92,8 @@ void IsoScene::Hip(int u0, int v0, int u1, int v1, int eave, double rise, int ba
                 m = left;
             else if (d == du1)
                 m = right;
-            Raise(u, v, eave + static_cast<int>(d * rise), m);
+            materials_[m].eave = eave;
+            Cover(u, v, eave + static_cast<int>(d * rise), m);
         }
 }
 
@@ -210,7 +225,11 @@ Canvas IsoScene::Render() const {
                     }
                 }
                 if (hit) {
-                    const Material& m = materials_[material_[static_cast<size_t>(cv) * u_ + cu]];
+                    const size_t i = static_cast<size_t>(cv) * u_ + cu;
+                    const Material* pm = &materials_[material_[i]];
+                    if (pm->kind == Material::RoofPlane && face != Face::Top && hz < pm->eave)
+                        pm = &materials_[under_[i]];
+                    const Material& m = *pm;
                     const double hu = (s - d - hz) / 2, hv = (s + d + hz) / 2;
                     c.Put(px, py, Colour(m, face, hu, hv, hz, px, py));
                     solid[static_cast<size_t>(py) * W + px] = static_cast<uint8_t>(m.solid ? 1 + m.ramp : 0);

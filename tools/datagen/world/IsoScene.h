@@ -35,6 +35,7 @@ struct Material {
     int windowShade = 4;
     int spacing = 8; // units between window starts along a wall
     int solid = 1;   // 0: ground, which gets shadows and no outline
+    int eave = 0;    // RoofPlane: walls below this height show the material the roof covers
     uint32_t seed = 1;
 };
 
@@ -50,6 +51,8 @@ public:
     void Box(int u0, int v0, int u1, int v1, int height, int material);
     // A column only where it rises above what is there.
     void Raise(int u, int v, int height, int material);
+    // A column where it is at least as high as what is there: roofs cover the wall tops they stand on.
+    void Cover(int u, int v, int height, int material);
     // A pitched roof over a rectangle: eaves at `eave`, rising `rise` units per unit towards a ridge
     // along u (alongU) or v. The two planes take the two materials (back, front).
     void Gable(int u0, int v0, int u1, int v1, int eave, double rise, bool alongU, int backMaterial,
@@ -70,6 +73,7 @@ private:
     int u_, v_;
     std::vector<int16_t> height_;
     std::vector<uint8_t> material_;
+    std::vector<uint8_t> under_; // what a roof column covered: its walls below the eaves
     std::vector<Material> materials_;
     uint8_t Colour(const Material& m, Face face, double u, double v, double z, int px, int py) const;
     bool Shadowed(int u, int v) const;
