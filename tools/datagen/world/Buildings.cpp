@@ -390,10 +390,10 @@ void TrackBed(Design& b) { // ballast with sleepers and two steel rails
     b.Box({0, 5, 16, 6}, 2, b.Plain(kIce, 12));
     b.Box({0, 10, 16, 11}, 2, b.Plain(kIce, 12));
 }
-void StationHall(Design& b) { // the station house: a tall hall with a clock gable
+void StationHall(Design& b) { // the station house: one long hall along the platforms, cell after cell
     b.Lot(b.Ground(Material::Paving, kSand, 10, 53));
-    b.Box({1, 1, 15, 15}, 30, b.Walls(kSand, 11, 14, 30, 5, kSlate, 4));
-    b.Gable({0, 0, 16, 16}, 30, 0.6, false, kBrick, 8);
+    b.Box({1, 0, 15, 16}, 30, b.Walls(kSand, 11, 14, 30, 5, kSlate, 4));
+    b.Gable({1, 0, 15, 16}, 30, 0.6, false, kBrick, 8);
 }
 void Runway(Design& b) { // asphalt with white centre dashes and edge lines
     b.Lot(b.Ground(Material::Asphalt, kGrey, 5, 54));
