@@ -231,8 +231,14 @@ int MapView::LoadModules() {
                 DebugLog("Module1.lst: ends after kind %d without its closing record\n", last);
                 break;
             }
-            if (first == NumberRead::Ok && number < 1)
+            if (first == NumberRead::Ok && number < 1) {
+                // The closing record is "0 END"; any other kind below 1 cuts the list short.
+                char word[8] = {};
+                if (number != 0 || !host::ReadWord(list, word, sizeof word) || std::strcmp(word, "END") != 0)
+                    DebugLog("Module1.lst: kind %lld after kind %d ends the list early\n",
+                             static_cast<long long>(number), last);
                 break;
+            }
             bool whole = first == NumberRead::Ok && host::ReadWord(list, name, sizeof name);
             for (int r = 0; whole && r < 4; ++r) {
                 const NumberRead code = ReadBoundedNumber(list, INT64_MIN, INT64_MAX, codes[r]);

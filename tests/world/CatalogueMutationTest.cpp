@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -19,6 +20,30 @@ struct CatalogueFile {
 
 std::string DataFile(const char* name) {
     return mutate::ReadFile(std::string(ZV_TEST_DATA_DIR) + "/" + name);
+}
+
+// The last kind of a module list and how many pictures its records take from the module pack: a
+// rotation whose code ends in its own number (1 to 4) takes a new one.
+struct ModuleListShape {
+    int lastKind = 0, pictures = 0;
+};
+
+ModuleListShape ShapeOf(const std::string& list) {
+    ModuleListShape shape;
+    std::istringstream in(list);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int kind = 0, codes[4] = {};
+        std::string name;
+        if (!(fields >> kind >> name >> codes[0] >> codes[1] >> codes[2] >> codes[3]) || kind == 0)
+            break;
+        shape.lastKind = kind;
+        for (int r = 0; r < 4; ++r)
+            shape.pictures += codes[r] % 10 == r + 1;
+    }
+    return shape;
 }
 
 std::string Pack(int images, int base) {
@@ -36,12 +61,17 @@ protected:
         std::string modules = DataFile("Description/Module1.lst");
         const size_t end = modules.find("000");
         ASSERT_NE(std::string::npos, end);
-        modules.insert(end, "10 Gate* 91 2 1 12\n11 Arch* 11 22 1 1\n");
+        const ModuleListShape shape = ShapeOf(modules);
+        ASSERT_GT(shape.lastKind, 0);
+        gate_ = shape.lastKind + 1;
+        arch_ = shape.lastKind + 2;
+        modules.insert(end, std::to_string(gate_) + " Gate* 91 2 1 12\n" + std::to_string(arch_) +
+                                " Arch* 11 22 1 1\n");
         files_ = {
             {"SingleUnits/SClass.dat", DataFile("SingleUnits/SClass.dat")},
             {"SingleUnits/single.dat", Pack(36 * 4, 0)},
             {"Description/Module1.lst", modules},
-            {"SingleUnits/module.dat", Pack(12 + 4, 1)},
+            {"SingleUnits/module.dat", Pack(shape.pictures + 4, 1)},
             {"SingleUnits/mask.dat", Pack(3, 2)},
             {"SingleUnits/Other.dat", Pack(31 * 4, 3)},
         };
@@ -52,15 +82,15 @@ protected:
         BlankMaskSprite = nullptr;
         std::filesystem::remove("error.lst");
         TheMapView.LoadSingleUnits();
-        ASSERT_EQ(11, TheMapView.loadedCount);
+        ASSERT_EQ(arch_, TheMapView.loadedCount);
         ASSERT_EQ("", Log());
         for (int kind = 0; kind < MapView::KindCount; ++kind)
             for (int r = 0; r < 4; ++r)
                 baseline_ += (TheMapView.GetKindSprite(kind, r) != nullptr) +
                              (TheMapView.GetKindMask(kind, r) != nullptr);
-        ASSERT_NE(nullptr, TheMapView.GetKindMask(11, 0));
-        // Four rotations of 36 classes, 31 other kinds and 11 modules; seven masks (no blank mask here).
-        ASSERT_EQ(36 * 4 + 31 * 4 + 11 * 4 + 7, baseline_);
+        ASSERT_NE(nullptr, TheMapView.GetKindMask(arch_, 0));
+        // Four rotations of 36 classes, 31 other kinds and every module; seven masks (no blank mask here).
+        ASSERT_EQ(36 * 4 + 31 * 4 + arch_ * 4 + 7, baseline_);
         TheMapView.ReleaseSingleUnits();
     }
 
@@ -81,7 +111,8 @@ protected:
     }
 
     std::vector<std::pair<std::string, std::string>> files_;
-    int baseline_ = 0; // sprites and masks of the whole set
+    int baseline_ = 0;        // sprites and masks of the whole set
+    int gate_ = 0, arch_ = 0; // the two modules with masks, after the generated ones
 };
 
 } // namespace

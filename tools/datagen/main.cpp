@@ -3,6 +3,7 @@
 #include "StationLayouts.h"
 #include "host/Backend.h"
 #include "host/headless/HeadlessBackend.h"
+#include "world/Buildings.h"
 #include "world/Catalogue.h"
 
 #include <cstdio>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     host::SetBackend(std::make_unique<host::HeadlessBackend>());
     try {
         return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) &&
-                       datagen::WriteStationLayouts(argv[1])
+                       datagen::WriteStationLayouts(argv[1]) && datagen::WriteBuildingCatalogue(argv[1])
                    ? 0
                    : 1;
     } catch (const std::exception& e) {

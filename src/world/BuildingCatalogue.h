@@ -1,0 +1,29 @@
+// The building types of the data folder: every "*.bbt" and "*.sbf" of "buildings" and every "*.mdl"
+// of "Description", each known by its file's stem. Stems of different kinds that would collide are
+// kept apart: the first type keeps the stem, a later one is known by its full file name, so a kind
+// name always finds one type.
+#pragma once
+
+#include <vector>
+
+class BuildingType;
+
+class BuildingCatalogue {
+public:
+    BuildingCatalogue() = default;
+    ~BuildingCatalogue();
+    BuildingCatalogue(const BuildingCatalogue&) = delete;
+    BuildingCatalogue& operator=(const BuildingCatalogue&) = delete;
+
+    // Loads the three folders' files in that order; a file its reader refuses is left out (logged).
+    // Answers the number of types.
+    int Load();
+    void Release();
+    // The type of a kind name, compared byte by byte; none when no type has it.
+    BuildingType* Find(const char* kindName) const;
+
+    std::vector<BuildingType*> types;
+
+private:
+    void Add(BuildingType* type, const char* fileName);
+};
