@@ -254,7 +254,7 @@ void TerminalKind::BuildTracks(ConnectionUnitClass* c, UnitBaseClass* A, UnitBas
                     step(true);
                     SectionUnitClass* cut = u->Split(c->First(), c->Last());
                     if (cut == u)
-                        delete u; // the span covered it: nothing of it is left to join
+                        SectionUnitClass::Discard(u); // the span covered it: nothing of it is left to join
                     else
                         other = u;
                     if (other && c->level > joined->GetLevel()) {
@@ -273,7 +273,7 @@ void TerminalKind::BuildTracks(ConnectionUnitClass* c, UnitBaseClass* A, UnitBas
                 step(false);
                 SectionUnitClass* cut = u->Split(c->First(), c->Last());
                 if (cut == u)
-                    delete u;
+                    SectionUnitClass::Discard(u);
                 else
                     other = u;
                 if (other && c->level < other->GetLevel()) {
@@ -650,7 +650,7 @@ void CrossingKind::LayTracks(ConnectionUnitClass* c, UnitBaseClass* A, UnitBaseC
     const int ax = c->dirType == 2 ? c->x2 + 1 : c->x, ay = c->dirType == 2 ? c->y : c->y2 + 1;
     SectionUnitClass* part = a->Split(c->First(), c->Last());
     if (part == a) {
-        delete a; // clears its cells and deletes its track
+        SectionUnitClass::Discard(a); // clears its cells and deletes its track
         LinkBeyond(bx, by, T, px, py);
         LinkBeyond(ax, ay, T, px, py);
     } else if (part) {

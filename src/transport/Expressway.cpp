@@ -168,12 +168,10 @@ int Expressway::Junction(int x, int y, UnitBaseClass* u, SectionUnitClass* s) {
     SectionUnitClass* cut =
         S->Split(PackTile(std::min(x1, x2), std::min(y1, y2)), PackTile(std::max(x1, x2), std::max(y1, y2)));
     if (cut == S) {
-        if (S == s && s->Placing()) {
-            // The section being placed was cut away whole: it is deleted by whoever made it.
-            s->MarkConsumed();
-            return 1;
-        }
-        delete S;
+        // The section being placed may be the one cut away whole: it is then deleted by whoever
+        // made it, once its placement is over, and placing stops here.
+        SectionUnitClass::Discard(S);
+        return S == s ? 1 : 0;
     }
     return 0;
 }

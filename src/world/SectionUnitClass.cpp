@@ -127,6 +127,15 @@ SectionUnitClass* SectionUnitClass::Create(int x1, int y1, int level, int x2, in
     return s;
 }
 
+void SectionUnitClass::Discard(SectionUnitClass* section) {
+    if (!section)
+        return;
+    if (section->placing)
+        section->consumed = true;
+    else
+        delete section;
+}
+
 SectionUnitClass::~SectionUnitClass() {
     if (way && !failed)
         way->RemoveFromMap(First(), Last(), this, 0);
@@ -257,7 +266,12 @@ int SectionUnitClass::Resize(const TilePoint16* newFirst, const TilePoint16* new
         break;
     }
     if (replace && way) {
+        // While its cells are written again a cut may take the section whole; it is then only marked
+        // (Consumed) and left to its owner.
+        const bool wasPlacing = placing;
+        placing = true;
         way->PlaceOnMap(First(), Last(), this, nullptr, FlagOrTrack());
+        placing = wasPlacing;
     } else if (way && way->kind == WayTypeBase::kRailway && track) {
         way->LayTrack(track, First(), Last(), level, level, dir);
     }

@@ -73,6 +73,9 @@ public:
     bool Consumed() const { return consumed; }
     void MarkConsumed() { consumed = true; }
     bool Placing() const { return placing; }
+    // Deletes a section that a cut took whole; one that is still being placed is only marked, and
+    // whoever made it deletes it when its placement is over.
+    static void Discard(SectionUnitClass* section);
 
     int16_t x2 = 0;
     int16_t y2 = 0;
