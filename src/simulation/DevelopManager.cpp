@@ -2,3 +2,5 @@
 #include "simulation/DevelopManager.h"
 
 void DevelopManager::Init() {}
+void DevelopManager::CalcAssemble(int, int, int, int) {}
+void DevelopManager::CalcProximityKind(int, int, int, int, int) {}
