@@ -34,7 +34,8 @@ void CheckKind(unsigned index, const char* what, bool* kindMissing) {
     if (index == GameFile::kNone)
         return;
     if (!TheGameFile.IndexToObject(GameFile::kKind, static_cast<uint16_t>(index))) {
-        DebugLog("LoadCB Error![%s:%u %s]\n", what, index, TheGameFile.SavedKindName(static_cast<uint16_t>(index)));
+        DebugLog("LoadCB Error![%s:%u %s]\n", what, index,
+                 TheGameFile.SavedKindName(static_cast<uint16_t>(index)));
         *kindMissing = true;
     }
 }
@@ -170,7 +171,8 @@ void ResetOther() {
     const int32_t rings[12] = {12, 2, 13, 2, 10, 14, 23, 14, 10, 24, 33, 24};
     for (int i = 0; i < 12; ++i)
         for (int b = 0; b < 4; ++b)
-            KeptCensus[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(rings[i]) >> (8 * b));
+            KeptCensus[static_cast<size_t>(i) * 4 + b] =
+                static_cast<uint8_t>(static_cast<uint32_t>(rings[i]) >> (8 * b));
     KeptLevel.fill(0);
 }
 

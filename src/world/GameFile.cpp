@@ -21,8 +21,8 @@ namespace {
 constexpr const char* kHeaderWords = "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02 ";
 constexpr const char* kFormatWord = "CITYMAP-02";
 constexpr uint16_t kListTags[GameFile::kListCount] = {35, 6, 10, 24, 22, 14, 16};
-constexpr const char* kListLogs[GameFile::kListCount] = {"Track", "Rail", "Building", "Station",
-                                                         "Port", "Section", "Connection"};
+constexpr const char* kListLogs[GameFile::kListCount] = {"Track", "Rail",    "Building",  "Station",
+                                                         "Port",  "Section", "Connection"};
 constexpr int kUnitRun = 63;
 constexpr int kPlaneRun = 255;
 
@@ -727,7 +727,8 @@ bool GameFile::LoadUnit(std::FILE* f) {
         }
         if (type < kBuilding || type > kPort)
             return Refuse("unit type %u", type);
-        *out = reinterpret_cast<uintptr_t>(IndexToObject(static_cast<int>(type), static_cast<uint16_t>(index)));
+        *out =
+            reinterpret_cast<uintptr_t>(IndexToObject(static_cast<int>(type), static_cast<uint16_t>(index)));
         return !badIndex_;
     };
     for (int index = 0; index < cellCount_;) {

@@ -78,7 +78,16 @@ public:
         kCustomBuilding = 19,
         kKind = 33,
     };
-    enum List : int { kTracks, kRailRoads, kBuildings, kStations, kPorts, kSections, kConnections, kListCount };
+    enum List : int {
+        kTracks,
+        kRailRoads,
+        kBuildings,
+        kStations,
+        kPorts,
+        kSections,
+        kConnections,
+        kListCount
+    };
 
     GameFile();
 
@@ -132,15 +141,15 @@ private:
     int templateFlag_ = 0;
     bool active_ = false;
     bool badIndex_ = false;
-    std::vector<CityFileKind> kinds_;                 // the running program's kinds, by address
-    std::vector<Pair> kindPairs_;                     // kind object -> position in the file's table
-    std::vector<const void*> savedKinds_;             // loading: object (or none) by file position
-    std::vector<std::vector<char>> savedNames_;       // loading: the names read
-    std::vector<Pair> tables_[kListCount];            // saving: objects by address
-    std::vector<Pair> customPairs_;                   // saving: custom types by address
-    std::vector<const void*> customLoaded_;           // loading: custom types in file order
-    int fileCounts_[kListCount] = {};                 // loading: the counts read so far
-    std::vector<UnitBaseClass*> kindless_;            // loading: units to drop after the cells
+    std::vector<CityFileKind> kinds_;           // the running program's kinds, by address
+    std::vector<Pair> kindPairs_;               // kind object -> position in the file's table
+    std::vector<const void*> savedKinds_;       // loading: object (or none) by file position
+    std::vector<std::vector<char>> savedNames_; // loading: the names read
+    std::vector<Pair> tables_[kListCount];      // saving: objects by address
+    std::vector<Pair> customPairs_;             // saving: custom types by address
+    std::vector<const void*> customLoaded_;     // loading: custom types in file order
+    int fileCounts_[kListCount] = {};           // loading: the counts read so far
+    std::vector<UnitBaseClass*> kindless_;      // loading: units to drop after the cells
 };
 
 extern GameFile TheGameFile;
