@@ -428,3 +428,30 @@ TEST_F(GameFileTest, FailedSaveKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The generated data set carries templates for the new-city dialog, written by this code.
+TEST_F(GameFileTest, GeneratedMapTemplatesLoad) {
+    for (const auto& [name, side] : {std::pair<const char*, int>{"Lakeside", 128}, {"Rivermouth", 256}}) {
+        const std::string path = std::string(ZV_TEST_DATA_DIR) + "/maps/" + name + ".map";
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_TRUE(f) << path;
+        EXPECT_EQ(1, TheGameFile.LoadFrom(f, 1, path.c_str())) << Log();
+        std::fclose(f);
+        ASSERT_EQ(side, TheMapView.width);
+        ASSERT_EQ(side, TheMapView.height);
+        int water = 0, roads = 0;
+        for (int i = 0; i < side * side; ++i) {
+            water += TheMapView.cells[i].TerrainKind() == 3;
+            roads += MapView::IsCellCode(TheMapView.cells[i].unit) &&
+                     (TheMapView.cells[i].unit & 0xC000) == 0x4000;
+        }
+        EXPECT_GT(water, side * side / 50) << name;
+        EXPECT_LT(water, side * side / 2) << name;
+        EXPECT_GT(roads, 4 * side) << name;
+        GameFile::ReleaseCity();
+    }
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Writes the default data set into the folder named on the command line.
 #include "DataSet.h"
+#include "MapTemplates.h"
 #include "StationLayouts.h"
 #include "world/Catalogue.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     }
     try {
         return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) &&
-                       datagen::WriteStationLayouts(argv[1])
+                       datagen::WriteStationLayouts(argv[1]) && datagen::WriteMapTemplates(argv[1])
                    ? 0
                    : 1;
     } catch (const std::exception& e) {
