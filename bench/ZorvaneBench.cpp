@@ -190,5 +190,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BltFastKey/memcpy", "BM_BltFastKey_1024x768", "BM_Memcpy_1024x768", 4.0);
     reporter.PrintRatio("Present/memcpy32", "BM_Present_1024x768", "BM_Memcpy32_1024x768", 3.0);
     reporter.PrintRatio("FindPath/Bfs", "BM_FindPath_Ladder5k", "BM_Bfs_Ladder5k", 3.0);
+    reporter.PrintRatio("SaveCity/memcpy", "BM_SaveCity_256", "BM_Memcpy_CityCells_256", 30.0);
+    reporter.PrintRatio("LoadCity/memcpy", "BM_LoadCity_256", "BM_Memcpy_CityCells_256", 30.0);
     return 0;
 }

@@ -7,3 +7,5 @@ void DevelopManager::AddServiceCoverage(BuildingUnitClass*) {}
 void DevelopManager::RemoveServiceCoverage(BuildingUnitClass*) {}
 void DevelopManager::MarkObjectArea(BuildingUnitClass*) {}
 void DevelopManager::RecalcObjectArea(BuildingUnitClass*) {}
+void DevelopManager::CalcAssemble(int, int, int, int) {}
+void DevelopManager::CalcProximityKind(int, int, int, int, int) {}

@@ -1,5 +1,5 @@
 // Land development and access. Least body until the city simulation is built: only what the map
-// builders and the building units call.
+// builders, the building units and the zoning tools call.
 #pragma once
 
 class BuildingUnitClass;
@@ -13,4 +13,8 @@ public:
     static void RemoveServiceCoverage(BuildingUnitClass* building);
     static void MarkObjectArea(BuildingUnitClass* building);
     static void RecalcObjectArea(BuildingUnitClass* building);
+    // The same-zone neighbourhood values over a rectangle; nothing until the development is built.
+    static void CalcAssemble(int x1, int y1, int x2, int y2);
+    // The proximity of the given public kind over a rectangle; nothing until the development is built.
+    static void CalcProximityKind(int kind, int x1, int y1, int x2, int y2);
 };

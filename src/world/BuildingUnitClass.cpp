@@ -81,12 +81,12 @@ void BuildingUnitClass::Load(std::FILE* file, int) {
     level = static_cast<int8_t>(b[4]);
     direction = static_cast<uint8_t>(b[5] & 3);
     stage = b[6] & 0x7F;
-    const int list = b[6] & 0x80 ? GameFile::kCustomBuildingList : GameFile::kKindList;
+    const int list = b[6] & 0x80 ? GameFile::kCustomBuilding : GameFile::kKind;
     const uint16_t index = static_cast<uint16_t>(b[7] | (b[8] << 8));
-    buildingType = static_cast<BuildingType*>(GameFile::IndexToObject(list, index));
+    buildingType = static_cast<BuildingType*>(TheGameFile.IndexToObject(list, index));
     if (!buildingType)
         DebugLog("LoadCB Error![%d:%d %s]\n", list, index,
-                 list == GameFile::kKindList ? GameFile::KindName(index) : "");
+                 list == GameFile::kKind ? TheGameFile.SavedKindName(index) : "");
     state = b[9];
     completionDate = GameDate;
 }
@@ -94,7 +94,7 @@ void BuildingUnitClass::Load(std::FILE* file, int) {
 void BuildingUnitClass::Save(std::FILE* file, int) {
     const bool custom = buildingType && buildingType->IsCustomBuilding();
     const uint16_t index =
-        GameFile::ObjectToIndex(custom ? GameFile::kCustomBuildingList : GameFile::kKindList, buildingType);
+        TheGameFile.ObjectToIndex(custom ? GameFile::kCustomBuilding : GameFile::kKind, buildingType);
     // A stage the byte cannot hold is kept as the highest it can: the building is still rising.
     const uint8_t stageBits = static_cast<uint8_t>(std::min<uint32_t>(stage, 0x7F));
     const uint8_t b[kRecordBytes] = {static_cast<uint8_t>(x),

@@ -3,7 +3,6 @@
 #include <cstring>
 
 CensusData Census;
-uint32_t GameDate = 0;
 
 namespace {
 constexpr int kKeptSeries[] = {17, 18, 23, 24, 36, 37, 38, 39, 26};

@@ -3,6 +3,8 @@
 // record of the city file come with the simulation.
 #pragma once
 
+#include "world/CityState.h" // GameDate, which the census series are dated by
+
 #include <cstdint>
 
 class CensusData {
@@ -40,5 +42,3 @@ private:
 };
 
 extern CensusData Census;
-// The city's date in days; moved on by the simulation.
-extern uint32_t GameDate;

@@ -1,47 +1,949 @@
 #include "world/GameFile.h"
 
+#include "host/FileSystem.h"
+#include "host/Win32.h"
+#include "platform/Cursor.h"
+#include "platform/DebugLog.h"
+#include "world/CityState.h"
+#include "world/MapView.h"
+#include "world/NodeUnitClass.h"
+#include "world/Projection.h"
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+GameFile TheGameFile;
 
 namespace {
-std::vector<void*> customList, kindList;
-std::vector<std::string> kindNames;
 
-std::vector<void*>* ListOf(int list) {
-    return list == GameFile::kCustomBuildingList ? &customList
-                                                 : (list == GameFile::kKindList ? &kindList : nullptr);
+constexpr const char* kHeaderWords = "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02 ";
+constexpr const char* kFormatWord = "CITYMAP-02";
+constexpr uint16_t kListTags[GameFile::kListCount] = {35, 6, 10, 24, 22, 14, 16};
+constexpr const char* kListLogs[GameFile::kListCount] = {"Track", "Rail",    "Building",  "Station",
+                                                         "Port",  "Section", "Connection"};
+constexpr int kUnitRun = 63;
+constexpr int kPlaneRun = 255;
+
+int ListOfType(int type) {
+    switch (type) {
+    case GameFile::kTrack:
+        return GameFile::kTracks;
+    case GameFile::kRailRoad:
+        return GameFile::kRailRoads;
+    case GameFile::kBuilding:
+        return GameFile::kBuildings;
+    case GameFile::kStation:
+        return GameFile::kStations;
+    case GameFile::kPort:
+        return GameFile::kPorts;
+    case GameFile::kSection:
+        return GameFile::kSections;
+    case GameFile::kConnection:
+        return GameFile::kConnections;
+    default:
+        return -1;
+    }
 }
+
+struct Out {
+    std::FILE* f;
+    bool ok = true;
+    void U8(unsigned v) {
+        if (putc_unlocked(static_cast<int>(v & 0xFF), f) == EOF)
+            ok = false;
+    }
+    void U16(unsigned v) {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U32(uint32_t v) {
+        U16(v);
+        U16(v >> 16);
+    }
+    void Text(const char* s) {
+        if (std::fputs(s, f) == EOF)
+            ok = false;
+    }
+};
+
+struct In {
+    std::FILE* f;
+    bool ok = true;
+    unsigned U8() {
+        const int c = getc_unlocked(f);
+        if (c == EOF) {
+            ok = false;
+            return 0;
+        }
+        return static_cast<unsigned>(c);
+    }
+    unsigned U16() {
+        const unsigned lo = U8();
+        return lo | U8() << 8;
+    }
+    uint32_t U32() {
+        const uint32_t lo = U16();
+        return lo | static_cast<uint32_t>(U16()) << 16;
+    }
+    void Skip(int n) {
+        while (n-- > 0 && ok)
+            U8();
+    }
+};
+
+long FilePos(std::FILE* f) {
+    return std::ftell(f);
+}
+
+bool Refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool Refuse(const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    DebugLog("LoadGameFile refused: %s\n", line);
+    return false;
+}
+
+// One plane of MAPDATA: {count 1..255, value} pairs.
+template <class Get> void PutRuns(Out& out, int cellCount, Get get) {
+    int count = 0;
+    unsigned pending = 0;
+    for (int i = 0; i < cellCount; ++i) {
+        const unsigned v = get(i);
+        if (count > 0 && v == pending && count < kPlaneRun) {
+            ++count;
+            continue;
+        }
+        if (count > 0) {
+            out.U8(count);
+            out.U8(pending);
+        }
+        pending = v;
+        count = 1;
+    }
+    if (count > 0) {
+        out.U8(count);
+        out.U8(pending);
+    }
+}
+
+// One plane of INFODATA: a run of zeros is {0, count 1..255}, any other value one byte.
+template <class Get> void PutZeroRuns(Out& out, int cellCount, Get get) {
+    int zeros = 0;
+    for (int i = 0; i < cellCount; ++i) {
+        const unsigned v = get(i);
+        if (v == 0) {
+            if (zeros == kPlaneRun) {
+                out.U8(0);
+                out.U8(zeros);
+                zeros = 0;
+            }
+            ++zeros;
+            continue;
+        }
+        if (zeros > 0) {
+            out.U8(0);
+            out.U8(zeros);
+            zeros = 0;
+        }
+        out.U8(v);
+    }
+    if (zeros > 0) {
+        out.U8(0);
+        out.U8(zeros);
+    }
+}
+
+struct Field {
+    int offset, shift, bits;
+    unsigned Get(const _MapUnit& c) const { return (c.At(offset) >> shift) & ((1u << bits) - 1); }
+    void Set(_MapUnit& c, unsigned v) const {
+        const unsigned mask = ((1u << bits) - 1) << shift;
+        c.At(offset) = static_cast<uint8_t>((c.At(offset) & ~mask) | ((v << shift) & mask));
+    }
+};
+
+// MAPDATA: terrain kind (bits 10-12 of the ground word = byte 1 bits 2-4), layer value, layer sub-field,
+// land use, resource byte.
+constexpr Field kMapPlanes[5] = {{1, 2, 3}, {2, 0, 3}, {2, 3, 5}, {3, 0, 4}, {21, 0, 8}};
+// INFODATA: development, density, vitality, development state, development wait, connection,
+// assembly, pollution.
+constexpr Field kInfoPlanes[8] = {{13, 0, 8}, {14, 0, 8}, {15, 0, 8}, {18, 0, 8},
+                                  {19, 0, 8}, {12, 0, 2}, {17, 0, 4}, {17, 4, 4}};
+
+bool ValidName(const char* name) {
+    const size_t n = std::strlen(name);
+    if (n == 0 || n >= GameFile::kNameSize)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::strchr(" \t\n\v\f\r", name[i]))
+            return false;
+    return true;
+}
+
+bool IsBlank(unsigned c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 } // namespace
 
-void* GameFile::IndexToObject(int list, uint32_t index) {
-    const std::vector<void*>* objects = ListOf(list);
-    return objects && index < objects->size() ? (*objects)[index] : nullptr;
+GameFile::GameFile() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Index conversion
+
+uint16_t GameFile::FindPair(const std::vector<Pair>& pairs, const void* object) {
+    const auto at = std::lower_bound(pairs.begin(), pairs.end(), object, [](const Pair& p, const void* o) {
+        return reinterpret_cast<uintptr_t>(p.object) < reinterpret_cast<uintptr_t>(o);
+    });
+    return at != pairs.end() && at->object == object ? at->index : kNone;
 }
 
-uint16_t GameFile::ObjectToIndex(int list, const void* object) {
-    const std::vector<void*>* objects = ListOf(list);
-    if (!objects || !object)
+uint16_t GameFile::ObjectToIndex(int type, const void* object) const {
+    if (!active_)
         return kNone;
-    const auto at = std::find(objects->begin(), objects->end(), object);
-    return at == objects->end() || at - objects->begin() >= kNone
-               ? kNone
-               : static_cast<uint16_t>(at - objects->begin());
+    if (type == kCode)
+        return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(object));
+    if (!object)
+        return kNone;
+    if (type == kKind)
+        return FindPair(kindPairs_, object);
+    if (type == kCustomBuilding)
+        return FindPair(customPairs_, object);
+    const int list = ListOfType(type);
+    return list < 0 ? kNone : FindPair(tables_[list], object);
 }
 
-const char* GameFile::KindName(uint32_t index) {
-    return index < kindNames.size() ? kindNames[index].c_str() : "";
+void* GameFile::IndexToObject(int type, uint16_t index) {
+    if (!active_)
+        return nullptr;
+    if (type == kCode)
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(index));
+    if (index == kNone)
+        return nullptr;
+    size_t count = 0;
+    const int list = ListOfType(type);
+    if (type == kKind)
+        count = savedKinds_.size();
+    else if (type == kCustomBuilding)
+        count = customLoaded_.size();
+    else if (list >= 0)
+        count = static_cast<size_t>(fileCounts_[list]);
+    if (index >= count) {
+        if (!badIndex_)
+            DebugLog("IndexToObject: index %u of type %d past the %zu read\n", index, type, count);
+        badIndex_ = true;
+        return nullptr;
+    }
+    if (type == kKind)
+        return const_cast<void*>(savedKinds_[index]);
+    if (type == kCustomBuilding)
+        return const_cast<void*>(customLoaded_[index]);
+    return TheCityFileHooks.lists[list].pool->GetAt(index);
 }
 
-void GameFile::SetList(int list, std::vector<void*> objects) {
-    if (std::vector<void*>* to = ListOf(list))
-        *to = std::move(objects);
+void GameFile::UseRecordTables(const std::vector<const void*>& kinds, const std::vector<std::string>& names,
+                               const std::vector<const void*>& custom) {
+    FreeTables();
+    savedKinds_ = kinds;
+    for (const std::string& name : names)
+        savedNames_.emplace_back(name.c_str(), name.c_str() + name.size() + 1);
+    customLoaded_ = custom;
+    auto pairsOf = [](const std::vector<const void*>& objects, std::vector<Pair>& pairs) {
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects[i])
+                pairs.push_back(Pair{objects[i], static_cast<uint16_t>(i)});
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+            return reinterpret_cast<uintptr_t>(a.object) < reinterpret_cast<uintptr_t>(b.object);
+        });
+    };
+    pairsOf(savedKinds_, kindPairs_);
+    pairsOf(customLoaded_, customPairs_);
+    active_ = true;
 }
 
-void GameFile::SetKindNames(std::vector<std::string> names) {
-    kindNames = std::move(names);
+void GameFile::EndRecordTables() {
+    FreeTables();
 }
 
-void GameFile::Clear() {
-    customList.clear();
-    kindList.clear();
-    kindNames.clear();
+const char* GameFile::SavedKindName(uint16_t index) const {
+    return index < savedNames_.size() ? savedNames_[index].data() : "?";
+}
+
+const std::vector<GameFile::Pair>* GameFile::TableOf(int type) const {
+    const int list = ListOfType(type);
+    return list < 0 ? nullptr : &tables_[list];
+}
+
+void GameFile::CreateKindTable() {
+    kinds_.clear();
+    if (TheCityFileHooks.gatherKinds)
+        TheCityFileHooks.gatherKinds(&kinds_);
+    std::stable_sort(kinds_.begin(), kinds_.end(), [](const CityFileKind& a, const CityFileKind& b) {
+        return reinterpret_cast<uintptr_t>(a.object) < reinterpret_cast<uintptr_t>(b.object);
+    });
+    kindPairs_.clear();
+    for (size_t i = 0; i < kinds_.size() && i < kMaxKinds; ++i)
+        kindPairs_.push_back(Pair{kinds_[i].object, static_cast<uint16_t>(i)});
+}
+
+void GameFile::FreeTables() {
+    kinds_.clear();
+    kindPairs_.clear();
+    savedKinds_.clear();
+    savedNames_.clear();
+    for (auto& t : tables_)
+        t.clear();
+    customPairs_.clear();
+    customLoaded_.clear();
+    std::fill(std::begin(fileCounts_), std::end(fileCounts_), 0);
+    kindless_.clear();
+    active_ = false;
+    badIndex_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+int GameFile::SaveGame(const char* name, int templateFlag) {
+    if (!name)
+        return 0;
+    const std::string path =
+        std::string(templateFlag ? "maps" : "SaveGame") + "\\" + name + (templateFlag ? ".map" : ".zvs");
+    host::ReplacingFile out(path.c_str(), "wb");
+    if (!out.file()) {
+        DebugLog("SaveGame: cannot create %s\n", path.c_str());
+        return 0;
+    }
+    if (!SaveTo(out.file(), templateFlag))
+        return 0; // the temporary file goes; the old city stays as it was
+    if (!out.Commit()) {
+        DebugLog("SaveGame: writing %s failed\n", path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int GameFile::SaveTo(std::FILE* file, int templateFlag) {
+    FreeTables();
+    templateFlag_ = templateFlag ? 1 : 0;
+    width_ = TheMapView.width;
+    height_ = TheMapView.height;
+    cellCount_ = width_ * height_;
+    if (!TheMapView.cells || cellCount_ <= 0) {
+        DebugLog("SaveGame: no map\n");
+        return 0;
+    }
+    active_ = true;
+    const bool ok = WriteAll(file) && std::fflush(file) == 0 && !std::ferror(file);
+    FreeTables();
+    if (!ok)
+        DebugLog("SaveGame: write failed\n");
+    return ok ? 1 : 0;
+}
+
+bool GameFile::WriteAll(std::FILE* f) {
+    Out out{f};
+    char size[32];
+    std::snprintf(size, sizeof size, "%04d %04d ", width_, height_);
+    out.Text(kHeaderWords);
+    out.Text(size);
+    CreateKindTable();
+    // The custom types by address.
+    std::vector<const void*> custom;
+    if (TheCityFileHooks.gatherCustom)
+        TheCityFileHooks.gatherCustom(&custom);
+    if (custom.size() > kMaxCustom) {
+        DebugLog("SaveGame: %zu custom building types, more than %d\n", custom.size(), kMaxCustom);
+        return false;
+    }
+    for (const void* t : custom)
+        customPairs_.push_back(Pair{t, 0});
+    std::sort(customPairs_.begin(), customPairs_.end(), [](const Pair& a, const Pair& b) {
+        return reinterpret_cast<uintptr_t>(a.object) < reinterpret_cast<uintptr_t>(b.object);
+    });
+    for (size_t i = 0; i < customPairs_.size(); ++i)
+        customPairs_[i].index = static_cast<uint16_t>(i);
+    DebugLog("CreateCBTable[%d]\n", static_cast<int>(customPairs_.size()));
+    // The object tables by address.
+    for (int l = 0; l < kListCount; ++l) {
+        Pool* pool = TheCityFileHooks.lists[l].pool;
+        if (!pool)
+            continue;
+        for (void* p = pool->First(); p; p = pool->Next())
+            tables_[l].push_back(Pair{p, 0});
+        std::sort(tables_[l].begin(), tables_[l].end(), [](const Pair& a, const Pair& b) {
+            return reinterpret_cast<uintptr_t>(a.object) < reinterpret_cast<uintptr_t>(b.object);
+        });
+        for (size_t i = 0; i < tables_[l].size(); ++i)
+            tables_[l][i].index = static_cast<uint16_t>(i);
+    }
+    return out.ok && SaveKindTable(f) && SaveCB(f) && SaveObjectTable(f) && SaveMap(f) && SaveUnit(f) &&
+           SaveInfo(f) && SaveOther(f);
+}
+
+bool GameFile::SaveKindTable(std::FILE* f) {
+    Out out{f};
+    if (kinds_.size() > kMaxKinds) {
+        DebugLog("SaveGame: %zu kinds, more than %d\n", kinds_.size(), kMaxKinds);
+        return false;
+    }
+    out.Text("KINDTABLE:");
+    out.U16(static_cast<unsigned>(kinds_.size()));
+    for (const CityFileKind& k : kinds_) {
+        if (!k.name || !ValidName(k.name)) {
+            DebugLog("SaveGame: kind name \"%s\" cannot be stored\n", k.name ? k.name : "");
+            return false;
+        }
+        out.Text(k.name);
+        out.U8(' ');
+    }
+    return out.ok;
+}
+
+bool GameFile::SaveCB(std::FILE* f) {
+    Out out{f};
+    out.Text("CUSTOMBUILDING:");
+    out.U16(static_cast<unsigned>(customPairs_.size()));
+    DebugLog("SaveCB[%d]\n", static_cast<int>(customPairs_.size()));
+    for (const Pair& p : customPairs_)
+        if (!TheCityFileHooks.saveCustom || !TheCityFileHooks.saveCustom(p.object, f))
+            return false;
+    return out.ok;
+}
+
+bool GameFile::SaveObjectTable(std::FILE* f) {
+    Out out{f};
+    out.Text("OBJECTTABLE:");
+    for (int l = 0; l < kListCount; ++l) {
+        if (tables_[l].size() > Pool::MaxSlots)
+            return false;
+        out.U16(static_cast<unsigned>(tables_[l].size()));
+        out.U16(kListTags[l]);
+        if (!out.ok)
+            return false;
+        for (const Pair& p : tables_[l])
+            if (!TheCityFileHooks.lists[l].save(p.object, f))
+                return false;
+    }
+    return out.ok;
+}
+
+bool GameFile::SaveMap(std::FILE* f) {
+    Out out{f};
+    out.Text("MAPDATA:");
+    const _MapUnit* cells = TheMapView.cells;
+    for (const Field& field : kMapPlanes)
+        PutRuns(out, cellCount_, [&](int i) { return field.Get(cells[i]); });
+    return out.ok;
+}
+
+bool GameFile::SaveUnit(std::FILE* f) {
+    Out out{f};
+    out.Text("UNITDATA:");
+    const _MapUnit* cells = TheMapView.cells;
+    auto writeHeld = [&](uintptr_t word) {
+        if (UnitBaseClass* u = UnitOfWord(word)) {
+            out.U8(u->type);
+            out.U16(ObjectToIndex(u->type, u));
+        } else {
+            out.U8(0);
+            out.U16(static_cast<unsigned>(word));
+        }
+    };
+    for (int i = 0; i < cellCount_;) {
+        const uintptr_t word = cells[i].unit;
+        if (NodeUnitClass* node = NodeOfWord(word)) {
+            const int m = NodeUnitClass::CountChain(node);
+            if (m > kUnitRun) {
+                DebugLog("SaveGame: a chain of %d at cell %d\n", m, i);
+                return false;
+            }
+            out.U8(0xC0 | m);
+            for (NodeUnitClass* n = node; n; n = n->next)
+                writeHeld(n->held);
+            ++i;
+            continue;
+        }
+        int n = 1;
+        while (i + n < cellCount_ && n < kUnitRun && cells[i + n].unit == word)
+            ++n;
+        if (word == 0) {
+            out.U8(n);
+        } else if (MapView::IsCellCode(word)) {
+            out.U8(0x40 | n);
+            out.U16(static_cast<unsigned>(word));
+        } else {
+            out.U8(0x80 | n);
+            writeHeld(word);
+        }
+        i += n;
+    }
+    return out.ok;
+}
+
+bool GameFile::SaveInfo(std::FILE* f) {
+    Out out{f};
+    out.Text("INFODATA:");
+    const _MapUnit* cells = TheMapView.cells;
+    for (const Field& field : kInfoPlanes)
+        PutZeroRuns(out, cellCount_, [&](int i) { return field.Get(cells[i]); });
+    return out.ok;
+}
+
+bool GameFile::SaveOther(std::FILE* f) {
+    Out out{f};
+    const uint32_t key = templateFlag_ ? 0 : static_cast<uint32_t>(GetTickCount());
+    if (!templateFlag_)
+        out.U32(key);
+    const CityFileHooks& h = TheCityFileHooks;
+    out.Text("PATHDATA:");
+    if (!out.ok || !h.savePaths(f))
+        return false;
+    out.Text("CENSUSDATA:");
+    if (!out.ok || !h.saveCensus(f))
+        return false;
+    out.Text("LEVELDATA:");
+    if (!out.ok || !h.saveLevel(f))
+        return false;
+    out.Text("GLOBALDATA:");
+    out.U32(MixKey(GameDate, key));
+    out.U32(static_cast<uint32_t>(TheMapView.centerX));
+    out.U32(static_cast<uint32_t>(TheMapView.centerY));
+    out.U32(static_cast<uint32_t>(ZoomLevel));
+    out.U32(static_cast<uint32_t>(ViewRotation));
+    out.U32(MapToolbarState);
+    out.U32(CursorTipSwitch);
+    for (int32_t* flag : CityOptionFlags)
+        out.U32(static_cast<uint32_t>(*flag));
+    return out.ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+int GameFile::LoadGameFile(const char* name, int templateFlag) {
+    if (!name)
+        return 0;
+    const std::string path =
+        std::string(templateFlag ? "maps" : "SaveGame") + "\\" + name + (templateFlag ? ".map" : ".zvs");
+    std::FILE* f = host::OpenFile(path.c_str(), "rb");
+    if (!f) {
+        DebugLog("LoadGameFile: cannot open %s\n", path.c_str());
+        return 0;
+    }
+    const int result = LoadFrom(f, templateFlag, path.c_str());
+    std::fclose(f);
+    return result;
+}
+
+int GameFile::LoadFrom(std::FILE* file, int templateFlag, const char* path) {
+    // Objects are read back into their slots by position, which needs empty pools.
+    ReleaseCity();
+    FreeTables();
+    templateFlag_ = templateFlag ? 1 : 0;
+    active_ = true;
+    const bool ok = ReadAll(file, path ? path : "");
+    if (ok)
+        DropKindless();
+    FreeTables();
+    if (!ok) {
+        ReleaseCity(); // nothing of a refused file stays
+        return 0;
+    }
+    DebugLog("LoadFile OK\n");
+    return 1;
+}
+
+bool GameFile::ReadAll(std::FILE* f, const char* path) {
+    if (!LoadHeader(f))
+        return false;
+    DebugLog("LoadGameFile %s\n", path);
+    CreateKindTable();
+    return LoadKindTable(f) && LoadCB(f) && LoadObjectTable(f) && LoadMap(f) && LoadUnit(f) && LoadInfo(f) &&
+           LoadOther(f);
+}
+
+bool GameFile::LoadHeader(std::FILE* f) {
+    char words[5][32];
+    for (auto& w : words)
+        if (std::fscanf(f, "%31s", w) != 1)
+            return Refuse("header cut short");
+    if (std::strcmp(words[4], kFormatWord) != 0)
+        return Refuse("not a %s file", kFormatWord);
+    char size[2][8];
+    if (std::fscanf(f, "%7s %7s", size[0], size[1]) != 2)
+        return Refuse("no map size");
+    char* end = nullptr;
+    const long w = std::strtol(size[0], &end, 10);
+    const bool wOk = *end == 0;
+    const long h = std::strtol(size[1], &end, 10);
+    if (!wOk || *end != 0 || w < 1 || h < 1 || w > MapView::MaxSize || h > MapView::MaxSize)
+        return Refuse("map size %s x %s", size[0], size[1]);
+    width_ = static_cast<int>(w);
+    height_ = static_cast<int>(h);
+    cellCount_ = width_ * height_;
+    if (std::fgetc(f) == EOF)
+        return Refuse("header cut short");
+    return true;
+}
+
+bool GameFile::LoadKindTable(std::FILE* f) {
+    In in{f};
+    in.Skip(10);
+    const unsigned count = in.U16();
+    if (!in.ok)
+        return Refuse("kind table cut short");
+    DebugLog("LoadKindTable[%u]...\n", count);
+    if (count > kMaxKinds)
+        return Refuse("%u kinds, more than %d", count, kMaxKinds);
+    for (unsigned i = 0; i < count; ++i) {
+        std::vector<char> name;
+        for (;;) {
+            const unsigned c = in.U8();
+            if (!in.ok)
+                return Refuse("kind %u has no end", i);
+            if (IsBlank(c))
+                break;
+            if (name.size() + 1 >= kNameSize)
+                return Refuse("kind %u longer than %d bytes", i, kNameSize - 1);
+            name.push_back(static_cast<char>(c));
+        }
+        if (name.empty())
+            return Refuse("kind %u has no name", i);
+        name.push_back(0);
+        const void* object = nullptr;
+        for (const CityFileKind& k : kinds_)
+            if (std::strcmp(k.name, name.data()) == 0) {
+                object = k.object;
+                break;
+            }
+        if (!object)
+            DebugLog("[%u] %s,%X SourceFile not Found!!!\n", i, name.data(), 0);
+        savedKinds_.push_back(object);
+        savedNames_.push_back(std::move(name));
+    }
+    return true;
+}
+
+bool GameFile::LoadCB(std::FILE* f) {
+    In in{f};
+    in.Skip(15);
+    const unsigned count = in.U16();
+    if (!in.ok)
+        return Refuse("custom buildings cut short");
+    DebugLog("LoadCB[%u]..", count);
+    if (count > kMaxCustom)
+        return Refuse("%u custom building types, more than %d", count, kMaxCustom);
+    if (count > 0 && !TheCityFileHooks.loadCustom)
+        return Refuse("custom building types cannot be read here");
+    for (unsigned i = 0; i < count; ++i) {
+        void* type = TheCityFileHooks.loadCustom(f);
+        if (!type || badIndex_)
+            return Refuse("custom building type %u", i);
+        customLoaded_.push_back(type);
+    }
+    DebugLog("OK\n");
+    return true;
+}
+
+bool GameFile::LoadObjectTable(std::FILE* f) {
+    In in{f};
+    in.Skip(12);
+    DebugLog("LoadObjectTable..");
+    for (int l = 0; l < kListCount; ++l) {
+        const unsigned count = in.U16();
+        const unsigned tag = in.U16();
+        if (!in.ok)
+            return Refuse("object table cut short at list %d", l);
+        DebugLog("%s[%u:%u].", kListLogs[l], count, tag);
+        const CityFileList& list = TheCityFileHooks.lists[l];
+        if (count > 0 && (!list.pool || !list.load))
+            return Refuse("%s records cannot be read here", kListLogs[l]);
+        if (list.pool && count > list.pool->capacity)
+            return Refuse("%u %s records, the pool holds %u", count, kListLogs[l], list.pool->capacity);
+        fileCounts_[l] = static_cast<int>(count);
+        for (unsigned i = 0; i < count; ++i) {
+            bool kindMissing = false;
+            void* object = list.load(f, &kindMissing);
+            if (!object)
+                return Refuse("%s record %u", kListLogs[l], i);
+            if (Pool::IndexOf(object) != i) {
+                list.destroy(object);
+                return Refuse("%s record %u not in its slot", kListLogs[l], i);
+            }
+            if (badIndex_)
+                return Refuse("%s record %u names an object past its table", kListLogs[l], i);
+            if (kindMissing)
+                kindless_.push_back(static_cast<UnitBaseClass*>(object));
+        }
+    }
+    DebugLog(" OK\n");
+    return true;
+}
+
+bool GameFile::LoadMap(std::FILE* f) {
+    In in{f};
+    in.Skip(8);
+    DebugLog("LoadMap[%ld]...", FilePos(f));
+    TheMapView.Release();
+    if (!in.ok || !TheMapView.CreateBlank(width_, height_))
+        return Refuse("no map of %d x %d", width_, height_);
+    _MapUnit* cells = TheMapView.cells;
+    int index = 0;
+    for (const Field& field : kMapPlanes) {
+        for (index = 0; index < cellCount_;) {
+            const unsigned count = in.U8();
+            const unsigned value = in.U8();
+            if (!in.ok)
+                return Refuse("map planes cut short at cell %d", index);
+            if (count == 0 || value >> field.bits)
+                return Refuse("map run {%u, %u} at cell %d", count, value, index);
+            const int end = std::min(cellCount_, index + static_cast<int>(count));
+            for (; index < end; ++index)
+                field.Set(cells[index], value);
+        }
+    }
+    DebugLog("Index:%d...OK\n", index);
+    return true;
+}
+
+namespace {
+
+// The word a cell holds after a chain of things was read for it: nothing, the one thing, or a chain.
+bool PutChain(int x, int y, const std::vector<uintptr_t>& held) {
+    if (held.empty()) {
+        TheMapView.SetUnit(x, y, 0);
+        return true;
+    }
+    if (held.size() == 1) {
+        TheMapView.SetUnit(x, y, held[0]);
+        return true;
+    }
+    NodeUnitClass* previous = nullptr;
+    for (uintptr_t h : held) {
+        auto* node = new NodeUnitClass(previous, x, y, h);
+        if (!node)
+            return Refuse("node pool full at (%d, %d)", x, y);
+        previous = node;
+    }
+    return true;
+}
+
+} // namespace
+
+bool GameFile::LoadUnit(std::FILE* f) {
+    In in{f};
+    in.Skip(9);
+    DebugLog("LoadUnit[%ld]...", FilePos(f));
+    const int w = width_;
+    auto readHeld = [&](unsigned type, uintptr_t* out) -> bool {
+        const unsigned index = in.U16();
+        if (!in.ok)
+            return false;
+        if (type == kCode) {
+            *out = index;
+            return true;
+        }
+        if (type < kBuilding || type > kPort)
+            return Refuse("unit type %u", type);
+        *out =
+            reinterpret_cast<uintptr_t>(IndexToObject(static_cast<int>(type), static_cast<uint16_t>(index)));
+        return !badIndex_;
+    };
+    for (int index = 0; index < cellCount_;) {
+        const unsigned flag = in.U8();
+        if (!in.ok)
+            return Refuse("unit records cut short at cell %d", index);
+        const unsigned kind = flag >> 6, n = flag & 63;
+        if (kind == 3) {
+            std::vector<uintptr_t> held;
+            for (unsigned k = 0; k < n; ++k) {
+                const unsigned type = in.U8();
+                uintptr_t word = 0;
+                if (!in.ok || !readHeld(type, &word))
+                    return Refuse("chain at cell %d", index);
+                if (word)
+                    held.push_back(word);
+            }
+            if (!PutChain(index % w, index / w, held))
+                return false;
+            ++index;
+            continue;
+        }
+        if (n == 0)
+            return Refuse("empty run at cell %d", index);
+        uintptr_t word = 0;
+        if (kind == 1) {
+            word = in.U16();
+        } else if (kind == 2) {
+            const unsigned type = in.U8();
+            if (!in.ok || type == kCode || !readHeld(type, &word))
+                return Refuse("unit run at cell %d", index);
+        }
+        if (!in.ok)
+            return Refuse("unit records cut short at cell %d", index);
+        const int end = std::min(cellCount_, index + static_cast<int>(n));
+        for (; index < end; ++index)
+            TheMapView.cells[index].unit = word;
+    }
+    DebugLog("NullSectionNum:%d...OK\n", 0);
+    return true;
+}
+
+bool GameFile::LoadInfo(std::FILE* f) {
+    In in{f};
+    in.Skip(9);
+    DebugLog("LoadInfo[%ld]...", FilePos(f));
+    _MapUnit* cells = TheMapView.cells;
+    for (const Field& field : kInfoPlanes) {
+        for (int index = 0; index < cellCount_;) {
+            const unsigned v = in.U8();
+            if (!in.ok)
+                return Refuse("information planes cut short at cell %d", index);
+            if (v == 0) {
+                const unsigned count = in.U8();
+                if (!in.ok || count == 0)
+                    return Refuse("zero run at cell %d", index);
+                const int end = std::min(cellCount_, index + static_cast<int>(count));
+                for (; index < end; ++index)
+                    field.Set(cells[index], 0);
+                continue;
+            }
+            if (v >> field.bits)
+                return Refuse("information value %u at cell %d", v, index);
+            field.Set(cells[index++], v);
+        }
+    }
+    DebugLog("OK\n");
+    return true;
+}
+
+bool GameFile::LoadOther(std::FILE* f) {
+    In in{f};
+    const uint32_t key = templateFlag_ ? 0 : in.U32();
+    DebugLog("LoadOther[%ld]...", FilePos(f));
+    const CityFileHooks& h = TheCityFileHooks;
+    in.Skip(9);
+    DebugLog("TransPathManager...");
+    if (!in.ok || !h.loadPaths(f) || badIndex_)
+        return Refuse("lines and routes");
+    DebugLog("BusPathManager...");
+    in.Skip(11);
+    DebugLog("MapAction...");
+    if (!in.ok || !h.loadCensus(f))
+        return Refuse("census");
+    in.Skip(10);
+    DebugLog("CityLevel...");
+    if (!in.ok || !h.loadLevel(f))
+        return Refuse("city level");
+    in.Skip(11);
+    if (!in.ok)
+        return Refuse("global words missing");
+    MapToolbarState = 0;
+    CityKey = key;
+    // The words are read one by one; a file that ends early keeps the rest as they are.
+    uint32_t words[11];
+    int got = 0;
+    for (; got < 11; ++got) {
+        words[got] = in.U32();
+        if (!in.ok)
+            break;
+    }
+    if (got >= 1)
+        GameDate = MixKey(words[0], key);
+    if (got >= 3) {
+        const auto cx = static_cast<int32_t>(words[1]), cy = static_cast<int32_t>(words[2]);
+        if (cx >= 0 && cy >= 0 && cx < width_ && cy < height_)
+            TheMapView.SetViewCenter(cx, cy);
+        else
+            DebugLog("LoadOther: view centre (%d, %d) outside the map\n", cx, cy);
+    }
+    if (got >= 4)
+        MapView::SetZoomLevel(static_cast<int32_t>(words[3]));
+    if (got >= 5)
+        MapView::SetRotation(static_cast<int32_t>(words[4]));
+    if (got >= 6)
+        MapToolbarState = words[5];
+    if (!templateFlag_) {
+        if (got >= 7) {
+            CursorTipSwitch = words[6] ? 1 : 0;
+            TheCursor.EnableTip(CursorTipSwitch);
+        }
+        for (int i = 0; i < 4 && 7 + i < got; ++i)
+            *CityOptionFlags[i] = static_cast<int32_t>(words[7 + i]);
+    }
+    DebugLog("OK\n");
+    return true;
+}
+
+void GameFile::DropKindless() {
+    if (kindless_.empty())
+        return;
+    auto dropped = [&](uintptr_t word) {
+        return std::find(kindless_.begin(), kindless_.end(), UnitOfWord(word)) != kindless_.end();
+    };
+    for (int i = 0; i < cellCount_; ++i) {
+        _MapUnit& c = TheMapView.cells[i];
+        if (NodeUnitClass* node = NodeOfWord(c.unit)) {
+            std::vector<uintptr_t> held;
+            bool any = false;
+            for (NodeUnitClass* n = node; n; n = n->next) {
+                if (dropped(n->held))
+                    any = true;
+                else
+                    held.push_back(n->held);
+            }
+            if (!any)
+                continue;
+            for (NodeUnitClass* n = node; n;) {
+                NodeUnitClass* next = n->next;
+                delete n;
+                n = next;
+            }
+            c.unit = 0;
+            PutChain(i % width_, i / width_, held);
+        } else if (dropped(c.unit)) {
+            c.unit = 0;
+        }
+    }
+    for (UnitBaseClass* u : kindless_) {
+        DebugLog("LoadGameFile: unit %d at (%d, %d) dropped, its kind is gone\n", u->type, u->x, u->y);
+        for (const CityFileList& list : TheCityFileHooks.lists)
+            if (list.pool && !list.pool->IsFree(u) && list.destroy &&
+                Pool::IndexOf(u) < list.pool->capacity && list.pool->GetAt(Pool::IndexOf(u)) == u) {
+                list.destroy(u);
+                break;
+            }
+    }
+    kindless_.clear();
+}
+
+void GameFile::ReleaseCity() {
+    const CityFileHooks& h = TheCityFileHooks;
+    // Units first, while their cells exist; then the chains, the layouts with their tracks, the tracks.
+    for (int l : {kConnections, kSections, kPorts, kStations, kBuildings, kRailRoads, kTracks}) {
+        const CityFileList& list = h.lists[l];
+        if (!list.pool)
+            continue;
+        if (list.destroy)
+            for (void* p = list.pool->First(); p; p = list.pool->Next())
+                list.destroy(p);
+        if (l == kBuildings)
+            DestroyUnits<NodeUnitClass>(NodeUnitPool);
+    }
+    for (const CityFileList& list : h.lists)
+        if (list.pool)
+            list.pool->Reset();
+    DestroyUnits<NodeUnitClass>(NodeUnitPool);
+    NodeUnitPool.Reset();
+    if (h.releaseCustom)
+        h.releaseCustom();
+    if (h.resetOther)
+        h.resetOther();
+    TheMapView.Release();
 }

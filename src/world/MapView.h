@@ -113,6 +113,24 @@ public:
     // True while ZoomLevel, ZoomDivisor and ViewRotation are values the tables are made for.
     static bool ProjectionValid();
 
+    // Rectangle tools. A rectangle comes as two corner cells in any order; ClipRect orders them so
+    // the first holds the minima and clamps both to the map.
+    void ClipRect(POINT* first, POINT* second) const;
+    void SetTerrainRect(int kind, int x1, int y1, int x2, int y2, int force);
+    void SetLayerRect(int kind, int x1, int y1, int x2, int y2, int sub, int extra);
+    // Zones one cell; land use 0 clears it and 4 claims it for a way.
+    void SetCellInfo(int x, int y, int landUse, int zoneValue);
+    void SetInfoRect(int x1, int y1, int x2, int y2, int landUse, int zoneValue);
+    void ClearCellInfo(int x, int y, int all);
+    void ClearInfoFootprint(UnitBaseClass* unit);
+    // The connected area of a special zone (land use 5 and above) around a cell, as a new 100 x 100
+    // mask the caller frees with delete[]: bit 0x10 marks the area's cells, the area's top-left cell
+    // at column 0, row 0. Fills TheAreaSelection. None for a cell outside or of land use 4 or less.
+    uint8_t* SelectConnectedArea(int x, int y);
+    // Where a bridge of `width` lanes over the water at (x, y) would start and end; both are (x, y)
+    // on land, or when no direction reaches ground inside the map.
+    void FindBridgeSpan(int x, int y, int width, POINT* start, POINT* end) const;
+
     // Terrain object catalogue.
     void LoadSingleUnits();
     int LoadUnitSprites(std::FILE* pack, int kind, int rotation, int count);
@@ -190,6 +208,15 @@ private:
 };
 
 extern MapView TheMapView;
+
+// The last area SelectConnectedArea chose: its size and where its start cell lies in the mask.
+struct AreaSelection {
+    int32_t width;
+    int32_t height;
+    int32_t column;
+    int32_t row;
+};
+extern AreaSelection TheAreaSelection;
 
 // The two dust overlays of the construction grid, one cell each with ten frames in a row; the game
 // screen gives them their sheets ("exptest05.bmp" and "exptest06.bmp") through SetConstructOverlays.

@@ -72,7 +72,7 @@ ShellBuilding::ShellBuilding(BuildingType* innerType, int areaType, int copy) : 
 ShellBuilding::ShellBuilding(std::FILE* file, int, int noResolve) : BuildingType(Shell) {
     if (!Load(file) || noResolve)
         return;
-    inner = static_cast<BuildingType*>(GameFile::IndexToObject(GameFile::kKindList, innerIndex));
+    inner = static_cast<BuildingType*>(TheGameFile.IndexToObject(GameFile::kKind, innerIndex));
     if (inner) {
         XSize = inner->GetXSize(0);
         YSize = inner->GetYSize(0);
@@ -101,7 +101,7 @@ int ShellBuilding::Load(std::FILE* file) {
 
 int ShellBuilding::Save(std::FILE* file) {
     const uint8_t lead[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    const uint16_t i = GameFile::ObjectToIndex(GameFile::kKindList, inner);
+    const uint16_t i = TheGameFile.ObjectToIndex(GameFile::kKind, inner);
     const uint8_t index[2] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)};
     return std::fwrite(lead, 1, 4, file) == 4 && WriteBuildingInfo(file, info) &&
                    std::fwrite(index, 1, 2, file) == 2

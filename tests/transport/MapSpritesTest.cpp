@@ -1,10 +1,10 @@
 // The map sprite table: loaded by name from a pack, shadows thinned, missing slots logged.
 #include "transport/MapSprites.h"
 
-#include "platform/DisplayFixture.h"
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "platform/PackWriter.h"
+#include "support/DisplayFixture.h"
 
 #include <filesystem>
 

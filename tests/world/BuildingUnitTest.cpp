@@ -59,7 +59,7 @@ protected:
     void TearDown() override {
         StartGameSpeed = 0;
         GameDate = 0;
-        GameFile::Clear();
+        TheGameFile.EndRecordTables();
         Census.Reset();
         MapTest::TearDown();
     }
@@ -153,8 +153,7 @@ TEST_F(BuildingUnitTest, TenByteRecordRoundTrip) {
     StubType kindType(2, 3, 200, bt::Info(1, 0, 30, 100, 5));
     StubType customType(1, 1, 200, bt::Info(0, 4, 1, 1, 1), 1);
     kindType.info.type = 6;
-    GameFile::SetList(GameFile::kKindList, {nullptr, nullptr, &kindType});
-    GameFile::SetList(GameFile::kCustomBuildingList, {nullptr, &customType});
+    TheGameFile.UseRecordTables({nullptr, nullptr, &kindType}, {"", "", "Kind"}, {nullptr, &customType});
     auto* unit = new BuildingUnitClass(-2, 300, -1, 3, &kindType, 5);
     unit->state = 0x1FF;
     const std::vector<uint8_t> bytes = Record(unit);
@@ -191,15 +190,14 @@ TEST_F(BuildingUnitTest, TenByteRecordRoundTrip) {
 
 TEST_F(BuildingUnitTest, UnitsWithoutATypeAreNeverDereferenced) {
     StubType known(1, 1, 40, bt::Info(4, 0, 40, 500, 12));
-    GameFile::SetList(GameFile::kKindList, {&known});
-    GameFile::SetKindNames({"Known"});
+    TheGameFile.UseRecordTables({&known}, {"Known"}, {});
     struct Case {
         const char* name;
         std::vector<uint8_t> record;
         const char* logged;
     } cases[] = {
-        {"unknown kind", {1, 0, 1, 0, 0, 0, 0, 5, 0, 0}, "LoadCB Error![33:5 ]\n"},
-        {"none", {1, 0, 1, 0, 0, 0, 0, 0xFF, 0xFF, 0}, "LoadCB Error![33:65535 ]\n"},
+        {"unknown kind", {1, 0, 1, 0, 0, 0, 0, 5, 0, 0}, "LoadCB Error![33:5 ?]\n"},
+        {"none", {1, 0, 1, 0, 0, 0, 0, 0xFF, 0xFF, 0}, "LoadCB Error![33:65535 ?]\n"},
         {"unknown custom", {1, 0, 1, 0, 0, 0, 0x80, 0, 0, 0}, "LoadCB Error![19:0 ]\n"},
         {"cut short", {1, 0, 1}, "LoadBuilding: record cut short\n"},
     };

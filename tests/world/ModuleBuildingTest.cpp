@@ -37,7 +37,7 @@ protected:
             delete f;
         SinkFrameHook = nullptr;
         ConstructGrid::Clear();
-        GameFile::Clear();
+        TheGameFile.EndRecordTables();
         MapTest::TearDown();
     }
     ModuleBuilding* Load(const std::string& name, const std::string& text) {
@@ -324,7 +324,7 @@ TEST_F(ModuleBuildingTest, ShellRecordsFromTheAreaType) {
     EXPECT_EQ(3, copy.info.category);
 
     // The record: i32 -1, the information, the inner type's kind-table index.
-    GameFile::SetList(GameFile::kKindList, {nullptr, &inner});
+    TheGameFile.UseRecordTables({nullptr, &inner}, {"", "Inner"}, {});
     std::FILE* f = std::tmpfile();
     ASSERT_EQ(1, university.Save(f));
     EXPECT_EQ(4 + 74 + 2, std::ftell(f));

@@ -1,5 +1,6 @@
 // Writes the default data set into the folder named on the command line.
 #include "DataSet.h"
+#include "MapTemplates.h"
 #include "StationLayouts.h"
 #include "host/Backend.h"
 #include "host/headless/HeadlessBackend.h"
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     host::SetBackend(std::make_unique<host::HeadlessBackend>());
     try {
         return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) &&
-                       datagen::WriteStationLayouts(argv[1]) && datagen::WriteBuildingCatalogue(argv[1])
+                       datagen::WriteStationLayouts(argv[1]) && datagen::WriteBuildingCatalogue(argv[1]) &&
+                       datagen::WriteMapTemplates(argv[1])
                    ? 0
                    : 1;
     } catch (const std::exception& e) {
