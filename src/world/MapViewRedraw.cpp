@@ -37,6 +37,10 @@ constexpr TagStyle kTagStyles[5] = {
 // The command the game screen answers by rebuilding the on-screen area of the car traffic.
 constexpr uint16_t kTrafficAreaCommand = 21001;
 
+// The walk begins two half-rows above the screen: at the smaller zooms a frame's rounded height can
+// reach a row below its tile, and the top edge of a full redraw must show what a scroll keeps there.
+constexpr int kFirstSlotRow = -2;
+
 RECT Frame(int left, int top, int w, int h) {
     return RECT{left, top, left + w, top + h};
 }
@@ -180,7 +184,7 @@ int MapView::Redraw(int dx, int dy, const RECT* dirty, int notify) {
     LockSurfaceBits(lower, &lowerBits);
     lowerBits.clipMode = RedrawMode;
     const int cols = ScreenClipRect.right / 64 + 1, rows = (ScreenClipRect.bottom / 32) * 2 + 2;
-    PaintWalk(Walk::Full, nullptr, -1, static_cast<int>(cols / ZoomScale), 0,
+    PaintWalk(Walk::Full, nullptr, -1, static_cast<int>(cols / ZoomScale), kFirstSlotRow,
               static_cast<int>(rows / ZoomScale) + 50, &named);
 
     ScrollKeptRect = kEmptyRect;
@@ -236,7 +240,7 @@ int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
     ScrollKeptRect = kEmptyRect;
     LockSurfaceBits(target, &lowerBits);
     const int cols = w / 64 + 1, rows = (h / 32) * 2 + 2;
-    PaintWalk(Walk::Photo, nullptr, -1, static_cast<int>(cols / ZoomScale), 0,
+    PaintWalk(Walk::Photo, nullptr, -1, static_cast<int>(cols / ZoomScale), kFirstSlotRow,
               static_cast<int>(rows / ZoomScale) + 50, nullptr);
     // Filled by the moving units: cars, trains, effects and aircraft drawn over the photo.
     if (MapRedrawSeams.drawMovingUnits) {
