@@ -247,15 +247,23 @@ void KeyedRow(uint8_t* d, const uint8_t* s, int n, uint8_t low, uint8_t span) {
 #ifdef __SSE2__
     const __m128i vLow = _mm_set1_epi8(static_cast<char>(low));
     const __m128i vSpan = _mm_set1_epi8(static_cast<char>(span));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    auto blend = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
         const __m128i t = _mm_sub_epi8(v, vLow);
         // t <= span (unsigned) exactly when min(t, span) == t: those pixels are transparent.
         const __m128i key = _mm_cmpeq_epi8(_mm_min_epu8(t, vSpan), t);
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i out = _mm_or_si128(_mm_and_si128(key, old), _mm_andnot_si128(key, v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at),
+                         _mm_or_si128(_mm_and_si128(key, old), _mm_andnot_si128(key, v)));
+    };
+    for (; i + 64 <= n; i += 64) {
+        blend(i);
+        blend(i + 16);
+        blend(i + 32);
+        blend(i + 48);
     }
+    for (; i + 16 <= n; i += 16)
+        blend(i);
 #endif
     for (; i < n; ++i) {
         const uint8_t v = s[i];

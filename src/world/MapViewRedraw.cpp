@@ -402,6 +402,11 @@ void MapView::DrawTerrainTile(int x, int y, int, int sx, int sy) {
     if (sx >= ScreenClipRect.right || sy >= ScreenClipRect.bottom ||
         sx + TileMetrics.width <= ScreenClipRect.left || sy + TileMetrics.half <= ScreenClipRect.top)
         return;
+    // Nor does one that a scroll kept whole.
+    const RECT& k = ScrollKeptRect;
+    if (RedrawMode == 2 && sx >= k.left && sx + TileMetrics.width - 1 <= k.right && sy >= k.top &&
+        sy + TileMetrics.half - 1 <= k.bottom)
+        return;
     const int variant = c->TerrainVariant();
     FileData* sheet;
     switch (c->TerrainKind()) {
