@@ -228,7 +228,9 @@ HRESULT IDirectDrawSurface::WritableParts(const RECT& dest, std::vector<RECT>& p
 }
 
 HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
-    std::vector<RECT> parts;
+    // Reused from call to call: a redraw makes thousands of small blits.
+    static thread_local std::vector<RECT> parts;
+    parts.clear();
     if (HRESULT hr = WritableParts(dest, parts); FAILED(hr))
         return hr;
     for (const RECT& r : parts)
@@ -287,7 +289,9 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
     if (!InsideSurface(from, src->width_, src->height_))
         return DDERR_INVALIDRECT;
 
-    std::vector<RECT> parts;
+    // Reused from call to call: a redraw makes thousands of small blits.
+    static thread_local std::vector<RECT> parts;
+    parts.clear();
     if (HRESULT hr = WritableParts(dest, parts); FAILED(hr))
         return hr;
 
