@@ -187,8 +187,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     reporter.GetOutputStream() << "\n";
     reporter.PrintRatio("BltFast/memcpy", "BM_BltFast_1024x768", "BM_Memcpy_1024x768", 1.5);
-    reporter.PrintRatio("BltFastKey/memcpy", "BM_BltFastKey_1024x768", "BM_Memcpy_1024x768", 4.0);
+    reporter.PrintRatio("BltFastKey/memcpy", "BM_BltFastKey_1024x768", "BM_Memcpy_1024x768", 1.5);
     reporter.PrintRatio("Present/memcpy32", "BM_Present_1024x768", "BM_Memcpy32_1024x768", 3.0);
+    reporter.PrintRatio("RedrawFull/memcpy", "BM_Redraw_Full_800x600", "BM_Memcpy_800x600", 15.0);
+    reporter.PrintRatio("RedrawScroll16/RedrawFull", "BM_Redraw_Scroll16_800x600", "BM_Redraw_Full_800x600",
+                        0.25);
     reporter.PrintRatio("FindPath/Bfs", "BM_FindPath_Ladder5k", "BM_Bfs_Ladder5k", 3.0);
     reporter.PrintRatio("SaveCity/memcpy", "BM_SaveCity_256", "BM_Memcpy_CityCells_256", 30.0);
     reporter.PrintRatio("LoadCity/memcpy", "BM_LoadCity_256", "BM_Memcpy_CityCells_256", 30.0);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -225,7 +228,9 @@ HRESULT IDirectDrawSurface::WritableParts(const RECT& dest, std::vector<RECT>& p
 }
 
 HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
-    std::vector<RECT> parts;
+    // Reused from call to call: a redraw makes thousands of small blits.
+    static thread_local std::vector<RECT> parts;
+    parts.clear();
     if (HRESULT hr = WritableParts(dest, parts); FAILED(hr))
         return hr;
     for (const RECT& r : parts)
@@ -234,6 +239,41 @@ HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
     AfterWrite();
     return DD_OK;
 }
+
+namespace {
+
+// One row of a keyed copy: a source pixel whose index lies in [low, low + span] leaves the destination
+// as it is. Sixteen pixels at a time with SSE2 where the machine has it, else plain branch-free code.
+void KeyedRow(uint8_t* d, const uint8_t* s, int n, uint8_t low, uint8_t span) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i vLow = _mm_set1_epi8(static_cast<char>(low));
+    const __m128i vSpan = _mm_set1_epi8(static_cast<char>(span));
+    auto blend = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        const __m128i t = _mm_sub_epi8(v, vLow);
+        // t <= span (unsigned) exactly when min(t, span) == t: those pixels are transparent.
+        const __m128i key = _mm_cmpeq_epi8(_mm_min_epu8(t, vSpan), t);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at),
+                         _mm_or_si128(_mm_and_si128(key, old), _mm_andnot_si128(key, v)));
+    };
+    for (; i + 64 <= n; i += 64) {
+        blend(i);
+        blend(i + 16);
+        blend(i + 32);
+        blend(i + 48);
+    }
+    for (; i + 16 <= n; i += 16)
+        blend(i);
+#endif
+    for (; i < n; ++i) {
+        const uint8_t v = s[i];
+        d[i] = static_cast<uint8_t>(v - low) <= span ? d[i] : v;
+    }
+}
+
+} // namespace
 
 HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, const RECT* srcRect,
                                 DWORD flags, const DDBLTFX* fx) {
@@ -249,7 +289,9 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
     if (!InsideSurface(from, src->width_, src->height_))
         return DDERR_INVALIDRECT;
 
-    std::vector<RECT> parts;
+    // Reused from call to call: a redraw makes thousands of small blits.
+    static thread_local std::vector<RECT> parts;
+    parts.clear();
     if (HRESULT hr = WritableParts(dest, parts); FAILED(hr))
         return hr;
 
@@ -300,12 +342,7 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
                 if (!keyed) {
                     std::memcpy(d, s, n);
                 } else {
-                    // Branch-free so that the compiler can vectorise the keyed copy.
-                    const uint8_t span = static_cast<uint8_t>(keyHigh - keyLow);
-                    for (int i = 0; i < n; ++i) {
-                        const uint8_t v = s[i];
-                        d[i] = static_cast<uint8_t>(v - keyLow) <= span ? d[i] : v;
-                    }
+                    KeyedRow(d, s, n, keyLow, static_cast<uint8_t>(keyHigh - keyLow));
                 }
             } else {
                 for (LONG x = r.left; x < r.right; ++x) {

@@ -27,6 +27,8 @@ MapView::~MapView() {
     delete[] cursorMask;
     if (thumbnail)
         thumbnail->Release();
+    if (markerScratch)
+        markerScratch->Release();
 }
 
 void MapView::Release() {

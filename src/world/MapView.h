@@ -12,6 +12,7 @@
 #include <cstdio>
 
 class FileData;
+class GeneralSlot;
 class UnitBaseClass;
 class DUnitBaseClass;
 
@@ -19,6 +20,19 @@ class DUnitBaseClass;
 extern LPDIRECTDRAWCLIPPER MapClipper;
 // The shared blank mask of the catalogue (mask code 9), "Blank.bmp" loaded by the front end.
 extern FileData* BlankMaskSprite;
+
+// A move of the view centre in cells waiting for the next frame's map step; kNoScroll on both axes
+// for none. The frame hands it to MapView::Redraw, which applies it and sets it back.
+constexpr int32_t kNoScroll = -1000;
+extern POINT PendingScroll;
+// 1: every cell is outlined in its land-use colour.
+extern int32_t ZoneMarkFlag;
+// What stands above the ground is kept in the upper surface up to this zoom level.
+constexpr int32_t UpperLayerLimit = 3;
+// The index the upper surface is cleared to. The occlusion test of moving units takes it as "nothing
+// stands here", so a car on open ground is never hidden by the clear colour; every pixel of a sprite
+// drawn onto the upper surface is a keyed blit, so this index never comes from a picture.
+constexpr uint8_t kUpperClearIndex = 0;
 
 // The view offset from the diamond column d0 and half-row d1, and back; the column is taken so that
 // the half-row's parity is never negative, so tiles of odd rows above the centre sit on the lattice.
@@ -152,6 +166,34 @@ public:
     int GetLayerTile(int x, int y) const;
     int GetLayerNeighbourMask(int x, int y) const;
     bool IsLayerSolid(int x, int y) const;
+    // View: centre, scrolling, zoom and rotation. Steps other than +1 and -1 are ignored, as is any
+    // step while the projection state is not one the tables are made for.
+    void MoveViewCenter(int dx, int dy);
+    void EdgeScroll(int direction, int step);
+    void EdgeScrollVector(int direction, int step, int32_t* dx, int32_t* dy) const;
+    // The edge-scroll and rotation distance in cells for the screen width and zoom.
+    static int ScreenCells();
+    int Zoom(int step);
+    int Rotate(int step);
+    int GetGroundHeight(int x, int y, int unused) const;
+    void ClipRect(int32_t* first, int32_t* second) const;
+    int GetObjectScreenPos(int x, int y, RECT* out) const;
+
+    // The map redraw: the whole view, a dirty rectangle, or after a scroll only the exposed strips.
+    int Redraw(int dx, int dy, const RECT* dirty, int notify);
+    // Repaints the cells in front of the cell rectangle inside the screen rectangle (after an effect).
+    int RedrawRect(const RECT* screen, const RECT* cells);
+    // The whole view centred on a cell, rendered into the target (photos).
+    int RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target);
+    void DrawTerrainTile(int x, int y, int index, int sx, int sy);
+    void DrawOverlaySprite(int kind, int tile, int sx, int sy);
+    void DrawZoneOutline(int x, int y, int index);
+    void DrawCellOutline(SurfaceBits* bits, int x, int y, int colour);
+    void DrawMarkers(int x, int y, int height, int value);
+    void DrawUnitNames(const class GeneralSlot& units);
+    // The value an information mode shows for a cell; signedByte15 reads mode 5 as RedrawRect does.
+    static int InfoValue(const _MapUnit& cell, int mode, bool signedByte15);
+
     void SetScrollClipList(int dx, int dy);
     void SetClipRect(const RECT* rect);
     void GetPreservedRect(RECT* out, int dx, int dy) const;
@@ -182,6 +224,26 @@ public:
     int32_t cursorMode = 0;
     uint8_t* cursorMask = nullptr;
     void* cursorObject = nullptr;
+    int32_t InfoViewMode = 0; // 0, or 1..15: an information value of each cell shown as a pillar
+    // The name tags over stations, airports and custom buildings; the game screen sets it with the
+    // option of the same name.
+    int32_t UnitNameFlag = 0;
+    // The font of name tags below zoom level 1 (the front end's tip font); the interface font when none.
+    HFONT tagFont = nullptr;
+
+    // The map sheets of the redraw (master pack entries), loaded by the game screen.
+    struct Sheets {
+        FileData* land = nullptr;      // "land1.bmp": terrain kind 1
+        FileData* field = nullptr;     // "field1.bmp": terrain kind 2
+        FileData* water = nullptr;     // "water1.bmp": terrain kind 3, layer 7
+        FileData* green = nullptr;     // "green3.bmp": layer 3
+        FileData* stone = nullptr;     // "stone.bmp": layers 1 and 2, base
+        FileData* bound = nullptr;     // "bound1.bmp": layer 1, edges
+        FileData* roadTrees = nullptr; // "行道樹3a.bmp": layer 4, overlay kind 1
+        FileData* palms = nullptr;     // "椰子樹.bmp": overlay kind 2
+        FileData* pillar = nullptr;    // "小圓柱01.bmp": information pillar
+        FileData* pillarCap = nullptr; // "小圓柱Mask.bmp": its cap, keyed on 236
+    } sheets;
 
     // The surfaces the cell codes are drawn on; the game screen's map surfaces by default.
     LPDIRECTDRAWSURFACE lowerSurface = nullptr;
@@ -199,6 +261,12 @@ public:
     LPDIRECTDRAWSURFACE Upper() const;
 
 private:
+    enum class Walk { Full, Front, Photo };
+    void PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, class GeneralSlot* named);
+    void PaintCell(Walk walk, int x, int y, int r, int rows, class GeneralSlot* named);
+    void AddNamed(class GeneralSlot* named, uintptr_t word);
+    LPDIRECTDRAWSURFACE markerScratch = nullptr;
+
     int AllocateCells(int w, int h);
     void FinishBuild();
     void ClearCursor();

@@ -1,0 +1,551 @@
+// The map redraw: the painter's walk over the screen slots into the two map surfaces, with its
+// dirty-rectangle and scroll variants, the repaint in front of an effect, the photo render, the
+// information pillars and the name tags.
+#include "host/Random.h"
+#include "platform/Display.h"
+#include "platform/FileData.h"
+#include "platform/GeneralSlot.h"
+#include "platform/MsgPool.h"
+#include "world/ConstructGrid.h"
+#include "world/MapView.h"
+#include "world/NodeUnitClass.h"
+#include "world/RedrawSeams.h"
+#include "world/UnitBaseClass.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+int32_t ZoneMarkFlag = 1;
+
+namespace {
+
+constexpr DWORD kKeyed = DDBLT_KEYSRC | DDBLT_WAIT;
+constexpr RECT kEmptyRect{0, 0, 0, 0};
+
+// Land-use colours of the zone outlines, by land use 0..15.
+constexpr uint8_t kZoneColours[16] = {191, 194, 234, 137, 18,  24,  73,  196,
+                                      177, 19,  16,  236, 225, 237, 237, 237};
+
+// Name tag colours: background, outer frame, inner frame and shadow, text.
+struct TagStyle {
+    uint8_t back, outer, inner, text;
+};
+constexpr TagStyle kTagStyles[5] = {
+    {230, 210, 228, 196}, {236, 19, 32, 143}, {189, 191, 175, 137}, {17, 16, 237, 137}, {87, 91, 55, 137}};
+
+// The command the game screen answers by rebuilding the on-screen area of the car traffic.
+constexpr uint16_t kTrafficAreaCommand = 21001;
+
+// The walk begins two half-rows above the screen: at the smaller zooms a frame's rounded height can
+// reach a row below its tile, and the top edge of a full redraw must show what a scroll keeps there.
+constexpr int kFirstSlotRow = -2;
+
+RECT Frame(int left, int top, int w, int h) {
+    return RECT{left, top, left + w, top + h};
+}
+
+void Sprite(LPDIRECTDRAWSURFACE s, int x, int y, FileData* f, const RECT& r) {
+    DrawFileData(s, x, y, &ScreenClipRect, f, &r, kKeyed);
+}
+
+// Layer 1 always covers the terrain; layers 2, 5, 6 and 7 cover it where they fill the whole cell.
+bool LayerCoversTerrain(const MapView& view, int x, int y, int layer) {
+    if (layer == 1)
+        return true;
+    if (layer == 2 || layer >= 5)
+        return view.GetLayerTile(x, y) == 0;
+    return false;
+}
+
+bool Listed(const GeneralSlot& list, const UnitBaseClass* unit) {
+    return list.Find(unit) >= 0;
+}
+
+// A solid rectangle clipped to the surface, so a tag near the edge still shows its visible part.
+void FillClipped(LPDIRECTDRAWSURFACE s, RECT r, int index) {
+    if (!s)
+        return;
+    RECT bounds;
+    GetSurfaceRect(s, &bounds);
+    if (ClipRect(&r, &bounds))
+        ColorFill(s, index, &r);
+}
+
+void Frame1(LPDIRECTDRAWSURFACE s, const RECT& r, int index) {
+    FillClipped(s, RECT{r.left, r.top, r.right, r.top + 1}, index);
+    FillClipped(s, RECT{r.left, r.bottom - 1, r.right, r.bottom}, index);
+    FillClipped(s, RECT{r.left, r.top, r.left + 1, r.bottom}, index);
+    FillClipped(s, RECT{r.right - 1, r.top, r.right, r.bottom}, index);
+}
+
+bool FrontOf(const RECT& c, int x, int y) {
+    switch (ViewRotation) {
+    case 0:
+        return x < c.left || y > c.bottom;
+    case 1:
+        return x > c.right || y > c.bottom;
+    case 2:
+        return x > c.right || y < c.top;
+    default:
+        return x < c.left || y < c.top;
+    }
+}
+
+// The clipper of a partial redraw, attached to both map surfaces while it runs.
+bool AttachClipper(LPDIRECTDRAWSURFACE lower, LPDIRECTDRAWSURFACE upper) {
+    if (!MapClipper && DirectDrawObject)
+        DirectDrawObject->CreateClipper(0, &MapClipper, nullptr);
+    if (!MapClipper)
+        return false;
+    if (lower)
+        lower->SetClipper(MapClipper);
+    if (upper)
+        upper->SetClipper(MapClipper);
+    return true;
+}
+
+void DetachClipper(LPDIRECTDRAWSURFACE lower, LPDIRECTDRAWSURFACE upper) {
+    if (lower)
+        lower->SetClipper(nullptr);
+    if (upper)
+        upper->SetClipper(nullptr);
+}
+
+} // namespace
+
+int MapView::InfoValue(const _MapUnit& c, int mode, bool signedByte15) {
+    const int w0 = c.Word(0), w12 = c.Word(12), w14 = c.Word(14), w16 = c.Word(16), w20 = c.Word(20);
+    switch (mode) {
+    case 1:
+        return (w12 & 3) * 5;
+    case 2:
+        return (w12 >> 2) & 63;
+    case 3:
+        return (w12 & 0xFF00) >= 1 && (w12 & 0xFF00) <= 0x3FF ? 1 : w12 >> 10;
+    case 4:
+        return (w14 & 0xFF) >= 1 && (w14 & 0xFF) <= 3 ? 1 : (w14 >> 2) & 63;
+    case 5:
+        return signedByte15 ? static_cast<int8_t>(c.At(15)) : (w0 >> 7) & 7;
+    case 6:
+        return (w16 & 0xFF) >= 1 && (w16 & 0xFF) <= 3 ? 1 : (w16 >> 2) & 63;
+    case 7:
+        return ((w16 >> 8) & 15) * 4;
+    case 8:
+        return (w16 >> 12) * 4;
+    default:
+        return mode >= 9 && mode <= 15 ? (w20 >> 8 >> (mode - 8)) & 1 : 0;
+    }
+}
+
+int MapView::Redraw(int dx, int dy, const RECT* dirty, int notify) {
+    GeneralSlot named(20, 10);
+    if (dx == kNoScroll && dy == kNoScroll)
+        return 0;
+    if (!ProjectionValid())
+        return 0; // a zoom or rotation the tables are not made for: nothing is divided or indexed
+    LPDIRECTDRAWSURFACE lower = Lower(), upper = Upper();
+    if (!lower)
+        return 0;
+    RedrawMode = 0;
+    ScrollKeptRect = kEmptyRect;
+    if (dx != 0 || dy != 0) {
+        POINT shift;
+        ViewOffsetToScreen(scrollX, scrollY, &shift);
+        const int w = ScreenClipRect.right - ScreenClipRect.left,
+                  h = ScreenClipRect.bottom - ScreenClipRect.top;
+        // A shift of nothing, or of the whole screen, keeps no picture: the view is painted anew.
+        if ((shift.x != 0 || shift.y != 0) && std::abs(shift.x) < w && std::abs(shift.y) < h &&
+            AttachClipper(lower, upper)) {
+            ScrollSurface(lower, shift.x, shift.y);
+            ScrollSurface(upper, shift.x, shift.y);
+            SetScrollClipList(shift.x, shift.y);
+            RECT kept;
+            GetPreservedRect(&kept, shift.x, shift.y);
+            // Stored with inclusive edges, as the pixel routines test it: the column and row just past
+            // the kept picture belong to the exposed strips.
+            ScrollKeptRect = RECT{kept.left, kept.top, kept.right - 1, kept.bottom - 1};
+            RedrawMode = 2;
+        }
+    }
+    if (dirty) {
+        if (!AttachClipper(lower, upper))
+            return 0;
+        RedrawClipRect = *dirty;
+        ScrollKeptRect = kEmptyRect;
+        SetClipRect(dirty);
+        RedrawMode = 1;
+    }
+    ColorFill(upper, kUpperClearIndex, nullptr);
+    ColorFill(lower, 0, nullptr);
+    MoveViewCenter(dx, dy);
+    PendingScroll = POINT{kNoScroll, kNoScroll};
+
+    LockSurfaceBits(lower, &lowerBits);
+    lowerBits.clipMode = RedrawMode;
+    const int cols = ScreenClipRect.right / 64 + 1, rows = (ScreenClipRect.bottom / 32) * 2 + 2;
+    PaintWalk(Walk::Full, nullptr, -1, static_cast<int>(cols / ZoomScale), kFirstSlotRow,
+              static_cast<int>(rows / ZoomScale) + 50, &named);
+
+    ScrollKeptRect = kEmptyRect;
+    RedrawMode = 0;
+    lowerBits.clipMode = 0;
+    DetachClipper(lower, upper);
+    DrawUnitNames(named);
+    if (!dirty && notify == 1)
+        TheMsgPool.Send(1024, nullptr, nullptr, kTrafficAreaCommand, 1);
+    return 1;
+}
+
+int MapView::RedrawRect(const RECT* screen, const RECT* cellRect) {
+    if (!screen || !cellRect || !ProjectionValid())
+        return 1;
+    LPDIRECTDRAWSURFACE lower = Lower(), upper = Upper();
+    if (!lower)
+        return 1;
+    const int tw = static_cast<int>(64 * ZoomScale), th = static_cast<int>(16 * ZoomScale);
+    const int c0 = screen->left / tw, r0 = screen->top / th;
+    // The repaint stays inside the effect's rectangle.
+    if (AttachClipper(lower, upper)) {
+        RedrawClipRect = *screen;
+        SetClipRect(screen);
+        RedrawMode = 1;
+    }
+    PaintWalk(Walk::Front, cellRect, c0, c0 + (screen->right - screen->left) / tw + 1, r0,
+              r0 + (screen->bottom - screen->top) / th + 50, nullptr);
+    RedrawMode = 0;
+    DetachClipper(lower, upper);
+    return 1;
+}
+
+int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
+    if (!target || !ProjectionValid())
+        return 0;
+    int w, h;
+    GetSurfaceSize(target, &w, &h);
+    LPDIRECTDRAWSURFACE scratch = CreateOffscreenSurface(w, h, 0, DDSCAPS_SYSTEMMEMORY);
+    if (!scratch)
+        return 0;
+    LPDIRECTDRAWSURFACE savedLower = lowerSurface, savedUpper = upperSurface;
+    const RECT savedClip = ScreenClipRect;
+    const int savedX = centerX, savedY = centerY;
+    const SurfaceBits savedBits = lowerBits;
+    lowerSurface = target;
+    upperSurface = scratch;
+    SetViewCenter(x, y);
+    ColorFill(target, 0, nullptr);
+    ColorFill(scratch, kUpperClearIndex, nullptr);
+    ScreenClipRect = RECT{0, 0, w, h};
+    RedrawMode = 0;
+    ScrollKeptRect = kEmptyRect;
+    LockSurfaceBits(target, &lowerBits);
+    const int cols = w / 64 + 1, rows = (h / 32) * 2 + 2;
+    PaintWalk(Walk::Photo, nullptr, -1, static_cast<int>(cols / ZoomScale), kFirstSlotRow,
+              static_cast<int>(rows / ZoomScale) + 50, nullptr);
+    // Filled by the moving units: cars, trains, effects and aircraft drawn over the photo.
+    if (MapRedrawSeams.drawMovingUnits) {
+        LPDIRECTDRAWSURFACE back = BackBuffer;
+        BackBuffer = target;
+        MapRedrawSeams.drawMovingUnits(target);
+        BackBuffer = back;
+    }
+    scratch->Release();
+    lowerSurface = savedLower;
+    upperSurface = savedUpper;
+    lowerBits = savedBits;
+    ScreenClipRect = savedClip;
+    SetViewCenter(savedX, savedY);
+    return 1;
+}
+
+void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, GeneralSlot* named) {
+    const int rows = (ScreenClipRect.bottom / 32) * 2 + 2;
+    const int markRows = static_cast<int>(rows / ZoomScale);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            int x, y;
+            SlotToCell(c, r, &x, &y);
+            if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1)
+                continue;
+            if (walk == Walk::Front && !FrontOf(*cellRect, x, y))
+                continue;
+            PaintCell(walk, x, y, r, markRows, named);
+        }
+}
+
+void MapView::PaintCell(Walk walk, int x, int y, int r, int markRows, GeneralSlot* named) {
+    const int index = y * width + x;
+    const _MapUnit& c = cells[index];
+    const int h = c.Height();
+    POINT pt;
+    CellToScreen(x, y, h, &pt, -1);
+    const uintptr_t word = c.unit;
+    const int kind = UnitKind(word);
+    if (walk == Walk::Full && RedrawMode == 1) {
+        const int span = 64 / ZoomDivisor, margin = 32 / ZoomDivisor;
+        const RECT& d = RedrawClipRect;
+        if (pt.x >= d.right + margin || pt.x + span <= d.left - margin)
+            return;
+        if ((pt.x >= d.right || pt.x + span <= d.left) && kind != 1)
+            return; // only a unit, which may reach wider than its cell, is drawn from the margins
+    }
+    const bool ground = walk != Walk::Front;
+    const int layer = c.LayerValue();
+    if (ground && !LayerCoversTerrain(*this, x, y, layer))
+        DrawTerrainTile(x, y, index, pt.x, pt.y);
+    UnitBaseClass* unit = UnitOfWord(word);
+    const int t = layer != 0 ? GetLayerTile(x, y) : 0;
+    bool tree = false;
+    switch (layer) {
+    case 1:
+        if (ground) {
+            Sprite(Lower(), pt.x, pt.y, sheets.stone, Frame(0, (c.LayerSub() & 7) * 32, 64, 32));
+            if (t != 0)
+                Sprite(Lower(), pt.x, pt.y, sheets.bound, Frame((t / 8) * 64, (t % 8) * 32, 64, 32));
+        }
+        if ((t != 0 || !ground) && (kind == 0 || (unit && unit->CanShareCell(x, y, -1) == 1)))
+            DrawOverlaySprite(c.LayerSub() >> 3, t, pt.x, pt.y);
+        break;
+    case 2:
+        if (ground && t == 0)
+            Sprite(Lower(), pt.x, pt.y, sheets.stone, Frame(0, (c.LayerSub() & 7) * 32, 64, 32));
+        break;
+    case 3:
+        if (kind == 0 || (unit && unit->CanShareCell(x, y, -1) != 0)) {
+            const int v = c.LayerSub();
+            const RECT src = Frame((v / 4) * 64, (v % 4) * 58, 64, 58);
+            const int sy = pt.y - static_cast<int>(26 * ZoomScale);
+            Sprite(Lower(), pt.x, sy, sheets.green, src);
+            if (walk != Walk::Front)
+                Sprite(Upper(), pt.x, sy, sheets.green, src);
+            tree = true;
+        }
+        break;
+    case 4:
+        if (ground && kind == 0 && t != 0)
+            Sprite(Lower(), pt.x, pt.y - static_cast<int>(18 * ZoomScale), sheets.roadTrees,
+                   Frame((t / 8) * 64, (t % 8) * 50, 64, 50));
+        break;
+    case 7:
+        if (ground)
+            Sprite(Lower(), pt.x, pt.y, sheets.water, Frame((t / 8) * 64, (t % 8) * 32, 64, 32));
+        break;
+    default:
+        break;
+    }
+    if (ground && ZoneMarkFlag == 1 && !tree && r <= markRows)
+        DrawZoneOutline(x, y, index);
+    if (walk != Walk::Photo && InfoViewMode > 0 && NeedsObjectPass(word, c.LandUse(), c.TerrainKind())) {
+        // The pillar stands in for the cell's object.
+        const int value = InfoValue(c, InfoViewMode, walk == Walk::Front);
+        if (value > 0)
+            DrawMarkers(x, y, h, value);
+        return;
+    }
+    if (kind == 2) {
+        if (walk != Walk::Front)
+            DrawCode(x, y, h, word, 0);
+        else if ((word & 0xC000) == 0)
+            DrawSingleUnit(x, y, h, static_cast<int>(word & 0xFFF), static_cast<int>((word >> 12) & 3), 0, 0,
+                           0);
+        return;
+    }
+    if (!unit)
+        return;
+    if (walk == Walk::Full && ConstructGrid::Lookup(x, y)) {
+        POINT ground0;
+        CellToScreen(x, y, 0, &ground0, -1);
+        Sprite(Lower(), ground0.x, ground0.y - static_cast<int>(10 * ZoomScale), ruinSprite,
+               Frame(0, (host::rand() % 6 + 9) * 42, 64, 42));
+    }
+    // Ways, buildings, stations and ports draw themselves: each of their classes fills Draw.
+    unit->Draw(x, y, h);
+    if (walk != Walk::Front)
+        DrawConstructCell(x, y);
+    if (walk == Walk::Full && UnitNameFlag == 1 && named)
+        AddNamed(named, word);
+}
+
+void MapView::AddNamed(GeneralSlot* named, uintptr_t word) {
+    UnitBaseClass* unit = UnitOfWord(word);
+    if (!unit)
+        return;
+    switch (unit->type) {
+    case UnitBaseClass::Station:
+    case UnitBaseClass::Port:
+        if (!Listed(*named, unit))
+            named->Add(unit);
+        break;
+    case UnitBaseClass::Building:
+        if (MapRedrawSeams.isCustomBuilding && MapRedrawSeams.isCustomBuilding(unit) == 1 &&
+            !Listed(*named, unit))
+            named->Add(unit);
+        break;
+    case UnitBaseClass::Node:
+        for (NodeUnitClass* n = static_cast<NodeUnitClass*>(unit); n; n = n->next)
+            if (UnitBaseClass* held = UnitOfWord(n->held);
+                held && held->type == UnitBaseClass::Station && !Listed(*named, held)) {
+                named->Add(held);
+                break;
+            }
+        break;
+    default:
+        break;
+    }
+}
+
+void MapView::DrawTerrainTile(int x, int y, int, int sx, int sy) {
+    const _MapUnit* c = Cell(x, y);
+    if (!c)
+        return;
+    // A tile wholly off the screen costs no auto-tile look-up.
+    if (sx >= ScreenClipRect.right || sy >= ScreenClipRect.bottom ||
+        sx + TileMetrics.width <= ScreenClipRect.left || sy + TileMetrics.half <= ScreenClipRect.top)
+        return;
+    // Nor does one that a scroll kept whole.
+    const RECT& k = ScrollKeptRect;
+    if (RedrawMode == 2 && sx >= k.left && sx + TileMetrics.width - 1 <= k.right && sy >= k.top &&
+        sy + TileMetrics.half - 1 <= k.bottom)
+        return;
+    const int variant = c->TerrainVariant();
+    FileData* sheet;
+    switch (c->TerrainKind()) {
+    case 1:
+        Sprite(Lower(), sx, sy, sheets.land, Frame(0, variant * 32, 64, 32));
+        return;
+    case 2:
+        sheet = sheets.field;
+        break;
+    case 3:
+        sheet = sheets.water;
+        break;
+    default:
+        return;
+    }
+    const int t = GetTerrainTile(x, y, 0);
+    const RECT src = t == 0 ? Frame(0, variant * 32, 64, 32) : Frame((t / 8 + 1) * 64, (t % 8) * 32, 64, 32);
+    Sprite(Lower(), sx, sy, sheet, src);
+}
+
+void MapView::DrawOverlaySprite(int kind, int tile, int sx, int sy) {
+    FileData* sheet = kind == 1 ? sheets.roadTrees : (kind == 2 ? sheets.palms : nullptr);
+    if (!sheet)
+        return;
+    const RECT src = Frame((tile / 8) * 64, (tile % 8) * 50, 64, 50);
+    const int y = sy - static_cast<int>(18 * ZoomScale);
+    Sprite(Lower(), sx, y, sheet, src);
+    Sprite(Upper(), sx, y, sheet, src);
+}
+
+void MapView::DrawZoneOutline(int x, int y, int) {
+    const _MapUnit* c = Cell(x, y);
+    if (c)
+        DrawCellOutline(nullptr, x, y, kZoneColours[c->LandUse()]);
+}
+
+void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
+    const _MapUnit* c = Cell(x, y);
+    if (!c)
+        return;
+    static constexpr int kCorners[4] = {0, 3, 1, 2};
+    int32_t points[8];
+    bool allKept = true;
+    const RECT& k = ScrollKeptRect;
+    for (int i = 0; i < 4; ++i) {
+        POINT p;
+        CellToScreen(x, y, c->Height(), &p, kCorners[i]);
+        points[2 * i] = p.x;
+        points[2 * i + 1] = p.y;
+        allKept = allKept && p.x >= k.left && p.x <= k.right && p.y >= k.top && p.y <= k.bottom;
+    }
+    if (allKept)
+        return;
+    if (!bits) {
+        bits = &lowerBits;
+        bits->clipMode = RedrawMode;
+    }
+    DrawTriangle(bits, points, 4, colour);
+}
+
+void MapView::DrawMarkers(int x, int y, int height, int value) {
+    FileData* pillar = sheets.pillar;
+    FileData* cap = sheets.pillarCap;
+    if (!pillar || !cap)
+        return; // without the pillar pictures no pillar is drawn
+    LPDIRECTDRAWSURFACE ps = pillar->surfaces[ZoomLevel - 1], cs = cap->surfaces[ZoomLevel - 1];
+    if (!ps || !cs)
+        return;
+    const int n = std::min(pillar->height + value - 256, pillar->height);
+    if (n <= 0)
+        return;
+    int sw = 0, sh = 0;
+    if (markerScratch)
+        GetSurfaceSize(markerScratch, &sw, &sh);
+    if (sw < pillar->width || sh < pillar->height) {
+        if (markerScratch)
+            markerScratch->Release();
+        markerScratch = CreateOffscreenSurface(pillar->width, pillar->height, 0, DDSCAPS_SYSTEMMEMORY);
+        if (!markerScratch)
+            return;
+        SetColorKey(markerScratch, 0);
+    }
+    const int w = std::min(64, pillar->width) / ZoomDivisor, rows = n / ZoomDivisor;
+    const RECT composed{0, 0, w, rows};
+    ColorFill(markerScratch, 0, nullptr);
+    BltSurface(markerScratch, 0, 0, nullptr, ps, &composed, DDBLT_WAIT, nullptr);
+    const RECT capRect{0, 0, cap->width / ZoomDivisor, cap->height / ZoomDivisor};
+    BltSurface(markerScratch, 0, (n - cap->height) / ZoomDivisor, &composed, cs, &capRect, kKeyed, nullptr);
+    POINT p;
+    CellToScreen(x, y, height, &p, -1);
+    p.y -= static_cast<int>((n - 32) * ZoomScale);
+    if (DrawRedirectTarget) {
+        const RECT full{0, 0, w * ZoomDivisor, rows * ZoomDivisor};
+        BltToEffectSurface(p.x, p.y, markerScratch, &full, kKeyed);
+        return;
+    }
+    BltSurface(Lower(), p.x, p.y, &ScreenClipRect, markerScratch, &composed, kKeyed, &ScrollKeptRect);
+    BltSurface(Upper(), p.x, p.y, &ScreenClipRect, markerScratch, &composed, kKeyed, &ScrollKeptRect);
+}
+
+void MapView::DrawUnitNames(const GeneralSlot& units) {
+    if (UnitNameFlag != 1 || units.count == 0 || !MapRedrawSeams.unitName)
+        return;
+    LPDIRECTDRAWSURFACE lower = Lower(), upper = Upper();
+    HDC dc = nullptr;
+    if (!lower || FAILED(lower->GetDC(&dc)))
+        return;
+    HFONT font = ZoomLevel == 1 || !tagFont ? UiFont : tagFont;
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < units.count; ++i) {
+        auto* unit = static_cast<UnitBaseClass*>(units.data[i]);
+        const char* name = MapRedrawSeams.unitName(unit);
+        if (!name || !*name || std::strcmp(name, "(null)") == 0)
+            continue;
+        int style = 0;
+        if (unit->type == UnitBaseClass::Station && MapRedrawSeams.stationCategory) {
+            const int category = MapRedrawSeams.stationCategory(unit);
+            style = category >= 1 && category <= 4 ? category : 0;
+        }
+        const TagStyle& s = kTagStyles[style];
+        TilePoint16 first{unit->x, unit->y}, last{unit->x, unit->y};
+        unit->GetArea(&first, &last);
+        POINT p;
+        CellToScreen((first.x + last.x) / 2, (first.y + last.y) / 2, 5, &p, -1);
+        const int length = static_cast<int>(std::strlen(name));
+        SIZE extent{0, 0};
+        GetTextExtentPoint32A(dc, name, length, &extent);
+        const RECT box{p.x - 5, p.y - 5, p.x + extent.cx + 5, p.y + extent.cy + 5};
+        FillClipped(lower, box, s.back);
+        FillClipped(upper, box, s.back);
+        Frame1(lower, box, s.outer);
+        Frame1(lower, RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, s.inner);
+        SetTextColor(dc, PaletteIndexToRGB(s.inner));
+        TextOutA(dc, p.x, p.y, name, length);
+        SetTextColor(dc, PaletteIndexToRGB(s.text));
+        TextOutA(dc, p.x - 1, p.y - 1, name, length);
+    }
+    if (oldFont)
+        SelectObject(dc, oldFont);
+    lower->ReleaseDC(dc);
+}

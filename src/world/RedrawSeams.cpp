@@ -1,0 +1,3 @@
+#include "world/RedrawSeams.h"
+
+RedrawSeams MapRedrawSeams;
