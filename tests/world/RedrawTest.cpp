@@ -185,8 +185,8 @@ TEST_F(RedrawTest, ScrollRepaintsOnlyTheExposedStrips) {
             if (static_cast<int>(i) != my * 800 + mx)
                 if (fullLower[i] != scrolledLower[i] || fullUpper[i] != scrolledUpper[i]) {
                     ++differ;
-                    ADD_FAILURE() << "at " << i % 800 << "," << i / 800 << ": full " << int(fullLower[i]) << "/"
-                                  << int(fullUpper[i]) << ", scrolled " << int(scrolledLower[i]) << "/"
+                    ADD_FAILURE() << "at " << i % 800 << "," << i / 800 << ": full " << int(fullLower[i])
+                                  << "/" << int(fullUpper[i]) << ", scrolled " << int(scrolledLower[i]) << "/"
                                   << int(scrolledUpper[i]);
                 }
         EXPECT_EQ(0, differ) << c.level << "/" << c.rotation << "/" << c.direction;
