@@ -5,8 +5,8 @@
 int TestFlag = 0;
 
 int DUnitBaseClass::GetDirection() {
-    return TheDirTanTable.QuantizeDirection(reference[0], reference[1], reference[2], position[0], position[1],
-                                            position[2], GetDirectionCount());
+    return TheDirTanTable.QuantizeDirection(reference[0], reference[1], reference[2], position[0],
+                                            position[1], position[2], GetDirectionCount());
 }
 
 void DUnitBaseClass::GetHalfSize(float* halfLength, float* halfWidth) {

@@ -105,8 +105,8 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     if (!unit)
         return -1;
     POINT pt;
-    TheMapView.WorldToScreen(unit->position[0], unit->position[1], static_cast<float>(static_cast<int>(unit->position[2])),
-                             &pt);
+    TheMapView.WorldToScreen(unit->position[0], unit->position[1],
+                             static_cast<float>(static_cast<int>(unit->position[2])), &pt);
     const int w = Is800x600() ? 800 : 1024, h = Is800x600() ? 600 : 768;
     if (pt.x < -marginX || pt.x > w + marginX || pt.y < -marginY || pt.y > h + marginY)
         return 0;

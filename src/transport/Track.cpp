@@ -848,8 +848,8 @@ __attribute__((always_inline)) inline int Track::BeginSearch(const Track* target
             const auto* train = static_cast<const TrainDUnitClass*>(n->value);
             if (train && train->line == line) {
                 const int other = 1 - end;
-                *result =
-                    -static_cast<int32_t>(std::fabs(x[other] - train->position[0]) + std::fabs(y[other] - train->position[1]));
+                *result = -static_cast<int32_t>(std::fabs(x[other] - train->position[0]) +
+                                                std::fabs(y[other] - train->position[1]));
                 cache[end] = *result;
                 return 1;
             }

@@ -1,8 +1,8 @@
 #include "transport/TrainBaseClass.h"
 
 #include "host/FileSystem.h"
-#include "host/Win32.h"
 #include "host/Random.h"
+#include "host/Win32.h"
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
 #include "platform/Draw.h"
@@ -83,9 +83,9 @@ struct Reader {
 };
 
 bool ValidCounts(const TrainSheet& s) {
-    return DirTanTable::IsDirectionCount(s.directions) && (s.extra == 0 || (s.extra >= 8 && s.extra <= kMaxExtra)) &&
-           s.p >= 1 && s.q >= 1 && s.r >= 1 && s.p <= s.directions && s.q <= s.directions && s.r <= s.directions &&
-           s.width >= 1 && s.length >= 1;
+    return DirTanTable::IsDirectionCount(s.directions) &&
+           (s.extra == 0 || (s.extra >= 8 && s.extra <= kMaxExtra)) && s.p >= 1 && s.q >= 1 && s.r >= 1 &&
+           s.p <= s.directions && s.q <= s.directions && s.r <= s.directions && s.width >= 1 && s.length >= 1;
 }
 
 void FreeSheet(TrainSheet& s) {
@@ -114,8 +114,9 @@ bool ReadSheet(Reader& in, TrainSheet& s) {
     if (in.failed)
         return false;
     if (!ValidCounts(s)) {
-        DebugLog("ERROR:: TrainBaseClass::Load(%s) counts n=%d e=%d p=%d q=%d r=%d width=%d length=%d refused\n",
-                 in.path, s.directions, s.extra, s.p, s.q, s.r, s.width, s.length);
+        DebugLog(
+            "ERROR:: TrainBaseClass::Load(%s) counts n=%d e=%d p=%d q=%d r=%d width=%d length=%d refused\n",
+            in.path, s.directions, s.extra, s.p, s.q, s.r, s.width, s.length);
         in.failed = true;
         return false;
     }
@@ -322,8 +323,8 @@ int TrainBaseClass::PictureIndex(const float* reference, const float* position, 
     return pic;
 }
 
-void TrainBaseClass::Draw(int sx, int sy, const float* reference, const float* position, int carriage, int low,
-                          int high) {
+void TrainBaseClass::Draw(int sx, int sy, const float* reference, const float* position, int carriage,
+                          int low, int high) {
     const TrainSheet& s = Sheet(carriage);
     if (!s.sheet)
         return;

@@ -12,7 +12,7 @@ struct SoundRecord;
 // The picture sheet of an engine or a carriage: pictures stacked top to bottom.
 struct TrainSheet {
     FileData* sheet = nullptr;
-    int16_t* starts = nullptr; // e + p + 1
+    int16_t* starts = nullptr;   // e + p + 1
     int16_t* xOffsets = nullptr; // e + q
     int16_t* yOffsets = nullptr; // e + r
     int16_t width = 0, length = 0, directions = 0, extra = 0, p = 0, q = 0, r = 0;

@@ -253,7 +253,8 @@ int CarriageDUnitClass::StepOnTracks(float distance) {
         TargetPoint(target);
         const float dE = std::hypot(E[0] - position[0], E[1] - position[1]);
         if (dE > distance) {
-            const float dx = target[0] - position[0], dy = target[1] - position[1], dz = target[2] - position[2];
+            const float dx = target[0] - position[0], dy = target[1] - position[1],
+                        dz = target[2] - position[2];
             const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
             if (d <= distance) {
                 position[0] = target[0], position[1] = target[1], position[2] = target[2];
@@ -327,8 +328,8 @@ int CarriageDUnitClass::FindTrack() {
     }
     Track* found[4];
     int inStation = 0;
-    const int n = TheTrainTrackFinder.tracksAt(position[0], position[1], static_cast<int>(position[2]), found, 4,
-                                               &inStation);
+    const int n = TheTrainTrackFinder.tracksAt(position[0], position[1], static_cast<int>(position[2]), found,
+                                               4, &inStation);
     if (inStation)
         return r;
     for (int i = 0; i < n; ++i)
@@ -354,8 +355,8 @@ int CarriageDUnitClass::MoveOnTrack() {
         return track ? 0 : 3;
     Track* found[4];
     int inStation = 0;
-    const int n = TheTrainTrackFinder.tracksAt(position[0], position[1], static_cast<int>(position[2]), found, 4,
-                                               &inStation);
+    const int n = TheTrainTrackFinder.tracksAt(position[0], position[1], static_cast<int>(position[2]), found,
+                                               4, &inStation);
     if (inStation && track) {
         track->Lock(this);
     } else {

@@ -91,8 +91,8 @@ protected:
 class TrainDUnitClass : public CarriageDUnitClass {
 public:
     TrainDUnitClass() = default;
-    TrainDUnitClass(float x, float y, float z, int heading, int end, int carriages, Track* track, TransPath* line,
-                    TrainBaseClass* kind);
+    TrainDUnitClass(float x, float y, float z, int heading, int end, int carriages, Track* track,
+                    TransPath* line, TrainBaseClass* kind);
     ~TrainDUnitClass() override;
 
     static void* operator new(std::size_t size) noexcept;

@@ -497,8 +497,9 @@ void TransPath::UpdateTrains(TrainBaseClass* k) {
     if (!HasRoomForTrain(e))
         return;
     ++running;
-    auto* train = new TrainDUnitClass(static_cast<float>(static_cast<int>(sx)), static_cast<float>(static_cast<int>(sy)),
-                                      sz, heading, e, static_cast<int>(carriages), t0, this, use);
+    auto* train = new TrainDUnitClass(static_cast<float>(static_cast<int>(sx)),
+                                      static_cast<float>(static_cast<int>(sy)), sz, heading, e,
+                                      static_cast<int>(carriages), t0, this, use);
     if (!train)
         --running;
 }
