@@ -189,5 +189,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BltFastKey/memcpy", "BM_BltFastKey_1024x768", "BM_Memcpy_1024x768", 4.0);
     reporter.PrintRatio("Present/memcpy32", "BM_Present_1024x768", "BM_Memcpy32_1024x768", 3.0);
     reporter.PrintRatio("FindPath/Bfs", "BM_FindPath_Ladder5k", "BM_Bfs_Ladder5k", 3.0);
+    reporter.PrintRatio("StepTrains/Present", "BM_StepTrains_200x8", "BM_Present_1024x768", 1.0);
+    reporter.PrintRatio("DepthSort/Present", "BM_DepthSort_2000", "BM_Present_1024x768", 1.0);
     return 0;
 }
