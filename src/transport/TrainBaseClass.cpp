@@ -236,9 +236,8 @@ bool TrainBaseClass::Read(std::FILE* file, const char* path) {
         in.Bytes(soundName, 32);
         if (in.failed)
             break;
+        // Without a sound device the record is stepped over and the kind is silent.
         k.sounds[i].record = TheSoundCache.LoadFromFile("Sound", soundName, file);
-        if (!k.sounds[i].record)
-            in.Refuse("has a sound record that cannot be read");
         k.sounds[i].minimum = in.I16();
         k.sounds[i].random = in.I16();
         if (k.sounds[i].minimum < 0 || k.sounds[i].random < 0)

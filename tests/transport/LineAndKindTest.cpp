@@ -3,9 +3,11 @@
 
 #include "platform/DisplayFixture.h"
 #include "support/PixelsTestSupport.h"
+#include "support/SoundFixture.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -260,6 +262,48 @@ TEST(DepthSorter, OrderAndPoolsHoldAndTheNearerUnitIsDrawnLater) {
     Stub far(1e6f, 1e6f, &drawn);
     EXPECT_EQ(0, s.Add(&far, 60, 60));
     EXPECT_EQ(s.boxPool.capacity, s.boxPool.freeCount);
+}
+
+} // namespace
+} // namespace traintest
+
+namespace traintest {
+namespace {
+
+// The kinds' sheets become surfaces and their sounds buffers of the headless sound device.
+class GeneratedKindTest : public SoundFixture {
+protected:
+    void SetUp() override {
+        SoundFixture::SetUp();
+        ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
+    }
+    void TearDown() override {
+        ReleaseDirectDraw();
+        SoundFixture::TearDown();
+    }
+};
+
+TEST_F(GeneratedKindTest, EveryGeneratedTrainKindReadsWithAnEmptyLog) {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(ZV_TEST_DATA_DIR) / "DynamicUnit", "DynamicUnit", fs::copy_options::recursive);
+    std::remove("error.lst");
+    int count = 0, bullets = 0;
+    for (const auto& entry : fs::directory_iterator("DynamicUnit")) {
+        if (entry.path().extension() != ".duf")
+            continue;
+        TrainBaseClass kind(entry.path().stem().string().c_str());
+        EXPECT_NE(nullptr, kind.engineSheet.sheet) << entry.path();
+        EXPECT_NE(nullptr, kind.carriageSheet.sheet) << entry.path();
+        EXPECT_EQ(32, kind.GetDirectionCount(1));
+        for (const KindSound& s : kind.sounds)
+            EXPECT_NE(nullptr, s.record) << entry.path();
+        EXPECT_STREQ(entry.path().stem().string().c_str(), kind.name);
+        bullets += kind.trainType == kTrainBullet;
+        ++count;
+    }
+    EXPECT_GE(count, 4);
+    EXPECT_GE(bullets, 1) << "the high-speed lines need a kind of train class 2";
+    EXPECT_FALSE(fs::exists("error.lst")) << pixtest::ReadText("error.lst");
 }
 
 } // namespace
