@@ -195,5 +195,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("FindPath/Bfs", "BM_FindPath_Ladder5k", "BM_Bfs_Ladder5k", 3.0);
     reporter.PrintRatio("SaveCity/memcpy", "BM_SaveCity_256", "BM_Memcpy_CityCells_256", 30.0);
     reporter.PrintRatio("LoadCity/memcpy", "BM_LoadCity_256", "BM_Memcpy_CityCells_256", 30.0);
+    reporter.PrintRatio("StepTrains/Present", "BM_StepTrains_200x8", "BM_Present_1024x768", 1.0);
+    reporter.PrintRatio("DepthSort/Present", "BM_DepthSort_2000", "BM_Present_1024x768", 1.0);
     return 0;
 }

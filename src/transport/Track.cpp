@@ -179,6 +179,7 @@ Track::~Track() {
         if (r->track == this)
             r->track = nullptr;
     }
+    ForgetTrackInTrains(this);
 }
 
 void Track::Clear() {
@@ -773,12 +774,12 @@ int Track::HoldsLock(const TrainDUnitClass* value, int end) const {
     return 0;
 }
 
-int Track::Lock(TrainDUnitClass* train) {
+int Track::Lock(CarriageDUnitClass* train) {
     if (!train)
         return 0;
     TrainDUnitClass* owner = train->GetEngine();
-    const int k = EndAhead(train->refX, train->refY, train->x, train->y);
-    const Track* c = train->engine ? train->engine->track : nullptr;
+    const int k = EndAhead(train->reference[0], train->reference[1], train->position[0], train->position[1]);
+    const Track* c = train->Front() ? train->Front()->track : nullptr;
     const Track* visited[kLockVisitLimit];
     int visitedCount = 0;
     return LockFrom(owner, k, c, visited, &visitedCount);
@@ -846,8 +847,8 @@ __attribute__((always_inline)) inline int Track::BeginSearch(const Track* target
             const auto* train = static_cast<const TrainDUnitClass*>(n->value);
             if (train && train->line == line) {
                 const int other = 1 - end;
-                *result =
-                    -static_cast<int32_t>(std::fabs(x[other] - train->x) + std::fabs(y[other] - train->y));
+                *result = -static_cast<int32_t>(std::fabs(x[other] - train->position[0]) +
+                                                std::fabs(y[other] - train->position[1]));
                 cache[end] = *result;
                 return 1;
             }

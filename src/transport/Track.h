@@ -13,6 +13,7 @@
 
 class GeneralSlot;
 class TrackLink;
+class CarriageDUnitClass;
 class TrainDUnitClass;
 class TransPath;
 
@@ -104,7 +105,7 @@ public:
     // The first node with the value is unlinked and deleted; answers whether one was.
     int RemoveLockEntry(const TrainDUnitClass* value, int end);
     int HoldsLock(const TrainDUnitClass* value, int end) const;
-    int Lock(TrainDUnitClass* train);
+    int Lock(CarriageDUnitClass* unit);
     void ReleaseLocks(const TrainDUnitClass* value);
 
     // Length of the shortest way to the target leaving through `end`, kNoWay when there is none; with

@@ -155,7 +155,7 @@ TEST_F(TrackTest, FindPathWithALineStopsAtATrainOfThatLine) {
     TrainDUnitClass train;
     auto* line = reinterpret_cast<TransPath*>(&train); // any address names a line
     train.line = line;
-    train.x = 50;
+    train.position[0] = 50;
     c[2]->AddLockEntry(&train, 0);
     // c0 and c1 are passed (21 each) and the train stands 10 units past c2's end 1.
     EXPECT_EQ(-52, c[0]->FindPath(c[4], 0, line, nullptr, 1));
@@ -166,6 +166,7 @@ TEST_F(TrackTest, FindPathWithALineStopsAtATrainOfThatLine) {
     c[0]->FindPath(c[4], 0, nullptr, nullptr, 1);
     EXPECT_GT(TheTrackSearchCounters.calls, calls);
     c[2]->ReleaseLocks(&train);
+    train.line = nullptr; // the address stood for a line that does not exist
 }
 
 TEST_F(TrackTest, CollectPathListsTheWayAndEndsWhenThereIsNone) {

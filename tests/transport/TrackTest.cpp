@@ -485,7 +485,7 @@ TEST_F(TrackTest, LockRegistersTheEngineUpToTheUnitInFront) {
     TrainDUnitClass engine, carriage;
     carriage.engine = &engine;
     engine.track = c[2];
-    carriage.refX = 5, carriage.x = 10; // moving +x: end 0 lies ahead
+    carriage.reference[0] = 5, carriage.position[0] = 10; // moving +x: end 0 lies ahead
     EXPECT_EQ(1, c[0]->Lock(&carriage));
     EXPECT_TRUE(c[0]->HoldsLock(&engine, 0));
     EXPECT_TRUE(c[1]->HoldsLock(&engine, 0));
@@ -495,7 +495,7 @@ TEST_F(TrackTest, LockRegistersTheEngineUpToTheUnitInFront) {
     EXPECT_EQ(0, c[3]->Lock(&carriage)); // nothing ahead leads there
 
     // The engine itself registers where it stands.
-    engine.refX = 5, engine.x = 10;
+    engine.reference[0] = 5, engine.position[0] = 10;
     EXPECT_EQ(1, c[3]->Lock(&engine));
     EXPECT_TRUE(c[3]->HoldsLock(&engine, 0));
 
@@ -517,7 +517,7 @@ TEST_F(TrackTest, LockOnARingEnds) {
     TrainDUnitClass engine, carriage;
     carriage.engine = &engine;
     engine.track = x;
-    carriage.refX = 0, carriage.x = 1;
+    carriage.reference[0] = 0, carriage.position[0] = 1;
     EXPECT_EQ(1, ring[0]->Lock(&carriage));
     EXPECT_TRUE(ring[0]->HoldsLock(&engine, 0));
     EXPECT_LE(TrackLinkPool.capacity - TrackLinkPool.freeCount, 3u);

@@ -2,6 +2,7 @@
 #include "DataSet.h"
 #include "MapTemplates.h"
 #include "StationLayouts.h"
+#include "TrainKinds.h"
 #include "host/Backend.h"
 #include "host/headless/HeadlessBackend.h"
 #include "world/Buildings.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     try {
         return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) &&
                        datagen::WriteStationLayouts(argv[1]) && datagen::WriteBuildingCatalogue(argv[1]) &&
-                       datagen::WriteMapTemplates(argv[1])
+                       datagen::WriteMapTemplates(argv[1]) && datagen::WriteTrainKinds(argv[1])
                    ? 0
                    : 1;
     } catch (const std::exception& e) {

@@ -1,0 +1,123 @@
+// Trains and the depth sorter, each set against presenting one frame: 200 trains of 8 carriages on
+// twenty looped lines stepped once with drawing off, and 2000 clustered boxes added and resolved.
+#include "transport/DUnitSorter.h"
+#include "transport/MotionConstants.h"
+#include "transport/Track.h"
+#include "transport/TrainBaseClass.h"
+#include "transport/TrainDUnitClass.h"
+#include "transport/TransPath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::map<const void*, Track*> platforms;
+
+Track* PlatformOf(const UnitBaseClass* station, int) {
+    auto it = platforms.find(station);
+    return it == platforms.end() ? nullptr : it->second;
+}
+
+int TrainStation(const UnitBaseClass*) {
+    return 1;
+}
+
+void Join(Track* a, Track* b) {
+    a->AddNext(b);
+    b->AddPrev(a);
+}
+
+void BM_StepTrains_200x8(benchmark::State& state) {
+    SetMotionScale(0.8f);
+    TheStationTrackFinder = {PlatformOf, TrainStation};
+    TrainBaseClass kind;
+    std::vector<Track*> tracks;
+    static int tags[40];
+    for (int loop = 0; loop < 20; ++loop) {
+        const float y0 = loop * 400.0f;
+        const float pts[][2] = {{0, 0},      {300, 0},   {500, 0},   {1000, 0},
+                                {1000, 300}, {500, 300}, {300, 300}, {0, 300}};
+        std::vector<Track*> ring;
+        for (int i = 0; i < 8; ++i) {
+            const auto& a = pts[i];
+            const auto& b = pts[(i + 1) % 8];
+            ring.push_back(new Track(a[0], a[1] + y0, 0, b[0], b[1] + y0, 0,
+                                     i == 1 || i == 5 ? kTrackBerth : kTrackPlain));
+            if (i > 0)
+                Join(ring[i - 1], ring[i]);
+        }
+        Join(ring.back(), ring.front());
+        tracks.insert(tracks.end(), ring.begin(), ring.end());
+        auto* north = reinterpret_cast<UnitBaseClass*>(&tags[2 * loop]);
+        auto* south = reinterpret_cast<UnitBaseClass*>(&tags[2 * loop + 1]);
+        platforms[north] = ring[1];
+        platforms[south] = ring[5];
+        TransPath* line = TheTransPathManager.NewPath(0);
+        line->kind = &kind;
+        line->AddStop(new StopDataClass(north, 1));
+        line->AddStop(new StopDataClass(south, 1));
+        line->carriages = 8;
+        line->trainCount = 10;
+    }
+    auto stepAll = [] {
+        TheDUnitSorter.Clear();
+        for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next()) {
+            auto* t = static_cast<TrainDUnitClass*>(p);
+            if (t->Update() == 3)
+                delete t;
+        }
+    };
+    for (int frame = 0; frame < 40000 && TrainDUnitPool.capacity - TrainDUnitPool.freeCount < 200; ++frame) {
+        if (frame % 6 == 0)
+            TheTransPathManager.UpdateTrains();
+        stepAll();
+    }
+    const uint32_t running = TrainDUnitPool.capacity - TrainDUnitPool.freeCount;
+    for (auto _ : state)
+        stepAll();
+    state.counters["trains"] = running;
+    TheDUnitSorter.Clear();
+    TheTransPathManager.Clear();
+    for (Track* t : tracks)
+        delete t;
+    platforms.clear();
+    TheStationTrackFinder = {nullptr, nullptr};
+}
+BENCHMARK(BM_StepTrains_200x8)->Unit(benchmark::kMicrosecond);
+
+class Box : public DUnitBaseClass {
+public:
+    Box(float x, float y, float heading) {
+        position[0] = x, position[1] = y;
+        reference[0] = x - std::cos(heading), reference[1] = y - std::sin(heading);
+    }
+};
+
+void BM_DepthSort_2000(benchmark::State& state) {
+    std::vector<std::unique_ptr<Box>> boxes;
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / float(1 << 24);
+    };
+    // Eight clusters of 250 units each, a few cells across.
+    for (int c = 0; c < 8; ++c)
+        for (int i = 0; i < 250; ++i)
+            boxes.push_back(
+                std::make_unique<Box>(c * 150.0f + next() * 60, c * 90.0f + next() * 60, next() * 6.28f));
+    for (auto _ : state) {
+        TheDUnitSorter.Clear();
+        for (auto& b : boxes)
+            TheDUnitSorter.Add(b.get(), 100000, 100000);
+        benchmark::DoNotOptimize(TheDUnitSorter.Draw(1, -1, 0));
+    }
+    TheDUnitSorter.Clear();
+}
+BENCHMARK(BM_DepthSort_2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "transport/DUnitSorter.h"
+
+#include "platform/Draw.h"
+#include "transport/DUnitBaseClass.h"
+#include "world/MapView.h"
+#include "world/Projection.h"
+
+#include <cmath>
+#include <new>
+
+DUnitSorter TheDUnitSorter;
+
+namespace {
+
+struct DirectionTables {
+    float sine[32], cosine[32], p[32], q[32];
+    DirectionTables() {
+        const double pi = 3.14159265358979323846;
+        for (int k = 0; k < 32; ++k) {
+            const double t = pi / 2 - k * pi / 32;
+            const double s = std::sin(t), c = std::cos(t);
+            sine[k] = static_cast<float>(s);
+            cosine[k] = static_cast<float>(c);
+            const bool flat = k == 0 || k == 16;
+            double a, b;
+            if (std::fabs(c) >= std::fabs(s)) {
+                a = flat ? 0 : std::tan(t);
+                b = 1;
+            } else {
+                a = 1;
+                b = flat ? 0 : 1 / std::tan(t);
+            }
+            if (b < 0)
+                a = -a, b = -b;
+            p[k] = static_cast<float>(a);
+            q[k] = static_cast<float>(b);
+        }
+    }
+};
+
+const DirectionTables kTables;
+
+SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
+    SorterEdge e;
+    e.a = kTables.p[d];
+    e.b = kTables.q[d];
+    const float s = kTables.sine[d], c = kTables.cosine[d];
+    e.c = -(sx * e.a) - (sy * e.b);
+    if (std::fabs(s) >= std::fabs(c))
+        e.c -= (w / s) * e.a;
+    else
+        e.c -= (w / c) * e.b;
+    e.x0 = sx + u * c + w * s;
+    e.x1 = sx + v * c + w * s;
+    if (e.x0 > e.x1)
+        std::swap(e.x0, e.x1);
+    return e;
+}
+
+// The height on the screen of the line at x; a line without a y term gives the box's own point.
+float YOn(const SorterEdge& e, float x, float fallback) {
+    if (std::fabs(e.b) < 1e-6f)
+        return fallback;
+    return -(e.a * x + e.c) / e.b;
+}
+
+const SorterEdge& EdgeAt(const SorterBox& box, float x) {
+    return x >= box.edge[0].x0 && x < box.edge[0].x1 ? box.edge[0] : box.edge[1];
+}
+
+} // namespace
+
+DUnitSorter::DUnitSorter()
+    : boxPool(kCapacity, sizeof(SorterBox), alignof(SorterBox)),
+      linkPool(kCapacity, sizeof(SorterLink), alignof(SorterLink)) {}
+
+void DUnitSorter::BuildBox(SorterBox* box, DUnitBaseClass* unit) const {
+    int n = unit->GetDirectionCount();
+    if (n < 2)
+        n = 8;
+    int h = unit->GetDirection();
+    if (h < 0 || h >= n)
+        h = 0; // a unit that did not move faces its first heading, never a table index of -1
+    const int D = ((32 / (n / 2)) * h + 8 + 16 * (ViewRotation & 3)) % 64;
+    float hl = 0, hw = 0;
+    unit->GetHalfSize(&hl, &hw);
+    const float scale = ZoomScale > 0 ? ZoomScale : 1.0f;
+    hl *= scale;
+    hw *= scale;
+    const float sx = static_cast<float>(box->sx), sy = static_cast<float>(box->sy);
+    const int d1 = D % 32, d2 = (D + 16) % 32;
+    // Of the two sides of each pair, the one facing the viewer (lower on the screen).
+    auto facing = [&](int d, float u, float v, float w) {
+        SorterEdge e1 = EdgeLine(sx, sy, d, u, v, w), e2 = EdgeLine(sx, sy, d, u, v, -w);
+        const float mid = (e1.x0 + e1.x1) / 2, mid2 = (e2.x0 + e2.x1) / 2;
+        return YOn(e1, mid, sy) >= YOn(e2, mid2, sy) ? e1 : e2;
+    };
+    box->edge[0] = facing(d1, -hl, hl, D > 32 ? -hw : hw);
+    box->edge[1] = facing(d2, -hw, hw, (D - 16 >= 1 && D - 16 <= 31) ? hl : -hl);
+    box->left = std::fmin(box->edge[0].x0, box->edge[1].x0);
+    box->right = std::fmax(box->edge[0].x1, box->edge[1].x1);
+}
+
+int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
+    if (!unit)
+        return -1;
+    POINT pt;
+    TheMapView.WorldToScreen(unit->position[0], unit->position[1],
+                             static_cast<float>(static_cast<int>(unit->position[2])), &pt);
+    const int w = Is800x600() ? 800 : 1024, h = Is800x600() ? 600 : 768;
+    if (pt.x < -marginX || pt.x > w + marginX || pt.y < -marginY || pt.y > h + marginY)
+        return 0;
+    void* boxMemory = boxPool.New();
+    if (!boxMemory)
+        return 0;
+    void* linkMemory = linkPool.New();
+    if (!linkMemory) {
+        boxPool.Delete(boxMemory);
+        return 0;
+    }
+    auto* box = new (boxMemory) SorterBox();
+    box->unit = unit;
+    box->sx = pt.x;
+    box->sy = pt.y;
+    BuildBox(box, unit);
+    box->order = tail ? static_cast<uint16_t>(tail->order + 1) : 0;
+    box->prev = tail;
+    if (tail)
+        tail->next = box;
+    else
+        head = box;
+    tail = box;
+    auto* link = new (linkMemory) SorterLink();
+    link->box = box;
+    SorterLink** at = &xList;
+    while (*at && (*at)->box->left <= box->left)
+        at = &(*at)->next;
+    link->next = *at;
+    *at = link;
+    return 1;
+}
+
+int DUnitSorter::Compare(const SorterBox& a, const SorterBox& b) {
+    float s = 0;
+    if (a.left >= b.left && a.left < b.right) {
+        const float x = a.left;
+        const float y = YOn(EdgeAt(a, x), x, static_cast<float>(a.sy));
+        const SorterEdge& e = EdgeAt(b, x);
+        s = e.a * x + e.b * y + e.c;
+    } else if (b.left > a.left && b.left < a.right) {
+        const float x = b.left;
+        const float y = YOn(EdgeAt(b, x), x, static_cast<float>(b.sy));
+        const SorterEdge& e = EdgeAt(a, x);
+        s = -(e.a * x + e.b * y + e.c);
+    }
+    return s > 0 ? 1 : (s < 0 ? -1 : 0);
+}
+
+void DUnitSorter::Unhook(SorterBox* b) {
+    (b->prev ? b->prev->next : head) = b->next;
+    (b->next ? b->next->prev : tail) = b->prev;
+    b->next = b->prev = nullptr;
+}
+
+void DUnitSorter::InsertAfter(SorterBox* b, SorterBox* where) {
+    b->prev = where;
+    b->next = where->next;
+    (where->next ? where->next->prev : tail) = b;
+    where->next = b;
+}
+
+void DUnitSorter::InsertBefore(SorterBox* b, SorterBox* where) {
+    b->next = where;
+    b->prev = where->prev;
+    (where->prev ? where->prev->next : head) = b;
+    where->prev = b;
+}
+
+void DUnitSorter::Renumber(SorterBox* from) {
+    uint16_t order = from && from->prev ? static_cast<uint16_t>(from->prev->order + 1) : 0;
+    for (SorterBox* b = from; b; b = b->next)
+        b->order = order++;
+}
+
+void DUnitSorter::Resolve() {
+    for (SorterLink* la = xList; la; la = la->next) {
+        SorterBox* a = la->box;
+        for (SorterLink* lb = la->next; lb && lb->box->left <= a->right; lb = lb->next) {
+            SorterBox* b = lb->box;
+            const int answer = Compare(*a, *b);
+            if (answer <= 0 && b->order < a->order) {
+                SorterBox* from = b->next;
+                Unhook(b);
+                InsertAfter(b, a);
+                Renumber(from);
+            } else if (answer == 1 && b->order > a->order) {
+                Unhook(b);
+                InsertBefore(b, a);
+                Renumber(b);
+            }
+        }
+    }
+}
+
+int DUnitSorter::Draw(int resolve, int maxCount, int) {
+    if (resolve == 1)
+        Resolve();
+    int drawn = 0;
+    for (SorterBox* b = head; b && (maxCount < 0 || drawn < maxCount); b = b->next) {
+        b->unit->Draw();
+        ++drawn;
+    }
+    if (clearFlag == 1)
+        Clear();
+    return drawn;
+}
+
+void DUnitSorter::Clear() {
+    for (SorterBox* b = head; b;) {
+        SorterBox* n = b->next;
+        boxPool.Delete(b);
+        b = n;
+    }
+    for (SorterLink* l = xList; l;) {
+        SorterLink* n = l->next;
+        linkPool.Delete(l);
+        l = n;
+    }
+    head = tail = nullptr;
+    xList = nullptr;
+}

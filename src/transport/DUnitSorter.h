@@ -1,0 +1,66 @@
+// Puts the moving units visible in a frame into drawing order: each unit reports itself once per
+// frame, and the draw first repairs the order wherever two units' outlines overlap on the screen, so
+// that nearer units cover farther ones. Boxes and links come from fixed pools.
+#pragma once
+
+#include "platform/Pool.h"
+
+#include <cstdint>
+
+class DUnitBaseClass;
+
+struct SorterEdge {
+    float a = 0, b = 0, c = 0; // a x + b y + c = 0
+    float x0 = 0, x1 = 0;      // the x-range [x0, x1) it covers
+};
+
+struct SorterBox {
+    DUnitBaseClass* unit = nullptr;
+    SorterBox* next = nullptr;
+    SorterBox* prev = nullptr;
+    int32_t sx = 0, sy = 0;
+    SorterEdge edge[2];
+    uint16_t order = 0;
+    float left = 0, right = 0;
+};
+
+struct SorterLink {
+    SorterLink* next = nullptr;
+    SorterBox* box = nullptr;
+};
+
+class DUnitSorter {
+public:
+    static constexpr int kCapacity = 2000;
+
+    DUnitSorter();
+    DUnitSorter(const DUnitSorter&) = delete;
+    DUnitSorter& operator=(const DUnitSorter&) = delete;
+
+    // -1 for no unit; 0 when its screen point lies outside the screen widened by the margins (or the
+    // pools are full); 1 after its box was added.
+    int Add(DUnitBaseClass* unit, int marginX, int marginY);
+    // Repairs the order (resolve 1), then draws the units in order, at most maxCount when that is 0 or
+    // more. Answers how many were drawn.
+    int Draw(int resolve, int maxCount, int debug);
+    void Clear();
+    // 1 when a is in front of b, -1 when behind, 0 when their outlines do not decide.
+    static int Compare(const SorterBox& a, const SorterBox& b);
+    void Resolve();
+
+    uint32_t clearFlag = 0;
+    SorterBox* head = nullptr;
+    SorterBox* tail = nullptr;
+    SorterLink* xList = nullptr;
+    Pool boxPool;
+    Pool linkPool;
+
+private:
+    void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
+    void Unhook(SorterBox* b);
+    void InsertAfter(SorterBox* b, SorterBox* where);
+    void InsertBefore(SorterBox* b, SorterBox* where);
+    void Renumber(SorterBox* from);
+};
+
+extern DUnitSorter TheDUnitSorter;
