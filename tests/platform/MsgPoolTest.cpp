@@ -152,8 +152,9 @@ TEST_F(MsgPoolTest, AllocationFailuresOfThePoolAndTheSlotsAreTheFatalReport) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        if (!IsWindow(MainWindow))
+        if (!IsWindow(MainWindow)) {
             ASSERT_EQ(1, InitWindow(nullptr, SW_SHOW));
+        }
         FatalErrorReported = 0;
         c.fail();
         std::ifstream in("ErrMsg.txt", std::ios::binary);

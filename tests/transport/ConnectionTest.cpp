@@ -74,10 +74,11 @@ TEST_F(ConnectionTest, ARailTerminalCarriesATrackFromTheLevelBeforeToTheLevelAft
     EXPECT_TRUE(high->track->IsLinkedTo(track, 0)); // links are kept both ways
     EXPECT_NE(std::string::npos, Log().find("It is RailRoad!\n"));
     const int tracks = Used(TrackPool);
+    const uintptr_t gone = reinterpret_cast<uintptr_t>(t); // only compared with what cells name
     delete t;
     EXPECT_EQ(tracks - 1, Used(TrackPool));
     EXPECT_FALSE(high->track->IsLinkedTo(track, 0) && TrackPool.IsFree(track));
-    EXPECT_TRUE(CellsNaming(t).empty());
+    EXPECT_TRUE(CellsNamingAddress(gone).empty());
 }
 
 TEST_F(ConnectionTest, EndsAndWidthsByKind) {
@@ -155,8 +156,9 @@ TEST_F(ConnectionTest, ShapesOfAStraightAndADiagonalSection) {
         SectionUnitClass* crossed =
             c.diagonal == 4 ? (c.shareFirst ? Bare(11, 11, 17, 17, 4) : Bare(4, 4, 10, 10, 4)) : nullptr;
         EXPECT_EQ(c.joint, RailJointKind::CalcShape(0, 0, st, crossed ? crossed : dg));
-        if (crossed) // the junction's pairing is no rail joint
+        if (crossed) { // the junction's pairing is no rail joint
             EXPECT_EQ(0, RailJointKind::CalcShape(0, 0, st, dg));
+        }
         delete st;
         delete dg;
         delete crossed;

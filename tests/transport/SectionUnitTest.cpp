@@ -27,8 +27,9 @@ TEST_F(SectionTest, ABuildGivenLastFirstIsStoredFirstLastAndWrittenIntoItsCells)
     EXPECT_EQ(Rect(10, 12, 11, 20), CellsNaming(s));
     for (auto [x, y] : Rect(10, 12, 11, 20))
         EXPECT_EQ(4, TheMapView.Cell(x, y)->LandUse());
+    const uintptr_t gone = reinterpret_cast<uintptr_t>(s); // only compared with what cells name
     delete s;
-    EXPECT_TRUE(CellsNaming(s).empty());
+    EXPECT_TRUE(CellsNamingAddress(gone).empty());
 }
 
 TEST_F(SectionTest, ARailSectionOwnsATrackLaidBetweenItsEnds) {

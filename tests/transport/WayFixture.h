@@ -60,6 +60,12 @@ inline std::vector<std::pair<int, int>> CellsNaming(const UnitBaseClass* unit) {
     return out;
 }
 
+// The same for a unit already deleted, known only by its address.
+inline std::vector<std::pair<int, int>> CellsNamingAddress(uintptr_t address) {
+    asm volatile("" : "+r"(address)); // nothing is read through it: only the value is compared
+    return CellsNaming(reinterpret_cast<const UnitBaseClass*>(address));
+}
+
 // The cells of a rectangle, row by row.
 inline std::vector<std::pair<int, int>> Rect(int x1, int y1, int x2, int y2) {
     std::vector<std::pair<int, int>> out;
@@ -83,9 +89,13 @@ inline std::string DifferentCells(const std::vector<uint8_t>& a, const std::vect
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i]) {
             const size_t cell = i / sizeof(_MapUnit);
-            out += "(" + std::to_string(cell % TheMapView.width) + "," +
-                   std::to_string(cell / TheMapView.width) + ") byte " +
-                   std::to_string(i % sizeof(_MapUnit)) + "; ";
+            out += '(';
+            out += std::to_string(cell % TheMapView.width);
+            out += ',';
+            out += std::to_string(cell / TheMapView.width);
+            out += ") byte ";
+            out += std::to_string(i % sizeof(_MapUnit));
+            out += "; ";
             i = (cell + 1) * sizeof(_MapUnit) - 1;
         }
     return out;

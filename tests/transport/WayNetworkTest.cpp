@@ -110,8 +110,9 @@ TEST_F(WayNetworkTest, ASmallNetworkGivesTheExpectedCellsAndPieces) {
         EXPECT_FALSE(cells.empty());
         for (auto [x, y] : cells) // a unit is named only inside its box
             EXPECT_TRUE(x >= p.x1 && x <= p.x2 && y >= p.y1 && y <= p.y2) << x << "," << y;
-        if (p.dir <= 2) // and straight pieces in every cell of it
+        if (p.dir <= 2) { // and straight pieces in every cell of it
             EXPECT_EQ(Rect(p.x1, p.y1, p.x2, p.y2), cells);
+        }
     }
 
     ConnectionUnitClass* junction = ConnectionAt(20, 20);

@@ -112,16 +112,18 @@ TEST_F(BuildingRenderTest, EveryGeneratedBuildingFileReadsCleanly) {
             EXPECT_EQ(3, i.zone);
             EXPECT_EQ(3, i.grade);
         }
-        if (i.category != 0 && i.category != kCategoryReligion && i.category < kCategoryCivicCentre)
+        if (i.category != 0 && i.category != kCategoryReligion && i.category < kCategoryCivicCentre) {
             EXPECT_GT(i.upkeep, 0);
+        }
         EXPECT_GT(i.cost, 0);
         for (int d = 0; d < 4; ++d) {
             LPDIRECTDRAWSURFACE picture = t->Draw2Surface(d);
             ASSERT_NE(nullptr, picture) << "direction " << d;
             picture->Release();
         }
-        if (t->kind == BuildingType::Split)
+        if (t->kind == BuildingType::Split) {
             EXPECT_GT(t->GetTopHeight(), 0); // rising buildings need a height to rise to
+        }
     }
     EXPECT_EQ(16u, categories.size());
     EXPECT_EQ(3u, formats.size());
@@ -228,7 +230,7 @@ TEST_F(BuildingRenderTest, ContactSheetOfEveryTypeInEveryDirection) {
             const int cx = (n % kColumns) * kCell, cy = (n / kColumns) * (kCell + kLabel);
             const RECT box{cx + 4, cy + kLabel, cx + kCell - 4, cy + kLabel + kCell - 4};
             EXPECT_EQ(1, t->DrawStretched(sheet, &box, d, DDBLT_KEYSRC)) << t->kindName << " " << d;
-            char label[96];
+            char label[160];
             std::snprintf(label, sizeof(label), "%s %s d%d", t->kindName, t->info.name, d);
             TextOutA(dc, cx + 4, cy + 2, label, static_cast<int>(std::strlen(label)));
         }
