@@ -59,6 +59,27 @@ protected:
         FileData* f = TheMapView.GetKindSprite(kind, r);
         return f ? f->height : -1;
     }
+    // The class and module lists of each case loaded over the other files as WriteAll leaves them: the
+    // log names what went wrong, and the check looks at what the catalogue kept.
+    struct ListCase {
+        const char* name;
+        std::string classes, modules;
+        const char* logged;
+        std::function<void()> check;
+    };
+    template <size_t N> void ExpectEachLogged(const ListCase (&cases)[N]) {
+        for (const ListCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            WriteAll();
+            WriteText("SingleUnits/SClass.dat", c.classes);
+            WriteText("Description/Module1.lst", c.modules);
+            std::filesystem::remove("error.lst");
+            TheMapView.LoadSingleUnits();
+            EXPECT_NE(std::string::npos, Log().find(c.logged)) << Log();
+            c.check();
+            TheMapView.ReleaseSingleUnits();
+        }
+    }
     DDSURFACEDESC desc_{};
     FileData* blank_ = nullptr;
 };
@@ -127,14 +148,8 @@ TEST_F(CatalogueTest, VariantTable) {
 }
 
 TEST_F(CatalogueTest, MalformedFilesAreRefusedWithALogLine) {
-    struct Case {
-        const char* name;
-        std::string classes, modules;
-        const char* logged;
-        std::function<void()> check;
-    };
     auto height = [this](int kind, int r) { return Height(kind, r); };
-    const Case cases[] = {
+    const ListCase cases[] = {
         {"truncated class header", "ZORVA CLASS", Modules, "header incomplete",
          [&] { EXPECT_EQ(-1, height(1024, 0)); }},
         {"malformed class record", "ZORVA CLASS LIST 101 X\n4\n1 0 ShopA 1 x 10\n2 1 ShopB 1 1 10\n", Modules,
@@ -163,17 +178,7 @@ TEST_F(CatalogueTest, MalformedFilesAreRefusedWithALogLine) {
         {"truncated module record", Classes, "ZORVA M L 1 E\n1 Lawn 1 1\n", "malformed",
          [&] { EXPECT_EQ(0, TheMapView.loadedCount); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteAll();
-        WriteText("SingleUnits/SClass.dat", c.classes);
-        WriteText("Description/Module1.lst", c.modules);
-        std::filesystem::remove("error.lst");
-        TheMapView.LoadSingleUnits();
-        EXPECT_NE(std::string::npos, Log().find(c.logged)) << Log();
-        c.check();
-        TheMapView.ReleaseSingleUnits();
-    }
+    ExpectEachLogged(cases);
 }
 
 TEST_F(CatalogueTest, MissingFiles) {
@@ -293,18 +298,12 @@ TEST_F(CatalogueTest, EveryPictureHasOneOwner) {
 } // namespace
 
 TEST_F(CatalogueTest, NumbersBeyondTheIntegerRangeAreRefusedNotWrapped) {
-    struct Case {
-        const char* name;
-        std::string classes, modules;
-        const char* logged;
-        std::function<void()> check;
-    };
     auto height = [this](int kind, int r) { return Height(kind, r); };
     auto nearStillLoads = [&] {
         EXPECT_EQ(14, height(1025, 0)); // the pack stayed in step
         EXPECT_EQ(0x0A00 | (1 << 3) | 1, TheMapView.kindFlags[1]);
     };
-    const Case cases[] = {
+    const ListCase cases[] = {
         {"index one below the smallest integer",
          "ZORVA CLASS LIST 101 X\n2\n1 -2147483649 Far 1 1 10\n2 1 Near 1 1 10\n", Modules,
          "record 1 index outside the catalogue", nearStillLoads},
@@ -334,17 +333,7 @@ TEST_F(CatalogueTest, NumbersBeyondTheIntegerRangeAreRefusedNotWrapped) {
         {"rotation code beyond 64 bits", Classes, "ZORVA M L 1 E\n1 Lawn 1 1 1 -99999999999999999999\n",
          "kind 1 rotation 3 code -9223372036854775808 refused", [&] { EXPECT_EQ(40, height(1, 0)); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteAll();
-        WriteText("SingleUnits/SClass.dat", c.classes);
-        WriteText("Description/Module1.lst", c.modules);
-        std::filesystem::remove("error.lst");
-        TheMapView.LoadSingleUnits();
-        EXPECT_NE(std::string::npos, Log().find(c.logged)) << Log();
-        c.check();
-        TheMapView.ReleaseSingleUnits();
-    }
+    ExpectEachLogged(cases);
 }
 
 TEST_F(CatalogueTest, ClassListShorterThanItsHeaderIsLogged) {
@@ -372,14 +361,8 @@ TEST_F(CatalogueTest, ClassListShorterThanItsHeaderIsLogged) {
 }
 
 TEST_F(CatalogueTest, DamageThatWouldLosePicturesSilentlyIsLogged) {
-    struct Case {
-        const char* name;
-        std::string classes, modules;
-        const char* logged;
-        std::function<void()> check;
-    };
     auto height = [this](int kind, int r) { return Height(kind, r); };
-    const Case cases[] = {
+    const ListCase cases[] = {
         {"class index given twice", "ZORVA CLASS LIST 101 X\n2\n1 0 ShopA 1 1 10\n2 0 ShopB 1 1 10\n",
          Modules, "record 2 gives index 0 again",
          [&] {
@@ -398,15 +381,5 @@ TEST_F(CatalogueTest, DamageThatWouldLosePicturesSilentlyIsLogged) {
         {"kinds out of order", Classes, "ZORVA M L 1 E\n2 Wall 1 2 1 2\n1 Lawn 1 1 1 1\n000 E 0 0 0 0\n",
          "kind 1 after kind 2: the list is out of order", [&] { EXPECT_EQ(40, height(2, 0)); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteAll();
-        WriteText("SingleUnits/SClass.dat", c.classes);
-        WriteText("Description/Module1.lst", c.modules);
-        std::filesystem::remove("error.lst");
-        TheMapView.LoadSingleUnits();
-        EXPECT_NE(std::string::npos, Log().find(c.logged)) << Log();
-        c.check();
-        TheMapView.ReleaseSingleUnits();
-    }
+    ExpectEachLogged(cases);
 }
