@@ -51,7 +51,7 @@ bool WayType::ChainIntoCell(int x, int y, UnitBaseClass* unit) {
 
 void WayType::MarkWayCell(int x, int y) {
     if (_MapUnit* c = TheMapView.Cell(x, y))
-        c->At(3) = 4;
+        c->SetZoning(4, 0);
 }
 
 bool WayType::CanMakeTrack() {

@@ -258,7 +258,7 @@ FrontCell FrontCellOf(int anchorX, int anchorY, int w, int h, int cellX, int cel
 
 void MarkPublicCell(_MapUnit* cell) {
     if (cell)
-        cell->At(3) = 4;
+        cell->SetZoning(4, 0);
 }
 
 int ConstructionLayers(int cellHeight, int stage) {

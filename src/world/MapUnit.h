@@ -69,6 +69,9 @@ struct _MapUnit {
     int LayerSub() const { return bytes[2] >> 3; }
     int LandUse() const { return bytes[3] & 15; }
     int ZoneValue() const { return bytes[3] >> 4; }
+    void SetZoning(int landUse, int zoneValue) {
+        bytes[3] = static_cast<uint8_t>((landUse & 15) | ((zoneValue & 15) << 4));
+    }
     uint8_t& Info(int offset) { return At(offset); } // 12..21
     int DevelopState() const { return At(18); }
     int DevelopWait() const { return At(19); }

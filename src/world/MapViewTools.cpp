@@ -101,7 +101,7 @@ void MapView::SetCellInfo(int x, int y, int landUse, int zoneValue) {
             unit->Remove(unit);
         }
     }
-    c->bytes[3] = static_cast<uint8_t>((landUse & 15) | ((zoneValue & 15) << 4));
+    c->SetZoning(landUse, zoneValue);
     c->At(20) = static_cast<uint8_t>((GameDate / 30) % 16);
     if (clearing)
         ClearCellInfo(x, y, 1);
