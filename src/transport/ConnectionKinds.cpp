@@ -2,6 +2,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/Draw.h"
+#include "transport/RailServices.h"
 #include "transport/Track.h"
 #include "transport/WayType.h"
 #include "world/ConnectionUnitClass.h"
@@ -194,14 +195,15 @@ UnitBaseClass* TerminalKind::FindJoint(int x, int y, uint32_t* first, uint32_t* 
     return ExtendJoint(x, y, first, last, kind, s->GetLevel()) ? s : nullptr;
 }
 
-Track* TerminalKind::GetTrackAt(UnitBaseClass* unit, int, int) {
+Track* TerminalKind::GetTrackAt(UnitBaseClass* unit, int x, int y) {
     if (!unit)
         return nullptr;
     if (unit->type == UnitBaseClass::Section)
         return SectionTrack(static_cast<SectionUnitClass*>(unit));
     if (unit->type == UnitBaseClass::Connection)
         return static_cast<ConnectionUnitClass*>(unit)->GetTrack(0);
-    // A station's entry track comes with the station's layout, which station units do not hold yet.
+    if (unit->type == UnitBaseClass::Station)
+        return TheRailServices.stationEntryAt(unit, x, y);
     return nullptr;
 }
 
@@ -617,7 +619,14 @@ void CrossingKind::BuildTracks(ConnectionUnitClass* c, UnitBaseClass* A, UnitBas
 
 int CrossingKind::LinkBeyond(int x, int y, Track* track, float px, float py) {
     UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(x, y));
-    if (!u || u->type != UnitBaseClass::Connection || !track)
+    if (!u || !track)
+        return 0;
+    if (u->type == UnitBaseClass::Station) {
+        Track* entry = TheRailServices.stationEntryAt(u, x, y);
+        Link(track, entry, px, py);
+        return entry ? 1 : 0;
+    }
+    if (u->type != UnitBaseClass::Connection)
         return 0;
     auto* c = static_cast<ConnectionUnitClass*>(u);
     int linked = 0;
