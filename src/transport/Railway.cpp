@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 Railway RailwayInstance;
 HighSpeedRailway HighSpeedRailwayInstance;
@@ -275,6 +276,9 @@ void Railway::TrimStraightEnd(SectionUnitClass* s, bool firstEnd) {
             t->ConnectAt(s->track, WorldX(ex), WorldY(ey), 0.0f);
         return;
     }
+    // The terminal's track is made for the section it is given first.
+    if (!AsSection(higher))
+        std::swap(higher, lower);
     const int newEnd = dir == 1 ? (firstEnd ? s->y : s->y2) : (firstEnd ? s->x : s->x2);
     const int a = firstEnd ? newEnd - n : newEnd + 1;
     const int b = a + n - 1;
