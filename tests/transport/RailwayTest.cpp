@@ -135,6 +135,57 @@ TEST_F(RailwayTest, SectionsLeavingTheMapGetOneEdgeTrackInTheListOfTheirSide) {
     }
 }
 
+TEST_F(RailwayTest, ALineLedOffTheMapAndThenExtendedKeepsItsOneEdgeTrack) {
+    SectionUnitClass* west = Rail(0, 30, 0, 20, 30);
+    ASSERT_NE(nullptr, west);
+    ASSERT_EQ(1, TrackEdgeLists[1]->count);
+    auto* edge = static_cast<Track*>(TrackEdgeLists[1]->data[0]);
+    // The longer line takes the old one in; the edge track now leads off its west end.
+    SectionUnitClass* longer = Rail(21, 30, 0, 40, 30);
+    ASSERT_NE(nullptr, longer);
+    EXPECT_EQ(1, Used(SectionUnitPool));
+    EXPECT_EQ(1, longer->x);
+    EXPECT_EQ(40, longer->x2);
+    EXPECT_EQ(1, EdgeCount());
+    const Track::LinkPair& westEnd = longer->track->LinksAt(0);
+    EXPECT_TRUE(westEnd[0] == edge || westEnd[1] == edge);
+    EXPECT_TRUE(Linked(edge, longer->track));
+    ExpectNoLinkToAFreedTrack();
+}
+
+TEST_F(RailwayTest, OnlyPiecesOfOneWayOnOneLineMerge) {
+    // Two diagonals whose bands touch, and a high-speed railway in line with a railway, stay apart.
+    SectionUnitClass* a = Rail(10, 10, 0, 20, 20);
+    SectionUnitClass* b = Rail(12, 10, 0, 22, 20);
+    SectionUnitClass* fast = Rail(30, 40, 0, 39, 40, &HighSpeedRailwayInstance);
+    SectionUnitClass* slow = Rail(40, 40, 0, 50, 40);
+    for (SectionUnitClass* s : {a, b, fast, slow})
+        ASSERT_NE(nullptr, s);
+    EXPECT_EQ(4, Used(SectionUnitPool));
+    EXPECT_EQ(39, fast->x2);
+    EXPECT_EQ(40, slow->x);
+    // A diagonal in line with another one joins it.
+    SectionUnitClass* on = Rail(21, 21, 0, 25, 25);
+    ASSERT_NE(nullptr, on);
+    EXPECT_EQ(4, Used(SectionUnitPool));
+    EXPECT_EQ(10, on->x);
+    EXPECT_EQ(25, on->x2);
+}
+
+// The rectangles the proximity service was asked to recompute.
+struct ProximityCalls {
+    static inline std::vector<std::vector<int>> calls;
+    static void Record(int kind, int x1, int y1, int x2, int y2) { calls.push_back({kind, x1, y1, x2, y2}); }
+};
+
+TEST_F(RailwayTest, APlacedPieceHasTheProximityOfItsRectangleRecomputed) {
+    ProximityCalls::calls.clear();
+    TheRailServices.calcProximityKind = ProximityCalls::Record;
+    ASSERT_NE(nullptr, Rail(30, 20, 0, 20, 30));
+    ASSERT_FALSE(ProximityCalls::calls.empty());
+    EXPECT_EQ((std::vector<int>{2, 20, 20, 30, 30}), ProximityCalls::calls.back());
+}
+
 TEST_F(RailwayTest, StraightSectionsStayOffTheOuterRowsAndDiagonalsAreClampedIntoTheMap) {
     SectionUnitClass* alongX = Rail(0, 5, 0, 63, 5);
     ASSERT_NE(nullptr, alongX);
