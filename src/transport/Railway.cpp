@@ -185,7 +185,7 @@ void Railway::Queue(int x, int y, SectionUnitClass* unit) {
 }
 
 void Railway::PlaceOnMap(uint32_t, uint32_t, SectionUnitClass* s, SectionUnitClass* mark, uintptr_t) {
-    if (!s)
+    if (!s || !s->track)
         return;
     const bool owner = placingDepth_ == 0;
     if (owner)
@@ -447,7 +447,7 @@ void Railway::LayEdgeTrack(int x, int y, SectionUnitClass* s) {
 
 int Railway::PlaceCell(int x, int y, SectionUnitClass* s, SectionUnitClass* mark) {
     _MapUnit* cell = TheMapView.Cell(x, y);
-    if (!cell || !s)
+    if (!cell || !s || !s->track)
         return 0;
     if (mark == s)
         LayEdgeTrack(x, y, s);
@@ -695,7 +695,6 @@ SectionUnitClass* Railway::LinkAt(int x, int y, SectionUnitClass* s) {
         const bool branchFirst = dir == 2 ? x == c->x : y == c->y;
         if (beyond != branchFirst)
             return nullptr;
-        s->track->GetEndPoint(0, 1, &px, &py, &ph);
         LinkTracks(s->track, c->GetTrack(0), cx, cy);
         if (c->GetEndAt(x, y) == 0)
             LinkTracks(s->track, c->GetTrack(1), cx, cy);

@@ -424,6 +424,50 @@ TEST_F(RailwayTest, AStraightLineRunThroughAJointTurnsItIntoABranchWhenItsCellsA
     ExpectNoLinkToAFreedTrack();
 }
 
+TEST_F(RailwayTest, ASectionLaidAgainBesideAJointPieceIsLinkedToTheTracksThatMeetIt) {
+    // A joint, a branch and a level crossing, each with the section on one side taken away.
+    SectionUnitClass* north = Rail(10, 2, 0, 10, 10);
+    ASSERT_NE(nullptr, north);
+    ASSERT_NE(nullptr, Rail(10, 10, 0, 16, 16));
+    ConnectionUnitClass* joint = ConnectionAt(10, 10);
+    ASSERT_NE(nullptr, joint);
+    ASSERT_NE(nullptr, Rail(30, 20, 0, 50, 20));
+    ASSERT_NE(nullptr, Rail(35, 20, 0, 40, 25));
+    ConnectionUnitClass* branch = ConnectionAt(35, 20);
+    ASSERT_NE(nullptr, branch);
+    ASSERT_EQ(ConnectionKindBase::kRailBranch, branch->KindByte());
+    Road(5, 40, 25, 40, 2);
+    SectionUnitClass* crossed = Rail(15, 30, 0, 15, 50);
+    ASSERT_NE(nullptr, crossed);
+    Railway::MakeLevelCrossings(crossed);
+    ConnectionUnitClass* crossing = ConnectionAt(15, 40);
+    ASSERT_NE(nullptr, crossing);
+    ASSERT_EQ(ConnectionKindBase::kCrossing, crossing->KindByte());
+
+    delete north;
+    delete static_cast<SectionUnitClass*>(UnitOfWord(TheMapView.GetUnit(33, 20)));
+    delete static_cast<SectionUnitClass*>(UnitOfWord(TheMapView.GetUnit(45, 20)));
+    delete crossed; // the part north of the crossing
+    ExpectNoLinkToAFreedTrack();
+    for (ConnectionUnitClass* c : {joint, crossing})
+        EXPECT_EQ(1, static_cast<int>((c->GetTrack(0)->next[0] || c->GetTrack(0)->next[1]) +
+                                      (c->GetTrack(0)->prev[0] || c->GetTrack(0)->prev[1])));
+
+    SectionUnitClass* north2 = Rail(10, 2, 0, 10, 9);
+    SectionUnitClass* west2 = Rail(30, 20, 0, 34, 20);
+    SectionUnitClass* east2 = Rail(37, 20, 0, 50, 20);
+    SectionUnitClass* crossed2 = Rail(15, 30, 0, 15, 39);
+    for (SectionUnitClass* s : {north2, west2, east2, crossed2})
+        ASSERT_NE(nullptr, s);
+    EXPECT_TRUE(Linked(joint->GetTrack(0), north2->track));
+    EXPECT_TRUE(Linked(crossing->GetTrack(0), crossed2->track));
+    // The branch's west side meets both its tracks, its east side only the straight one.
+    EXPECT_TRUE(Linked(branch->GetTrack(0), west2->track));
+    EXPECT_TRUE(Linked(branch->GetTrack(1), west2->track));
+    EXPECT_TRUE(Linked(branch->GetTrack(0), east2->track));
+    EXPECT_FALSE(Linked(branch->GetTrack(1), east2->track));
+}
+
 // A railway that queues every cell it places, the cells it places again included.
 class RequeuingRailway final : public Railway {
 public:
