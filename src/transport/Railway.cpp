@@ -434,8 +434,20 @@ void Railway::LayEdgeTrack(int x, int y, SectionUnitClass* s) {
     // The near end is end 0 on the west and north sides, end 1 on the east and south sides, so that
     // a loaded edge track finds its list by its end 0.
     const bool nearIsEnd0 = list == kWest || list == kNorth;
-    Track* edge = nearIsEnd0 ? new Track(fx, fy, height, nx, ny, height, kTrackEdge)
-                             : new Track(nx, ny, height, fx, fy, height, kTrackEdge);
+    const float e0x = nearIsEnd0 ? nx : fx, e0y = nearIsEnd0 ? ny : fy;
+    const float e1x = nearIsEnd0 ? fx : nx, e1y = nearIsEnd0 ? fy : ny;
+    // An edge track left here by a removed line is taken up again rather than laid twice.
+    if (GeneralSlot* edges = TrackEdgeLists[list])
+        for (int i = 0; i < edges->count; ++i) {
+            auto* old = static_cast<Track*>(edges->data[i]);
+            if (old && !old->next[0] && !old->next[1] && !old->prev[0] && !old->prev[1] && old->x[0] == e0x &&
+                old->y[0] == e0y && old->x[1] == e1x && old->y[1] == e1y) {
+                old->Set(e1x, e1y, height, e0x, e0y, height, kTrackEdge);
+                t->ConnectAt(old, wx, wy, static_cast<float>(height));
+                return;
+            }
+        }
+    Track* edge = new Track(e1x, e1y, height, e0x, e0y, height, kTrackEdge);
     if (!edge) {
         DebugLog("Edge track[%d,%d] no track left\n", x, y);
         return;

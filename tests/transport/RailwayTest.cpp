@@ -45,8 +45,9 @@ protected:
             auto* t = static_cast<Track*>(r);
             for (int end = 0; end < 2; ++end)
                 for (const Track* o : t->LinksAt(end))
-                    if (o)
+                    if (o) {
                         EXPECT_FALSE(TrackPool.IsFree(o)) << "a link to a freed track";
+                    }
         }
     }
     static int EdgeCount() {
@@ -127,8 +128,14 @@ TEST_F(RailwayTest, SectionsLeavingTheMapGetOneEdgeTrackInTheListOfTheirSide) {
             // Placing the same cells again adds none: that end already leads off the map.
             s->way->PlaceOnMap(s->First(), s->Last(), s, s, s->FlagOrTrack());
             EXPECT_EQ(1, EdgeCount());
+            // Removed and laid again, the line takes up the edge track it left behind.
             delete s;
             ExpectNoLinkToAFreedTrack();
+            s = Rail(c.x1, c.y1, level, c.x2, c.y2, c.way);
+            ASSERT_NE(nullptr, s);
+            EXPECT_EQ(1, EdgeCount());
+            EXPECT_TRUE(Linked(s->track, edge));
+            delete s;
             delete edge;
             ASSERT_EQ(0, EdgeCount());
         }
