@@ -925,7 +925,9 @@ void Railway::MakeLevelCrossings(SectionUnitClass* s) {
         SectionUnitClass* here = nullptr;
         const uintptr_t word = TheMapView.GetUnit(x, y);
         for (NodeUnitClass* n = NodeOfWord(word); n; n = n->next) {
-            if (UnitOfWord(n->held) == nullptr && (n->held & 0xC000) == 0x4000)
+            // Only a road crossing the line makes a crossing; one running along it was never allowed.
+            if (UnitOfWord(n->held) == nullptr && (n->held & 0xC000) == 0x4000 &&
+                static_cast<int>((n->held >> 12) & 3) != dir)
                 code = n->held;
             else if (SectionUnitClass* o = AsSection(UnitOfWord(n->held));
                      o && o->way == way && o->GetLevel() == 0)
