@@ -231,17 +231,23 @@ void Railway::PlaceOnMap(uint32_t, uint32_t, SectionUnitClass* s, SectionUnitCla
 
 void Railway::ReplayPending() {
     ++placingDepth_;
-    const size_t count = pending_.size();
-    for (size_t i = 0; i < count; ++i) {
-        const PendingCell p = pending_[i];
-        DebugLog("[%d %d] %X\n", p.x, p.y, static_cast<unsigned>(p.unit ? Pool::IndexOf(p.unit) : 0));
-        // A unit merged or cut away since it was queued has nothing left to place.
-        if (!p.unit || SectionUnitPool.IsFree(p.unit) || p.unit->Consumed())
-            continue;
-        PlaceCell(p.x, p.y, p.unit, nullptr);
+    size_t done = 0;
+    for (int round = 0; round < kReplayRounds && done < pending_.size(); ++round) {
+        // Each round places what was queued before it began; cells queued meanwhile wait for the next.
+        const size_t count = pending_.size();
+        for (size_t i = done; i < count; ++i) {
+            const PendingCell p = pending_[i];
+            DebugLog("[%d %d] %X\n", p.x, p.y, static_cast<unsigned>(p.unit ? Pool::IndexOf(p.unit) : 0));
+            // A unit merged or cut away since it was queued has nothing left to place.
+            if (!p.unit || SectionUnitPool.IsFree(p.unit) || p.unit->Consumed())
+                continue;
+            PlaceCell(p.x, p.y, p.unit, nullptr);
+        }
+        done = count;
     }
-    if (pending_.size() > count)
-        DebugLog("Pending cells queued while replaying: %zu dropped\n", pending_.size() - count);
+    if (pending_.size() > done)
+        DebugLog("Pending cells still queued after %d rounds: %zu dropped\n", kReplayRounds,
+                 pending_.size() - done);
     pending_.clear();
     --placingDepth_;
 }

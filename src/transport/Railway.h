@@ -47,8 +47,10 @@ public:
 
     // Far ends of the edge tracks lie this far beyond their near ends, in every direction.
     static constexpr int kEdgeTrackLength = 400;
-    // Cells queued for placing again at the end of the outer placement; the replay places only what
-    // was queued when it began, so a cell that queues itself again cannot keep it running.
+    // Cells queued for placing again at the end of the outer placement. Placing them may queue more,
+    // which are placed in a further round; after kReplayRounds rounds the rest is dropped, so a cell
+    // that queues itself again cannot keep the placement running.
+    static constexpr int kReplayRounds = 4;
     struct PendingCell {
         int x, y;
         SectionUnitClass* unit;

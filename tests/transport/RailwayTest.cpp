@@ -490,8 +490,9 @@ TEST_F(RailwayTest, TheReplayOfPendingCellsPlacesWhatWasQueuedOnceAndEnds) {
     RequeuingRailway way;
     SectionUnitClass* s = SectionUnitClass::Create(10, 10, 0, 14, 10, &way, -1, 0);
     ASSERT_NE(nullptr, s);
-    // Five cells placed, each once more from the replay; what the replay queued is dropped.
-    EXPECT_EQ(10, way.calls);
+    // Five cells placed, then once more in each round of the replay; what the last round queued is
+    // dropped.
+    EXPECT_EQ(5 * (1 + Railway::kReplayRounds), way.calls);
     EXPECT_TRUE(way.Pending().empty());
     EXPECT_FALSE(way.Placing());
     EXPECT_EQ(Rect(10, 10, 14, 10), CellsNaming(s));
