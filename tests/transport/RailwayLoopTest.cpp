@@ -4,6 +4,7 @@
 #include "WayFixture.h"
 
 #include "platform/GeneralSlot.h"
+#include "support/PixelsTestSupport.h"
 
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@ using namespace waytest;
 
 class RailwayLoopTest : public WayTest {
 protected:
+    pixtest::TempFolder folder_; // the placement's log goes there
     void SetUp() override {
         WayTest::SetUp();
         CreateTrackEdgeLists();
