@@ -397,4 +397,23 @@ TEST_F(CityFileTest, MutatedCitiesAreRefusedOrLoadCleanly) {
     EXPECT_LT(loaded, 3000);
 }
 
+// The generated templates are written by this code with every record plugged in: they read back
+// whole, with their expressway sections in the cells they cover.
+TEST_F(CityFileTest, GeneratedTemplatesCarryTheirExpressways) {
+    for (const auto& [name, side] : {std::pair<const char*, int>{"Lakeside", 128}, {"Rivermouth", 256}}) {
+        std::FILE* f = std::fopen((std::string("maps/") + name + ".map").c_str(), "rb");
+        ASSERT_TRUE(f) << name;
+        ASSERT_EQ(1, TheGameFile.LoadFrom(f, 1, name)) << data_.Log();
+        std::fclose(f);
+        EXPECT_EQ(side, TheMapView.width);
+        std::vector<SectionUnitClass*> sections = All<SectionUnitClass>(SectionUnitPool);
+        ASSERT_GE(sections.size(), 2u) << name;
+        for (SectionUnitClass* s : sections) {
+            EXPECT_EQ(&ExpresswayInstance, s->way) << name;
+            EXPECT_EQ(Rect(s->x, s->y, s->x2, s->y2), CellsNaming(s)) << name;
+        }
+        GameFile::ReleaseCity();
+    }
+}
+
 } // namespace
