@@ -20,6 +20,7 @@
 #include "world/ShellBuilding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -103,6 +104,12 @@ protected:
         ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
         WayTest::SetUp();
         ASSERT_GT(catalogue_.Load(), 10);
+        savedView_ = {TheMapView.originX, TheMapView.originY, TheMapView.centerX, TheMapView.centerY,
+                      TheMapView.scrollX, TheMapView.scrollY, ZoomLevel,          ViewRotation};
+        savedCentre_[0] = TheMapView.centerWorldX;
+        savedCentre_[1] = TheMapView.centerWorldY;
+        savedHooks_ = TheCityFileHooks;
+        savedTracks_ = TheTrackFileIndex;
         InstallCityFileRecords(&catalogue_);
         kind_ = std::make_unique<TrainBaseClass>();
         std::snprintf(kind_->name, sizeof kind_->name, "通勤電車");
@@ -114,7 +121,20 @@ protected:
         GameFile::ReleaseCity();
         ClearTrainKinds();
         Census.Reset();
-        InstallCityFileRecords(nullptr);
+        // A loaded file moves the view; the tests after these expect it where it was.
+        MapView::SetZoomLevel(savedView_[6]);
+        MapView::SetRotation(savedView_[7]);
+        TheMapView.originX = savedView_[0];
+        TheMapView.originY = savedView_[1];
+        TheMapView.centerX = savedView_[2];
+        TheMapView.centerY = savedView_[3];
+        TheMapView.scrollX = savedView_[4];
+        TheMapView.scrollY = savedView_[5];
+        TheMapView.centerWorldX = savedCentre_[0];
+        TheMapView.centerWorldY = savedCentre_[1];
+        GameDate = 0;
+        TheCityFileHooks = savedHooks_;
+        TheTrackFileIndex = savedTracks_;
         WayTest::TearDown();
         ReleaseDirectDraw();
     }
@@ -170,6 +190,10 @@ protected:
         GameDate = 1234;
     }
 
+    std::array<int32_t, 8> savedView_{};
+    float savedCentre_[2] = {};
+    CityFileHooks savedHooks_{};
+    TrackFileIndex savedTracks_{};
     datatest::LinkedDataFolder data_;
     BuildingCatalogue catalogue_;
     std::unique_ptr<TrainBaseClass> kind_;
