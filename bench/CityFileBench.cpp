@@ -1,9 +1,14 @@
-// Saving and loading a 256 x 256 city (terrain and water, a grid of roads, a railway of tracks and
-// sections, a few hundred buildings) through a temporary file, set against memcpy of the same map's
-// cell array.
+// Saving and loading a 256 x 256 city (terrain and water, a grid of ground roads, an expressway and
+// a railway of real sections and tracks, a few hundred buildings of a real type, a rail line) through
+// a temporary file, with every record of the running program plugged in, set against memcpy of the
+// same map's cell array.
 #include "host/Random.h"
+#include "transport/CityFileWiring.h"
+#include "transport/Expressway.h"
+#include "transport/Railway.h"
 #include "transport/Track.h"
-#include "transport/TrackFileRecords.h"
+#include "transport/TransPath.h"
+#include "world/BuildingCatalogue.h"
 #include "world/BuildingUnitClass.h"
 #include "world/GameFile.h"
 #include "world/MapView.h"
@@ -11,15 +16,37 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
 
 constexpr int kSide = 256;
 
+// One small building description in a folder of its own, so the city has a real building type.
+BuildingCatalogue& Catalogue() {
+    static BuildingCatalogue catalogue;
+    if (catalogue.types.empty()) {
+        const std::filesystem::path old = std::filesystem::current_path();
+        char pattern[] = "/tmp/zvbench-XXXXXX";
+        const std::filesystem::path folder = mkdtemp(pattern);
+        std::filesystem::create_directories(folder / "Description");
+        std::ofstream(folder / "Description" / "House.mdl")
+            << "ZORVA DESCRIPTION 101 MODULE BUILDING\n2 2 1 0\n0011 0011\n0011 0011\n30 0 0\n";
+        std::filesystem::current_path(folder);
+        catalogue.Load();
+        std::filesystem::current_path(old);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    return catalogue;
+}
+
 void BuildCity() {
-    InstallTrackFileRecords();
+    InstallCityFileRecords(&Catalogue());
     GameFile::ReleaseCity();
     host::srand(5);
     TheMapView.CreateBlank(kSide, kSide);
@@ -30,33 +57,30 @@ void BuildCity() {
             c.SetTerrain(water ? 3 : 2, host::rand() % 8);
             c.bytes[3] = static_cast<uint8_t>(water ? 0 : 1 + (x / 16 + y / 16) % 3);
             c.At(13) = static_cast<uint8_t>(water ? 0 : host::rand() % 40);
-            if (!water && (x % 16 == 0 || y % 16 == 0))
+            if (!water && y != 200 && y != 120 && (x % 16 == 0 || y % 16 == 0))
                 c.unit = 0x4000 | (x % 16 == 0 ? 1 : 2); // road codes
         }
-    // A railway along row 200: 250 linked tracks and a section per cell.
-    Track* previous = nullptr;
-    for (int x = 2; x < 252; ++x) {
-        auto* t = new Track(20.0f * x, 4000, 0, 20.0f * (x + 1), 4000, 0, kTrackPlain);
-        if (previous) {
-            previous->AddNext(t);
-            t->AddPrev(previous);
-        }
-        previous = t;
-        auto* s = new SectionUnitClass(x, 200, 0);
-        TheMapView.SetUnit(x, 201, WordOfUnit(s));
+    // A railway along row 200 and an expressway along row 120, laid by their ways, in pieces.
+    SectionUnitClass* rail = nullptr;
+    for (int x = 2; x < 250; x += 31) {
+        SectionUnitClass* s = SectionUnitClass::Create(x, 200, 0, x + 29, 200, &RailwayInstance, -1, 0);
+        rail = s ? s : rail;
+        SectionUnitClass::Create(x, 120, 1, x + 29, 120, &ExpresswayInstance, 1, 0);
+    }
+    if (rail && rail->track) {
+        TransPath* line = TheTransPathManager.NewPath(0);
+        line->AddStop(new StopDataClass(rail->track, kEdgeSlot));
     }
     // 480 buildings of 2 x 2 cells between the roads.
+    BuildingType* house = Catalogue().types.empty() ? nullptr : Catalogue().types[0];
     int placed = 0;
     for (int by = 0; by < kSide / 16 && placed < 480; ++by)
         for (int bx = 0; bx < kSide / 16 && placed < 480; ++bx)
             for (int k = 0; k < 3; ++k) {
                 const int x = bx * 16 + 2 + 4 * k, y = by * 16 + 3;
-                if (TheMapView.Cell(x, y)->TerrainKind() == 3)
+                if (TheMapView.Cell(x, y)->TerrainKind() == 3 || TheMapView.GetUnit(x, y) != 0)
                     continue;
-                auto* b = new BuildingUnitClass(x, y);
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        TheMapView.SetUnit(x + dx, y + dy, WordOfUnit(b));
+                new BuildingUnitClass(x, y, 0, 0, house, 0);
                 ++placed;
             }
 }
@@ -86,6 +110,16 @@ void BM_LoadCity_256(benchmark::State& state) {
             state.SkipWithError("load failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+    // What the last load kept: a kind that went missing would show here as fewer units.
+    auto count = [](Pool& pool) {
+        int n = 0;
+        for (void* p = pool.First(); p; p = pool.Next())
+            ++n;
+        return n;
+    };
+    state.counters["buildings"] = count(BuildingUnitPool);
+    state.counters["sections"] = count(SectionUnitPool);
+    state.counters["tracks"] = count(TrackPool);
     std::fclose(f);
     GameFile::ReleaseCity();
 }

@@ -67,7 +67,7 @@ bool Pool::Owns(const void* element) const {
 }
 
 void Pool::Reset() {
-    for (uint32_t i = 0; i < capacity; ++i) {
+    for (uint32_t i = 0; i < capacity && i < untouchedFrom_; ++i) {
         PoolSlotHeader* h = HeaderAt(static_cast<uint16_t>(i));
         h->index = static_cast<uint16_t>(i);
         h->prev = None;
@@ -77,12 +77,15 @@ void Pool::Reset() {
     usedHead = None;
     cursor = None;
     freeCount = capacity;
+    untouchedFrom_ = 0;
 }
 
 void* Pool::New() {
     if (freeHead == None)
         return nullptr;
     uint16_t index = freeHead;
+    if (index >= untouchedFrom_)
+        untouchedFrom_ = index + 1u;
     PoolSlotHeader* h = HeaderAt(index);
     freeHead = h->next;
     h->next = usedHead;

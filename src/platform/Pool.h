@@ -58,4 +58,7 @@ private:
 
     uint32_t elementOffset = 0;
     size_t alignment = 0;
+    // Slots from here on were never handed out since the last Reset, so their headers still chain
+    // them in index order; Reset rewrites only the ones before.
+    uint32_t untouchedFrom_ = MaxSlots;
 };

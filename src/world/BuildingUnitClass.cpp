@@ -83,7 +83,10 @@ void BuildingUnitClass::Load(std::FILE* file, int) {
     stage = b[6] & 0x7F;
     const int list = b[6] & 0x80 ? GameFile::kCustomBuilding : GameFile::kKind;
     const uint16_t index = static_cast<uint16_t>(b[7] | (b[8] << 8));
-    buildingType = static_cast<BuildingType*>(TheGameFile.IndexToObject(list, index));
+    // A kind index must name a building type, not whatever other kind stands at that index.
+    buildingType = static_cast<BuildingType*>(list == GameFile::kKind
+                                                  ? TheGameFile.KindAt(CityFileKind::kBuilding, index)
+                                                  : TheGameFile.IndexToObject(list, index));
     if (!buildingType)
         DebugLog("LoadCB Error![%d:%d %s]\n", list, index,
                  list == GameFile::kKind ? TheGameFile.SavedKindName(index) : "");

@@ -4,6 +4,8 @@
 #include "host/Win32.h"
 #include "platform/Cursor.h"
 #include "platform/DebugLog.h"
+#include "world/BuildingUnitClass.h"
+#include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/MapView.h"
 #include "world/NodeUnitClass.h"
@@ -246,10 +248,22 @@ void* GameFile::IndexToObject(int type, uint16_t index) {
     return TheCityFileHooks.lists[list].pool->GetAt(index);
 }
 
+void* GameFile::KindAt(int family, uint16_t index) {
+    void* object = IndexToObject(kKind, index);
+    if (!object || family == CityFileKind::kAny)
+        return object;
+    const int saved = index < savedFamilies_.size() ? savedFamilies_[index] : CityFileKind::kAny;
+    if (saved == CityFileKind::kAny || saved == family)
+        return object;
+    DebugLog("KindAt: kind %u (%s) is of family %d, not %d\n", index, SavedKindName(index), saved, family);
+    return nullptr;
+}
+
 void GameFile::UseRecordTables(const std::vector<const void*>& kinds, const std::vector<std::string>& names,
                                const std::vector<const void*>& custom) {
     FreeTables();
     savedKinds_ = kinds;
+    savedFamilies_.assign(kinds.size(), CityFileKind::kAny);
     for (const std::string& name : names)
         savedNames_.emplace_back(name.c_str(), name.c_str() + name.size() + 1);
     customLoaded_ = custom;
@@ -295,6 +309,7 @@ void GameFile::FreeTables() {
     kinds_.clear();
     kindPairs_.clear();
     savedKinds_.clear();
+    savedFamilies_.clear();
     savedNames_.clear();
     for (auto& t : tables_)
         t.clear();
@@ -563,9 +578,18 @@ bool GameFile::ReadAll(std::FILE* f, const char* path) {
     if (!LoadHeader(f))
         return false;
     DebugLog("LoadGameFile %s\n", path);
+    // The loaded buildings count themselves into the census; those current values outlive the stored
+    // record, which is read later.
+    Census.Reset();
     CreateKindTable();
-    return LoadKindTable(f) && LoadCB(f) && LoadObjectTable(f) && LoadMap(f) && LoadUnit(f) && LoadInfo(f) &&
-           LoadOther(f);
+    if (!LoadKindTable(f) || !LoadCB(f) || !LoadObjectTable(f))
+        return false;
+    Census.KeepCurrent();
+    if (!LoadMap(f) || !LoadUnit(f) || !LoadInfo(f) || !LoadOther(f))
+        return false;
+    Census.RestoreCurrent();
+    DebugLog("RestoreCensus OK\n");
+    return true;
 }
 
 bool GameFile::LoadHeader(std::FILE* f) {
@@ -617,14 +641,17 @@ bool GameFile::LoadKindTable(std::FILE* f) {
             return Refuse("kind %u has no name", i);
         name.push_back(0);
         const void* object = nullptr;
+        int family = CityFileKind::kAny;
         for (const CityFileKind& k : kinds_)
             if (std::strcmp(k.name, name.data()) == 0) {
                 object = k.object;
+                family = k.family;
                 break;
             }
         if (!object)
             DebugLog("[%u] %s,%X SourceFile not Found!!!\n", i, name.data(), 0);
         savedKinds_.push_back(object);
+        savedFamilies_.push_back(family);
         savedNames_.push_back(std::move(name));
     }
     return true;
@@ -755,6 +782,24 @@ bool GameFile::LoadUnit(std::FILE* f) {
             reinterpret_cast<uintptr_t>(IndexToObject(static_cast<int>(type), static_cast<uint16_t>(index)));
         return !badIndex_;
     };
+    // A cell may name only a unit whose area covers it: removing the unit clears its own area and
+    // nothing else, so a cell outside would keep naming it once it is gone.
+    auto covers = [&](uintptr_t word, int cell) {
+        UnitBaseClass* u = UnitOfWord(word);
+        if (!u || std::find(kindless_.begin(), kindless_.end(), u) != kindless_.end())
+            return true;
+        const bool typed = (u->type == kBuilding && static_cast<BuildingUnitClass*>(u)->buildingType) ||
+                           u->type == kSection || u->type == kConnection;
+        if (!typed)
+            return true;
+        TilePoint16 a{u->x, u->y}, b{u->x, u->y};
+        u->GetArea(&a, &b);
+        const int x = cell % w, y = cell / w;
+        if (x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
+            y <= std::max(a.y, b.y))
+            return true;
+        return Refuse("cell (%d, %d) names a unit of (%d, %d)-(%d, %d)", x, y, a.x, a.y, b.x, b.y);
+    };
     for (int index = 0; index < cellCount_;) {
         const unsigned flag = in.U8();
         if (!in.ok)
@@ -767,6 +812,8 @@ bool GameFile::LoadUnit(std::FILE* f) {
                 uintptr_t word = 0;
                 if (!in.ok || !readHeld(type, &word))
                     return Refuse("chain at cell %d", index);
+                if (!covers(word, index))
+                    return false;
                 if (word)
                     held.push_back(word);
             }
@@ -788,8 +835,11 @@ bool GameFile::LoadUnit(std::FILE* f) {
         if (!in.ok)
             return Refuse("unit records cut short at cell %d", index);
         const int end = std::min(cellCount_, index + static_cast<int>(n));
-        for (; index < end; ++index)
+        for (; index < end; ++index) {
+            if (kind == 2 && !covers(word, index))
+                return false;
             TheMapView.cells[index].unit = word;
+        }
     }
     DebugLog("NullSectionNum:%d...OK\n", 0);
     return true;
@@ -925,7 +975,10 @@ void GameFile::DropKindless() {
 
 void GameFile::ReleaseCity() {
     const CityFileHooks& h = TheCityFileHooks;
-    // Units first, while their cells exist; then the chains, the layouts with their tracks, the tracks.
+    // The cells go first: a unit then takes nothing off the grid, so a cell that names a unit outside
+    // the unit's own area can never be followed to a unit destroyed before it. Then the units, the
+    // chains, the layouts with their tracks, the tracks.
+    TheMapView.Release();
     for (int l : {kConnections, kSections, kPorts, kStations, kBuildings, kRailRoads, kTracks}) {
         const CityFileList& list = h.lists[l];
         if (!list.pool)
@@ -945,5 +998,4 @@ void GameFile::ReleaseCity() {
         h.releaseCustom();
     if (h.resetOther)
         h.resetOther();
-    TheMapView.Release();
 }

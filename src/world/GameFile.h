@@ -20,9 +20,13 @@
 class UnitBaseClass;
 
 // One kind the running program knows, by the name the file stores (unique, no blank, < 30 bytes).
+// The family tells what the object is, so that a record asking for a way type never gets a building
+// type that happens to stand at its index; family 0 answers any request (record tests).
 struct CityFileKind {
+    enum Family : int { kAny = 0, kWay, kBuilding, kVehicle, kStation, kBridge };
     const void* object;
     const char* name;
+    int family = kAny;
 };
 
 // One list of the object table, in file order: tracks, rail roads, buildings, stations, ports,
@@ -103,6 +107,11 @@ public:
     // Valid only inside a save or a load. 0xFFFF is none both ways.
     uint16_t ObjectToIndex(int type, const void* object) const;
     void* IndexToObject(int type, uint16_t index);
+    // The kind at a saved index when it is of the family asked for; none (logged once) otherwise.
+    void* KindAt(int family, uint16_t index);
+    // The map size of the file in hand.
+    int FileWidth() const { return width_; }
+    int FileHeight() const { return height_; }
     // The saved name at a kind index, for the logs; "?" when there is none.
     const char* SavedKindName(uint16_t index) const;
 
@@ -151,6 +160,7 @@ private:
     std::vector<CityFileKind> kinds_;           // the running program's kinds, by address
     std::vector<Pair> kindPairs_;               // kind object -> position in the file's table
     std::vector<const void*> savedKinds_;       // loading: object (or none) by file position
+    std::vector<int> savedFamilies_;            // loading: the family of each of those
     std::vector<std::vector<char>> savedNames_; // loading: the names read
     std::vector<Pair> tables_[kListCount];      // saving: objects by address
     std::vector<Pair> customPairs_;             // saving: custom types by address

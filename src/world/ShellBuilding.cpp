@@ -72,7 +72,7 @@ ShellBuilding::ShellBuilding(BuildingType* innerType, int areaType, int copy) : 
 ShellBuilding::ShellBuilding(std::FILE* file, int, int noResolve) : BuildingType(Shell) {
     if (!Load(file) || noResolve)
         return;
-    inner = static_cast<BuildingType*>(TheGameFile.IndexToObject(GameFile::kKind, innerIndex));
+    inner = static_cast<BuildingType*>(TheGameFile.KindAt(CityFileKind::kBuilding, innerIndex));
     if (inner) {
         XSize = inner->GetXSize(0);
         YSize = inner->GetYSize(0);

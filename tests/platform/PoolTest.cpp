@@ -78,6 +78,26 @@ TEST(Pool, ResetFreesEverySlotInIndexOrder) {
     EXPECT_EQ(1, Pool::IndexOf(pool.New()));
 }
 
+// Reset rewrites only the slots handed out since the last one; the order must still be whole after
+// cycles that scramble the lower slots and reach further each time.
+TEST(Pool, ResetAfterPartialUseGivesEverySlotInOrder) {
+    Pool pool(8, 4);
+    for (int reach : {3, 1, 6, 8, 0, 5}) {
+        std::vector<void*> taken;
+        for (int i = 0; i < reach; ++i)
+            taken.push_back(pool.New());
+        for (size_t i = 0; i < taken.size(); i += 2)
+            pool.Delete(taken[i]);
+        if (reach > 1)
+            pool.New(); // a slot given back and taken again
+        pool.Reset();
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(i, Pool::IndexOf(pool.New())) << "reach " << reach;
+        EXPECT_EQ(nullptr, pool.New());
+        pool.Reset();
+    }
+}
+
 TEST(Pool, WalkSurvivesDeletingTheElementJustReturned) {
     Pool pool(5, 4);
     for (int i = 0; i < 5; ++i)

@@ -1,10 +1,14 @@
 #include "MapTemplates.h"
 
 #include "host/Random.h"
+#include "transport/CityFileWiring.h"
+#include "transport/Expressway.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
 #include "world/MapView.h"
+#include "world/SectionUnitClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -39,6 +43,25 @@ void LayRoad(int x, int y, int axis) {
     TheMapView.SetCellInfo(x, y, kWay, 0);
 }
 
+// An elevated expressway along a row, laid by its way in pieces no longer than a section may be,
+// over land only: a piece stops short of the water.
+int LayExpressway(int row, int from, int to) {
+    constexpr int kPiece = 24;
+    int laid = 0;
+    for (int x = from; x + 2 <= to;) {
+        int end = std::min(to, x + kPiece - 1);
+        for (int k = x; k <= end; ++k)
+            if (TheMapView.Cell(k, row)->TerrainKind() == kWater) {
+                end = k - 1;
+                break;
+            }
+        if (end - x >= 2 && SectionUnitClass::Create(x, row, 1, end, row, &ExpresswayInstance, 1, 0))
+            ++laid;
+        x = end + 2;
+    }
+    return laid;
+}
+
 bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s) {
     GameFile::ReleaseCity();
     host::srand(s.seed);
@@ -53,6 +76,12 @@ bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s) {
             LayRoad(x, k, 0);
         for (int y = 4; y < s.size - 4; ++y)
             LayRoad(k, y, 1);
+    }
+    // An expressway across the middle of the map, between two rows of roads.
+    const int row = (s.size / 2 / s.roadEvery) * s.roadEvery + s.roadEvery / 2;
+    if (LayExpressway(row, 6, s.size - 7) == 0) {
+        std::fprintf(stderr, "zorvane-datagen: no expressway on %s\n", s.name);
+        return false;
     }
     GameDate = 0;
     TheMapView.SetViewCenter(s.size / 2, s.size / 2);
@@ -74,6 +103,7 @@ bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s) {
 } // namespace
 
 bool WriteMapTemplates(const std::filesystem::path& folder) {
+    InstallCityFileRecords();
     const std::filesystem::path maps = folder / "maps";
     std::error_code ec;
     std::filesystem::create_directories(maps, ec);
