@@ -5,8 +5,10 @@
 #include "world/MapView.h"
 #include "world/Projection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 DUnitSorter TheDUnitSorter;
 
@@ -39,6 +41,9 @@ struct DirectionTables {
 };
 
 const DirectionTables kTables;
+
+// Room for about fifty moves into the same gap before the list is spaced out again.
+constexpr uint64_t kRankGap = uint64_t{1} << 50;
 
 SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
     SorterEdge e;
@@ -124,6 +129,7 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     box->sy = pt.y;
     BuildBox(box, unit);
     box->order = tail ? static_cast<uint16_t>(tail->order + 1) : 0;
+    box->rank = (tail ? tail->rank : 0) + kRankGap;
     box->prev = tail;
     if (tail)
         tail->next = box;
@@ -132,11 +138,13 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     tail = box;
     auto* link = new (linkMemory) SorterLink();
     link->box = box;
-    SorterLink** at = &xList;
-    while (*at && (*at)->box->left <= box->left)
-        at = &(*at)->next;
-    link->next = *at;
-    *at = link;
+    if (xTail_) {
+        xSorted_ = xSorted_ && xTail_->box->left <= box->left;
+        xTail_->next = link;
+    } else {
+        xList = link;
+    }
+    xTail_ = link;
     return 1;
 }
 
@@ -176,30 +184,94 @@ void DUnitSorter::InsertBefore(SorterBox* b, SorterBox* where) {
     where->prev = b;
 }
 
-void DUnitSorter::Renumber(SorterBox* from) {
-    uint16_t order = from && from->prev ? static_cast<uint16_t>(from->prev->order + 1) : 0;
-    for (SorterBox* b = from; b; b = b->next)
+void DUnitSorter::SortXList() {
+    entries_.clear();
+    uint32_t seq = 0;
+    for (SorterLink* l = xList; l; l = l->next) {
+        SorterBox* b = l->box;
+        entries_.push_back(XEntry{b->left, b->right,
+                                  YOn(EdgeAt(*b, b->left), b->left, static_cast<float>(b->sy)), seq++, b, l});
+    }
+    if (!xSorted_ && !entries_.empty()) {
+        // Of equal left edges the box added first stays first.
+        std::sort(entries_.begin(), entries_.end(), [](const XEntry& a, const XEntry& b) {
+            return a.left < b.left || (a.left == b.left && a.seq < b.seq);
+        });
+        for (size_t i = 0; i + 1 < entries_.size(); ++i)
+            entries_[i].link->next = entries_[i + 1].link;
+        entries_.back().link->next = nullptr;
+        xList = entries_.front().link;
+        xTail_ = entries_.back().link;
+        xSorted_ = true;
+    }
+}
+
+// A box just linked in takes a rank between its neighbours'; when they have none to spare, the whole
+// list is spaced out again, which the wide gaps make rare.
+void DUnitSorter::RankBetween(SorterBox* b) {
+    const uint64_t before = b->prev ? b->prev->rank : 0;
+    if (!b->next) {
+        if (before > UINT64_MAX - kRankGap)
+            Rerank();
+        else
+            b->rank = before + kRankGap;
+        return;
+    }
+    const uint64_t after = b->next->rank;
+    if (after - before < 2) {
+        Rerank();
+        return;
+    }
+    b->rank = before + (after - before) / 2;
+}
+
+void DUnitSorter::Rerank() {
+    uint64_t rank = 0;
+    for (SorterBox* b = head; b; b = b->next)
+        b->rank = rank += kRankGap;
+}
+
+void DUnitSorter::Renumber() {
+    uint16_t order = 0;
+    for (SorterBox* b = head; b; b = b->next)
         b->order = order++;
 }
 
+// Compare on the sorted entries, a before b: the same sums, with each box's height at its own left
+// edge worked out once.
+int DUnitSorter::CompareEntries(const XEntry& a, const XEntry& b) {
+    float s = 0;
+    if (a.left >= b.left && a.left < b.right) {
+        const SorterEdge& e = EdgeAt(*b.box, a.left);
+        s = e.a * a.left + e.b * a.leftY + e.c;
+    } else if (b.left > a.left && b.left < a.right) {
+        const SorterEdge& e = EdgeAt(*a.box, b.left);
+        s = -(e.a * b.left + e.b * b.leftY + e.c);
+    }
+    return s > 0 ? 1 : (s < 0 ? -1 : 0);
+}
+
 void DUnitSorter::Resolve() {
-    for (SorterLink* la = xList; la; la = la->next) {
-        SorterBox* a = la->box;
-        for (SorterLink* lb = la->next; lb && lb->box->left <= a->right; lb = lb->next) {
-            SorterBox* b = lb->box;
-            const int answer = Compare(*a, *b);
-            if (answer <= 0 && b->order < a->order) {
-                SorterBox* from = b->next;
+    SortXList();
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const XEntry& ea = entries_[i];
+        SorterBox* a = ea.box;
+        for (size_t j = i + 1; j < n && entries_[j].left <= ea.right; ++j) {
+            SorterBox* b = entries_[j].box;
+            const int answer = CompareEntries(ea, entries_[j]);
+            if (answer <= 0 && b->rank < a->rank) {
                 Unhook(b);
                 InsertAfter(b, a);
-                Renumber(from);
-            } else if (answer == 1 && b->order > a->order) {
+                RankBetween(b);
+            } else if (answer == 1 && b->rank > a->rank) {
                 Unhook(b);
                 InsertBefore(b, a);
-                Renumber(b);
+                RankBetween(b);
             }
         }
     }
+    Renumber();
 }
 
 int DUnitSorter::Draw(int resolve, int maxCount, int) {
@@ -227,5 +299,6 @@ void DUnitSorter::Clear() {
         l = n;
     }
     head = tail = nullptr;
-    xList = nullptr;
+    xList = xTail_ = nullptr;
+    xSorted_ = true;
 }

@@ -79,6 +79,62 @@ void Frame1(LPDIRECTDRAWSURFACE s, const RECT& r, int index) {
     FillClipped(s, RECT{r.right - 1, r.top, r.right, r.bottom}, index);
 }
 
+// True when every pixel of the closed outline through the four points may be written without the
+// per-pixel tests of the clipped line: inside the surface and wholly on the writable side of the clip.
+bool OutlineUnclipped(const SurfaceBits& bits, const int32_t* p) {
+    if (!bits.bits)
+        return false;
+    int left = p[0], right = p[0], top = p[1], bottom = p[1];
+    for (int i = 1; i < 4; ++i) {
+        left = std::min<int>(left, p[2 * i]);
+        right = std::max<int>(right, p[2 * i]);
+        top = std::min<int>(top, p[2 * i + 1]);
+        bottom = std::max<int>(bottom, p[2 * i + 1]);
+    }
+    if (left < 0 || top < 0 || right >= bits.width || bottom >= bits.height)
+        return false;
+    if (bits.clipMode == 1) {
+        const RECT& r = RedrawClipRect;
+        return left >= r.left && right < r.right && top >= r.top && bottom < r.bottom;
+    }
+    if (bits.clipMode == 2) {
+        const RECT& k = ScrollKeptRect;
+        return right < k.left || left > k.right || bottom < k.top || top > k.bottom;
+    }
+    return true;
+}
+
+// The same steps as the clipped line, for a line known to lie where every pixel may be written.
+void UnclippedLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_t index) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    const int ax = std::abs(dx), ay = std::abs(dy);
+    int x = x1, y = y1, e = 0;
+    uint8_t* const base = bits.bits;
+    const ptrdiff_t pitch = bits.pitch;
+    if (ax >= ay) {
+        for (int i = 0; i < ax; ++i) {
+            if (e >= ax) {
+                e -= ax;
+                y += sy;
+            }
+            base[y * pitch + x] = index;
+            x += sx;
+            e += ay;
+        }
+    } else {
+        for (int i = 0; i < ay; ++i) {
+            if (e >= ay) {
+                e -= ay;
+                x += sx;
+            }
+            base[y * pitch + x] = index;
+            y += sy;
+            e += ax;
+        }
+    }
+}
+
 bool FrontOf(const RECT& c, int x, int y) {
     switch (ViewRotation) {
     case 0:
@@ -463,6 +519,14 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
     if (!bits) {
         bits = &lowerBits;
         bits->clipMode = RedrawMode;
+    }
+    if (OutlineUnclipped(*bits, points)) {
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            UnclippedLine(*bits, points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1],
+                          static_cast<uint8_t>(colour));
+        }
+        return;
     }
     DrawTriangle(bits, points, 4, colour);
 }
