@@ -212,10 +212,19 @@ HRESULT IDirectDrawSurface::WritableParts(const RECT& dest, std::vector<RECT>& p
             return DDERR_INVALIDRECT;
         if (!clipper_->hasList_ && !clipper_->bound_)
             return DDERR_NOCLIPLIST;
-        for (const RECT& c : clipper_->Rects(width_, height_)) {
-            RECT part;
-            if (Intersect(c, dest, part))
-                parts.push_back(part);
+        // The same pieces as the clipper's Rects, without building a list for every blit.
+        const RECT whole{0, 0, width_, height_};
+        RECT inside;
+        if (!Intersect(dest, whole, inside))
+            return DD_OK;
+        if (clipper_->hasList_) {
+            for (const RECT& c : clipper_->list_) {
+                RECT part;
+                if (Intersect(c, inside, part))
+                    parts.push_back(part);
+            }
+        } else {
+            parts.push_back(inside);
         }
     } else {
         if (!InsideSurface(dest, width_, height_))
@@ -311,22 +320,27 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         srcPitch = src->pitch_;
     }
 
-    static const host::KeyedRowFn keyedRow = host::FastestKeyedRow();
+    static const host::KeyedRectFn keyedRect = host::FastestKeyedRect();
+    if (sameSize && keyed) {
+        for (const RECT& r : parts)
+            keyedRect(&pixels_[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_,
+                      srcBase + static_cast<size_t>(r.top - dest.top) * srcPitch + (r.left - dest.left),
+                      srcPitch, r.right - r.left, r.bottom - r.top, keyLow,
+                      static_cast<uint8_t>(keyHigh - keyLow));
+        AfterWrite();
+        return DD_OK;
+    }
     for (const RECT& r : parts) {
         for (LONG y = r.top; y < r.bottom; ++y) {
             // Stretching takes the nearest source pixel; nothing is averaged.
-            const int64_t sy = (static_cast<int64_t>(y - dest.top) * fromH) / destH;
+            const int64_t sy = sameSize ? y - dest.top : (static_cast<int64_t>(y - dest.top) * fromH) / destH;
             const uint8_t* srow = srcBase + static_cast<size_t>(sy) * srcPitch;
             uint8_t* drow = &pixels_[static_cast<size_t>(y) * pitch_];
             if (sameSize) {
                 const uint8_t* s = srow + (r.left - dest.left);
                 uint8_t* d = drow + r.left;
                 const int n = r.right - r.left;
-                if (!keyed) {
-                    std::memcpy(d, s, n);
-                } else {
-                    keyedRow(d, s, n, keyLow, static_cast<uint8_t>(keyHigh - keyLow));
-                }
+                std::memcpy(d, s, n);
             } else {
                 for (LONG x = r.left; x < r.right; ++x) {
                     const int64_t sx = (static_cast<int64_t>(x - dest.left) * fromW) / destW;

@@ -83,25 +83,36 @@ __attribute__((target("avx512bw,bmi2"))) void KeyedRowAvx512(uint8_t* d, const u
 }
 #endif
 
+template <KeyedRowFn Row>
+void KeyedRect(uint8_t* d, int destPitch, const uint8_t* s, int srcPitch, int n, int h, uint8_t low,
+               uint8_t span) {
+    for (int y = 0; y < h; ++y, d += destPitch, s += srcPitch)
+        Row(d, s, n, low, span);
+}
+
 } // namespace
 
 std::vector<KeyedRowForm> KeyedRowForms() {
-    std::vector<KeyedRowForm> forms{{"plain", KeyedRowPlain}};
+    std::vector<KeyedRowForm> forms{{"plain", KeyedRowPlain, KeyedRect<KeyedRowPlain>}};
 #ifdef __SSE2__
-    forms.push_back({"sse2", KeyedRowSse2});
+    forms.push_back({"sse2", KeyedRowSse2, KeyedRect<KeyedRowSse2>});
 #endif
 #ifdef ZV_KEYED_WIDE
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        forms.push_back({"avx2", KeyedRowAvx2});
+        forms.push_back({"avx2", KeyedRowAvx2, KeyedRect<KeyedRowAvx2>});
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2"))
-        forms.push_back({"avx512bw", KeyedRowAvx512});
+        forms.push_back({"avx512bw", KeyedRowAvx512, KeyedRect<KeyedRowAvx512>});
 #endif
     return forms;
 }
 
 KeyedRowFn FastestKeyedRow() {
     return KeyedRowForms().back().row;
+}
+
+KeyedRectFn FastestKeyedRect() {
+    return KeyedRowForms().back().rect;
 }
 
 } // namespace host

@@ -79,18 +79,27 @@ void Frame1(LPDIRECTDRAWSURFACE s, const RECT& r, int index) {
     FillClipped(s, RECT{r.right - 1, r.top, r.right, r.bottom}, index);
 }
 
+// True when no pixel of the closed outline through the four points can be written: it lies off the
+// surface or wholly where the clip keeps the picture.
+bool OutlineHidden(const SurfaceBits& bits, int left, int top, int right, int bottom) {
+    if (right < 0 || bottom < 0 || left >= bits.width || top >= bits.height)
+        return true;
+    if (bits.clipMode == 1) {
+        const RECT& r = RedrawClipRect;
+        return right < r.left || left >= r.right || bottom < r.top || top >= r.bottom;
+    }
+    if (bits.clipMode == 2) {
+        const RECT& k = ScrollKeptRect;
+        return left >= k.left && right <= k.right && top >= k.top && bottom <= k.bottom;
+    }
+    return false;
+}
+
 // True when every pixel of the closed outline through the four points may be written without the
 // per-pixel tests of the clipped line: inside the surface and wholly on the writable side of the clip.
-bool OutlineUnclipped(const SurfaceBits& bits, const int32_t* p) {
+bool OutlineUnclipped(const SurfaceBits& bits, int left, int top, int right, int bottom) {
     if (!bits.bits)
         return false;
-    int left = p[0], right = p[0], top = p[1], bottom = p[1];
-    for (int i = 1; i < 4; ++i) {
-        left = std::min<int>(left, p[2 * i]);
-        right = std::max<int>(right, p[2 * i]);
-        top = std::min<int>(top, p[2 * i + 1]);
-        bottom = std::max<int>(bottom, p[2 * i + 1]);
-    }
     if (left < 0 || top < 0 || right >= bits.width || bottom >= bits.height)
         return false;
     if (bits.clipMode == 1) {
@@ -104,21 +113,36 @@ bool OutlineUnclipped(const SurfaceBits& bits, const int32_t* p) {
     return true;
 }
 
-// The same steps as the clipped line, for a line known to lie where every pixel may be written.
-void UnclippedLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_t index) {
+// The steps of the platform's line, with its per-pixel tests reduced to what the outline needs: none
+// when the whole outline may be written, else the surface bounds and the redraw's clip, read once.
+template <bool kTest>
+void OutlineLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_t index) {
     const int dx = x2 - x1, dy = y2 - y1;
     const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
     const int ax = std::abs(dx), ay = std::abs(dy);
     int x = x1, y = y1, e = 0;
     uint8_t* const base = bits.bits;
     const ptrdiff_t pitch = bits.pitch;
+    const int mode = bits.clipMode;
+    const RECT r = mode == 1 ? RedrawClipRect : ScrollKeptRect;
+    auto put = [&](int px, int py) {
+        if constexpr (kTest) {
+            if (px < 0 || py < 0 || px >= bits.width || py >= bits.height)
+                return;
+            if (mode == 1 && !(px >= r.left && px < r.right && py >= r.top && py < r.bottom))
+                return;
+            if (mode == 2 && px >= r.left && px <= r.right && py >= r.top && py <= r.bottom)
+                return;
+        }
+        base[py * pitch + px] = index;
+    };
     if (ax >= ay) {
         for (int i = 0; i < ax; ++i) {
             if (e >= ax) {
                 e -= ax;
                 y += sy;
             }
-            base[y * pitch + x] = index;
+            put(x, y);
             x += sx;
             e += ay;
         }
@@ -128,7 +152,7 @@ void UnclippedLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint
                 e -= ay;
                 x += sx;
             }
-            base[y * pitch + x] = index;
+            put(x, y);
             y += sy;
             e += ax;
         }
@@ -146,6 +170,35 @@ bool FrontOf(const RECT& c, int x, int y) {
     default:
         return x < c.left || y < c.top;
     }
+}
+
+// After a scroll most cells lie wholly in the kept picture, where the clip would refuse every pixel
+// they draw: such a cell is passed over before any drawing work. Only cells whose drawing is bounded
+// qualify: ground, layers, zone marks and the way and ruin codes reach at most kReachUp above their
+// point and kReachDown below it; units, building kinds and information pillars may reach farther.
+bool KeptWhole(const MapView& view, int column, int halfRow, int x, int y) {
+    constexpr int kReachUp = 64, kReachDown = 48, kReachSide = 4;
+    const _MapUnit& c = *view.Cell(x, y);
+    const uintptr_t word = c.unit;
+    const int kind = MapView::UnitKind(word);
+    if (kind == 1 || (kind == 2 && (word & 0xC000) == 0) || (kind != 0 && kind != 2))
+        return false;
+    if (view.InfoViewMode > 0)
+        return false;
+    // The cell's point from its slot, by the projection's own sums: the slot's column and half-row are
+    // the cell's diamond coordinates.
+    const TileMetricsRecord& m = TileMetrics;
+    POINT pt;
+    pt.x = static_cast<int>(column * m.width + (halfRow & 1) * m.half + view.originX * ZoomScale);
+    pt.y = static_cast<int>(halfRow * m.quarter + view.originY * ZoomScale);
+    pt.y = static_cast<int>(pt.y - 8 * c.Height() * ZoomScale);
+    const RECT& k = ScrollKeptRect;
+    const int left = pt.x - kReachSide, right = pt.x + TileMetrics.width + kReachSide, top = pt.y - kReachUp,
+              bottom = pt.y + kReachDown;
+    // The clip list's stand-in for a missing strip is the pixel at the origin, which is repainted.
+    if (left <= 0 && top <= 0)
+        return false;
+    return left >= k.left && right <= k.right && top >= k.top && bottom <= k.bottom;
 }
 
 // The clipper of a partial redraw, attached to both map surfaces while it runs.
@@ -324,6 +377,8 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
             if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1)
                 continue;
             if (walk == Walk::Front && !FrontOf(*cellRect, x, y))
+                continue;
+            if (walk == Walk::Full && RedrawMode == 2 && KeptWhole(*this, c, r, x, y))
                 continue;
             PaintCell(walk, x, y, r, markRows, named);
         }
@@ -520,15 +575,30 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
         bits = &lowerBits;
         bits->clipMode = RedrawMode;
     }
-    if (OutlineUnclipped(*bits, points)) {
-        for (int i = 0; i < 4; ++i) {
-            const int j = (i + 1) % 4;
-            UnclippedLine(*bits, points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1],
-                          static_cast<uint8_t>(colour));
-        }
-        return;
+    int left = points[0], right = points[0], top = points[1], bottom = points[1];
+    for (int i = 1; i < 4; ++i) {
+        left = std::min<int>(left, points[2 * i]);
+        right = std::max<int>(right, points[2 * i]);
+        top = std::min<int>(top, points[2 * i + 1]);
+        bottom = std::max<int>(bottom, points[2 * i + 1]);
     }
-    DrawTriangle(bits, points, 4, colour);
+    if (OutlineHidden(*bits, left, top, right, bottom))
+        return;
+    if (!bits->bits)
+        return;
+    const bool whole = OutlineUnclipped(*bits, left, top, right, bottom);
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const int x1 = points[2 * i], y1 = points[2 * i + 1], x2 = points[2 * j], y2 = points[2 * j + 1];
+        // An outline across the clip's edge is taken side by side: most sides lie wholly on one side.
+        const int l = std::min(x1, x2), t = std::min(y1, y2), r = std::max(x1, x2), b = std::max(y1, y2);
+        if (!whole && OutlineHidden(*bits, l, t, r, b))
+            continue;
+        if (whole || OutlineUnclipped(*bits, l, t, r, b))
+            OutlineLine<false>(*bits, x1, y1, x2, y2, static_cast<uint8_t>(colour));
+        else
+            OutlineLine<true>(*bits, x1, y1, x2, y2, static_cast<uint8_t>(colour));
+    }
 }
 
 void MapView::DrawMarkers(int x, int y, int height, int value) {
