@@ -125,6 +125,16 @@ void OutlineLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_
     const ptrdiff_t pitch = bits.pitch;
     const int mode = bits.clipMode;
     const RECT r = mode == 1 ? RedrawClipRect : ScrollKeptRect;
+    if constexpr (!kTest) {
+        // The sides of a tile outline run two across for one down: the same pixels, a pair per row.
+        if (ax == 2 * ay && ay > 0) {
+            const uint16_t pair = static_cast<uint16_t>(index * 0x0101);
+            const int first = sx > 0 ? x1 : x1 - 1;
+            for (int k = 0; k < ay; ++k)
+                std::memcpy(base + (y1 + k * sy) * pitch + first + 2 * k * sx, &pair, 2);
+            return;
+        }
+    }
     auto put = [&](int px, int py) {
         if constexpr (kTest) {
             if (px < 0 || py < 0 || px >= bits.width || py >= bits.height)
@@ -172,11 +182,12 @@ bool FrontOf(const RECT& c, int x, int y) {
     }
 }
 
-// After a scroll most cells lie wholly in the kept picture, where the clip would refuse every pixel
-// they draw: such a cell is passed over before any drawing work. Only cells whose drawing is bounded
-// qualify: ground, layers, zone marks and the way and ruin codes reach at most kReachUp above their
-// point and kReachDown below it; units, building kinds and information pillars may reach farther.
-bool KeptWhole(const MapView& view, int column, int halfRow, int x, int y) {
+// A cell whose drawing cannot reach a writable pixel is passed over before any drawing work: one off
+// the screen and the surface, one outside a dirty rectangle, or, after a scroll, one wholly in the kept
+// picture. Only cells whose drawing is bounded qualify: ground, layers, zone marks and the way and ruin
+// codes reach at most kReachUp above their point and kReachDown below it; units, building kinds and
+// information pillars may reach farther and are always visited.
+bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int halfRow, int x, int y) {
     constexpr int kReachUp = 64, kReachDown = 48, kReachSide = 4;
     const _MapUnit& c = *view.Cell(x, y);
     const uintptr_t word = c.unit;
@@ -192,9 +203,22 @@ bool KeptWhole(const MapView& view, int column, int halfRow, int x, int y) {
     pt.x = static_cast<int>(column * m.width + (halfRow & 1) * m.half + view.originX * ZoomScale);
     pt.y = static_cast<int>(halfRow * m.quarter + view.originY * ZoomScale);
     pt.y = static_cast<int>(pt.y - 8 * c.Height() * ZoomScale);
-    const RECT& k = ScrollKeptRect;
     const int left = pt.x - kReachSide, right = pt.x + TileMetrics.width + kReachSide, top = pt.y - kReachUp,
               bottom = pt.y + kReachDown;
+    // Sprites are clipped to the screen, outlines to the surface, which may be the wider.
+    const RECT& s = ScreenClipRect;
+    const int reachRight = std::max<int>(s.right, bits.width),
+              reachBottom = std::max<int>(s.bottom, bits.height);
+    if (right < std::min<int>(s.left, 0) || left >= reachRight || bottom < std::min<int>(s.top, 0) ||
+        top >= reachBottom)
+        return true;
+    if (view.RedrawMode == 1) {
+        const RECT& d = RedrawClipRect;
+        return right < d.left || left >= d.right || bottom < d.top || top >= d.bottom;
+    }
+    if (view.RedrawMode != 2)
+        return false;
+    const RECT& k = ScrollKeptRect;
     // The clip list's stand-in for a missing strip is the pixel at the origin, which is repainted.
     if (left <= 0 && top <= 0)
         return false;
@@ -378,7 +402,7 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                 continue;
             if (walk == Walk::Front && !FrontOf(*cellRect, x, y))
                 continue;
-            if (walk == Walk::Full && RedrawMode == 2 && KeptWhole(*this, c, r, x, y))
+            if (walk == Walk::Full && PassedOver(*this, lowerBits, c, r, x, y))
                 continue;
             PaintCell(walk, x, y, r, markRows, named);
         }
