@@ -81,6 +81,27 @@ __attribute__((target("avx512bw,bmi2"))) void KeyedRowAvx512(uint8_t* d, const u
         _mm512_mask_storeu_epi8(d + i, opaque, v);
     }
 }
+// The rows of a sprite in one call: the key is broadcast once and no call is made per row.
+__attribute__((target("avx512bw,bmi2"))) void KeyedRectAvx512(uint8_t* d, int destPitch, const uint8_t* s,
+                                                              int srcPitch, int n, int h, uint8_t low,
+                                                              uint8_t span) {
+    const __m512i vLow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vSpan = _mm512_set1_epi8(static_cast<char>(span));
+    const int whole = n & ~63;
+    const __mmask64 inside = _bzhi_u64(~0ull, static_cast<unsigned>(n - whole));
+    for (int y = 0; y < h; ++y, d += destPitch, s += srcPitch) {
+        for (int i = 0; i < whole; i += 64) {
+            const __m512i v = _mm512_loadu_si512(s + i);
+            const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vLow), vSpan);
+            _mm512_storeu_si512(d + i, _mm512_mask_blend_epi8(opaque, _mm512_loadu_si512(d + i), v));
+        }
+        if (inside) {
+            const __m512i v = _mm512_maskz_loadu_epi8(inside, s + whole);
+            const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vLow), vSpan) & inside;
+            _mm512_mask_storeu_epi8(d + whole, opaque, v);
+        }
+    }
+}
 #endif
 
 template <KeyedRowFn Row>
@@ -102,7 +123,7 @@ std::vector<KeyedRowForm> KeyedRowForms() {
     if (__builtin_cpu_supports("avx2"))
         forms.push_back({"avx2", KeyedRowAvx2, KeyedRect<KeyedRowAvx2>});
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2"))
-        forms.push_back({"avx512bw", KeyedRowAvx512, KeyedRect<KeyedRowAvx512>});
+        forms.push_back({"avx512bw", KeyedRowAvx512, KeyedRectAvx512});
 #endif
     return forms;
 }

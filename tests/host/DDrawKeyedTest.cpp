@@ -49,6 +49,25 @@ TEST(KeyedRow, EveryFormMatchesThePlainRule) {
                 }
 }
 
+TEST(KeyedRow, EveryRectangleFormMatchesThePlainRule) {
+    std::mt19937 rng(4321);
+    for (const auto& form : host::KeyedRowForms())
+        for (int n : {1, 15, 63, 64, 65, 130})
+            for (int h : {1, 3}) {
+                const int srcPitch = n + 7, destPitch = n + 70;
+                const auto src = RandomPixels(rng, static_cast<size_t>(srcPitch) * h);
+                auto dest = RandomPixels(rng, static_cast<size_t>(destPitch) * h);
+                auto expected = dest;
+                for (int y = 0; y < h; ++y)
+                    for (int i = 0; i < n; ++i) {
+                        uint8_t& d = expected[y * destPitch + i];
+                        d = Reference(d, src[y * srcPitch + i], 1, 3);
+                    }
+                form.rect(dest.data(), destPitch, src.data(), srcPitch, n, h, 1, 2);
+                ASSERT_EQ(expected, dest) << form.name << " n=" << n << " h=" << h;
+            }
+}
+
 TEST(KeyedRow, ClippedKeyedBltMatchesAPlainLoop) {
     IDirectDraw* dd = nullptr;
     ASSERT_EQ(DD_OK, DirectDrawCreate(nullptr, &dd, nullptr));
