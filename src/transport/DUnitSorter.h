@@ -23,7 +23,7 @@ struct SorterBox {
     SorterEdge edge[2];
     uint16_t order = 0; // the place in the list, 0 at the head, after each Add and each Resolve
     float left = 0, right = 0;
-    uint64_t rank = 0; // increases along the list; spaced so that a move rarely renumbers anything
+    uint16_t slot = 0; // its entry in the sorter's x array while Resolve runs
 };
 
 struct SorterLink {
@@ -60,13 +60,15 @@ public:
     Pool linkPool;
 
 private:
+    // A box as Resolve reads it: its x range, its height at its own left edge, and its rank, which
+    // increases along the drawing list and is spaced so that a move rarely renumbers anything.
     struct XEntry {
         float left, right, leftY;
         uint32_t seq;
+        uint64_t rank;
         SorterBox* box;
         SorterLink* link;
     };
-    static int CompareEntries(const XEntry& a, const XEntry& b);
     void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
     void Unhook(SorterBox* b);
     void InsertAfter(SorterBox* b, SorterBox* where);
@@ -79,6 +81,8 @@ private:
     SorterLink* xTail_ = nullptr;
     bool xSorted_ = true;
     std::vector<XEntry> entries_; // the x list as an array while Resolve runs
+    std::vector<XEntry> sorted_;
+    std::vector<uint64_t> keys_;
 };
 
 extern DUnitSorter TheDUnitSorter;
