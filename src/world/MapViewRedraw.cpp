@@ -135,6 +135,30 @@ void OutlineLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_
             return;
         }
     }
+    if constexpr (kTest) {
+        // A side two across for one down, a pair per row: a row outside the clip's rows needs only the
+        // surface's bounds.
+        if (ax == 2 * ay && ay > 0) {
+            const int first = sx > 0 ? x1 : x1 - 1;
+            for (int k = 0; k < ay; ++k) {
+                const int py = y1 + k * sy, px = first + 2 * k * sx;
+                if (py < 0 || py >= bits.height)
+                    continue;
+                const bool rowInside = py >= r.top && (mode == 1 ? py < r.bottom : py <= r.bottom);
+                uint8_t* row = base + py * pitch;
+                for (int q = px; q < px + 2; ++q) {
+                    if (q < 0 || q >= bits.width)
+                        continue;
+                    const bool colInside = q >= r.left && (mode == 1 ? q < r.right : q <= r.right);
+                    const bool inside = rowInside && colInside;
+                    if ((mode == 1 && !inside) || (mode == 2 && inside))
+                        continue;
+                    row[q] = index;
+                }
+            }
+            return;
+        }
+    }
     auto put = [&](int px, int py) {
         if constexpr (kTest) {
             if (px < 0 || py < 0 || px >= bits.width || py >= bits.height)
@@ -582,13 +606,23 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
     const _MapUnit* c = Cell(x, y);
     if (!c)
         return;
-    static constexpr int kCorners[4] = {0, 3, 1, 2};
+    // The corners bottom, left, top, right, by the projection's sums for a corner point, with the
+    // cell's diamond coordinates worked out once for all four.
+    const TileMetricsRecord& m = TileMetrics;
+    const int offsets[4][2] = {{m.halfWidth, m.half}, {0, m.quarter}, {m.halfWidth, 0}, {m.width, m.quarter}};
+    POINT v{x, y};
+    CellToView(&v);
+    int d0, d1;
+    ViewToDiamond(v.x, v.y, &d0, &d1);
+    const int h = c->Height();
     int32_t points[8];
     bool allKept = true;
     const RECT& k = ScrollKeptRect;
     for (int i = 0; i < 4; ++i) {
         POINT p;
-        CellToScreen(x, y, c->Height(), &p, kCorners[i]);
+        p.x = static_cast<int>(d0 * m.width + (d1 & 1) * m.half + originX * ZoomScale + offsets[i][0]);
+        p.y = static_cast<int>(d1 * m.quarter + originY * ZoomScale + offsets[i][1]);
+        p.y = static_cast<int>(p.y - 8 * h * ZoomScale);
         points[2 * i] = p.x;
         points[2 * i + 1] = p.y;
         allKept = allKept && p.x >= k.left && p.x <= k.right && p.y >= k.top && p.y <= k.bottom;
