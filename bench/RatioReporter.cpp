@@ -44,7 +44,7 @@ bool RatioReporter::PrintRatio(const std::string& label, const std::string& a, c
     const double ratio = ta / tb;
     const bool met = ratio <= goal;
     char line[160];
-    std::snprintf(line, sizeof line, "%s = %.2f (goal %.1f)%s\n", label.c_str(), ratio, goal,
+    std::snprintf(line, sizeof line, "%s = %.2f (goal %.2f)%s\n", label.c_str(), ratio, goal,
                   met ? "" : "  MISSED");
     out << line;
     return met;

@@ -1,13 +1,11 @@
 #include "host/DDraw.h"
 
 #include "host/Backend.h"
+#include "host/DDrawKeyed.h"
 #include "host/Gdi.h"
 
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -214,10 +212,19 @@ HRESULT IDirectDrawSurface::WritableParts(const RECT& dest, std::vector<RECT>& p
             return DDERR_INVALIDRECT;
         if (!clipper_->hasList_ && !clipper_->bound_)
             return DDERR_NOCLIPLIST;
-        for (const RECT& c : clipper_->Rects(width_, height_)) {
-            RECT part;
-            if (Intersect(c, dest, part))
-                parts.push_back(part);
+        // The same pieces as the clipper's Rects, without building a list for every blit.
+        const RECT whole{0, 0, width_, height_};
+        RECT inside;
+        if (!Intersect(dest, whole, inside))
+            return DD_OK;
+        if (clipper_->hasList_) {
+            for (const RECT& c : clipper_->list_) {
+                RECT part;
+                if (Intersect(c, inside, part))
+                    parts.push_back(part);
+            }
+        } else {
+            parts.push_back(inside);
         }
     } else {
         if (!InsideSurface(dest, width_, height_))
@@ -239,41 +246,6 @@ HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
     AfterWrite();
     return DD_OK;
 }
-
-namespace {
-
-// One row of a keyed copy: a source pixel whose index lies in [low, low + span] leaves the destination
-// as it is. Sixteen pixels at a time with SSE2 where the machine has it, else plain branch-free code.
-void KeyedRow(uint8_t* d, const uint8_t* s, int n, uint8_t low, uint8_t span) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i vLow = _mm_set1_epi8(static_cast<char>(low));
-    const __m128i vSpan = _mm_set1_epi8(static_cast<char>(span));
-    auto blend = [&](int at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-        const __m128i t = _mm_sub_epi8(v, vLow);
-        // t <= span (unsigned) exactly when min(t, span) == t: those pixels are transparent.
-        const __m128i key = _mm_cmpeq_epi8(_mm_min_epu8(t, vSpan), t);
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at),
-                         _mm_or_si128(_mm_and_si128(key, old), _mm_andnot_si128(key, v)));
-    };
-    for (; i + 64 <= n; i += 64) {
-        blend(i);
-        blend(i + 16);
-        blend(i + 32);
-        blend(i + 48);
-    }
-    for (; i + 16 <= n; i += 16)
-        blend(i);
-#endif
-    for (; i < n; ++i) {
-        const uint8_t v = s[i];
-        d[i] = static_cast<uint8_t>(v - low) <= span ? d[i] : v;
-    }
-}
-
-} // namespace
 
 HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, const RECT* srcRect,
                                 DWORD flags, const DDBLTFX* fx) {
@@ -312,9 +284,30 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
 
     // A blit of a surface onto itself reads from a copy, so overlapping areas move whole.
     const int fromW = from.right - from.left, fromH = from.bottom - from.top;
+    const int64_t destW = dest.right - dest.left, destH = dest.bottom - dest.top;
+    const bool sameSize = destW == fromW && destH == fromH;
+    if (src == this && !keyed && sameSize && parts.size() == 1) {
+        // A scroll: the rows move in place, in the order that reads each one before it is overwritten.
+        const RECT& r = parts[0];
+        const int n = r.right - r.left;
+        const LONG shiftX = from.left - dest.left, shiftY = from.top - dest.top;
+        auto move = [&](LONG y) {
+            std::memmove(&pixels_[static_cast<size_t>(y) * pitch_ + r.left],
+                         &pixels_[static_cast<size_t>(y + shiftY) * pitch_ + r.left + shiftX], n);
+        };
+        if (shiftY < 0) {
+            for (LONG y = r.bottom - 1; y >= r.top; --y)
+                move(y);
+        } else {
+            for (LONG y = r.top; y < r.bottom; ++y)
+                move(y);
+        }
+        AfterWrite();
+        return DD_OK;
+    }
     const uint8_t* srcBase;
     int srcPitch;
-    std::vector<uint8_t> copy;
+    static thread_local std::vector<uint8_t> copy;
     if (src == this) {
         copy.resize(static_cast<size_t>(fromW) * fromH);
         for (int y = 0; y < fromH; ++y)
@@ -327,23 +320,27 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         srcPitch = src->pitch_;
     }
 
-    const int64_t destW = dest.right - dest.left, destH = dest.bottom - dest.top;
-    const bool sameSize = destW == fromW && destH == fromH;
+    static const host::KeyedRectFn keyedRect = host::FastestKeyedRect();
+    if (sameSize && keyed) {
+        for (const RECT& r : parts)
+            keyedRect(&pixels_[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_,
+                      srcBase + static_cast<size_t>(r.top - dest.top) * srcPitch + (r.left - dest.left),
+                      srcPitch, r.right - r.left, r.bottom - r.top, keyLow,
+                      static_cast<uint8_t>(keyHigh - keyLow));
+        AfterWrite();
+        return DD_OK;
+    }
     for (const RECT& r : parts) {
         for (LONG y = r.top; y < r.bottom; ++y) {
             // Stretching takes the nearest source pixel; nothing is averaged.
-            const int64_t sy = (static_cast<int64_t>(y - dest.top) * fromH) / destH;
+            const int64_t sy = sameSize ? y - dest.top : (static_cast<int64_t>(y - dest.top) * fromH) / destH;
             const uint8_t* srow = srcBase + static_cast<size_t>(sy) * srcPitch;
             uint8_t* drow = &pixels_[static_cast<size_t>(y) * pitch_];
             if (sameSize) {
                 const uint8_t* s = srow + (r.left - dest.left);
                 uint8_t* d = drow + r.left;
                 const int n = r.right - r.left;
-                if (!keyed) {
-                    std::memcpy(d, s, n);
-                } else {
-                    KeyedRow(d, s, n, keyLow, static_cast<uint8_t>(keyHigh - keyLow));
-                }
+                std::memcpy(d, s, n);
             } else {
                 for (LONG x = r.left; x < r.right; ++x) {
                     const int64_t sx = (static_cast<int64_t>(x - dest.left) * fromW) / destW;

@@ -5,8 +5,11 @@
 #include "world/MapView.h"
 #include "world/Projection.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
 
 DUnitSorter TheDUnitSorter;
 
@@ -39,6 +42,11 @@ struct DirectionTables {
 };
 
 const DirectionTables kTables;
+
+// Room for about fifty moves into the same gap before ranks are spread out again.
+constexpr uint64_t kRankGap = uint64_t{1} << 50;
+// The least room a respaced window leaves between two ranks.
+constexpr uint64_t kMinSpacing = uint64_t{1} << 20;
 
 SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
     SorterEdge e;
@@ -132,11 +140,13 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     tail = box;
     auto* link = new (linkMemory) SorterLink();
     link->box = box;
-    SorterLink** at = &xList;
-    while (*at && (*at)->box->left <= box->left)
-        at = &(*at)->next;
-    link->next = *at;
-    *at = link;
+    if (xTail_) {
+        xSorted_ = xSorted_ && xTail_->box->left <= box->left;
+        xTail_->next = link;
+    } else {
+        xList = link;
+    }
+    xTail_ = link;
     return 1;
 }
 
@@ -176,30 +186,135 @@ void DUnitSorter::InsertBefore(SorterBox* b, SorterBox* where) {
     where->prev = b;
 }
 
-void DUnitSorter::Renumber(SorterBox* from) {
-    uint16_t order = from && from->prev ? static_cast<uint16_t>(from->prev->order + 1) : 0;
-    for (SorterBox* b = from; b; b = b->next)
+void DUnitSorter::SortXList() {
+    entries_.clear();
+    uint32_t seq = 0;
+    for (SorterLink* l = xList; l; l = l->next) {
+        SorterBox* b = l->box;
+        entries_.push_back(XEntry{
+            b->left, b->right, YOn(EdgeAt(*b, b->left), b->left, static_cast<float>(b->sy)), seq++, 0, b, l});
+    }
+    if (!xSorted_ && !entries_.empty()) {
+        // Sorted by key alone: the left edge as bits that order like the number, then the place in the
+        // list, so that of equal left edges the box added first stays first.
+        keys_.clear();
+        for (const XEntry& e : entries_) {
+            uint32_t bits;
+            std::memcpy(&bits, &e.left, sizeof bits);
+            bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+            keys_.push_back((static_cast<uint64_t>(bits) << 32) | e.seq);
+        }
+        std::sort(keys_.begin(), keys_.end());
+        sorted_.clear();
+        for (uint64_t k : keys_)
+            sorted_.push_back(entries_[static_cast<uint32_t>(k)]);
+        entries_.swap(sorted_);
+        for (size_t i = 0; i + 1 < entries_.size(); ++i)
+            entries_[i].link->next = entries_[i + 1].link;
+        entries_.back().link->next = nullptr;
+        xList = entries_.front().link;
+        xTail_ = entries_.back().link;
+        xSorted_ = true;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i)
+        entries_[i].box->slot = static_cast<uint16_t>(i);
+    Rerank();
+}
+
+// A box just linked in takes a rank between its neighbours'. When they have none to spare, the ranks
+// of a window around it are spread out evenly, the window doubling until it has room: moves into one
+// place cost a few neighbours' ranks, not the whole list's.
+void DUnitSorter::RankBetween(SorterBox* b) {
+    const uint64_t before = b->prev ? entries_[b->prev->slot].rank : 0;
+    const uint64_t after = b->next ? entries_[b->next->slot].rank : UINT64_MAX;
+    if (after - before >= 2) {
+        entries_[b->slot].rank =
+            b->next ? before + (after - before) / 2
+                    : (before > UINT64_MAX - kRankGap ? before + (after - before) / 2 : before + kRankGap);
+        return;
+    }
+    SorterBox* first = b;
+    SorterBox* last = b;
+    uint64_t count = 1;
+    for (;;) {
+        const uint64_t lo = first->prev ? entries_[first->prev->slot].rank : 0;
+        uint64_t hi = UINT64_MAX;
+        if (last->next)
+            hi = entries_[last->next->slot].rank;
+        else if (lo <= UINT64_MAX - (count + 1) * kRankGap)
+            hi = lo + (count + 1) * kRankGap;
+        const uint64_t spacing = (hi - lo) / (count + 1);
+        if (spacing >= kMinSpacing) {
+            uint64_t rank = lo;
+            for (SorterBox* x = first;; x = x->next) {
+                entries_[x->slot].rank = rank += spacing;
+                if (x == last)
+                    break;
+            }
+            return;
+        }
+        if (!first->prev && !last->next) {
+            Rerank();
+            return;
+        }
+        for (uint64_t k = 0; k < count && first->prev; ++k, ++count)
+            first = first->prev;
+        for (uint64_t k = 0; k < count && last->next; ++k, ++count)
+            last = last->next;
+    }
+}
+
+void DUnitSorter::Rerank() {
+    uint64_t rank = 0;
+    for (SorterBox* b = head; b; b = b->next)
+        entries_[b->slot].rank = rank += kRankGap;
+}
+
+void DUnitSorter::Renumber() {
+    uint16_t order = 0;
+    for (SorterBox* b = head; b; b = b->next)
         b->order = order++;
 }
 
+// The pairs whose x ranges meet, each decided as Compare decides it: a's edge lines are read once for
+// all the boxes after it, and each box's height at its own left edge was worked out when the array was
+// made.
 void DUnitSorter::Resolve() {
-    for (SorterLink* la = xList; la; la = la->next) {
-        SorterBox* a = la->box;
-        for (SorterLink* lb = la->next; lb && lb->box->left <= a->right; lb = lb->next) {
-            SorterBox* b = lb->box;
-            const int answer = Compare(*a, *b);
-            if (answer <= 0 && b->order < a->order) {
-                SorterBox* from = b->next;
+    SortXList();
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const XEntry& ea = entries_[i];
+        SorterBox* a = ea.box;
+        const SorterEdge e0 = a->edge[0], e1 = a->edge[1];
+        const float aLeft = ea.left, aRight = ea.right, aY = ea.leftY;
+        for (size_t j = i + 1; j < n && entries_[j].left <= aRight; ++j) {
+            const XEntry& eb = entries_[j];
+            float s = 0;
+            if (aLeft >= eb.left && aLeft < eb.right) {
+                const SorterEdge& e = EdgeAt(*eb.box, aLeft);
+                s = e.a * aLeft + e.b * aY + e.c;
+            } else if (eb.left > aLeft && eb.left < aRight) {
+                // Both sides' sums, then the one whose range holds the point: no branch to mispredict.
+                const float s0 = -(e0.a * eb.left + e0.b * eb.leftY + e0.c);
+                const float s1 = -(e1.a * eb.left + e1.b * eb.leftY + e1.c);
+                const bool onFirst = (eb.left >= e0.x0) & (eb.left < e0.x1);
+                s = onFirst ? s0 : s1;
+            }
+            const int answer = s > 0 ? 1 : (s < 0 ? -1 : 0);
+            if (answer <= 0 && eb.rank < ea.rank) {
+                SorterBox* b = eb.box;
                 Unhook(b);
                 InsertAfter(b, a);
-                Renumber(from);
-            } else if (answer == 1 && b->order > a->order) {
+                RankBetween(b);
+            } else if (answer == 1 && eb.rank > ea.rank) {
+                SorterBox* b = eb.box;
                 Unhook(b);
                 InsertBefore(b, a);
-                Renumber(b);
+                RankBetween(b);
             }
         }
     }
+    Renumber();
 }
 
 int DUnitSorter::Draw(int resolve, int maxCount, int) {
@@ -216,16 +331,10 @@ int DUnitSorter::Draw(int resolve, int maxCount, int) {
 }
 
 void DUnitSorter::Clear() {
-    for (SorterBox* b = head; b;) {
-        SorterBox* n = b->next;
-        boxPool.Delete(b);
-        b = n;
-    }
-    for (SorterLink* l = xList; l;) {
-        SorterLink* n = l->next;
-        linkPool.Delete(l);
-        l = n;
-    }
+    // The pools hold nothing but this sorter's boxes and links, so every slot comes free at once.
+    boxPool.Reset();
+    linkPool.Reset();
     head = tail = nullptr;
-    xList = nullptr;
+    xList = xTail_ = nullptr;
+    xSorted_ = true;
 }

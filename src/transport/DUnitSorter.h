@@ -6,6 +6,7 @@
 #include "platform/Pool.h"
 
 #include <cstdint>
+#include <vector>
 
 class DUnitBaseClass;
 
@@ -20,8 +21,9 @@ struct SorterBox {
     SorterBox* prev = nullptr;
     int32_t sx = 0, sy = 0;
     SorterEdge edge[2];
-    uint16_t order = 0;
+    uint16_t order = 0; // the place in the list, 0 at the head, after each Add and each Resolve
     float left = 0, right = 0;
+    uint16_t slot = 0; // its entry in the sorter's x array while Resolve runs
 };
 
 struct SorterLink {
@@ -51,16 +53,36 @@ public:
     uint32_t clearFlag = 0;
     SorterBox* head = nullptr;
     SorterBox* tail = nullptr;
+    // Every box by its left edge, equal edges in the order they were added. Adding only appends;
+    // Resolve sorts it once.
     SorterLink* xList = nullptr;
     Pool boxPool;
     Pool linkPool;
 
 private:
+    // A box as Resolve reads it: its x range, its height at its own left edge, and its rank, which
+    // increases along the drawing list and is spaced so that a move rarely renumbers anything.
+    struct XEntry {
+        float left, right, leftY;
+        uint32_t seq;
+        uint64_t rank;
+        SorterBox* box;
+        SorterLink* link;
+    };
     void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
     void Unhook(SorterBox* b);
     void InsertAfter(SorterBox* b, SorterBox* where);
     void InsertBefore(SorterBox* b, SorterBox* where);
-    void Renumber(SorterBox* from);
+    void SortXList();
+    void RankBetween(SorterBox* b);
+    void Rerank();
+    void Renumber();
+
+    SorterLink* xTail_ = nullptr;
+    bool xSorted_ = true;
+    std::vector<XEntry> entries_; // the x list as an array while Resolve runs
+    std::vector<XEntry> sorted_;
+    std::vector<uint64_t> keys_;
 };
 
 extern DUnitSorter TheDUnitSorter;

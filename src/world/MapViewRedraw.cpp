@@ -79,6 +79,120 @@ void Frame1(LPDIRECTDRAWSURFACE s, const RECT& r, int index) {
     FillClipped(s, RECT{r.right - 1, r.top, r.right, r.bottom}, index);
 }
 
+// True when no pixel of the closed outline through the four points can be written: it lies off the
+// surface or wholly where the clip keeps the picture.
+bool OutlineHidden(const SurfaceBits& bits, int left, int top, int right, int bottom) {
+    if (right < 0 || bottom < 0 || left >= bits.width || top >= bits.height)
+        return true;
+    if (bits.clipMode == 1) {
+        const RECT& r = RedrawClipRect;
+        return right < r.left || left >= r.right || bottom < r.top || top >= r.bottom;
+    }
+    if (bits.clipMode == 2) {
+        const RECT& k = ScrollKeptRect;
+        return left >= k.left && right <= k.right && top >= k.top && bottom <= k.bottom;
+    }
+    return false;
+}
+
+// True when every pixel of the closed outline through the four points may be written without the
+// per-pixel tests of the clipped line: inside the surface and wholly on the writable side of the clip.
+bool OutlineUnclipped(const SurfaceBits& bits, int left, int top, int right, int bottom) {
+    if (!bits.bits)
+        return false;
+    if (left < 0 || top < 0 || right >= bits.width || bottom >= bits.height)
+        return false;
+    if (bits.clipMode == 1) {
+        const RECT& r = RedrawClipRect;
+        return left >= r.left && right < r.right && top >= r.top && bottom < r.bottom;
+    }
+    if (bits.clipMode == 2) {
+        const RECT& k = ScrollKeptRect;
+        return right < k.left || left > k.right || bottom < k.top || top > k.bottom;
+    }
+    return true;
+}
+
+// The steps of the platform's line, with its per-pixel tests reduced to what the outline needs: none
+// when the whole outline may be written, else the surface bounds and the redraw's clip, read once.
+template <bool kTest>
+void OutlineLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_t index) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    const int ax = std::abs(dx), ay = std::abs(dy);
+    int x = x1, y = y1, e = 0;
+    uint8_t* const base = bits.bits;
+    const ptrdiff_t pitch = bits.pitch;
+    const int mode = bits.clipMode;
+    const RECT r = mode == 1 ? RedrawClipRect : ScrollKeptRect;
+    if constexpr (!kTest) {
+        // The sides of a tile outline run two across for one down: the same pixels, a pair per row.
+        if (ax == 2 * ay && ay > 0) {
+            const uint16_t pair = static_cast<uint16_t>(index * 0x0101);
+            const int first = sx > 0 ? x1 : x1 - 1;
+            for (int k = 0; k < ay; ++k)
+                std::memcpy(base + (y1 + k * sy) * pitch + first + 2 * k * sx, &pair, 2);
+            return;
+        }
+    }
+    if constexpr (kTest) {
+        // A side two across for one down, a pair per row: a row outside the clip's rows needs only the
+        // surface's bounds.
+        if (ax == 2 * ay && ay > 0) {
+            const int first = sx > 0 ? x1 : x1 - 1;
+            for (int k = 0; k < ay; ++k) {
+                const int py = y1 + k * sy, px = first + 2 * k * sx;
+                if (py < 0 || py >= bits.height)
+                    continue;
+                const bool rowInside = py >= r.top && (mode == 1 ? py < r.bottom : py <= r.bottom);
+                uint8_t* row = base + py * pitch;
+                for (int q = px; q < px + 2; ++q) {
+                    if (q < 0 || q >= bits.width)
+                        continue;
+                    const bool colInside = q >= r.left && (mode == 1 ? q < r.right : q <= r.right);
+                    const bool inside = rowInside && colInside;
+                    if ((mode == 1 && !inside) || (mode == 2 && inside))
+                        continue;
+                    row[q] = index;
+                }
+            }
+            return;
+        }
+    }
+    auto put = [&](int px, int py) {
+        if constexpr (kTest) {
+            if (px < 0 || py < 0 || px >= bits.width || py >= bits.height)
+                return;
+            if (mode == 1 && !(px >= r.left && px < r.right && py >= r.top && py < r.bottom))
+                return;
+            if (mode == 2 && px >= r.left && px <= r.right && py >= r.top && py <= r.bottom)
+                return;
+        }
+        base[py * pitch + px] = index;
+    };
+    if (ax >= ay) {
+        for (int i = 0; i < ax; ++i) {
+            if (e >= ax) {
+                e -= ax;
+                y += sy;
+            }
+            put(x, y);
+            x += sx;
+            e += ay;
+        }
+    } else {
+        for (int i = 0; i < ay; ++i) {
+            if (e >= ay) {
+                e -= ay;
+                x += sx;
+            }
+            put(x, y);
+            y += sy;
+            e += ax;
+        }
+    }
+}
+
 bool FrontOf(const RECT& c, int x, int y) {
     switch (ViewRotation) {
     case 0:
@@ -90,6 +204,49 @@ bool FrontOf(const RECT& c, int x, int y) {
     default:
         return x < c.left || y < c.top;
     }
+}
+
+// A cell whose drawing cannot reach a writable pixel is passed over before any drawing work: one off
+// the screen and the surface, one outside a dirty rectangle, or, after a scroll, one wholly in the kept
+// picture. Only cells whose drawing is bounded qualify: ground, layers, zone marks and the way and ruin
+// codes reach at most kReachUp above their point and kReachDown below it; units, building kinds and
+// information pillars may reach farther and are always visited.
+bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int halfRow, int x, int y) {
+    constexpr int kReachUp = 64, kReachDown = 48, kReachSide = 4;
+    const _MapUnit& c = *view.Cell(x, y);
+    const uintptr_t word = c.unit;
+    const int kind = MapView::UnitKind(word);
+    if (kind == 1 || (kind == 2 && (word & 0xC000) == 0) || (kind != 0 && kind != 2))
+        return false;
+    if (view.InfoViewMode > 0)
+        return false;
+    // The cell's point from its slot, by the projection's own sums: the slot's column and half-row are
+    // the cell's diamond coordinates.
+    const TileMetricsRecord& m = TileMetrics;
+    POINT pt;
+    pt.x = static_cast<int>(column * m.width + (halfRow & 1) * m.half + view.originX * ZoomScale);
+    pt.y = static_cast<int>(halfRow * m.quarter + view.originY * ZoomScale);
+    pt.y = static_cast<int>(pt.y - 8 * c.Height() * ZoomScale);
+    const int left = pt.x - kReachSide, right = pt.x + TileMetrics.width + kReachSide, top = pt.y - kReachUp,
+              bottom = pt.y + kReachDown;
+    // Sprites are clipped to the screen, outlines to the surface, which may be the wider.
+    const RECT& s = ScreenClipRect;
+    const int reachRight = std::max<int>(s.right, bits.width),
+              reachBottom = std::max<int>(s.bottom, bits.height);
+    if (right < std::min<int>(s.left, 0) || left >= reachRight || bottom < std::min<int>(s.top, 0) ||
+        top >= reachBottom)
+        return true;
+    if (view.RedrawMode == 1) {
+        const RECT& d = RedrawClipRect;
+        return right < d.left || left >= d.right || bottom < d.top || top >= d.bottom;
+    }
+    if (view.RedrawMode != 2)
+        return false;
+    const RECT& k = ScrollKeptRect;
+    // The clip list's stand-in for a missing strip is the pixel at the origin, which is repainted.
+    if (left <= 0 && top <= 0)
+        return false;
+    return left >= k.left && right <= k.right && top >= k.top && bottom <= k.bottom;
 }
 
 // The clipper of a partial redraw, attached to both map surfaces while it runs.
@@ -269,6 +426,8 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                 continue;
             if (walk == Walk::Front && !FrontOf(*cellRect, x, y))
                 continue;
+            if (walk == Walk::Full && PassedOver(*this, lowerBits, c, r, x, y))
+                continue;
             PaintCell(walk, x, y, r, markRows, named);
         }
 }
@@ -447,13 +606,23 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
     const _MapUnit* c = Cell(x, y);
     if (!c)
         return;
-    static constexpr int kCorners[4] = {0, 3, 1, 2};
+    // The corners bottom, left, top, right, by the projection's sums for a corner point, with the
+    // cell's diamond coordinates worked out once for all four.
+    const TileMetricsRecord& m = TileMetrics;
+    const int offsets[4][2] = {{m.halfWidth, m.half}, {0, m.quarter}, {m.halfWidth, 0}, {m.width, m.quarter}};
+    POINT v{x, y};
+    CellToView(&v);
+    int d0, d1;
+    ViewToDiamond(v.x, v.y, &d0, &d1);
+    const int h = c->Height();
     int32_t points[8];
     bool allKept = true;
     const RECT& k = ScrollKeptRect;
     for (int i = 0; i < 4; ++i) {
         POINT p;
-        CellToScreen(x, y, c->Height(), &p, kCorners[i]);
+        p.x = static_cast<int>(d0 * m.width + (d1 & 1) * m.half + originX * ZoomScale + offsets[i][0]);
+        p.y = static_cast<int>(d1 * m.quarter + originY * ZoomScale + offsets[i][1]);
+        p.y = static_cast<int>(p.y - 8 * h * ZoomScale);
         points[2 * i] = p.x;
         points[2 * i + 1] = p.y;
         allKept = allKept && p.x >= k.left && p.x <= k.right && p.y >= k.top && p.y <= k.bottom;
@@ -464,7 +633,30 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
         bits = &lowerBits;
         bits->clipMode = RedrawMode;
     }
-    DrawTriangle(bits, points, 4, colour);
+    int left = points[0], right = points[0], top = points[1], bottom = points[1];
+    for (int i = 1; i < 4; ++i) {
+        left = std::min<int>(left, points[2 * i]);
+        right = std::max<int>(right, points[2 * i]);
+        top = std::min<int>(top, points[2 * i + 1]);
+        bottom = std::max<int>(bottom, points[2 * i + 1]);
+    }
+    if (OutlineHidden(*bits, left, top, right, bottom))
+        return;
+    if (!bits->bits)
+        return;
+    const bool whole = OutlineUnclipped(*bits, left, top, right, bottom);
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const int x1 = points[2 * i], y1 = points[2 * i + 1], x2 = points[2 * j], y2 = points[2 * j + 1];
+        // An outline across the clip's edge is taken side by side: most sides lie wholly on one side.
+        const int l = std::min(x1, x2), t = std::min(y1, y2), r = std::max(x1, x2), b = std::max(y1, y2);
+        if (!whole && OutlineHidden(*bits, l, t, r, b))
+            continue;
+        if (whole || OutlineUnclipped(*bits, l, t, r, b))
+            OutlineLine<false>(*bits, x1, y1, x2, y2, static_cast<uint8_t>(colour));
+        else
+            OutlineLine<true>(*bits, x1, y1, x2, y2, static_cast<uint8_t>(colour));
+    }
 }
 
 void MapView::DrawMarkers(int x, int y, int height, int value) {

@@ -461,4 +461,94 @@ TEST_F(RedrawTest, PhotoRender) {
     photo->Release();
 }
 
+// The scroll's early culling reads each cell's point from its slot and height: over hills and way and
+// ruin codes, at every zoom and in both directions of each axis, the scrolled picture still equals a
+// full redraw byte for byte. Zone marks stay off: they end at a slot row counted from the screen's top,
+// so raised cells below it show them in one picture and not in the next.
+TEST_F(RedrawTest, ScrollOverRaisedGroundAndCodesEqualsFullRedraw) {
+    ZoneMarkFlag = 0;
+    for (int y = 1; y < 159; ++y)
+        for (int x = 1; x < 159; ++x) {
+            _MapUnit& c = *TheMapView.Cell(x, y);
+            const int dx = x - 80, dy = y - 84;
+            const int hill = 12 - (dx * dx + dy * dy) / 40;
+            c.SetGround(static_cast<uint16_t>((c.Ground() & ~_MapUnit::HeightMask) | (hill > 0 ? hill : 0)));
+            if ((x * 5 + y * 3) % 13 == 0)
+                TheMapView.SetRandom8000Code(x, y, (x + y) % 15);
+            else if ((x + 3 * y) % 19 == 0)
+                TheMapView.SetUnit(x, y, 0xC000 | 0x0140);
+        }
+    struct Case {
+        int level, rotation, direction, step;
+    };
+    const Case cases[] = {{1, 0, 6, 1}, {1, 0, 2, 1}, {2, 1, 4, 1}, {2, 3, 8, 2}, {3, 2, 5, 1}, {1, 2, 7, 3}};
+    for (const Case& c : cases) {
+        SetProjection(c.level, c.rotation);
+        CentreOn(80, 80);
+        ASSERT_EQ(1, TheMapView.Redraw(0, 0, nullptr, 0));
+        TheMapView.EdgeScroll(c.direction, c.step);
+        const POINT pending = PendingScroll;
+        ASSERT_EQ(1, TheMapView.Redraw(pending.x, pending.y, nullptr, 0));
+        const std::vector<uint8_t> scrolledLower = Pixels(lower_), scrolledUpper = Pixels(upper_);
+        ASSERT_EQ(1, TheMapView.Redraw(0, 0, nullptr, 0));
+        const std::vector<uint8_t> fullLower = Pixels(lower_), fullUpper = Pixels(upper_);
+        int differ = 0;
+        for (size_t i = 0; i < fullLower.size(); ++i)
+            if (fullLower[i] != scrolledLower[i] || fullUpper[i] != scrolledUpper[i]) {
+                if (differ < 8)
+                    ADD_FAILURE() << i % 800 << "," << i / 800 << " full " << int(fullLower[i]) << "/"
+                                  << int(fullUpper[i]) << " scrolled " << int(scrolledLower[i]) << "/"
+                                  << int(scrolledUpper[i]);
+                ++differ;
+            }
+        EXPECT_EQ(0, differ) << c.level << "/" << c.rotation << "/" << c.direction;
+    }
+}
+
+// A cell outline writes exactly the pixels of the platform's clipped outline, whatever the clip: none,
+// a dirty rectangle or a kept picture that crosses it, and outlines running off the surface.
+TEST_F(RedrawTest, CellOutlineMatchesTheClippedPlatformOutline) {
+    constexpr int kW = 800, kH = 600;
+    const RECT clips[] = {{0, 0, 0, 0}, {140, 130, 650, 390}, {-10, -10, 900, 700}, {361, 7, 362, 596}};
+    for (int z = 1; z <= 3; ++z) {
+        SetProjection(z, 0);
+        CentreOn(80, 80);
+        for (int mode = 0; mode <= 2; ++mode)
+            for (const RECT& clip : clips) {
+                std::vector<uint8_t> ours(kW * kH, 7), theirs(kW * kH, 7);
+                SurfaceBits a{ours.data(), kW, kW, kH, mode}, b{theirs.data(), kW, kW, kH, mode};
+                RedrawClipRect = clip;
+                ScrollKeptRect = mode == 2 ? clip : RECT{0, 0, 0, 0};
+                int drawn = 0;
+                for (int y = 30; y < 130; ++y)
+                    for (int x = 30; x < 130; ++x) {
+                        POINT p;
+                        TheMapView.CellToScreen(x, y, 0, &p, -1);
+                        if (p.x < -80 || p.x > kW + 16 || p.y < -48 || p.y > kH + 16)
+                            continue;
+                        const uint8_t colour = static_cast<uint8_t>(10 + (x * 3 + y) % 200);
+                        TheMapView.DrawCellOutline(&a, x, y, colour);
+                        int32_t points[8];
+                        bool kept = true;
+                        const int corners[4] = {0, 3, 1, 2};
+                        for (int i = 0; i < 4; ++i) {
+                            TheMapView.CellToScreen(x, y, 0, &p, corners[i]);
+                            points[2 * i] = p.x;
+                            points[2 * i + 1] = p.y;
+                            const RECT& k = ScrollKeptRect;
+                            kept = kept && p.x >= k.left && p.x <= k.right && p.y >= k.top && p.y <= k.bottom;
+                        }
+                        if (!kept)
+                            DrawTriangle(&b, points, 4, colour);
+                        ++drawn;
+                    }
+                ASSERT_GT(drawn, 10);
+                ASSERT_EQ(theirs, ours)
+                    << "zoom " << z << " mode " << mode << " clip " << clip.left << "," << clip.top;
+            }
+    }
+    RedrawClipRect = RECT{0, 0, 0, 0};
+    ScrollKeptRect = RECT{0, 0, 0, 0};
+}
+
 } // namespace

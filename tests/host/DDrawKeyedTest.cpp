@@ -1,0 +1,140 @@
+// The vector forms of the keyed copy against a plain loop, on random pixels: odd widths, every start
+// offset within a block, key ranges that wrap past 255 in the subtraction, and clipped blits.
+#include "host/DDrawKeyed.h"
+#include "host/DDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+uint8_t Reference(uint8_t dest, uint8_t src, int low, int high) {
+    return src >= low && src <= high ? dest : src;
+}
+
+// Pixels drawn mostly from a few indexes around the key so that runs and edges of every length occur.
+std::vector<uint8_t> RandomPixels(std::mt19937& rng, size_t n) {
+    std::vector<uint8_t> v(n);
+    std::uniform_int_distribution<int> any(0, 255), near(0, 7), pick(0, 3);
+    for (auto& p : v)
+        p = static_cast<uint8_t>(pick(rng) == 0 ? any(rng) : near(rng));
+    return v;
+}
+
+TEST(KeyedRow, EveryFormMatchesThePlainRule) {
+    std::mt19937 rng(1234);
+    const auto forms = host::KeyedRowForms();
+    ASSERT_FALSE(forms.empty());
+    const struct {
+        int low, high;
+    } keys[] = {{0, 0}, {3, 3}, {1, 5}, {0, 255}, {250, 255}, {255, 255}, {128, 130}};
+    for (const auto& form : forms)
+        for (const auto& key : keys)
+            for (int n : {0, 1, 7, 15, 16, 17, 31, 33, 63, 64, 65, 127, 128, 129, 200, 333})
+                for (int offset : {0, 1, 13, 31, 63}) {
+                    const auto src = RandomPixels(rng, n + offset + 64);
+                    auto dest = RandomPixels(rng, n + offset + 64);
+                    auto expected = dest;
+                    for (int i = 0; i < n; ++i)
+                        expected[offset + i] =
+                            Reference(dest[offset + i], src[offset + i], key.low, key.high);
+                    form.row(dest.data() + offset, src.data() + offset, n, static_cast<uint8_t>(key.low),
+                             static_cast<uint8_t>(key.high - key.low));
+                    // The bytes past the row are compared too: nothing beyond n is written.
+                    ASSERT_EQ(expected, dest) << form.name << " n=" << n << " offset=" << offset
+                                              << " key=" << key.low << ".." << key.high;
+                }
+}
+
+TEST(KeyedRow, EveryRectangleFormMatchesThePlainRule) {
+    std::mt19937 rng(4321);
+    for (const auto& form : host::KeyedRowForms())
+        for (int n : {1, 15, 63, 64, 65, 130})
+            for (int h : {1, 3}) {
+                const int srcPitch = n + 7, destPitch = n + 70;
+                const auto src = RandomPixels(rng, static_cast<size_t>(srcPitch) * h);
+                auto dest = RandomPixels(rng, static_cast<size_t>(destPitch) * h);
+                auto expected = dest;
+                for (int y = 0; y < h; ++y)
+                    for (int i = 0; i < n; ++i) {
+                        uint8_t& d = expected[y * destPitch + i];
+                        d = Reference(d, src[y * srcPitch + i], 1, 3);
+                    }
+                form.rect(dest.data(), destPitch, src.data(), srcPitch, n, h, 1, 2);
+                ASSERT_EQ(expected, dest) << form.name << " n=" << n << " h=" << h;
+            }
+}
+
+TEST(KeyedRow, ClippedKeyedBltMatchesAPlainLoop) {
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DD_OK, DirectDrawCreate(nullptr, &dd, nullptr));
+    auto make = [&](int w, int h) {
+        DDSURFACEDESC d{};
+        d.dwSize = 108;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        d.dwWidth = static_cast<DWORD>(w);
+        d.dwHeight = static_cast<DWORD>(h);
+        IDirectDrawSurface* s = nullptr;
+        EXPECT_EQ(DD_OK, dd->CreateSurface(&d, &s, nullptr));
+        return s;
+    };
+    std::mt19937 rng(99);
+    IDirectDrawSurface* src = make(203, 71);
+    IDirectDrawSurface* dst = make(317, 129);
+    auto fill = [&](IDirectDrawSurface* s) {
+        const auto px = RandomPixels(rng, static_cast<size_t>(s->Pitch()) * s->Height());
+        std::copy(px.begin(), px.end(), s->Bits());
+    };
+    fill(src);
+    DDCOLORKEY key{2, 4};
+    ASSERT_EQ(DD_OK, src->SetColorKey(DDCKEY_SRCBLT | DDCKEY_COLORSPACE, &key));
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(DD_OK, dd->CreateClipper(0, &clipper, nullptr));
+    // Two strips, as a scroll leaves them, with odd edges.
+    struct {
+        RGNDATAHEADER header;
+        RECT rects[2];
+    } list{{32, 1, 2, 32, RECT{0, 0, 0, 0}}, {RECT{5, 3, 38, 120}, RECT{41, 100, 300, 117}}};
+    ASSERT_EQ(DD_OK, clipper->SetClipList(reinterpret_cast<const RGNDATA*>(&list), 0));
+    const RECT from{3, 1, 200, 70};
+    const struct {
+        RECT dest;
+        bool clipped;
+    } cases[] = {{{1, 2, 198, 71}, false}, {{119, 58, 316, 127}, false}, {{0, 30, 197, 99}, true}};
+    for (const auto& c : cases) {
+        fill(dst);
+        std::vector<uint8_t> expected(dst->Bits(),
+                                      dst->Bits() + static_cast<size_t>(dst->Pitch()) * dst->Height());
+        for (int y = c.dest.top; y < c.dest.bottom; ++y)
+            for (int x = c.dest.left; x < c.dest.right; ++x) {
+                bool inside = !c.clipped;
+                for (const RECT& r : list.rects)
+                    inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                if (!inside)
+                    continue;
+                const uint8_t s =
+                    src->Bits()[(from.top + y - c.dest.top) * src->Pitch() + from.left + x - c.dest.left];
+                uint8_t& d = expected[static_cast<size_t>(y) * dst->Pitch() + x];
+                d = Reference(d, s, 2, 4);
+            }
+        dst->SetClipper(c.clipped ? clipper : nullptr);
+        ASSERT_EQ(DD_OK, dst->Blt(&c.dest, src, &from, DDBLT_KEYSRC | DDBLT_WAIT, nullptr));
+        if (!c.clipped)
+            ASSERT_EQ(DD_OK, dst->BltFast(static_cast<DWORD>(c.dest.left), static_cast<DWORD>(c.dest.top),
+                                          src, &from, DDBLTFAST_SRCCOLORKEY));
+        // A second keyed copy of the same picture changes nothing: it is idempotent.
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dst->Bits()))
+            << "dest " << c.dest.left << "," << c.dest.top << (c.clipped ? " clipped" : "");
+    }
+    dst->SetClipper(nullptr);
+    clipper->Release();
+    src->Release();
+    dst->Release();
+    dd->Release();
+}
+
+} // namespace
