@@ -50,6 +50,13 @@ LPDIRECTDRAWSURFACE ZoomSurface(FileData* f) {
     return f ? f->surfaces[std::clamp<int>(ZoomLevel, 1, 3) - 1] : nullptr;
 }
 
+// Frames stand on their bottom rows: a band's last row is the tile box's last (less the rows a sheet
+// hangs below it), whatever the band's height, so that the parts of one piece line up at every zoom.
+int BottomAligned(int liftedTop, int sheet, const RECT& src) {
+    const int d = ZoomDivisor > 0 ? ZoomDivisor : 1;
+    return liftedTop + (kTileRows + waybands::Hang(sheet)) / d - (src.bottom / d - src.top / d);
+}
+
 bool IsGroundRoadCode(uintptr_t word) {
     if (word == 0 || !MapView::IsCellCode(word))
         return false;
@@ -231,10 +238,11 @@ int WayShadowSprite(const SectionUnitClass* s, int x, int y, RECT* out) {
 void DrawWayPart(const POINT& at, int sheet, int maskSheet, int frame, int level, int extraLift,
                  int recolourCap) {
     int top = 0, rows = 0;
-    const int y = at.y - LiftPixels(level, extraLift);
+    const int lifted = at.y - LiftPixels(level, extraLift);
     if (FileData* f = GetMapSprite(sheet); f && WayBand(sheet, frame, &top, &rows)) {
         const RECT src{0, top, 64, top + rows};
-        DrawFileData(TheMapView.Lower(), at.x, y, &ScreenClipRect, f, &src, kKeyed);
+        DrawFileData(TheMapView.Lower(), at.x, BottomAligned(lifted, sheet, src), &ScreenClipRect, f, &src,
+                     kKeyed);
     }
     if (ZoomLevel > UpperLayerLimit)
         return;
@@ -243,6 +251,7 @@ void DrawWayPart(const POINT& at, int sheet, int maskSheet, int frame, int level
     if (!mask || !WayBand(ms, frame, &top, &rows))
         return;
     RECT src{0, top, 64, top + rows};
+    const int y = BottomAligned(lifted, ms, src);
     if (level == 0) {
         DrawFileData(TheMapView.Upper(), at.x, y, &ScreenClipRect, mask, &src, kKeyed);
         return;

@@ -54,7 +54,7 @@ int WayShadowSprite(const SectionUnitClass* section, int x, int y, RECT* out);
 
 // Paints one part: the frame onto the lower map surface, lifted; its mask frame (or the frame itself
 // when `maskSheet` is -1) onto the upper surface, level-coded above level 0; `recolourCap` caps the
-// level code. Bands are aligned on their bottom rows, the tile box's bottom.
+// level code. A frame's bottom row is the bottom row of the cell's tile box, lifted.
 void DrawWayPart(const POINT& at, int sheet, int maskSheet, int frame, int level, int extraLift,
                  int recolourCap = 127);
 // Draws a shadow frame on the ground at the point; on the upper surface too when `upper` is set. When

@@ -74,8 +74,8 @@ inline constexpr SheetBands kSheets[] = {
     {50, nullptr, 0, 0, 48, 16},
     {51, nullptr, 0, 0, 48, 8},
     {52, nullptr, 0, 0, 48, 16},
-    {66, nullptr, 0, 0, 32, 8},  // rail shadow
-    {67, nullptr, 0, 0, 32, 8},  // rail curve shadow
+    {66, nullptr, 0, 0, 32, 9},  // rail shadow, also the one-lane shadow (slot 71 shares its picture)
+    {67, nullptr, 0, 0, 32, 8},  // rail curve shadow, also the one-lane junction's (slot 72)
     {68, nullptr, 0, 0, 32, 16}, // rail branch shadow
     {69, nullptr, 0, 0, 32, 13}, // two-lane shadow
     {70, nullptr, 0, 0, 32, 16}, // two-lane junction shadow
@@ -114,6 +114,12 @@ inline constexpr bool Band(int sheet, int frame, int* top, int* rows) {
         *rows = s->step;
     }
     return true;
+}
+
+// Rows of a sheet's frames that hang below the tile box: the high-speed pillar, lifted with its deck,
+// still reaches the ground.
+inline constexpr int Hang(int sheet) {
+    return sheet == 73 || sheet == 74 ? 24 : 0;
 }
 
 // The height of the whole sheet.
