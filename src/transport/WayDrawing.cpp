@@ -82,6 +82,14 @@ bool IsRailway(const SectionUnitClass* s) {
     return s->way == &RailwayInstance || s->way == &HighSpeedRailwayInstance;
 }
 
+// The lane index the frame tables count by: across a straight piece from its first lane; across a
+// diagonal band from its centre line, where the band's own count starts at its far edge.
+int ExpresswayLaneIndex(const SectionUnitClass* s, int x, int y) {
+    const int dirType = s->GetDirType();
+    const int raw = s->way->LaneIndexAt(s->x, s->y, s->x2, s->y2, x, y, s->GetLaneShift(), dirType);
+    return dirType == 3 || dirType == 4 ? raw - s->GetLaneCount() : raw;
+}
+
 } // namespace
 
 bool WayBand(int sheet, int frame, int* top, int* rows) {
@@ -220,8 +228,7 @@ int WayShadowSprite(const SectionUnitClass* s, int x, int y, RECT* out) {
     int sheet = kNoMapSprite, frame = -1;
     if (IsExpressway(s)) {
         const int w = s->GetLaneCount();
-        const int i = MirrorLaneIndex(
-            s->way->LaneIndexAt(s->x, s->y, s->x2, s->y2, x, y, s->GetLaneShift(), dirType), dirType, w, r);
+        const int i = MirrorLaneIndex(ExpresswayLaneIndex(s, x, y), dirType, w, r);
         frame = ExpresswayFrame(sd, w, i);
         sheet = kExpressway[w == 2 ? 1 : 0].shadow;
     } else if (IsRailway(s)) {
@@ -318,7 +325,7 @@ void DrawExpresswayCell(SectionUnitClass* s, int x, int y, int height) {
     if (sd == 0)
         return;
     const int w = s->GetLaneCount();
-    const int raw = s->way->LaneIndexAt(s->x, s->y, s->x2, s->y2, x, y, s->GetLaneShift(), dirType);
+    const int raw = ExpresswayLaneIndex(s, x, y);
     const int frame = ExpresswayFrame(sd, w, MirrorLaneIndex(raw, dirType, w, r));
     if (frame < 0)
         return;

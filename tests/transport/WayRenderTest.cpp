@@ -118,13 +118,9 @@ protected:
         Road(100, 30, 101, 98, 1);
         Road(100, 101, 101, 200, 1);
 
-        // The one-lane expressway at level 2 turning through a junction onto a diagonal.
-        SectionUnitClass* straight = Express(70, 80, 2, 110, 80);
-        SectionUnitClass* diagonal = Express(112, 81, 2, 122, 91, 1, 4);
-        ASSERT_NE(nullptr, straight);
-        ASSERT_NE(nullptr, diagonal);
-        EXPECT_NE(nullptr, ConnectionUnitClass::Create(111, 80, 111, 80, straight, diagonal,
-                                                       &ExpresswayJunctionKindInstance));
+        // The one-lane expressway at level 2 turning onto a diagonal: the placement cuts in the junction.
+        ASSERT_NE(nullptr, Express(70, 80, 2, 111, 80));
+        ASSERT_NE(nullptr, Express(111, 80, 2, 122, 91, 1, 4));
         // A two-lane expressway over the road along x.
         ASSERT_NE(nullptr, Express(130, 60, 1, 131, 125, 2));
         // A one-lane expressway that comes down a ramp to cross the road at grade.
@@ -206,6 +202,7 @@ protected:
         return holes;
     }
 
+    pixtest::TempFolder folder_;
     LPDIRECTDRAWPALETTE palette_ = nullptr;
     ImagePack* master_ = nullptr;
     int loaded_ = 0;

@@ -71,6 +71,12 @@ double EdgeWobble(double t, uint32_t seed) {
 // bottom corner, 6 (0,1) the lower-right edge, 7 (1,1) the right corner.
 bool InForeign(double u, double v, int mask, double m, uint32_t seed) {
     auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+    // Two neighbouring edges that both face other terrain meet in a straight cut through the tile's
+    // middle instead of a notch at their corner: a shore that runs across the grid is then one straight
+    // waterline on the screen, not a comb of teeth, one per tile.
+    if ((miss(1) && miss(4) && u + v < 1) || (miss(1) && miss(3) && u < v) || (miss(4) && miss(6) && v < u) ||
+        (miss(3) && miss(6) && u + v > 1))
+        return true;
     if (miss(1) && u < m + EdgeWobble(v, seed))
         return true;
     if (miss(4) && v < m + EdgeWobble(u, seed + 1))
@@ -79,8 +85,10 @@ bool InForeign(double u, double v, int mask, double m, uint32_t seed) {
         return true;
     if (miss(3) && 1 - v < m + EdgeWobble(u, seed + 3))
         return true;
-    // A lone corner neighbour: a quarter disc around the corner it touches.
-    auto near = [m](double du, double dv) { return du * du + dv * dv < m * m; };
+    // A lone corner neighbour: a small quarter disc around the corner it touches, where the straight
+    // waterline of the tiles beside passes.
+    const double r = m * 0.6;
+    auto near = [r](double du, double dv) { return du * du + dv * dv < r * r; };
     return (miss(2) && near(u, v)) || (miss(0) && near(u, 1 - v)) || (miss(7) && near(1 - u, v)) ||
            (miss(5) && near(1 - u, 1 - v));
 }

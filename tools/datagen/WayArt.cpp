@@ -61,15 +61,18 @@ Plan Line(double nx, double ny, double c, double half, double ax, double ay) {
     };
 }
 
-// The eight curves from a straight way to a diagonal one: in through the middle of edge e (0 upper
-// left, 1 upper right, 2 lower right, 3 lower left), out through a corner turned one way or the other.
+// The eight curves from a straight way to a diagonal one: in through the middle of an edge (0 upper
+// left, 1 upper right, 2 lower right, 3 lower left), out through the corner the diagonal leaves by.
 Plan Curve(int frame, double half, double offset = 0) {
     static const double kEdge[4][2] = {{0, -0.5}, {0.5, 0}, {0, 0.5}, {-0.5, 0}};
-    const int e = (frame / 2) % 4;
+    // Even frames turn a straight way onto the diagonal on its right, odd ones onto the diagonal on
+    // its left; two frames on is the same curve a quarter turn on, as the view turns.
+    const int f = (frame % 8 + 8) % 8;
+    const int e = f % 2 ? (f / 2) % 4 : (f / 2 + 3) % 4;
     const double ex = kEdge[e][0], ey = kEdge[e][1];
     const double hx = -ex * 2, hy = -ey * 2; // heading into the cell
     const double px = hy, py = -hx;          // its perpendicular
-    const double s = frame % 2 ? -1 : 1;
+    const double s = f % 2 ? 1 : -1;
     const double cx = 0.5 * (hx + s * px), cy = 0.5 * (hy + s * py);
     // The curve as a polyline of a quadratic through the cell's centre, shifted across for wide ways.
     std::vector<ScreenVec> pts;
@@ -315,10 +318,10 @@ void PaintFoot(Canvas& c, int boxTop, double halfWidth, bool water, double groun
     if (water) {
         c.FillEllipse(32, cy + 1, halfWidth + 4, (halfWidth + 4) / 2, Shade(kIce, 13));
         c.FillEllipse(32, cy + 1, halfWidth + 2, (halfWidth + 2) / 2, Shade(kWater, 8));
-        PaintColumn(c, boxTop, halfWidth, 7, ground);
+        PaintColumn(c, boxTop, halfWidth, 12, ground);
         return;
     }
-    PaintColumn(c, boxTop, halfWidth, 7, ground - 2);
+    PaintColumn(c, boxTop, halfWidth, 12, ground - 2);
     IsoBox(c, 32, cy - (halfWidth + 3) / 2 - 1, halfWidth + 3, (halfWidth + 3) / 2, 3, kGrey, 10, kGrey, 8);
 }
 
@@ -362,14 +365,18 @@ enum class Kind {
     HighDeck,
 };
 
-// Branch frames: the straight way of orientation (frame / 4) with the diverging curve on the cell
-// that carries the turn.
+// Branch frames: blocks of four, one block a quarter turn on from the last. Frames 0 and 1 of a block
+// lie along vx in even blocks, 2 and 3 in odd ones (the others along vy); frames 1 and 2 are the
+// cells the diverging way leaves from.
 Plan BranchPlan(int frame, double half) {
     const int o = frame / 4, sub = frame % 4;
-    Plan straight = o % 2 == 0 ? Line(1, 0, 0, half, 0, 1) : Line(0, 1, 0, half, 1, 0);
-    if (sub % 2 == 1)
-        return straight;
-    return Union(straight, Curve(o * 2 + sub / 2, half));
+    const bool alongX = (o + (sub >= 2 ? 1 : 0)) % 2 == 0;
+    Plan straight = alongX ? Line(0, 1, 0, half, 1, 0) : Line(1, 0, 0, half, 0, 1);
+    if (sub == 1)
+        return Union(straight, Curve(2 * o, half));
+    if (sub == 2)
+        return Union(straight, Curve(2 * o + 5, half));
+    return straight;
 }
 
 // A terminal frame u * width + c: u / 3 picks the axis and the rising direction (0 along vx rising
