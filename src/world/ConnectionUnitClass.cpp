@@ -2,6 +2,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/Draw.h"
+#include "world/RedrawSeams.h"
 #include "world/SectionUnitClass.h"
 #include "world/UnitFileIndex.h"
 
@@ -200,7 +201,9 @@ void ConnectionUnitClass::GetArea(TilePoint16* first, TilePoint16* last) {
         *last = TilePoint16{x2, y2};
 }
 
-int32_t ConnectionUnitClass::Draw(int cx, int cy, int) {
+int32_t ConnectionUnitClass::Draw(int cx, int cy, int height) {
+    if (MapRedrawSeams.drawWayPiece && MapRedrawSeams.drawWayPiece(this, cx, cy, height))
+        return 0;
     if (!kind)
         return 0;
     if (kind->kind == ConnectionKindBase::kTerminal)

@@ -23,6 +23,10 @@ struct RedrawSeams {
     int (*stationCategory)(UnitBaseClass* station) = nullptr;
     // Filled by stations, airports and buildings: the name a tag shows, or none.
     const char* (*unitName)(UnitBaseClass* unit) = nullptr;
+    // Filled by the way drawing: paints a section or connection standing in a cell (at the cell's
+    // ground height) from the way sheets; 1 when it did, 0 to leave it to the unit's own way type or
+    // kind (bridges draw from their own strips).
+    int (*drawWayPiece)(UnitBaseClass* piece, int x, int y, int height) = nullptr;
 };
 
 extern RedrawSeams MapRedrawSeams;

@@ -2,6 +2,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/Draw.h"
+#include "world/RedrawSeams.h"
 #include "world/UnitFileIndex.h"
 
 #include <cstdlib>
@@ -220,6 +221,8 @@ int32_t SectionUnitClass::CanShareCell(int, int, int otherLevel) {
 }
 
 int32_t SectionUnitClass::Draw(int cx, int cy, int height) {
+    if (MapRedrawSeams.drawWayPiece && MapRedrawSeams.drawWayPiece(this, cx, cy, height))
+        return 0;
     if (!way)
         return -1;
     return way->Draw(cx, cy, height, First(), Last(), level, GetDirType(), FlagOrTrack());

@@ -6,6 +6,7 @@
 #include "Logo.h"
 #include "Paint.h"
 #include "Palette.h"
+#include "WayArt.h"
 
 #include <algorithm>
 #include <array>
@@ -70,6 +71,12 @@ double EdgeWobble(double t, uint32_t seed) {
 // bottom corner, 6 (0,1) the lower-right edge, 7 (1,1) the right corner.
 bool InForeign(double u, double v, int mask, double m, uint32_t seed) {
     auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
+    // Two neighbouring edges that both face other terrain meet in a straight cut through the tile's
+    // middle instead of a notch at their corner: a shore that runs across the grid is then one straight
+    // waterline on the screen, not a comb of teeth, one per tile.
+    if ((miss(1) && miss(4) && u + v < 1) || (miss(1) && miss(3) && u < v) || (miss(4) && miss(6) && v < u) ||
+        (miss(3) && miss(6) && u + v > 1))
+        return true;
     if (miss(1) && u < m + EdgeWobble(v, seed))
         return true;
     if (miss(4) && v < m + EdgeWobble(u, seed + 1))
@@ -78,8 +85,10 @@ bool InForeign(double u, double v, int mask, double m, uint32_t seed) {
         return true;
     if (miss(3) && 1 - v < m + EdgeWobble(u, seed + 3))
         return true;
-    // A lone corner neighbour: a quarter disc around the corner it touches.
-    auto near = [m](double du, double dv) { return du * du + dv * dv < m * m; };
+    // A lone corner neighbour: a small quarter disc around the corner it touches, where the straight
+    // waterline of the tiles beside passes.
+    const double r = m * 0.6;
+    auto near = [r](double du, double dv) { return du * du + dv * dv < r * r; };
     return (miss(2) && near(u, v)) || (miss(0) && near(u, 1 - v)) || (miss(7) && near(1 - u, v)) ||
            (miss(5) && near(1 - u, 1 - v));
 }
@@ -368,10 +377,6 @@ Bands Even(int frames, int step) {
         b.tops.push_back(i * step);
     b.height = frames * step;
     return b;
-}
-
-Bands Listed(std::vector<int> tops, int last) {
-    return {tops, tops.back() + last};
 }
 
 enum class Piece { Rail, Deck1, Deck2, Cap, Pillar, Slope, Shadow, HighPillar, HighDeck };
@@ -811,78 +816,7 @@ void BuildMasterPack(PackWriter& pack) {
     pack.Add("crossmask.bmp", CrossSheet(true));
     pack.Add("bridge3.bmp", WaySheet(Even(8, 32), Piece::Deck2, false, 71));
 
-    struct Way {
-        const char* name;
-        Bands bands;
-        Piece piece;
-        bool mask;
-    };
-    const Way ways[] = {
-        {"小鐵路斜面.bmp", Even(8, 48), Piece::Slope, false},
-        {"小單格大斜坡.bmp", Even(8, 48), Piece::Slope, false},
-        {"小雙格大斜坡.bmp", Even(8, 48), Piece::Slope, false},
-        {"小鐵路平面.bmp", Listed({0, 64, 96, 128, 160, 192, 224, 256, 288, 320}, 32), Piece::Rail, false},
-        {"小鐵路轉彎.bmp", Even(8, 32), Piece::Rail, false},
-        {"小鐵路平面支線.bmp", Even(16, 32), Piece::Rail, false},
-        {"小大安溪橋支線.bmp", Even(16, 40), Piece::Deck1, false},
-        {"小鐵路彎面.bmp", Listed({0, 38, 76, 108, 140, 178, 216, 248, 280}, 32), Piece::Deck1, false},
-        {"小鐵路彎墩.bmp", Even(5, 32), Piece::Cap, false},
-        {"小鐵路彎柱.bmp", Even(4, 32), Piece::Pillar, false},
-        {"小鐵路轉彎_2.bmp", Even(8, 40), Piece::Deck1, false},
-        {"小單格高架橋面.bmp", Listed({0, 44, 82, 118, 150, 188, 226, 262, 298}, 38), Piece::Deck1, false},
-        {"小單格高架橋墩.bmp", Even(5, 32), Piece::Cap, false},
-        {"小單格高架轉彎.bmp", Even(8, 40), Piece::Deck1, false},
-        {"小雙格高架橋面.bmp", Listed({0, 36, 74, 110, 148, 180, 212, 250, 288, 326, 358, 396, 428}, 32),
-         Piece::Deck2, false},
-        {"小雙格高架橋墩.bmp", Listed({0, 32, 64, 96, 128, 160, 192, 229, 266, 298, 330, 362, 394}, 32),
-         Piece::Cap, false},
-        {"小雙格高架橋柱.bmp", Listed({0, 32, 64, 96, 128, 160, 192, 224, 266, 298, 330, 362, 394}, 32),
-         Piece::Pillar, false},
-        {"小雙格高架轉彎.bmp", Even(16, 40), Piece::Deck2, false},
-        {"小單格斜坡.bmp", Even(8, 48), Piece::Slope, false},
-        {"小單格斜坡中間.bmp", Even(8, 48), Piece::Slope, false},
-        {"小雙格斜坡.bmp", Even(8, 48), Piece::Slope, false},
-        {"小雙格斜坡中間.bmp", Even(8, 48), Piece::Slope, false},
-        {"小鐵路平面(Mask).bmp", Listed({0, 84, 126, 168, 204, 236, 268, 300, 332, 364}, 32), Piece::Rail,
-         true},
-        {"小鐵路轉彎(Mask).bmp", Even(8, 32), Piece::Rail, true},
-        {"小鐵路平面支線(Mask).bmp", Even(16, 32), Piece::Rail, true},
-        {"小大安溪橋支線(Mask).bmp", Even(16, 40), Piece::Deck1, true},
-        {"小鐵路彎面(Mask).bmp", Listed({0, 46, 92, 132, 164, 202, 240, 272, 304}, 32), Piece::Deck1, true},
-        {"小鐵路轉彎_2(Mask).bmp", Even(8, 40), Piece::Deck1, true},
-        {"小鐵路斜面(Mask).bmp", Even(8, 48), Piece::Slope, true},
-        {"小單格大斜坡(Mask).bmp", Even(8, 48), Piece::Slope, true},
-        {"小雙格大斜坡(Mask).bmp", Even(8, 48), Piece::Slope, true},
-        {"小單格高架橋面(Mask).bmp", Listed({0, 46, 90, 132, 164, 202, 240, 276, 312}, 40), Piece::Deck1,
-         true},
-        {"小單格高架轉彎(Mask).bmp", Even(8, 40), Piece::Deck1, true},
-        {"小雙格高架橋面(Mask).bmp",
-         Listed({0, 42, 80, 122, 160, 198, 230, 268, 306, 344, 376, 414, 446}, 32), Piece::Deck2, true},
-        {"小雙格高架轉彎(Mask).bmp", Even(16, 40), Piece::Deck2, true},
-        {"小單格斜坡(Mask).bmp", Even(8, 48), Piece::Slope, true},
-        {"小單格斜坡中間(Mask).bmp", Even(8, 48), Piece::Slope, true},
-        {"小雙格斜坡(Mask).bmp", Even(8, 48), Piece::Slope, true},
-        {"小雙格斜坡中間(Mask).bmp", Even(8, 48), Piece::Slope, true},
-        {"鐵路面影.bmp", Even(8, 32), Piece::Shadow, false},
-        {"鐵路轉彎影.bmp", Even(8, 32), Piece::Shadow, false},
-        {"鐵路支線影.bmp", Even(16, 32), Piece::Shadow, false},
-        {"雙高橋面影.bmp", Even(13, 32), Piece::Shadow, false},
-        {"雙高轉彎影.bmp", Even(16, 32), Piece::Shadow, false},
-        {"高速鐵路柱.bmp", Listed({0, 66}, 66), Piece::HighPillar, false},
-        {"高速鐵路柱(mask).bmp", Listed({0, 66}, 66), Piece::HighPillar, true},
-        {"高速鐵路面.bmp", Listed({0, 69}, 69), Piece::HighDeck, false},
-        {"高速鐵路面(mask).bmp", Listed({0, 69}, 69), Piece::HighDeck, true},
-    };
-    uint32_t seed = 100;
-    for (const Way& w : ways)
-        pack.Add(w.name, WaySheet(w.bands, w.piece, w.mask, seed += 13));
-    {
-        // The one-lane pillar sheet also holds the water foot (rows 32-63) and the ground foot (64-95).
-        Canvas c = WaySheet(Even(3, 32), Piece::Pillar, false, 5);
-        c.FillEllipse(32, 56, 10, 5, Shade(kWater, 10));
-        c.FillEllipse(32, 88, 10, 5, Shade(kGrey, 5));
-        pack.Add("小單格高架橋柱.bmp", c);
-    }
+    AddWaySheets(pack);
 
     pack.Add("小圓柱01.bmp", Pillar());
     pack.Add("小圓柱Mask.bmp", PillarCap());

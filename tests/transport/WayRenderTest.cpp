@@ -1,0 +1,240 @@
+// A generated 256 x 256 city with every kind of way and joint, drawn by the map redraw from the
+// generated master pack at every zoom and rotation into BMP files of the test output folder: roads, a
+// one- and a two-lane expressway with a junction, a terminal and a ramp over a road, a railway with a
+// level crossing, a joint and a branch, an elevated railway, a high-speed line over a lake, and the
+// catalogue's buildings.
+#include "WayFixture.h"
+
+#include "host/Random.h"
+#include "host/headless/HeadlessBackend.h"
+#include "platform/Bitmap.h"
+#include "platform/Display.h"
+#include "platform/FileData.h"
+#include "platform/ImagePack.h"
+#include "support/PixelsTestSupport.h"
+#include "transport/MapSprites.h"
+#include "transport/WayDrawing.h"
+#include "world/RedrawSeams.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using waytest::WayTest;
+
+class WayRenderTest : public WayTest {
+protected:
+    void SetUp() override {
+        host::SetBackend(std::make_unique<pixtest::RecordingBackend>());
+        ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
+        MapView::SetZoomLevel(1);
+        MapView::SetRotation(0);
+        ScreenClipRect = RECT{0, 0, 800, 600};
+        ScreenFullRect = ScreenClipRect;
+        WayTest::SetUp();
+        const fs::path data = ZV_TEST_DATA_DIR;
+        for (const char* sub : {"SingleUnits", "Description", "Collection"})
+            fs::copy(data / sub, sub, fs::copy_options::recursive);
+        fs::copy(data / "Mask.bmp", "Mask.bmp");
+        palette_ = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
+        master_ = new ImagePack("Master.ICF", "Collection");
+        loaded_ = LoadMapSprites(master_);
+        DDSURFACEDESC desc{};
+        auto load = [&](const char* name) {
+            FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
+            FileData::SetColorKey(f, 0, -1);
+            owned_.push_back(f);
+            return f;
+        };
+        MapView::Sheets& s = TheMapView.sheets;
+        s.land = load("land1.bmp");
+        s.field = load("field1.bmp");
+        s.water = load("water1.bmp");
+        s.green = load("green3.bmp");
+        s.stone = load("stone.bmp");
+        s.bound = load("bound1.bmp");
+        s.roadTrees = load("行道樹3a.bmp");
+        s.palms = load("椰子樹.bmp");
+        TheMapView.roadSprite = load("road52.bmp");
+        TheMapView.roadMask = load("road52(mask).bmp");
+        TheMapView.ruinSprite = load("廢墟.bmp");
+        TheMapView.crossSprite = load("crossroad.bmp");
+        TheMapView.crossMask = load("crossmask.bmp");
+        BlankMaskSprite = load("Blank.bmp");
+        lower_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+        upper_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+        TheMapView.lowerSurface = lower_;
+        TheMapView.upperSurface = upper_;
+        ZoneMarkFlag = 0;
+        PendingScroll = POINT{kNoScroll, kNoScroll};
+        InstallWayDrawing();
+    }
+    void TearDown() override {
+        MapRedrawSeams = RedrawSeams{};
+        ZoneMarkFlag = 1;
+        TheMapView.sheets = MapView::Sheets{};
+        TheMapView.roadSprite = TheMapView.roadMask = TheMapView.ruinSprite = nullptr;
+        TheMapView.crossSprite = TheMapView.crossMask = nullptr;
+        BlankMaskSprite = nullptr;
+        for (FileData* f : owned_)
+            delete f;
+        TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
+        lower_->Release();
+        upper_->Release();
+        if (MapClipper) {
+            MapClipper->Release();
+            MapClipper = nullptr;
+        }
+        ReleaseMapSprites();
+        ReleaseWayDrawing();
+        delete master_;
+        if (palette_)
+            palette_->Release();
+        WayTest::TearDown();
+        TheMapView.ReleaseSingleUnits();
+        MapView::SetZoomLevel(1);
+        MapView::SetRotation(0);
+        ReleaseDirectDraw();
+        host::SetBackend(std::make_unique<host::HeadlessBackend>());
+    }
+
+    static SectionUnitClass* Rail(int x1, int y1, int level, int x2, int y2, int dir = 0) {
+        return SectionUnitClass::Create(x1, y1, level, x2, y2, &RailwayInstance, -1, dir);
+    }
+
+    void MakeCity() {
+        TheMapView.Release();
+        ASSERT_EQ(1, TheMapView.CreateBlank(256, 256));
+        host::srand(11);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int dx = x - 150, dy = y - 152;
+                TheMapView.Cell(x, y)->SetTerrain(dx * dx + dy * dy < 14 * 14 ? 3 : 2, host::rand() % 8);
+            }
+        // Ground roads: two lanes along x and along y.
+        Road(30, 99, 200, 100, 2);
+        Road(100, 30, 101, 98, 1);
+        Road(100, 101, 101, 200, 1);
+
+        // The one-lane expressway at level 2 turning onto a diagonal: the placement cuts in the junction.
+        ASSERT_NE(nullptr, Express(70, 80, 2, 111, 80));
+        ASSERT_NE(nullptr, Express(111, 80, 2, 122, 91, 1, 4));
+        // A two-lane expressway over the road along x.
+        ASSERT_NE(nullptr, Express(130, 60, 1, 131, 125, 2));
+        // A one-lane expressway that comes down a ramp to cross the road at grade.
+        SectionUnitClass* north = Express(90, 60, 1, 90, 95);
+        SectionUnitClass* south = Express(90, 104, 1, 90, 125);
+        ASSERT_NE(nullptr, north);
+        ASSERT_NE(nullptr, south);
+        EXPECT_NE(nullptr, ConnectionUnitClass::Create(90, 96, 90, 103, north, south, &RampKindInstance));
+        // A terminal from level 2 down to level 1.
+        SectionUnitClass* upper = Express(150, 40, 2, 170, 40);
+        SectionUnitClass* lower = Express(135, 40, 1, 148, 40);
+        ASSERT_NE(nullptr, upper);
+        ASSERT_NE(nullptr, lower);
+        EXPECT_NE(nullptr,
+                  ConnectionUnitClass::Create(146, 40, 149, 40, upper, nullptr, &TerminalKindInstance));
+
+        // The railway: along y across the road with a level crossing, a branch and a joint.
+        SectionUnitClass* line = Rail(60, 40, 0, 60, 130);
+        ASSERT_NE(nullptr, line);
+        EXPECT_NE(nullptr,
+                  ConnectionUnitClass::Create(60, 99, 60, 100, line, nullptr, &CrossingKindInstance));
+        SectionUnitClass* before = Rail(60, 140, 0, 69, 140);
+        SectionUnitClass* after = Rail(72, 140, 0, 80, 140);
+        SectionUnitClass* spur = Rail(71, 140, 0, 77, 146, 4);
+        ASSERT_NE(nullptr, before);
+        ASSERT_NE(nullptr, after);
+        ASSERT_NE(nullptr, spur);
+        EXPECT_NE(nullptr, ConnectionUnitClass::Create(70, 140, 71, 140, before, after,
+                                                       &RailBranchKindInstance, spur));
+        SectionUnitClass* toJoint = Rail(40, 152, 0, 40, 159);
+        SectionUnitClass* fromJoint = Rail(41, 161, 0, 46, 166, 4);
+        ASSERT_NE(nullptr, toJoint);
+        ASSERT_NE(nullptr, fromJoint);
+        EXPECT_NE(nullptr,
+                  ConnectionUnitClass::Create(40, 160, 40, 160, toJoint, fromJoint, &RailJointKindInstance));
+        // An elevated railway, and the high-speed line over the lake.
+        ASSERT_NE(nullptr, Rail(150, 120, 1, 200, 120));
+        ASSERT_NE(nullptr, SectionUnitClass::Create(120, 150, 2, 190, 150, &HighSpeedRailwayInstance, 1, 0));
+
+        // The catalogue's buildings on free ground: single units, modules and the other kinds.
+        TheMapView.LoadSingleUnits();
+        ASSERT_GE(TheMapView.loadedCount, 1);
+        for (int y = 30; y < 200; ++y)
+            for (int x = 30; x < 200; ++x) {
+                _MapUnit& c = *TheMapView.Cell(x, y);
+                if (c.unit != 0 || c.TerrainKind() != 2 || host::rand() % 5 != 0)
+                    continue;
+                bool nearWay = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        nearWay = nearWay || TheMapView.GetUnit(x + dx, y + dy) != 0;
+                if (nearWay)
+                    continue;
+                const int pick = host::rand() % 10;
+                const int kind = pick < 6 ? 1024 + host::rand() % 36
+                                          : (pick < 8 ? 1 + host::rand() % 9 : 1408 + host::rand() % 31);
+                uint32_t code;
+                TheMapView.SetFamily0Code(&code, host::rand() % 4, kind, y * 256 + x);
+            }
+    }
+
+    // Puts a cell in the middle of the 800 x 600 view.
+    static void CentreOn(int x, int y) {
+        const int halfW = TileMetrics.width / 2, q = TileMetrics.quarter;
+        int s = 400 / halfW, d = 300 / q;
+        if ((s + d) % 2)
+            ++d;
+        POINT v{(s - d) / 2, (s + d) / 2};
+        TheMapView.SetViewCenter(0, 0);
+        TheMapView.ViewToCell(&v);
+        TheMapView.SetViewCenter(x - v.x, y - v.y);
+    }
+
+    int Transparent() const {
+        int holes = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                holes += lower_->Bits()[y * lower_->Pitch() + x] == 0;
+        return holes;
+    }
+
+    pixtest::TempFolder folder_;
+    LPDIRECTDRAWPALETTE palette_ = nullptr;
+    ImagePack* master_ = nullptr;
+    int loaded_ = 0;
+    std::vector<FileData*> owned_;
+    LPDIRECTDRAWSURFACE lower_ = nullptr;
+    LPDIRECTDRAWSURFACE upper_ = nullptr;
+};
+
+TEST_F(WayRenderTest, EveryWayAndJointAtEveryZoomAndRotation) {
+    EXPECT_EQ(kMapSpriteCount, loaded_);
+    MakeCity();
+    const fs::path out = fs::path(ZV_TEST_OUTPUT_DIR) / "ways";
+    fs::create_directories(out);
+    struct View {
+        const char* name;
+        int x, y, zoom;
+    };
+    const View views[] = {{"city", 100, 100, 3},    {"city", 100, 100, 2},    {"ramp", 92, 98, 1},
+                          {"junction", 111, 82, 1}, {"terminal", 147, 41, 1}, {"rails", 64, 138, 1},
+                          {"lake", 150, 148, 1},    {"twolane", 131, 100, 1}};
+    for (const View& v : views)
+        for (int r = 0; r < 4; ++r) {
+            MapView::SetZoomLevel(v.zoom);
+            MapView::SetRotation(r);
+            CentreOn(v.x, v.y);
+            ASSERT_EQ(1, TheMapView.Redraw(0, 0, nullptr, 0));
+            EXPECT_EQ(0, Transparent()) << v.name << " zoom " << v.zoom << " rotation " << r;
+            const std::string name = (out / (std::string(v.name) + "_z" + std::to_string(v.zoom) + "_r" +
+                                             std::to_string(r) + ".bmp"))
+                                         .string();
+            EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
+        }
+}
+
+} // namespace
