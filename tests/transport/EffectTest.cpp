@@ -221,6 +221,10 @@ TEST_F(EffectTest, PictureSurvivesScrollsOnScreenAndIsMadeAgainWhenTouchedOrMovi
     EffectRect::Flush();
     ASSERT_TRUE(across());
     EXPECT_EQ(0, e->pictureValid) << "partly off and moved";
+    e->Draw();
+    CentreOn(16, 16); // back wholly on the screen: the picture made at the edge is not whole
+    EffectRect::Flush();
+    EXPECT_EQ(0, e->pictureValid) << "wholly on the screen again after standing at the edge";
     // Wholly off: the surface goes.
     ScreenFullRect = RECT{2000, 2000, 2800, 2600};
     EffectRect::Flush();
