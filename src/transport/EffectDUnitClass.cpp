@@ -132,47 +132,51 @@ int EffectDUnitClass::Update() {
     }
 }
 
+namespace {
+
 // Far cells first, as the map walk paints them: the depth on the screen grows with y - x in
 // rotation 0, x + y in 1, x - y in 2 and -(x + y) in 3.
-int EffectDUnitClass::PaintOrder(int rotation, int w, int h, POINT* out, int max) {
-    int n = 0;
-    auto put = [&](int i, int j) {
-        if (n < max)
-            out[n++] = POINT{i, j};
-    };
+template <typename Visit> void ForEachCellFarToNear(int rotation, int w, int h, Visit visit) {
     switch (rotation & 3) {
     case 0:
         for (int j = 0; j < h; ++j)
             for (int i = w - 1; i >= 0; --i)
-                put(i, j);
+                visit(i, j);
         break;
     case 1:
         for (int i = 0; i < w; ++i)
             for (int j = 0; j < h; ++j)
-                put(i, j);
+                visit(i, j);
         break;
     case 2:
         for (int j = h - 1; j >= 0; --j)
             for (int i = 0; i < w; ++i)
-                put(i, j);
+                visit(i, j);
         break;
     default:
         for (int i = w - 1; i >= 0; --i)
             for (int j = h - 1; j >= 0; --j)
-                put(i, j);
+                visit(i, j);
         break;
     }
+}
+
+} // namespace
+
+int EffectDUnitClass::PaintOrder(int rotation, int w, int h, POINT* out, int max) {
+    int n = 0;
+    ForEachCellFarToNear(rotation, w, h, [&](int i, int j) {
+        if (n < max)
+            out[n++] = POINT{i, j};
+    });
     return n;
 }
 
 void EffectDUnitClass::DrawSprites() {
     if (!sprite || frame < 0)
         return;
-    constexpr int kMaxCells = 255 * 255;
-    static POINT order[kMaxCells];
-    const int n = PaintOrder(ViewRotation, footprintWidth, footprintHeight, order, kMaxCells);
-    for (int k = 0; k < n; ++k)
-        sprite->Draw(BackBuffer, cellX + order[k].x, cellY + order[k].y, frame);
+    ForEachCellFarToNear(ViewRotation, footprintWidth, footprintHeight,
+                         [this](int i, int j) { sprite->Draw(BackBuffer, cellX + i, cellY + j, frame); });
 }
 
 void EffectDUnitClass::UpdateSurface(const RECT* changed) {
