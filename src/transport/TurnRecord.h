@@ -33,10 +33,13 @@ int StepOnArc4(TurnRecord* turn, MotionPoint* out, const MotionPoint& from, floa
 float StepTowards4(const MotionPoint& from, const MotionPoint& to, float step, MotionPoint* out,
                    TurnRecord* turn);
 
-// The eight-way twins: the axis headings 0..3 turn as above; a diagonal heading plans no arc.
+// The eight-way twins, with the step codes 0 -y, 1 +x, 2 +y, 3 -x, 4 -x-y, 5 +x-y, 6 +x+y, 7 -x+y.
+// Two axis headings turn as above; with a diagonal one the arc of an eighth, a quarter or three
+// eighths of a turn touches both headings' lines, a straight part taking up the longer leg. A U-turn
+// through a diagonal, or a point behind either line, plans nothing.
 void PlanTurn8(const MotionPoint& from, const MotionPoint& to, uint8_t code, float step, TurnRecord* turn);
-// As StepOnArc4; a reversal (kind 20) runs straight along the new heading and answers 2 once the
-// centre's coordinate is within the step.
+// As StepOnArc4; a reversal (kind 20) runs straight along the new heading (diagonals too) and
+// answers 2 once the centre is within the step along it.
 int StepOnArc8(TurnRecord* turn, MotionPoint* out, const MotionPoint& from, float step);
 float StepTowards8(const MotionPoint& from, const MotionPoint& to, float step, MotionPoint* out,
                    TurnRecord* turn);

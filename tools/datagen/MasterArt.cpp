@@ -2,6 +2,7 @@
 
 #include "world/TileByMask.h"
 
+#include "EffectArt.h"
 #include "Icons.h"
 #include "Logo.h"
 #include "Paint.h"
@@ -820,17 +821,17 @@ void BuildMasterPack(PackWriter& pack) {
 
     pack.Add("小圓柱01.bmp", Pillar());
     pack.Add("小圓柱Mask.bmp", PillarCap());
-    pack.Add("exptest01.bmp", EffectStrip(10, 64, 64, 0));
-    pack.Add("exptest02.bmp", EffectStrip(10, 64, 64, 1));
-    pack.Add("exptest07.bmp", EffectStrip(8, 128, 96, 0));
-    pack.Add("exptest03.bmp", EffectStrip(10, 64, 64, 1));
-    pack.Add("exptest04.bmp", EffectStrip(10, 64, 64, 6));
+    pack.Add("exptest01.bmp", FireStrip(10, 64, 64, 1));
+    pack.Add("exptest02.bmp", SmokeStrip(10, 64, 64));
+    pack.Add("exptest07.bmp", FireStrip(8, 128, 96, 2));
+    pack.Add("exptest03.bmp", SmokeStrip(10, 64, 64));
+    pack.Add("exptest04.bmp", CollapseStrip(10, 64, 64));
     pack.Add("exptest05.bmp", EffectStrip(10, 64, 32, 2));
     pack.Add("exptest06.bmp", EffectStrip(10, 64, 32, 2));
     pack.Add("疾病符號.bmp", EffectStrip(16, 64, 48, 3));
     pack.Add("犯罪符號.bmp", EffectStrip(16, 64, 48, 4));
     pack.Add("廢墟.bmp", RuinSheet());
-    pack.Add("車爆炸.bmp", EffectStrip(30, 64, 64, 5));
+    pack.Add("車爆炸.bmp", ExplosionStrip(30, 64, 64));
 
     pack.Add("cars.bmp", Cars());
     pack.Add("FL2.bmp", IconRow(32, 2, {Icon::Reserved}, false));

@@ -1,0 +1,84 @@
+#include "transport/KindFileReader.h"
+
+#include "platform/DebugLog.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kHeaderWords = 5;
+constexpr int kMaxHeaderWord = 64;
+
+} // namespace
+
+bool KindFileReader::Bytes(void* out, size_t n) {
+    if (failed) {
+        std::memset(out, 0, n);
+        return false;
+    }
+    if (std::fread(out, 1, n, file) != n) {
+        DebugLog("ERROR:: %s(%s) is cut short\n", owner, path);
+        failed = true;
+        std::memset(out, 0, n);
+    }
+    return !failed;
+}
+
+uint32_t KindFileReader::U32() {
+    uint8_t b[4];
+    Bytes(b, 4);
+    return static_cast<uint32_t>(b[0]) | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+int16_t KindFileReader::I16() {
+    uint8_t b[2];
+    Bytes(b, 2);
+    return static_cast<int16_t>(b[0] | b[1] << 8);
+}
+
+float KindFileReader::F32() {
+    const uint32_t v = U32();
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
+void KindFileReader::Refuse(const char* why) {
+    if (!failed)
+        DebugLog("ERROR:: %s(%s) %s\n", owner, path, why);
+    failed = true;
+}
+
+int16_t* KindFileReader::Array(int n) {
+    if (failed || n <= 0)
+        return nullptr;
+    auto* a = new int16_t[n];
+    for (int i = 0; i < n; ++i)
+        a[i] = I16();
+    if (failed) {
+        delete[] a;
+        return nullptr;
+    }
+    return a;
+}
+
+bool KindFileReader::Header(char* keyword, size_t size) {
+    char word[kMaxHeaderWord + 1] = {};
+    for (int w = 0; w < kHeaderWords && !failed; ++w) {
+        int c;
+        while ((c = std::fgetc(file)) == ' ')
+            ;
+        int n = 0;
+        while (c != EOF && c != ' ' && c != '\n' && n < kMaxHeaderWord) {
+            word[n++] = static_cast<char>(c);
+            c = std::fgetc(file);
+        }
+        word[n] = '\0';
+        if (n == 0 || (w < kHeaderWords - 1 && c != ' ') || (w == kHeaderWords - 1 && c == EOF))
+            Refuse("has no five-word header");
+    }
+    if (failed)
+        return false;
+    std::snprintf(keyword, size, "%s", word);
+    return true;
+}

@@ -1,0 +1,249 @@
+// Trains running on a loop past a station platform and a few buildings, and an incident's fire
+// between the buildings, drawn over the generated ground through the map's photo render at every
+// zoom and rotation into BMP files of the test output folder.
+#include "TrainWorld.h"
+
+#include "platform/Bitmap.h"
+#include "platform/Display.h"
+#include "platform/Draw.h"
+#include "platform/FileData.h"
+#include "platform/ImagePack.h"
+#include "support/PixelsTestSupport.h"
+#include "transport/EffectDUnitClass.h"
+#include "transport/VehicleSurfaces.h"
+#include "world/FootprintSprite.h"
+#include "world/MapView.h"
+#include "world/Projection.h"
+#include "world/RedrawSeams.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace traintest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Loop corners, in cells; the trains run round them through the cells' middles.
+constexpr int kWest = 14, kNorth = 14, kEast = 30, kSouth = 26;
+
+float Mid(int cell) {
+    return static_cast<float>(cell * 20 - 10);
+}
+
+// Trains stepped without moving (they only report to the sorter), the effects' share of the frame,
+// then the sorter draws everything in depth order.
+void DrawMovingUnits(LPDIRECTDRAWSURFACE) {
+    TheDUnitSorter.Clear();
+    const int saved = TestFlag;
+    TestFlag = 1;
+    for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next())
+        static_cast<TrainDUnitClass*>(p)->Update();
+    TestFlag = saved;
+    EffectRect::Flush();
+    for (void* p = EffectDUnitPool.First(); p; p = EffectDUnitPool.Next()) {
+        auto* e = static_cast<EffectDUnitClass*>(p);
+        TheDUnitSorter.Add(e, e->screenRect.right - e->screenRect.left,
+                           e->screenRect.bottom - e->screenRect.top);
+    }
+    TheDUnitSorter.Draw(1, -1, 0);
+}
+
+class TrainRender : public TrainRun {
+protected:
+    void SetUp() override {
+        TrainRun::SetUp();
+        host::SetBackend(std::make_unique<pixtest::RecordingBackend>());
+        ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
+        ScreenClipRect = ScreenFullRect = RECT{0, 0, 800, 600};
+        const fs::path data = ZV_TEST_DATA_DIR;
+        for (const char* sub : {"SingleUnits", "Description", "Collection", "DynamicUnit"})
+            fs::copy(data / sub, sub, fs::copy_options::recursive);
+        fs::copy(data / "Mask.bmp", "Mask.bmp");
+        palette_ = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
+        master_ = new ImagePack("Master.ICF", "Collection");
+        MapView::Sheets& s = TheMapView.sheets;
+        s.land = Load("land1.bmp");
+        s.field = Load("field1.bmp");
+        s.water = Load("water1.bmp");
+        s.stone = Load("stone.bmp");
+        s.bound = Load("bound1.bmp");
+        s.green = Load("green3.bmp");
+        s.roadTrees = Load("行道樹3a.bmp");
+        s.palms = Load("椰子樹.bmp");
+        BlankMaskSprite = Load("Blank.bmp");
+        fire_ = Load("exptest01.bmp");
+        MapRedrawSeams.drawMovingUnits = DrawMovingUnits;
+    }
+    void TearDown() override {
+        MapRedrawSeams.drawMovingUnits = nullptr;
+        ReleaseEffectUnits();
+        MapView::Sheets& s = TheMapView.sheets;
+        for (FileData* f : {s.land, s.field, s.water, s.stone, s.bound, s.green, s.roadTrees, s.palms})
+            delete f;
+        s = MapView::Sheets{};
+        delete BlankMaskSprite;
+        BlankMaskSprite = nullptr;
+        delete fire_;
+        delete master_;
+        TheMapView.Release();
+        TheMapView.ReleaseSingleUnits();
+        SetVehicleTarget(nullptr);
+        ReleaseVehicleScratch();
+        MapView::SetZoomLevel(1);
+        MapView::SetRotation(0);
+        if (palette_)
+            palette_->Release();
+        TheTransPathManager.Clear();
+        ReleaseDirectDraw();
+        host::SetBackend(std::make_unique<host::HeadlessBackend>());
+        TrainRun::TearDown();
+    }
+    FileData* Load(const char* name) {
+        DDSURFACEDESC desc{};
+        FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
+        FileData::SetColorKey(f, 0, -1);
+        return f;
+    }
+    // The view centre that puts the cell near the middle of the 800 x 600 view.
+    static POINT CentreFor(int cx, int cy) {
+        const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
+        int s = 400 / halfW, d = 300 / Q;
+        if ((s + d) % 2)
+            ++d;
+        POINT v{(s - d) / 2, (s + d) / 2};
+        TheMapView.SetViewCenter(0, 0);
+        TheMapView.ViewToCell(&v);
+        return POINT{cx - v.x, cy - v.y};
+    }
+    void Building(int x, int y, int kind, int rotation = 0) {
+        uint32_t code;
+        TheMapView.SetFamily0Code(&code, rotation, kind, y * TheMapView.width + x);
+    }
+    std::string Out(const std::string& name) const {
+        const fs::path out = fs::path(ZV_TEST_OUTPUT_DIR) / "trains";
+        fs::create_directories(out);
+        return (out / name).string();
+    }
+
+    LPDIRECTDRAWPALETTE palette_ = nullptr;
+    ImagePack* master_ = nullptr;
+    FileData* fire_ = nullptr;
+};
+
+TEST_F(TrainRender, TrainsOnALoopPastBuildingsAndAFireAtEveryZoomAndRotation) {
+    ASSERT_EQ(1, TheMapView.CreateBlank(48, 48));
+    TheMapView.LoadSingleUnits();
+    ASSERT_GT(TheMapView.loadedCount, 9);
+    // Buildings inside the loop and outside it, some standing in front of the track in every view.
+    for (auto [x, y, k] :
+         {std::tuple{16, kSouth + 1, 1030}, std::tuple{22, kSouth + 1, 1041},
+          std::tuple{27, kNorth - 1, 1050}, std::tuple{21, kNorth + 1, 1035}, std::tuple{kEast + 1, 18, 1047},
+          std::tuple{kWest - 1, 21, 1056}, std::tuple{kEast - 1, 23, 1044}, std::tuple{24, 18, 1033},
+          std::tuple{23, 19, 1038}})
+        Building(x, y, k);
+    TrainBaseClass commuter("Commuter");
+    ASSERT_NE(nullptr, commuter.engineSheet.sheet);
+    // The loop, its northern side holding the platform.
+    std::vector<Track*> t = Path({{Mid(kWest), Mid(kNorth)},
+                                  {Mid(19), Mid(kNorth)},
+                                  {Mid(25), Mid(kNorth)},
+                                  {Mid(kEast), Mid(kNorth)},
+                                  {Mid(kEast), Mid(kSouth)},
+                                  {Mid(kWest), Mid(kSouth)}},
+                                 true, {{1, kTrackBerth}});
+    UnitBaseClass* station = Station({t[1]});
+    UnitBaseClass* far = Station({t[4]});
+    TransPath* line = Line({station, far}, 3, 4);
+    line->kind = &commuter;
+    Run(900); // the trains start, spread out and run; every step keeps the train invariants
+    ASSERT_GE(Trains().size(), 2u);
+
+    // A fire between the buildings, half way through its loop.
+    FootprintSprite sprite;
+    sprite.Set(fire_, 1, 1, 10, 1);
+    sprite.baseOffset = fire_->height - 32;
+    auto* fire = new EffectDUnitClass(23, 18, 1, 1, &sprite, 1, 0);
+    fire->frame = 5;
+
+    LPDIRECTDRAWSURFACE photo = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    LPDIRECTDRAWSURFACE bare = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    ASSERT_NE(nullptr, photo);
+    ASSERT_NE(nullptr, bare);
+    // Pixels in which the photo with the moving units differs from the one without, around a point.
+    auto changedAround = [&](POINT p, int reach) {
+        int n = 0;
+        for (int y = std::max(0, int(p.y) - reach); y < std::min(600, int(p.y) + reach); ++y)
+            for (int x = std::max(0, int(p.x) - reach); x < std::min(800, int(p.x) + reach); ++x)
+                n += GetSurfacePixel(photo, x, y) != GetSurfacePixel(bare, x, y);
+        return n;
+    };
+    for (int z = 1; z <= 3; ++z)
+        for (int r = 0; r < 4; ++r) {
+            MapView::SetZoomLevel(z);
+            MapView::SetRotation(r);
+            const POINT c = CentreFor((kWest + kEast) / 2, (kNorth + kSouth) / 2);
+            TheMapView.SetViewCenter(c.x, c.y);
+            MapRedrawSeams.drawMovingUnits = nullptr;
+            ASSERT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, bare));
+            MapRedrawSeams.drawMovingUnits = DrawMovingUnits;
+            EffectRect::Add(&ScreenFullRect); // a zoom or a turn paints the whole view again
+            ASSERT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, photo));
+            const std::string name = "loop_z" + std::to_string(z) + "_r" + std::to_string(r) + ".bmp";
+            EXPECT_EQ(1, SaveSurfaceBmp(photo, Out(name).c_str(), palette_)) << name;
+            // Every engine and the fire show on the photo.
+            TheMapView.SetViewCenter(c.x, c.y);
+            for (TrainDUnitClass* train : Trains()) {
+                POINT p;
+                TheMapView.WorldToScreen(train->position[0], train->position[1], train->position[2], &p);
+                EXPECT_GT(changedAround(p, 12 / ZoomDivisor + 2), 0) << name << ": an engine not drawn";
+            }
+            EXPECT_EQ(1, fire->pictureValid) << "the fire kept a picture of what stands in front of it";
+            const RECT& f = fire->screenRect;
+            EXPECT_GT(changedAround(POINT{(f.left + f.right) / 2, (f.top + f.bottom) / 2}, 16 / ZoomDivisor),
+                      0)
+                << name << ": no fire";
+        }
+    bare->Release();
+    photo->Release();
+    TheTransPathManager.Clear();
+}
+
+// The incident strips as the map loads them: every frame holds a picture, and each differs from the
+// one before it (the last from the first, so the loop moves on), written out to look at.
+TEST_F(TrainRender, EffectStripsAnimateInEveryFrame) {
+    struct Strip {
+        const char* name;
+        int frames;
+    };
+    int index = 0;
+    for (const Strip& strip :
+         {Strip{"exptest01.bmp", 10}, Strip{"exptest02.bmp", 10}, Strip{"exptest04.bmp", 10},
+          Strip{"exptest07.bmp", 8}, Strip{"車爆炸.bmp", 30}}) {
+        FileData* f = Load(strip.name);
+        ASSERT_NE(nullptr, f) << strip.name;
+        LPDIRECTDRAWSURFACE s = f->surfaces[0];
+        const int fw = f->width / strip.frames;
+        std::vector<std::vector<uint8_t>> frames;
+        for (int k = 0; k < strip.frames; ++k) {
+            std::vector<uint8_t> px;
+            for (int y = 0; y < f->height; ++y)
+                for (int x = 0; x < fw; ++x)
+                    px.push_back(static_cast<uint8_t>(GetSurfacePixel(s, k * fw + x, y)));
+            EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint8_t v) { return v != 0; }),
+                      fw * f->height / 20)
+                << strip.name << " frame " << k << " is nearly empty";
+            frames.push_back(std::move(px));
+        }
+        for (int k = 0; k < strip.frames; ++k)
+            EXPECT_NE(frames[k], frames[(k + 1) % strip.frames])
+                << strip.name << " frame " << k << " stands still";
+        const std::string name = "strip" + std::to_string(index++) + ".bmp";
+        EXPECT_EQ(1, SaveSurfaceBmp(s, Out(name).c_str(), palette_));
+        delete f;
+    }
+}
+
+} // namespace
+} // namespace traintest
