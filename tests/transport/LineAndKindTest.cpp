@@ -289,8 +289,9 @@ TEST_F(GeneratedKindTest, EveryGeneratedTrainKindReadsWithAnEmptyLog) {
     std::remove("error.lst");
     int count = 0, bullets = 0;
     for (const auto& entry : fs::directory_iterator("DynamicUnit")) {
-        if (entry.path().extension() != ".duf")
-            continue;
+        if (entry.path().extension() != ".duf" ||
+            pixtest::ReadText(entry.path().string()).find("DUTRAIN\n") == std::string::npos)
+            continue; // road vehicle kinds share the folder
         TrainBaseClass kind(entry.path().stem().string().c_str());
         EXPECT_NE(nullptr, kind.engineSheet.sheet) << entry.path();
         EXPECT_NE(nullptr, kind.carriageSheet.sheet) << entry.path();
