@@ -200,7 +200,7 @@ int CarDUnitClass::Update() {
     const float s = KindSpeed();
     const float f = Factor(state);
     if (IsService()) {
-        if (cx == destination[0] && cy == destination[1]) {
+        if (AtDestination(cx, cy)) {
             if (speed > 0.01f && (!TheCarServices.vehicleArrived || TheCarServices.vehicleArrived(this) == 0))
                 return 3;
             speed = 0.0f;
@@ -263,6 +263,22 @@ int CarDUnitClass::Update() {
         return 3;
     }
     return 0;
+}
+
+bool CarDUnitClass::AtDestination(int x, int y) const {
+    if (x == destination[0] && y == destination[1])
+        return true;
+    // The other half of the road the destination lies on counts: a vehicle that comes the other way
+    // drives past on that half and would otherwise circle round its target for good.
+    uint32_t here = 0, there = 0;
+    if (TheMapView.GetCode(x, y, &here) != 3 || TheMapView.GetCode(destination[0], destination[1], &there) != 3)
+        return false;
+    const int axis = (here >> 12) & 3, width = (here >> 6) & 3;
+    if (axis != static_cast<int>((there >> 12) & 3) || width < 2 || width != static_cast<int>((there >> 6) & 3))
+        return false;
+    const int across = axis == 1 ? std::abs(x - destination[0]) : std::abs(y - destination[1]);
+    const bool inLine = axis == 1 ? y == destination[1] : x == destination[0];
+    return inLine && across < width;
 }
 
 bool CarDUnitClass::IsSignalled() const {

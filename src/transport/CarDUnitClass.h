@@ -87,6 +87,9 @@ public:
     // The entry point of tile (x, y) for a car heading in `direction` in `lane`; `lanes` is the lane
     // count of a diagonal way unit.
     static void GetWayPoint(int x, int y, int direction, int lane, float* out, int lanes = 1);
+    // Whether a service vehicle on (x, y) has reached its destination: the cell itself or the other
+    // half of the same road.
+    bool AtDestination(int x, int y) const;
     // Whether the junction ahead of the car's cell has more than two arms.
     bool IsSignalled() const;
     // The cell of the way point; its height goes to z.

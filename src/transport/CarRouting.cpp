@@ -171,7 +171,7 @@ void CarDUnitClass::FindNextWay(int x, int y) {
                                                    ((remembered >> 4) & 0x0F));
             }
         }
-        if (!IsBus() && nx == destination[0] && ny == destination[1])
+        if (!IsService() && nx == destination[0] && ny == destination[1])
             destination[0] = 0;
         if (from == kTileUnit)
             SetExit(Dir());

@@ -3,6 +3,7 @@
 // step of the cars, and the car invariants checked after every step.
 #pragma once
 
+#include "support/PixelsTestSupport.h"
 #include "transport/CarBaseClass.h"
 #include "transport/CarDUnitClass.h"
 #include "transport/MotionConstants.h"
@@ -176,6 +177,7 @@ protected:
         return text;
     }
 
+    pixtest::TempFolder folder_; // the log goes here
     std::map<std::pair<const void*, const void*>, bool> following;
     CarBaseClass* privateKind = nullptr;
     CarBaseClass* policeKind = nullptr;
