@@ -276,3 +276,58 @@ TEST_F(CarRouting, HitTestKeepsFollowersBackAndLetsOtherLanesAndDirectionsPass) 
 
 } // namespace
 } // namespace cartest
+
+namespace cartest {
+namespace {
+
+// A bus route stand-in: route 0 has a stop at one tile; entering it makes the bus leave the stop.
+struct FakeRoute {
+    static inline int stopX = 0, stopY = 0, entered = 0, stops = 0, gone = -1;
+    static int Count() { return 1; }
+    static void NextStop(CarDUnitClass* bus, int x, int y) {
+        ++entered;
+        if (x == stopX && y == stopY && bus->state == kCarDriving) {
+            ++stops;
+            bus->state = kCarLeavingStop;
+        }
+    }
+    static void Gone(int tag) { gone = tag; }
+};
+
+TEST_F(CarWorld, ABusAsksItsRouteAtEveryTileCrawlsOffAStopAndIsCountedOffWhenGone) {
+    for (int y = 2; y < 60; ++y)
+        for (int k = 0; k < 2; ++k)
+            TheMapView.SetUnit(20 + k, y, Road(1, 2, k));
+    FakeRoute::stopX = 21, FakeRoute::stopY = 40, FakeRoute::entered = FakeRoute::stops = 0;
+    FakeRoute::gone = -1;
+    TheCarServices.busRouteCount = FakeRoute::Count;
+    TheCarServices.nextStop = FakeRoute::NextStop;
+    TheCarServices.busGone = FakeRoute::Gone;
+    CarBaseClass* busKind = MakeKind(2, 16);
+    busKind->halfLength = 8.0f;
+    auto* bus = new CarDUnitClass(21, 50, 21, 3, 0, busKind);
+    ASSERT_EQ(kCarDriving, bus->state);
+    EXPECT_GE(FakeRoute::entered, 2) << "the constructor and the start ask the route";
+    bool crawled = false, haltedAfter = false;
+    float last = bus->speed;
+    for (int i = 0; i < 300 && !haltedAfter; ++i) {
+        const uint8_t before = bus->state;
+        ASSERT_EQ(0, bus->Update());
+        if (before == kCarLeavingStop && bus->state == kCarLeavingStop) {
+            crawled = true;
+            EXPECT_LE(bus->speed, last) << "a bus leaving a stop slows toward a crawl";
+        }
+        if (before == kCarLeavingStop && bus->state == kCarDriving)
+            haltedAfter = bus->speed < busKind->speedValue * MotionConstants[4] + 0.001f;
+        last = bus->speed;
+    }
+    EXPECT_EQ(1, FakeRoute::stops);
+    EXPECT_TRUE(crawled);
+    EXPECT_TRUE(haltedAfter) << "the bus halts for a moment at its next way point";
+    delete bus;
+    EXPECT_EQ(0, FakeRoute::gone);
+    delete busKind;
+}
+
+} // namespace
+} // namespace cartest
