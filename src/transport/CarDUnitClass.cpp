@@ -271,10 +271,12 @@ bool CarDUnitClass::AtDestination(int x, int y) const {
     // The other half of the road the destination lies on counts: a vehicle that comes the other way
     // drives past on that half and would otherwise circle round its target for good.
     uint32_t here = 0, there = 0;
-    if (TheMapView.GetCode(x, y, &here) != 3 || TheMapView.GetCode(destination[0], destination[1], &there) != 3)
+    if (TheMapView.GetCode(x, y, &here) != 3 ||
+        TheMapView.GetCode(destination[0], destination[1], &there) != 3)
         return false;
     const int axis = (here >> 12) & 3, width = (here >> 6) & 3;
-    if (axis != static_cast<int>((there >> 12) & 3) || width < 2 || width != static_cast<int>((there >> 6) & 3))
+    if (axis != static_cast<int>((there >> 12) & 3) || width < 2 ||
+        width != static_cast<int>((there >> 6) & 3))
         return false;
     const int across = axis == 1 ? std::abs(x - destination[0]) : std::abs(y - destination[1]);
     const bool inLine = axis == 1 ? y == destination[1] : x == destination[0];
