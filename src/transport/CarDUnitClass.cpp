@@ -229,36 +229,36 @@ int CarDUnitClass::Update() {
     if (state == kCarFinished)
         return 3;
     // Clearance: a car that is not on a road any more is lost.
-    const char* lost = nullptr;
+    bool isLost = false;
+    const char* lost = nullptr; // what a service vehicle reports
     char text[64];
     const uintptr_t word = TheMapView.GetUnit(cx, cy);
     switch (MapView::UnitKindEx(word)) {
     case 0:
     case 2:
-        if (turn.radius == 0.0f)
-            lost = "Is Lost ";
+        isLost = turn.radius == 0.0f;
         break;
     case 1:
         if (UnitBaseClass* u = UnitOfWord(word)) {
             if (u->type == UnitBaseClass::Section && position[2] <= 0.1f)
-                lost = "Is Low ";
+                isLost = true, lost = "Is Low ";
             else if (u->type == UnitBaseClass::Connection) {
                 auto* c = static_cast<ConnectionUnitClass*>(u);
                 if (c->KindByte() == ConnectionKindBase::kTerminal && !c->GetRoadLink(0) &&
                     position[2] == 0.0f)
-                    lost = "Is Zero ";
+                    isLost = true, lost = "Is Zero ";
             }
         }
         break;
     default:
         if (position[2] > kElevated) {
             std::snprintf(text, sizeof text, "Is High %d %d %.0f", cx, cy, position[2]);
-            lost = text;
+            isLost = true, lost = text;
         }
         break;
     }
-    if (lost) {
-        if (IsService())
+    if (isLost) {
+        if (lost && IsService())
             DebugLog("%s\n", lost);
         return 3;
     }

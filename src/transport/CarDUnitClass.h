@@ -12,6 +12,7 @@
 
 class CarBaseClass;
 class CarDUnitClass;
+class ConnectionUnitClass;
 
 constexpr int kCarDUnitPoolSize = 2000;
 extern Pool CarDUnitPool;
@@ -103,6 +104,10 @@ public:
     void ChooseExit(int* x, int* y);
     void SearchExit(int* x, int* y);
     void LeaveJunction(int* x, int* y, int exit, int direction);
+    // The next tile from a way unit: past a terminal or along an axis section.
+    void UnitStep(int* x, int* y);
+    // How near the destination a terminal and the pieces its road links lead to lie.
+    int DistanceFromUnit(ConnectionUnitClass* piece) const;
 
     int Dir() const { return flags & 0x0F; }
     int Exit() const { return (flags >> 4) & 0x0F; }

@@ -5,14 +5,17 @@
 #include "transport/CarDUnitClass.h"
 #include "transport/DirStep.h"
 #include "transport/MotionConstants.h"
+#include "transport/ObjectWalk.h"
 #include "transport/TurnRecord.h"
 #include "world/ConnectionKindBase.h"
 #include "world/ConnectionUnitClass.h"
 #include "world/MapView.h"
 #include "world/NodeUnitClass.h"
+#include "world/SectionUnitClass.h"
 #include "world/StationUnitClass.h"
 #include "world/UnitBaseClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -63,6 +66,25 @@ UnitBaseClass* MapUnitAt(int x, int y) {
             if (UnitBaseClass* held = UnitOfWord(n->held))
                 return held;
     return u;
+}
+
+// The unit of a cell at a way level (a section or piece at level L - 1 stands at height 10 L); a
+// cell's own unit when it is no node.
+UnitBaseClass* UnitAtLevel(int x, int y, int level) {
+    const uintptr_t word = TheMapView.GetUnit(x, y);
+    UnitBaseClass* u = UnitOfWord(word);
+    if (!u || u->type != UnitBaseClass::Node)
+        return u;
+    uintptr_t out = 0;
+    TheMapView.FindUnitAtLevel(x, y, level, &out);
+    return UnitOfWord(out);
+}
+
+bool IsAxisSection(UnitBaseClass* u) {
+    if (!u || u->type != UnitBaseClass::Section)
+        return false;
+    const int t = static_cast<SectionUnitClass*>(u)->GetDirType();
+    return t == 1 || t == 2;
 }
 
 } // namespace
@@ -138,12 +160,28 @@ void CarDUnitClass::FindNextWay(int x, int y) {
     if (state == kCarFinished)
         return;
     int kindEx = TheMapView.GetUnitKindEx(nx, ny);
+    UnitBaseClass* unit = nullptr;
     if (kindEx == 1) {
-        UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(nx, ny));
-        // A node with a ground road under a way: the road, while the car is on the ground.
-        if (u && u->type == UnitBaseClass::Node && static_cast<int>(wayPoint[2] * 0.1f) == 0 &&
-            TheMapView.GetCode(nx, ny, nullptr) == 3)
-            kindEx = 3;
+        unit = UnitOfWord(TheMapView.GetUnit(nx, ny));
+        if (unit && unit->type == UnitBaseClass::Node) {
+            // The level to look for: that of the piece the car is on, else its own height.
+            int L = static_cast<int>(wayPoint[2] * 0.1f);
+            if (UnitBaseClass* c = UnitAtLevel(x, y, L > 0 ? L - 1 : 0);
+                c && c->type == UnitBaseClass::Connection) {
+                auto* piece = static_cast<ConnectionUnitClass*>(c);
+                L = piece->GetHeightAt(nx, ny, piece->KindByte() == ConnectionKindBase::kRamp ? 0 : 1);
+                if (L != 0)
+                    ++L;
+            }
+            if (L <= 0 && TheMapView.GetCode(nx, ny, nullptr) == 3) {
+                kindEx = 3; // the ground road under the way
+                unit = nullptr;
+            } else {
+                unit = UnitAtLevel(nx, ny, L - 1);
+                if (!unit)
+                    kindEx = 0;
+            }
+        }
     }
     bool turnNeeded = false;
     uint16_t remembered = flags;
@@ -155,8 +193,53 @@ void CarDUnitClass::FindNextWay(int x, int y) {
     const int codeKind = kindEx == 3 ? TheMapView.GetCode(nx, ny, &code) : 0;
     const int from = NextType();
     if (kindEx == 1) {
-        // Sections and connection pieces are not driven on by this car model: the car leaves the road.
-        state = kCarFinished;
+        int L = 0, W = 1;
+        auto* piece = unit && unit->type == UnitBaseClass::Connection
+                          ? static_cast<ConnectionUnitClass*>(unit)
+                          : nullptr;
+        const int pieceKind = piece ? piece->KindByte() : 0;
+        // Axis sections, terminals and level crossings are driven on; any other piece ends the car.
+        if (!IsAxisSection(unit) && pieceKind != ConnectionKindBase::kTerminal &&
+            pieceKind != ConnectionKindBase::kCrossing) {
+            state = kCarFinished;
+            return;
+        }
+        if (from == kTileCrossing && Dir() != Exit()) {
+            remember();
+            SetDir(Exit());
+        } else if (from == kTileWay) {
+            SetDir(Exit());
+        }
+        SetNextType(kTileUnit);
+        W = unit->GetWidth();
+        if (!piece) {
+            L = unit->GetLevel() + 1;
+        } else {
+            L = piece->GetHeightAt(nx, ny, 0);
+            if (L != 0)
+                ++L;
+            if (pieceKind == ConnectionKindBase::kTerminal) {
+                SetExit(Dir());
+                if ((piece->dirType == 2) == (Exit() == 0 || Exit() == 2)) {
+                    state = kCarFinished; // met across its axis
+                    return;
+                }
+            } else {
+                // A level crossing is a way cell on the ground.
+                if (from == kTileUnit)
+                    SetExit(Dir());
+                else if (Dir() != Exit())
+                    SetDir(Exit());
+                SetNextType(kTileWay);
+            }
+        }
+        GetWayPoint(nx, ny, Dir(), Lane(), wayPoint, W);
+        wayPoint[2] = 10.0f * static_cast<float>(L > 0 ? L : 0);
+        if (turnNeeded) {
+            const MotionPoint a{position[0], position[1], position[2]};
+            const MotionPoint b{wayPoint[0], wayPoint[1], wayPoint[2]};
+            PlanTurn4(a, b, static_cast<uint8_t>(remembered & 0xFF), speed > 0.01f ? speed : 0.01f, &turn);
+        }
         return;
     }
     if (codeKind == 3) {
@@ -214,9 +297,37 @@ void CarDUnitClass::NextTile(int* x, int* y) {
         }
         break;
     default:
-        state = kCarFinished;
+        UnitStep(x, y);
         break;
     }
+}
+
+void CarDUnitClass::UnitStep(int* x, int* y) {
+    rampLevel = 0;
+    const int sx = *x, sy = *y;
+    const int level = static_cast<int>(position[2] * 0.1f);
+    UnitBaseClass* u = UnitAtLevel(sx, sy, level > 0 ? level - 1 : 0);
+    int d = Dir();
+    if (u && u->type == UnitBaseClass::Connection &&
+        static_cast<ConnectionUnitClass*>(u)->KindByte() == ConnectionKindBase::kTerminal) {
+        if (!static_cast<ConnectionUnitClass*>(u)->GetRoadLink(0) && position[2] == 0.0f) {
+            d = (d + 2) % 4;
+            SetDir(d);
+        }
+        StepPastObject(d, x, y, u);
+        SetExit(d);
+    } else if (IsAxisSection(u) && d < 4) {
+        StepPastObject(d, x, y, u);
+        // On its last cell the walk comes back to where it started: the way goes on past the end.
+        if (*x == sx && *y == sy)
+            StepDir8(d, x, y);
+        SetExit(d);
+    } else {
+        state = kCarFinished;
+        return;
+    }
+    if (*x == sx && *y == sy)
+        state = kCarFinished;
 }
 
 int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, int* reachedX,
@@ -245,9 +356,14 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
         *reachedY = cy;
         if (TheMapView.GetUnitKindEx(cx, cy) == 1) {
             UnitBaseClass* u = MapUnitAt(cx, cy);
-            if (u && u->type == UnitBaseClass::Connection &&
-                static_cast<ConnectionUnitClass*>(u)->KindByte() == ConnectionKindBase::kCrossing) {
+            auto* piece =
+                u && u->type == UnitBaseClass::Connection ? static_cast<ConnectionUnitClass*>(u) : nullptr;
+            if (piece && piece->KindByte() == ConnectionKindBase::kCrossing) {
                 // A level crossing is driven over.
+            } else if (piece && piece->KindByte() == ConnectionKindBase::kTerminal) {
+                if ((piece->dirType == 2 && dx == 0) || (piece->dirType != 2 && dy == 0))
+                    return kImpossible;
+                return DistanceFromUnit(piece) + P;
             } else if (TheMapView.GetCode(cx, cy, nullptr) == 0) {
                 return kImpossible;
             }
@@ -279,6 +395,14 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
             return 1;
     }
     return result;
+}
+
+int CarDUnitClass::DistanceFromUnit(ConnectionUnitClass* piece) const {
+    int best = Distance(destination[0], destination[1], piece->x, piece->y);
+    for (int i = 0; i < 2; ++i)
+        if (ConnectionUnitClass* link = piece->GetRoadLink(i))
+            best = std::min(best, Distance(destination[0], destination[1], link->x, link->y));
+    return best;
 }
 
 void CarDUnitClass::ChooseExit(int* x, int* y) {

@@ -2,6 +2,11 @@
 #include "CarWorld.h"
 
 #include "host/Random.h"
+#include "transport/Expressway.h"
+#include "world/ConnectionKindBase.h"
+#include "world/ConnectionUnitClass.h"
+#include "world/NodeUnitClass.h"
+#include "world/SectionUnitClass.h"
 
 #include <set>
 
@@ -104,6 +109,73 @@ TEST_F(CarRun, DeadEndRemovesTheCarsThatReachIt) {
     const Figures f = Run(1500);
     EXPECT_EQ(5, f.removed);
     EXPECT_TRUE(Cars().empty());
+}
+
+TEST_F(CarRun, ALoopOverAnExpresswayClimbsItsTerminalsAndComesDown) {
+    NodeUnitPool.Reset();
+    SectionUnitPool.Reset();
+    ConnectionUnitPool.Reset();
+    // A rectangle of two-lane roads with bends at its corners; its west side, x = 10..11, rises onto an
+    // expressway at level 2 between y = 10 and y = 40.
+    auto roadY = [](int x, int y1, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int k = 0; k < 2; ++k)
+                TheMapView.SetUnit(x + k, y, Road(1, 2, k));
+    };
+    auto roadX = [](int y, int x1, int x2) {
+        for (int x = x1; x <= x2; ++x)
+            for (int k = 0; k < 2; ++k)
+                TheMapView.SetUnit(x, y + k, Road(2, 2, k));
+    };
+    roadY(10, 6, 10);
+    roadY(10, 40, 52);
+    roadY(30, 6, 52);
+    roadX(4, 12, 29);
+    roadX(53, 12, 29);
+    for (int cx : {10, 30})
+        for (int cy : {4, 53})
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j)
+                    TheMapView.SetUnit(cx + i, cy + j, Junction(2, 2, i, j));
+    SectionUnitClass* deck = SectionUnitClass::Create(10, 10, 2, 11, 40, &ExpresswayInstance, 2, 0);
+    ASSERT_NE(nullptr, deck);
+    std::vector<ConnectionUnitClass*> ends;
+    for (void* p = ConnectionUnitPool.First(); p; p = ConnectionUnitPool.Next())
+        ends.push_back(static_cast<ConnectionUnitClass*>(p));
+    ASSERT_EQ(2u, ends.size());
+    for (ConnectionUnitClass* t : ends)
+        ASSERT_EQ(ConnectionKindBase::kTerminal, t->KindByte());
+    // The tracing of road terminals is not part of this map: each end is linked to the other.
+    ends[0]->link[0] = ends[1];
+    ends[1]->link[0] = ends[0];
+    host::srand(3);
+    std::vector<std::pair<int, int>> ground = WayCells();
+    Spawn(40, ground);
+    ASSERT_GT(Cars().size(), 20u);
+    float highest = 0;
+    int crossings = 0;
+    std::map<CarDUnitClass*, bool> wasUp;
+    for (int i = 0; i < 3000; ++i) {
+        TickTrafficSignals();
+        StepCars();
+        for (CarDUnitClass* c : Cars()) {
+            highest = std::max(highest, c->position[2]);
+            const bool up = c->position[2] > 25.0f;
+            if (wasUp[c] && c->position[2] == 0.0f)
+                ++crossings;
+            if (up || c->position[2] == 0.0f)
+                wasUp[c] = up;
+        }
+        const std::string broken = CheckInvariants();
+        ASSERT_EQ("", broken) << "frame " << i;
+    }
+    EXPECT_GE(highest, 29.9f) << "no car drove on the deck";
+    EXPECT_GT(crossings, 10) << "cars came down the far terminal onto the road";
+    EXPECT_GT(Cars().size(), 10u) << "the expressway swallowed the cars";
+    ClearCars();
+    DestroyUnits<ConnectionUnitClass>(ConnectionUnitPool);
+    DestroyUnits<SectionUnitClass>(SectionUnitPool);
+    NodeUnitPool.Reset();
 }
 
 } // namespace
