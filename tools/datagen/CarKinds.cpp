@@ -269,7 +269,7 @@ bool WriteCarKinds(const std::filesystem::path& folder) {
         {"CityBus", 2, 16, 5, 15.0, 4.6, 5.0, -0.5, 0.5, 0.0, kSlate, Trim::Bus, 6000, 80, 6, 0.8f, 60, 330},
         {"PoliceCar", 3, 9, 4, 7.8, 3.8, 2.2, -0.25, 0.2, 1.2, kIce, Trim::Police, 4000, 50, 3, 1.1f, 100,
          700},
-        {"FireEngine", 4, 14, 5, 12.5, 4.4, 4.2, -0.5, 0.5, 0.0, kFire, Trim::Fire, 4000, 50, 3, 0.9f, 70,
+        {"FireEngine", 4, 14, 5, 12.5, 4.4, 4.2, -0.5, 0.5, 0.0, kBrick, Trim::Fire, 4000, 50, 3, 0.9f, 70,
          620},
         {"Ambulance", 5, 11, 4, 9.6, 4.2, 3.6, -0.45, 0.45, 0.0, kIce, Trim::Ambulance, 4000, 50, 3, 1.0f, 90,
          760},
