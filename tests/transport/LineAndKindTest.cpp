@@ -291,7 +291,7 @@ TEST_F(GeneratedKindTest, EveryGeneratedTrainKindReadsWithAnEmptyLog) {
     for (const auto& entry : fs::directory_iterator("DynamicUnit")) {
         if (entry.path().extension() != ".duf" ||
             pixtest::ReadText(entry.path().string()).find("DUTRAIN\n") == std::string::npos)
-            continue; // plane kinds and animations share the folder
+            continue; // road, plane and animation files share the folder
         TrainBaseClass kind(entry.path().stem().string().c_str());
         EXPECT_NE(nullptr, kind.engineSheet.sheet) << entry.path();
         EXPECT_NE(nullptr, kind.carriageSheet.sheet) << entry.path();

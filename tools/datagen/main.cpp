@@ -1,4 +1,5 @@
 // Writes the default data set into the folder named on the command line.
+#include "CarKinds.h"
 #include "DataSet.h"
 #include "MapTemplates.h"
 #include "PlaneKinds.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -20,12 +22,15 @@ int main(int argc, char** argv) {
     // The labels are drawn with the program's own text code, on a host without a window.
     host::SetBackend(std::make_unique<host::HeadlessBackend>());
     try {
-        return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) &&
-                       datagen::WriteStationLayouts(argv[1]) && datagen::WriteBuildingCatalogue(argv[1]) &&
-                       datagen::WriteMapTemplates(argv[1]) && datagen::WriteTrainKinds(argv[1]) &&
-                       datagen::WritePlaneKinds(argv[1])
-                   ? 0
-                   : 1;
+        using Writer = bool (*)(const std::filesystem::path&);
+        const Writer writers[] = {datagen::WriteDataSet,        datagen::WriteTerrainCatalogue,
+                                  datagen::WriteStationLayouts, datagen::WriteBuildingCatalogue,
+                                  datagen::WriteMapTemplates,   datagen::WriteTrainKinds,
+                                  datagen::WritePlaneKinds,     datagen::WriteCarKinds};
+        for (Writer write : writers)
+            if (!write(argv[1]))
+                return 1;
+        return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorvane-datagen: %s\n", e.what());
         return 1;

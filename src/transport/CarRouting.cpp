@@ -1,0 +1,562 @@
+// How a car is put on the road and how it finds the next tile: ground roads, junction exits chosen
+// by a short look-ahead toward the destination, and the bounded junction search of the service
+// vehicles.
+#include "transport/CarBaseClass.h"
+#include "transport/CarDUnitClass.h"
+#include "transport/DirStep.h"
+#include "transport/MotionConstants.h"
+#include "transport/ObjectWalk.h"
+#include "transport/TurnRecord.h"
+#include "world/ConnectionKindBase.h"
+#include "world/ConnectionUnitClass.h"
+#include "world/MapView.h"
+#include "world/NodeUnitClass.h"
+#include "world/SectionUnitClass.h"
+#include "world/StationUnitClass.h"
+#include "world/UnitBaseClass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kImpossible = 99999;
+constexpr int kNoBest = 100000;
+constexpr int kUTurnPenalty = 10000;
+constexpr int kSearchRecords = 100;
+constexpr int kSearchDepth = 5;
+
+struct Crossing {
+    int sizeX, sizeY, posX, posY;
+};
+
+Crossing CrossingOf(uint32_t c) {
+    return {static_cast<int>((c >> 8) & 3), static_cast<int>((c >> 6) & 3), static_cast<int>((c >> 4) & 3),
+            static_cast<int>((c >> 2) & 3)};
+}
+
+int Axis(uint32_t c) {
+    return (c >> 12) & 3;
+}
+int RoadWidth(uint32_t c) {
+    return (c >> 6) & 3;
+}
+int Across(uint32_t c) {
+    return (c >> 4) & 3;
+}
+
+void Step4(int d, int* dx, int* dy) {
+    static constexpr int kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    *dx = kStep[d & 3][0];
+    *dy = kStep[d & 3][1];
+}
+
+int Distance(int ax, int ay, int bx, int by) {
+    const double dx = ax - bx, dy = ay - by;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+}
+
+// The map unit of a cell: a node's first unit, or the unit itself.
+UnitBaseClass* MapUnitAt(int x, int y) {
+    const uintptr_t word = TheMapView.GetUnit(x, y);
+    UnitBaseClass* u = UnitOfWord(word);
+    if (u && u->type == UnitBaseClass::Node)
+        for (NodeUnitClass* n = NodeOfWord(word); n; n = n->next)
+            if (UnitBaseClass* held = UnitOfWord(n->held))
+                return held;
+    return u;
+}
+
+// The unit of a cell at a way level (a section or piece at level L - 1 stands at height 10 L); a
+// cell's own unit when it is no node.
+UnitBaseClass* UnitAtLevel(int x, int y, int level) {
+    const uintptr_t word = TheMapView.GetUnit(x, y);
+    UnitBaseClass* u = UnitOfWord(word);
+    if (!u || u->type != UnitBaseClass::Node)
+        return u;
+    uintptr_t out = 0;
+    TheMapView.FindUnitAtLevel(x, y, level, &out);
+    return UnitOfWord(out);
+}
+
+bool IsAxisSection(UnitBaseClass* u) {
+    if (!u || u->type != UnitBaseClass::Section)
+        return false;
+    const int t = static_cast<SectionUnitClass*>(u)->GetDirType();
+    return t == 1 || t == 2;
+}
+
+} // namespace
+
+int CarDUnitClass::Start() {
+    int x = static_cast<int>(position[0]), y = static_cast<int>(position[1]);
+    const int kindEx = TheMapView.GetUnitKindEx(x, y);
+    uint32_t code = 0;
+    const int codeKind = TheMapView.GetCode(x, y, &code);
+    if (kindEx == 0 || codeKind != 3) {
+        // Only ground roads are started on; a car asked to start anywhere else is dropped.
+        state = kCarFinished;
+        return 0;
+    }
+    const int axis = Axis(code), U = RoadWidth(code), W = Across(code);
+    int d = 0;
+    if (axis == 1) {
+        if (U == 1 || (U == 3 && W == 1))
+            d = destination[1] > y ? 2 : 0;
+        else if (U == 2 || U == 3)
+            d = W > 0 ? 0 : 2;
+    } else if (axis == 2) {
+        if (U == 1 || (U == 3 && W == 1))
+            d = destination[0] > x ? 1 : 3;
+        else if (U == 2)
+            d = W == 1 ? 1 : 3;
+        else if (U == 3)
+            d = W > 0 ? 3 : 1;
+    }
+    if (U <= 1) {
+        int ax = x, ay = y;
+        StepDir8(d, &ax, &ay);
+        if (TheMapView.GetCode(ax, ay, nullptr) == 0 && TheMapView.GetUnitKindEx(ax, ay) != 1)
+            d = (d + 2) % 4;
+    }
+    SetDir(d);
+    SetExit(d);
+    SetLane(1);
+    SetNextType(kTileWay);
+    if (U != 0) {
+        int e, rx, ry;
+        if (ExitCost(x, y, d, 0, &e, &rx, &ry) == kImpossible) {
+            d = (d + 2) % 4;
+            SetDir(d);
+            SetExit(d);
+            if (U == 2) {
+                if (axis == 1)
+                    x += W != 0 ? -1 : 1;
+                else
+                    y += W != 0 ? -1 : 1;
+            }
+        }
+    }
+    GetWayPoint(x, y, d, Lane(), position);
+    position[2] = 0.0f;
+    wayPoint[0] = position[0], wayPoint[1] = position[1], wayPoint[2] = position[2];
+    Relist(x, y);
+    FindNextWay(x, y);
+    if (state == kCarFinished)
+        return 0;
+    state = kCarDriving;
+    Move();
+    return 1;
+}
+
+void CarDUnitClass::FindNextWay(int x, int y) {
+    if (IsBus() && TheCarServices.nextStop)
+        TheCarServices.nextStop(this, x, y);
+    if (state == kCarFinished)
+        return;
+    int nx = x, ny = y;
+    NextTile(&nx, &ny);
+    if (state == kCarFinished)
+        return;
+    int kindEx = TheMapView.GetUnitKindEx(nx, ny);
+    UnitBaseClass* unit = nullptr;
+    if (kindEx == 1) {
+        unit = UnitOfWord(TheMapView.GetUnit(nx, ny));
+        if (unit && unit->type == UnitBaseClass::Node) {
+            // The level to look for: that of the piece the car is on, else its own height.
+            int L = static_cast<int>(wayPoint[2] * 0.1f);
+            if (UnitBaseClass* c = UnitAtLevel(x, y, L > 0 ? L - 1 : 0);
+                c && c->type == UnitBaseClass::Connection) {
+                auto* piece = static_cast<ConnectionUnitClass*>(c);
+                L = piece->GetHeightAt(nx, ny, piece->KindByte() == ConnectionKindBase::kRamp ? 0 : 1);
+                if (L != 0)
+                    ++L;
+            }
+            if (L <= 0 && TheMapView.GetCode(nx, ny, nullptr) == 3) {
+                kindEx = 3; // the ground road under the way
+                unit = nullptr;
+            } else {
+                unit = UnitAtLevel(nx, ny, L - 1);
+                if (!unit)
+                    kindEx = 0;
+            }
+        }
+    }
+    bool turnNeeded = false;
+    uint16_t remembered = flags;
+    auto remember = [&] {
+        remembered = flags;
+        turnNeeded = true;
+    };
+    uint32_t code = 0;
+    const int codeKind = kindEx == 3 ? TheMapView.GetCode(nx, ny, &code) : 0;
+    const int from = NextType();
+    if (kindEx == 1) {
+        int L = 0, W = 1;
+        auto* piece = unit && unit->type == UnitBaseClass::Connection
+                          ? static_cast<ConnectionUnitClass*>(unit)
+                          : nullptr;
+        const int pieceKind = piece ? piece->KindByte() : 0;
+        // Axis sections, terminals and level crossings are driven on; any other piece ends the car.
+        if (!IsAxisSection(unit) && pieceKind != ConnectionKindBase::kTerminal &&
+            pieceKind != ConnectionKindBase::kCrossing) {
+            state = kCarFinished;
+            return;
+        }
+        if (from == kTileCrossing && Dir() != Exit()) {
+            remember();
+            SetDir(Exit());
+        } else if (from == kTileWay) {
+            SetDir(Exit());
+        }
+        SetNextType(kTileUnit);
+        W = unit->GetWidth();
+        if (!piece) {
+            L = unit->GetLevel() + 1;
+        } else {
+            L = piece->GetHeightAt(nx, ny, 0);
+            if (L != 0)
+                ++L;
+            if (pieceKind == ConnectionKindBase::kTerminal) {
+                SetExit(Dir());
+                if ((piece->dirType == 2) == (Exit() == 0 || Exit() == 2)) {
+                    state = kCarFinished; // met across its axis
+                    return;
+                }
+            } else {
+                // A level crossing is a way cell on the ground.
+                if (from == kTileUnit)
+                    SetExit(Dir());
+                else if (Dir() != Exit())
+                    SetDir(Exit());
+                SetNextType(kTileWay);
+            }
+        }
+        GetWayPoint(nx, ny, Dir(), Lane(), wayPoint, W);
+        wayPoint[2] = 10.0f * static_cast<float>(L > 0 ? L : 0);
+        if (turnNeeded) {
+            const MotionPoint a{position[0], position[1], position[2]};
+            const MotionPoint b{wayPoint[0], wayPoint[1], wayPoint[2]};
+            PlanTurn4(a, b, static_cast<uint8_t>(remembered & 0xFF), speed > 0.01f ? speed : 0.01f, &turn);
+        }
+        return;
+    }
+    if (codeKind == 3) {
+        if (Dir() != Exit()) {
+            if (from == kTileCrossing)
+                remember();
+            else if (from == kTileWay)
+                SetDir(Exit());
+            else {
+                remember();
+                remembered = static_cast<uint16_t>((remembered & ~0xFF) | ((remembered & 0x0F) << 4) |
+                                                   ((remembered >> 4) & 0x0F));
+            }
+        }
+        if (!IsService() && nx == destination[0] && ny == destination[1])
+            destination[0] = 0;
+        if (from == kTileUnit)
+            SetExit(Dir());
+        SetNextType(kTileWay);
+        SetLane(ChooseLane(nx, ny));
+    } else if (codeKind == 4) {
+        if (from == kTileCrossing && Dir() != Exit())
+            remember();
+        SetDir(Exit());
+        SetNextType(kTileCrossing);
+    }
+    GetWayPoint(nx, ny, Exit(), Lane(), wayPoint);
+    wayPoint[2] = 0.0f;
+    if (turnNeeded) {
+        const MotionPoint a{position[0], position[1], position[2]};
+        const MotionPoint b{wayPoint[0], wayPoint[1], wayPoint[2]};
+        PlanTurn4(a, b, static_cast<uint8_t>(remembered & 0xFF), speed > 0.01f ? speed : 0.01f, &turn);
+    }
+}
+
+void CarDUnitClass::NextTile(int* x, int* y) {
+    switch (NextType()) {
+    case kTileWay: {
+        int dx, dy;
+        Step4(Exit(), &dx, &dy);
+        *x += dx;
+        *y += dy;
+        break;
+    }
+    case kTileCrossing:
+        if (IsService() && junctions >= kServiceJunctionLimit) {
+            state = kCarFinished;
+            return;
+        }
+        if (IsService()) {
+            ++junctions;
+            SearchExit(x, y);
+        } else {
+            ChooseExit(x, y);
+        }
+        break;
+    default:
+        UnitStep(x, y);
+        break;
+    }
+}
+
+void CarDUnitClass::UnitStep(int* x, int* y) {
+    rampLevel = 0;
+    const int sx = *x, sy = *y;
+    const int level = static_cast<int>(position[2] * 0.1f);
+    UnitBaseClass* u = UnitAtLevel(sx, sy, level > 0 ? level - 1 : 0);
+    int d = Dir();
+    if (u && u->type == UnitBaseClass::Connection &&
+        static_cast<ConnectionUnitClass*>(u)->KindByte() == ConnectionKindBase::kTerminal) {
+        if (!static_cast<ConnectionUnitClass*>(u)->GetRoadLink(0) && position[2] == 0.0f) {
+            d = (d + 2) % 4;
+            SetDir(d);
+        }
+        StepPastObject(d, x, y, u);
+        SetExit(d);
+    } else if (IsAxisSection(u) && d < 4) {
+        StepPastObject(d, x, y, u);
+        // On its last cell the walk comes back to where it started: the way goes on past the end.
+        if (*x == sx && *y == sy)
+            StepDir8(d, x, y);
+        SetExit(d);
+    } else {
+        state = kCarFinished;
+        return;
+    }
+    if (*x == sx && *y == sy)
+        state = kCarFinished;
+}
+
+int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, int* reachedX,
+                            int* reachedY) const {
+    const int e = TurnDir(direction, turn);
+    *exit = e;
+    int dx, dy;
+    Step4(e, &dx, &dy);
+    uint32_t start = 0;
+    bool inJunction = TheMapView.GetCode(x, y, &start) == 4;
+    Crossing c = inJunction ? CrossingOf(start) : Crossing{0, 0, 0, 0};
+    const int x0 = x - c.posX, y0 = y - c.posY;
+    auto inRect = [&](int px, int py) {
+        return inJunction && px >= x0 && px < x0 + c.sizeX && py >= y0 && py < y0 + c.sizeY;
+    };
+    const int P = turn == 2 && !IsService() ? kUTurnPenalty : 0;
+    const bool privateCar = !IsService() && tag == kNoBusRoute;
+    bool left = false, aside = false;
+    int cx = x, cy = y;
+    const int bound = TheMapView.width + TheMapView.height + 4;
+    int result = kImpossible;
+    for (int n = 0; n < bound; ++n) {
+        cx += dx;
+        cy += dy;
+        *reachedX = cx;
+        *reachedY = cy;
+        if (TheMapView.GetUnitKindEx(cx, cy) == 1) {
+            UnitBaseClass* u = MapUnitAt(cx, cy);
+            auto* piece =
+                u && u->type == UnitBaseClass::Connection ? static_cast<ConnectionUnitClass*>(u) : nullptr;
+            if (piece && piece->KindByte() == ConnectionKindBase::kCrossing) {
+                // A level crossing is driven over.
+            } else if (piece && piece->KindByte() == ConnectionKindBase::kTerminal) {
+                if ((piece->dirType == 2 && dx == 0) || (piece->dirType != 2 && dy == 0))
+                    return kImpossible;
+                return DistanceFromUnit(piece) + P;
+            } else if (TheMapView.GetCode(cx, cy, nullptr) == 0) {
+                return kImpossible;
+            }
+        }
+        uint32_t code = 0;
+        const int k = TheMapView.GetCode(cx, cy, &code);
+        if (k == 3) {
+            left = true;
+            if ((Axis(code) == 2 && dx == 0) || (Axis(code) == 1 && dy == 0))
+                return kImpossible;
+        } else if (k == 4) {
+            if (left || !inRect(cx, cy))
+                return Distance(destination[0], destination[1], cx, cy) + P;
+        } else if (!left && !aside && inJunction && (dx == 0 ? c.sizeX != 1 : c.sizeY != 1)) {
+            cx -= dx;
+            cy -= dy;
+            if (dx == 0)
+                cx += c.posX == 0 ? 1 : -1;
+            else
+                cy += c.posY == 0 ? 1 : -1;
+            aside = true;
+            continue;
+        } else {
+            if (privateCar && left)
+                return Distance(destination[0], destination[1], cx, cy) + P;
+            return kImpossible;
+        }
+        if (std::abs(destination[0] - cx) + std::abs(destination[1] - cy) <= 1)
+            return 1;
+    }
+    return result;
+}
+
+int CarDUnitClass::DistanceFromUnit(ConnectionUnitClass* piece) const {
+    int best = Distance(destination[0], destination[1], piece->x, piece->y);
+    for (int i = 0; i < 2; ++i)
+        if (ConnectionUnitClass* link = piece->GetRoadLink(i))
+            best = std::min(best, Distance(destination[0], destination[1], link->x, link->y));
+    return best;
+}
+
+void CarDUnitClass::ChooseExit(int* x, int* y) {
+    static constexpr int kTurns[4] = {0, 1, -1, 2};
+    int best = kNoBest, bestExit = Exit();
+    for (int t : kTurns) {
+        int e, rx, ry;
+        const int cost = ExitCost(*x, *y, Dir(), t, &e, &rx, &ry);
+        if (cost < best) {
+            best = cost;
+            bestExit = e;
+        }
+    }
+    SetExit(bestExit);
+    if (!IsBus() && !IsService() && Distance(destination[0], destination[1], *x, *y) < best) {
+        // Every way leads farther: head for the other side of the map instead.
+        destination[0] = static_cast<int16_t>(TheMapView.width - destination[0]);
+        destination[1] = static_cast<int16_t>(TheMapView.height - destination[1]);
+    }
+    LeaveJunction(x, y, bestExit, Dir());
+}
+
+void CarDUnitClass::SearchExit(int* x, int* y) {
+    struct Record {
+        int16_t x, y;
+        uint8_t parent, direction, depth;
+        int32_t cost;
+    };
+    Record table[kSearchRecords];
+    int count = 0;
+    static constexpr int kFirstTurns[4] = {0, 1, -1, 2};
+    for (int t : kFirstTurns) {
+        int e, rx, ry;
+        const int cost = ExitCost(*x, *y, Dir(), t, &e, &rx, &ry);
+        if (cost != kImpossible)
+            table[count++] = {
+                static_cast<int16_t>(rx), static_cast<int16_t>(ry), 255, static_cast<uint8_t>(e), 0, cost};
+    }
+    for (int i = 0; i < count && count < kSearchRecords; ++i) {
+        const Record r = table[i];
+        if (r.depth >= kSearchDepth)
+            break;
+        if (r.cost == 1)
+            continue; // already at the destination
+        for (int t : {0, 1, -1}) {
+            int e, rx, ry;
+            const int cost = ExitCost(r.x, r.y, r.direction, t, &e, &rx, &ry);
+            if (cost == kImpossible)
+                continue;
+            bool seen = false;
+            for (int j = 0; j < count && !seen; ++j)
+                seen = std::abs(table[j].x - rx) <= 1 && std::abs(table[j].y - ry) <= 1;
+            if (seen)
+                continue;
+            table[count++] = {static_cast<int16_t>(rx),          static_cast<int16_t>(ry),
+                              static_cast<uint8_t>(i),           static_cast<uint8_t>(e),
+                              static_cast<uint8_t>(r.depth + 1), cost};
+            if (count >= kSearchRecords)
+                break;
+        }
+    }
+    int exit = 0;
+    int best = kNoBest, at = -1;
+    for (int i = 0; i < count; ++i)
+        if (table[i].cost < best) {
+            best = table[i].cost;
+            at = i;
+        }
+    if (at >= 0) {
+        // Parents always come before their children, so the walk back ends within the table.
+        while (table[at].parent != 255)
+            at = table[at].parent;
+        exit = table[at].direction;
+    }
+    SetExit(exit);
+    LeaveJunction(x, y, exit, Dir());
+}
+
+void CarDUnitClass::LeaveJunction(int* x, int* y, int e, int d) {
+    if (IsService())
+        SetLane(0);
+    else if (e != d)
+        SetLane(1);
+    uint32_t code = 0;
+    const Crossing c = TheMapView.GetCode(*x, *y, &code) == 4 ? CrossingOf(code) : Crossing{1, 1, 0, 0};
+    // Before the step: out of the junction's far row or column.
+    switch (e) {
+    case 0:
+        if (c.sizeY == 2 && c.posY == 1)
+            --*y;
+        break;
+    case 1:
+        if (c.sizeX == 2 && c.posX == 0)
+            ++*x;
+        break;
+    case 2:
+        if (c.sizeY == 2 && c.posY == 0)
+            ++*y;
+        break;
+    default:
+        if (c.sizeX == 2 && c.posX == 1)
+            --*x;
+        break;
+    }
+    int dx, dy;
+    Step4(e, &dx, &dy);
+    *x += dx;
+    *y += dy;
+    // After the step: onto the half of the road that runs this way.
+    uint32_t n = 0;
+    int nk = TheMapView.GetCode(*x, *y, &n);
+    int width = RoadWidth(n), across = Across(n);
+    if (nk == 0) {
+        if (UnitBaseClass* u = MapUnitAt(*x, *y); u && u->type == UnitBaseClass::Connection) {
+            nk = 3;
+            width = u->GetWidth();
+            across = static_cast<ConnectionUnitClass*>(u)->GetEndAt(*x, *y);
+        }
+    }
+    const Crossing nc = CrossingOf(n);
+    switch (e) {
+    case 0:
+        if (nk == 0 && c.sizeX == 2 && c.posX == 1)
+            --*x;
+        else if (nk == 3 && width == 2 && across == 0)
+            ++*x;
+        else if (nk == 4 && nc.sizeX == 2 && nc.posX == 0)
+            ++*x;
+        break;
+    case 1:
+        if (nk == 0 && c.sizeY == 2 && c.posY == 1)
+            --*y;
+        else if (nk == 3 && width == 2 && across == 0)
+            ++*y;
+        else if (nk == 4 && nc.sizeY == 2 && nc.posY == 0)
+            ++*y;
+        break;
+    case 2:
+        if (nk == 0 && c.sizeX == 2 && c.posX == 0)
+            ++*x;
+        else if (nk == 3 && width == 2 && across == 1)
+            --*x;
+        else if (nk == 4 && nc.sizeX == 2 && nc.posX == 1)
+            --*x;
+        break;
+    default:
+        if (nk == 0 && c.sizeY == 2 && c.posY == 0)
+            ++*y;
+        else if (nk == 3 && width == 2 && across == 1)
+            --*y;
+        else if (nk == 4 && nc.sizeY == 2 && nc.posY == 1)
+            --*y;
+        break;
+    }
+    if (UnitBaseClass* u = MapUnitAt(*x, *y); u && u->type == UnitBaseClass::Station)
+        StepDir8(d, x, y);
+}

@@ -1,0 +1,190 @@
+// Traffic on a road grid with signalled junctions, run for a while and drawn with the generated car
+// kinds at every zoom and rotation into BMP files of the test output folder.
+#include "CarWorld.h"
+
+#include "host/Random.h"
+#include "platform/Bitmap.h"
+#include "platform/Display.h"
+#include "platform/FileData.h"
+#include "platform/ImagePack.h"
+#include "support/DisplayFixture.h"
+#include "transport/VehicleSurfaces.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace cartest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CarRenderTest : public CarWorld {
+protected:
+    void SetUp() override {
+        host::SetBackend(std::make_unique<pixtest::RecordingBackend>());
+        ASSERT_EQ(1, InitDirectDraw(800, 600, 8));
+        ScreenClipRect = RECT{0, 0, 800, 600};
+        ScreenFullRect = ScreenClipRect;
+        CarWorld::SetUp();
+        const fs::path data = ZV_TEST_DATA_DIR;
+        for (const char* sub : {"Collection", "DynamicUnit"})
+            fs::copy(data / sub, sub, fs::copy_options::recursive);
+        fs::copy(data / "Mask.bmp", "Mask.bmp");
+        palette_ = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
+        master_ = new ImagePack("Master.ICF", "Collection");
+        DDSURFACEDESC desc{};
+        auto load = [&](const char* name) {
+            FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
+            if (f)
+                FileData::SetColorKey(f, 0, -1);
+            return f;
+        };
+        field_ = load("field1.bmp");
+        TheMapView.roadSprite = load("road52.bmp");
+        TheMapView.roadMask = load("road52(mask).bmp");
+        TheMapView.crossSprite = load("crossroad.bmp");
+        TheMapView.crossMask = load("crossmask.bmp");
+        lower_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+        upper_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+        TheMapView.lowerSurface = lower_;
+        TheMapView.upperSurface = upper_;
+        SetVehicleTarget(lower_);
+        for (const char* name : {"CarRed", "CarBlue", "CarSilver", "CarGreen", "TaxiYellow", "CityBus",
+                                 "PoliceCar", "FireEngine", "Ambulance"})
+            kinds_.push_back(new CarBaseClass(name));
+    }
+    void TearDown() override {
+        ClearCars();
+        for (CarBaseClass* k : kinds_)
+            delete k;
+        SetVehicleTarget(nullptr);
+        ReleaseVehicleScratch();
+        for (FileData** f :
+             {&TheMapView.roadSprite, &TheMapView.roadMask, &TheMapView.crossSprite, &TheMapView.crossMask}) {
+            delete *f;
+            *f = nullptr;
+        }
+        TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
+        lower_->Release();
+        upper_->Release();
+        delete field_;
+        delete master_;
+        if (palette_)
+            palette_->Release();
+        CarWorld::TearDown();
+        MapView::SetZoomLevel(1);
+        MapView::SetRotation(0);
+        ReleaseDirectDraw();
+        host::SetBackend(std::make_unique<host::HeadlessBackend>());
+    }
+    void CentreOn(int cx, int cy) {
+        const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
+        int s = 400 / halfW, d = 300 / Q;
+        if ((s + d) % 2)
+            ++d;
+        POINT v{(s - d) / 2, (s + d) / 2};
+        TheMapView.SetViewCenter(0, 0);
+        TheMapView.ViewToCell(&v);
+        TheMapView.SetViewCenter(cx - v.x, cy - v.y);
+    }
+    // The ground and its roads, then the cars from the back of the view to the front.
+    int Paint(bool cars) {
+        ColorFill(lower_, 0, nullptr);
+        ColorFill(upper_, 0, nullptr);
+        const int cols = 800 / 64 + 1, rows = (600 / 32) * 2 + 2;
+        for (int r = 0; r <= rows / ZoomScale + 50; ++r)
+            for (int c = -1; c <= cols / ZoomScale; ++c) {
+                int x, y;
+                TheMapView.SlotToCell(c, r, &x, &y);
+                const _MapUnit* cell = TheMapView.Cell(x, y);
+                if (!cell)
+                    continue;
+                POINT pt;
+                TheMapView.CellToScreen(x, y, 0, &pt, -1);
+                const RECT src{0, 0, 64, 32};
+                DrawFileData(lower_, pt.x, pt.y, &ScreenClipRect, field_, &src, DDBLT_KEYSRC | DDBLT_WAIT);
+                if (cell->unit)
+                    TheMapView.DrawCode(x, y, 0, cell->unit, 0);
+            }
+        if (!cars)
+            return 0;
+        std::vector<std::pair<long, CarDUnitClass*>> order;
+        for (CarDUnitClass* car : Cars()) {
+            POINT p;
+            TheMapView.WorldToScreen(car->position[0], car->position[1], car->position[2], &p);
+            if (p.x > -40 && p.y > -40 && p.x < 840 && p.y < 640)
+                order.emplace_back(p.y, car);
+        }
+        std::sort(order.begin(), order.end());
+        for (auto& o : order)
+            o.second->Draw();
+        return static_cast<int>(order.size());
+    }
+    std::string Out(const std::string& name) const {
+        const fs::path out = fs::path(ZV_TEST_OUTPUT_DIR) / "cars";
+        fs::create_directories(out);
+        return (out / name).string();
+    }
+
+    LPDIRECTDRAWPALETTE palette_ = nullptr;
+    ImagePack* master_ = nullptr;
+    FileData* field_ = nullptr;
+    LPDIRECTDRAWSURFACE lower_ = nullptr, upper_ = nullptr;
+    std::vector<CarBaseClass*> kinds_;
+};
+
+TEST_F(CarRenderTest, TrafficOnARoadGridAtEveryZoomAndRotation) {
+    ASSERT_NE(nullptr, field_);
+    ASSERT_NE(nullptr, TheMapView.roadSprite);
+    for (CarBaseClass* k : kinds_)
+        ASSERT_NE(nullptr, k->sheet) << k->name;
+    TwoLaneGrid(8, 56, 8);
+    host::srand(5);
+    std::vector<std::pair<int, int>> roads;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (TheMapView.GetCode(x, y, nullptr) == 3)
+                roads.emplace_back(x, y);
+    for (int i = 0; i < 500 && Cars().size() < 220; ++i) {
+        const auto& s = roads[static_cast<size_t>(host::rand()) % roads.size()];
+        const auto& d = roads[static_cast<size_t>(host::rand()) % roads.size()];
+        if (TheMapView.GetMovers(s.first, s.second) || TheMapView.GetMovers(s.first, s.second + 1) ||
+            TheMapView.GetMovers(s.first + 1, s.second) || TheMapView.GetMovers(s.first, s.second - 1) ||
+            TheMapView.GetMovers(s.first - 1, s.second))
+            continue;
+        new CarDUnitClass(s.first, s.second, d.first, d.second, kNoBusRoute,
+                          kinds_[static_cast<size_t>(i) % kinds_.size()]);
+    }
+    // Run until the x axis has just turned red, so queues stand at the junctions.
+    int frames = 0;
+    while (frames < 3000 && !(frames > 400 && TrafficSignalPhase == 1)) {
+        TickTrafficSignals();
+        StepCars();
+        ++frames;
+    }
+    for (int i = 0; i < 40; ++i) {
+        TickTrafficSignals();
+        StepCars();
+    }
+    ASSERT_GT(Cars().size(), 100u);
+    for (int z = 1; z <= 3; ++z)
+        for (int r = 0; r < 4; ++r) {
+            MapView::SetZoomLevel(z);
+            MapView::SetRotation(r);
+            CentreOn(32, 32);
+            Paint(false);
+            std::vector<uint8_t> ground(lower_->Bits(), lower_->Bits() + lower_->Pitch() * 600);
+            const int drawn = Paint(true);
+            EXPECT_GT(drawn, 20) << z << "/" << r;
+            int changed = 0;
+            for (size_t i = 0; i < ground.size(); ++i)
+                changed += ground[i] != lower_->Bits()[i];
+            // Each car covers some pixels of its own at every zoom.
+            EXPECT_GT(changed, drawn * 40 / (z * z)) << z << "/" << r;
+            const std::string name = Out("traffic_z" + std::to_string(z) + "_r" + std::to_string(r) + ".bmp");
+            EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
+        }
+}
+
+} // namespace
+} // namespace cartest
