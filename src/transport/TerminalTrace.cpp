@@ -81,8 +81,13 @@ uintptr_t FollowRoad(int d, int x, int y, int h, int v) {
             if (v > 0)
                 s->SetConnectFlag(v);
             StepPastObject(d, &x, &y, o);
-            StepDir8(d, &x, &y);
-            o = UnitAt(x, y, h);
+            // The walk stays on the section's last cell when nothing follows, so a road that runs
+            // off the map ends on the border cell.
+            int nx = x, ny = y;
+            StepDir8(d, &nx, &ny);
+            o = UnitAt(nx, ny, h);
+            if (o)
+                x = nx, y = ny;
             continue;
         }
         auto* c = static_cast<ConnectionUnitClass*>(o);
