@@ -391,11 +391,9 @@ int32_t TransitNet::NextLoad(int32_t load, uint32_t capacity, int32_t m, int32_t
     n = std::clamp(n, 1, 10);
     // The capacity read as a signed value, as the loads always were: unlimited is -1 and reads full.
     const int64_t c = static_cast<int32_t>(capacity);
-    int64_t used = 99;
-    if (c > 0)
-        used = (c - m) * 100 / c;
-    else if (c == 0)
-        used = 0;
+    if (c < 0)
+        return 99;
+    const int64_t used = c > 0 ? (c - m) * 100 / c : 0;
     const int64_t value = ((n - 1) * static_cast<int64_t>(load) + 5 + used) / n;
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 99));
 }
@@ -427,7 +425,7 @@ double TransitNet::GetAverageLoad(int64_t* totalCapacity, int64_t* totalLoad) co
 
 int32_t TransitNet::Collect(const std::vector<TransitConnection>& g, int kind, uintptr_t node, PtrBag* bag,
                             bool terminals) {
-    int32_t sum = 0;
+    int64_t sum = 0;
     auto visited = [&](uintptr_t other) {
         if (terminals)
             return GetChackFlag(reinterpret_cast<ConnectionUnitClass*>(other)) != 0;
@@ -439,7 +437,7 @@ int32_t TransitNet::Collect(const std::vector<TransitConnection>& g, int kind, u
                 return;
             sum += c.remaining[kind];
         } else {
-            sum += static_cast<int32_t>(std::min<uint32_t>(c.capacity, INT32_MAX));
+            sum += c.capacity;
         }
         if (bag)
             bag->Add(const_cast<TransitConnection*>(&c));
@@ -448,7 +446,7 @@ int32_t TransitNet::Collect(const std::vector<TransitConnection>& g, int kind, u
         for (const TransitConnection& c : g)
             if (c.Touches(node) && c.Other(node) >= kTransitOuterNodes && !visited(c.Other(node)))
                 take(c);
-        return sum;
+        return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
     }
     int32_t i;
     if (terminals) {
@@ -469,7 +467,7 @@ int32_t TransitNet::Collect(const std::vector<TransitConnection>& g, int kind, u
         take(c);
         i = c.a == node ? c.next[0] : c.next[1];
     }
-    return sum;
+    return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
 }
 
 int32_t TransitNet::CollectStationConnections(int kind, uintptr_t node, PtrBag* bag) {
