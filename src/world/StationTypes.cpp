@@ -105,7 +105,7 @@ StationType::StationType(uint8_t cat, const char* entryName, BuildingType* type)
     // The layout name keeps its ".rut" whole: the stem is cut first when the two do not fit.
     char stem[kNameSize];
     CopyBig5Name(stem, kNameSize - 4, name);
-    std::snprintf(layoutName, sizeof layoutName, "%s.rut", stem);
+    std::snprintf(layoutName, sizeof layoutName, "%.25s.rut", stem);
     std::snprintf(kindName, sizeof kindName, "%s", layoutName);
     if (!buildingType) {
         buildingType = ModuleBuilding::New(name);
