@@ -43,7 +43,9 @@ std::vector<std::string> StationFootprintRows(const StationLayoutSpec& spec, con
             bool onTrack = false;
             for (int i = 0; i < spec.trackColumns; ++i)
                 onTrack = onTrack || spec.columns[i] == x;
-            row += (x ? " " : "") + std::string(onTrack ? track : platform);
+            if (x > 0)
+                row += ' ';
+            row += onTrack ? track : platform;
         }
         rows.push_back(row);
     }
