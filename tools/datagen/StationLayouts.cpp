@@ -17,13 +17,40 @@ constexpr int kTwoPlatformColumns[] = {1, 2};        // side platforms in column
 constexpr int kFourPlatformColumns[] = {0, 2, 3, 5}; // island platforms in columns 1 and 4
 constexpr int kMetroColumns[] = {1, 2};
 
+// Named as the station building types are: a station type finds its layout by its own name.
 const StationLayoutSpec kLayouts[] = {
-    {"小型火車站", 4, 10, kTwoPlatformColumns, 2},
-    {"大型火車站", 6, 12, kFourPlatformColumns, 4},
-    {"捷運站", 4, 8, kMetroColumns, 2},
+    {"train1", 4, 10, kTwoPlatformColumns, 2},
+    {"train2", 6, 12, kFourPlatformColumns, 4},
+    {"metro1", 4, 8, kMetroColumns, 2},
+    {"metro2", 4, 8, kMetroColumns, 2},
 };
 
 } // namespace
+
+const StationLayoutSpec* FindStationLayout(const char* name) {
+    for (const StationLayoutSpec& spec : kLayouts)
+        if (std::string(spec.name) == name)
+            return &spec;
+    return nullptr;
+}
+
+std::vector<std::string> StationFootprintRows(const StationLayoutSpec& spec, const char* track,
+                                              const char* platform) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < spec.lengthTiles; ++y) {
+        std::string row;
+        for (int x = 0; x < spec.widthTiles; ++x) {
+            bool onTrack = false;
+            for (int i = 0; i < spec.trackColumns; ++i)
+                onTrack = onTrack || spec.columns[i] == x;
+            if (x > 0)
+                row += ' ';
+            row += onTrack ? track : platform;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 std::string StationLayoutText(const StationLayoutSpec& spec) {
     const int width = spec.widthTiles * kTile, height = spec.lengthTiles * kTile;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace datagen {
 
@@ -16,6 +17,12 @@ struct StationLayoutSpec {
     int trackColumns;
 };
 
+// The layout of a station type by its name, none when it has none.
+const StationLayoutSpec* FindStationLayout(const char* name);
+// The module rows of the station's building: the track word on the track columns, the platform word
+// elsewhere, one row per tile along the tracks.
+std::vector<std::string> StationFootprintRows(const StationLayoutSpec& spec, const char* track,
+                                              const char* platform);
 // The layout file's text for one station type.
 std::string StationLayoutText(const StationLayoutSpec& spec);
 bool WriteStationLayouts(const std::filesystem::path& folder);

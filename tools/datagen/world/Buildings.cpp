@@ -4,6 +4,7 @@
 
 #include "../Canvas.h"
 #include "../Palette.h"
+#include "../StationLayouts.h"
 #include "../Writers.h"
 #include "world/BuildingInfo.h"
 
@@ -547,14 +548,17 @@ std::vector<Entry> Catalogue() {
     mdl("BusStop1", "公車站", 8, 3, 3, 20, 60, 2, {"BusShelter"});
     mdl("BusStop2", "公車總站", 8, 3, 3, 60, 150, 4, {"BusShelter Parking"});
     // Stations: each layout is the ".rut" of the same name in "Description".
-    mdl("train1", "火車站", 9, 0, 1, 300, 2000, 40,
-        {"TrackBed Platform", "TrackBed Platform", "TrackBed Platform", "TrackBed Platform"});
-    mdl("train2", "中央車站", 9, 0, 2, 800, 4000, 70,
-        {"TrackBed Platform StationHall", "TrackBed Platform StationHall", "TrackBed Platform StationHall",
-         "TrackBed Platform StationHall"});
-    mdl("metro1", "捷運站", 10, 0, 1, 400, 3000, 50, {"MetroGate Plaza", "Plaza Plaza", "Plaza MetroGate"});
-    mdl("metro2", "捷運高架站", 10, 0, 2, 600, 3500, 55,
-        {"TrackBed Platform", "TrackBed Platform", "TrackBed Platform"});
+    // Stations: the footprint follows the layout ".rut" of the same name in "Description", the track
+    // bed under each of its tracks.
+    auto station = [&](const char* stem, const char* title, int category, int grade, int cap, int cost,
+                       int upkeep, const char* platform) {
+        mdl(stem, title, category, 0, grade, cap, cost, upkeep,
+            StationFootprintRows(*FindStationLayout(stem), "TrackBed", platform));
+    };
+    station("train1", "火車站", 9, 1, 300, 2000, 40, "Platform");
+    station("train2", "中央車站", 9, 2, 800, 4000, 70, "StationHall");
+    station("metro1", "捷運站", 10, 1, 400, 3000, 50, "MetroGate");
+    station("metro2", "捷運高架站", 10, 2, 600, 3500, 55, "Platform");
     mdl("airport", "國際機場", 11, 0, 3, 1000, 15000, 300,
         {"Runway Runway Runway Runway", "Apron Apron Apron Tower", "Terminal Terminal Terminal Apron",
          "Parking Parking Lawn Lawn"});
