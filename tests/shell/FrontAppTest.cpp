@@ -375,16 +375,16 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
     front->OnCommand(11303, 0);
     EXPECT_EQ(loaded, TheMapView.loadedCount);
     EXPECT_TRUE(MusicRecord->IsPlaying());
-    // The stand-in dialogs and editors open and close; the title comes back with its music.
+    // The dialogs and editors open and close; the title comes back with its music.
     for (WORD id : {12005, 12006, 12007, 11304, 11306}) {
-        // The map chooser stays until it is answered: Esc closes it.
-        if (id == 11304)
+        // The city dialogs and the map chooser stay until they are answered: Esc closes them.
+        if (id == 11304 || id == 12005 || id == 12006)
             Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
         front->OnCommand(id, 0);
         EXPECT_EQ(front, CurrentTopWindow) << id;
         EXPECT_EQ(1u, front->running) << id;
     }
-    EXPECT_EQ(0, front->newCityWord);
+    EXPECT_EQ(loaded, TheMapView.loadedCount); // a cancelled dialog starts no city
     static char city[] = "maps\\Harbour.bmp";
     front->OnCommand(11301, reinterpret_cast<LPARAM>(city));
     EXPECT_EQ(0x201, front->newCityWord);
