@@ -1,6 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "game/MainApp.h"
+#include "game/SimulationCycle.h"
 #include "platform/Cursor.h"
 #include "platform/DeviceManager.h"
 #include "platform/Display.h"
@@ -449,9 +450,16 @@ TEST_F(FrontAppTest, TypedLoadbmpOpensTheMapChooserAndItsChoiceStartsACity) {
     EXPECT_EQ(front, CurrentTopWindow);
     EXPECT_EQ(1u, front->running);
     EXPECT_EQ(0, front->newCityWord);
-    // A double click on the first map picture answers as OK: the city starts from it and ends.
+    // A double click on the first map picture answers as OK: the city starts from it, and Esc
+    // leaves it for the title.
     for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP})
         Host().InjectMessage({MainWindow, m, 0, MAKELPARAM(60, 90), 0, {0, 0}});
+    // The game's first frame presses Esc.
+    TheCyclePasses.checkLevel = [] {
+        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
+        TheCyclePasses.checkLevel = [] { return 0; };
+        return 0;
+    };
     Type("loadbmp");
     Run(5);
     EXPECT_EQ(0x201, front->newCityWord);
