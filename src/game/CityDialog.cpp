@@ -43,8 +43,8 @@ CityDialog::CityDialog(uint16_t dialogId, Control* parentControl, const char* pi
     }
     if (const char* text = LoadStringBuf(title, 1))
         DrawText(30, 15, text);
-    list = new SkinnedListBox(30, 50, 290, listBottom, 20, kCityDialogNameSize, VScrollSkin, VScrollStyle, kListId,
-                              this);
+    list = new SkinnedListBox(30, 50, 290, listBottom, 20, kCityDialogNameSize, VScrollSkin, VScrollStyle,
+                              kListId, this);
     preview = new CityPreview(320, 50, 0, this);
     summary = new TextLabel(320, 300, 560, 430, 0, this);
     summary->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 0, 4, 0);

@@ -28,10 +28,10 @@ public:
 
     // The figures of the last file read.
     uint32_t day = 0;
-    float area = 0.0f;       // hectares
-    float zonedArea = 0.0f;  // hectares
+    float area = 0.0f;      // hectares
+    float zonedArea = 0.0f; // hectares
     float population = 0.0f;
-    float funds = 0.0f;      // in units of 10000
+    float funds = 0.0f; // in units of 10000
     int32_t mapWidth = 0;
     int32_t mapHeight = 0;
     std::vector<uint8_t> colours;

@@ -158,7 +158,8 @@ void ReleaseGameCity() {
 }
 
 bool GameWorldEmpty() {
-    if (TheMapView.cells || TrainKindCount != 0 || HighSpeedTrainKindCount != 0 || !GameBuildings.types.empty())
+    if (TheMapView.cells || TrainKindCount != 0 || HighSpeedTrainKindCount != 0 ||
+        !GameBuildings.types.empty())
         return false;
     for (const Pool* pool : {&TrainDUnitPool, &CarriageDUnitPool, &LockDataPool, &TrackPool, &RailRoadPool,
                              &NodeUnitPool, &StopDataPool})

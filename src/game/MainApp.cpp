@@ -44,10 +44,10 @@ struct DebugWord {
     uint32_t id;
 };
 constexpr DebugWord kDebugWords[] = {
-    {"changesound", 16},  {"firework", 1},     {"christmas", 2},    {"rainingday", 3},    {"sunnyday", 4},
-    {"dunitclear", 6},    {"dunitpause", 7},   {"levelupgrade", 17}, {"multiphoto", 22},  {"fullphoto", 23},
-    {"buildinglist", 25}, {"accident", 24},    {"moneyplease", 8},   {"vitalityadd", 19}, {"vitalitysub", 20},
-    {"vitalityreset", 21}, {"initdate", 5},    {"resetmapinfo", 9},  {"savetemplate", 18}};
+    {"changesound", 16},   {"firework", 1},   {"christmas", 2},     {"rainingday", 3},   {"sunnyday", 4},
+    {"dunitclear", 6},     {"dunitpause", 7}, {"levelupgrade", 17}, {"multiphoto", 22},  {"fullphoto", 23},
+    {"buildinglist", 25},  {"accident", 24},  {"moneyplease", 8},   {"vitalityadd", 19}, {"vitalitysub", 20},
+    {"vitalityreset", 21}, {"initdate", 5},   {"resetmapinfo", 9},  {"savetemplate", 18}};
 
 double Since(DWORD start) {
     return static_cast<double>(GetTickCount() - start);
@@ -132,7 +132,8 @@ void MainApp::Initialize() {
 
 int MainApp::CreateMap() {
     if (Mode == kBlank || Mode == kFromPicture) {
-        const int made = Mode == kBlank ? TheMapView.CreateBlank(500, 500) : TheMapView.CreateFromPicture(CityName);
+        const int made =
+            Mode == kBlank ? TheMapView.CreateBlank(500, 500) : TheMapView.CreateFromPicture(CityName);
         if (!made) {
             DebugLog("CreateMap: no map from %s\n", CityName);
             return 0;
@@ -215,7 +216,8 @@ void MainApp::UpdateFrame() {
         FrameCounter = 0;
     }
     if (now - cycleRateStart_ > 5000) {
-        CycleRate = static_cast<float>((cycle.CycleCount - cycleCountAtStart_) * 1000.0 / (now - cycleRateStart_));
+        CycleRate =
+            static_cast<float>((cycle.CycleCount - cycleCountAtStart_) * 1000.0 / (now - cycleRateStart_));
         cycleRateStart_ = now;
         cycleCountAtStart_ = cycle.CycleCount;
     }

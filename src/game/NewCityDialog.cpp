@@ -14,13 +14,13 @@ NewCityDialog::NewCityDialog(uint16_t id, Control* parentControl)
     modeGroup = new RadioGroup(this);
     for (int i = 0; i < 3; ++i) {
         const RECT r{40, 300 + 28 * i, 290, 322 + 28 * i};
-        levelButtons[i] = new TextRadioButton(&r, LoadStringBuf(1305 + i, 1), static_cast<uint16_t>(kFirstLevelId + i),
-                                              levelGroup, this, 1);
+        levelButtons[i] = new TextRadioButton(&r, LoadStringBuf(1305 + i, 1),
+                                              static_cast<uint16_t>(kFirstLevelId + i), levelGroup, this, 1);
     }
     for (int i = 0; i < 2; ++i) {
         const RECT r{40 + 125 * i, 400, 160 + 125 * i, 422};
-        modeButtons[i] = new TextRadioButton(&r, LoadStringBuf(1308 + i, 1), static_cast<uint16_t>(kDevelopId + i),
-                                             modeGroup, this, 1);
+        modeButtons[i] = new TextRadioButton(&r, LoadStringBuf(1308 + i, 1),
+                                             static_cast<uint16_t>(kDevelopId + i), modeGroup, this, 1);
     }
     for (TextRadioButton* b : {levelButtons[0], modeButtons[0]}) {
         b->quiet = 1;

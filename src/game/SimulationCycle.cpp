@@ -22,14 +22,14 @@ int StationsThrough(int, int, int) {
     return 1;
 }
 
-constexpr CyclePasses kDonePasses = {NoChange,       NoRank,          Nothing, NothingFull, Through,
-                                     Through,        SliceThrough,    StationsThrough,
-                                     Nothing,        Nothing,         Nothing, Nothing,     Nothing};
+constexpr CyclePasses kDonePasses = {NoChange, NoRank,       Nothing,         NothingFull, Through,
+                                     Through,  SliceThrough, StationsThrough, Nothing,     Nothing,
+                                     Nothing,  Nothing,      Nothing};
 
 const char* const kStageNames[SimulationCycle::kStages + 1] = {
-    "NULL     ", "DEVELOP  ", "ACTION   ", "OUTSIDE1 ", "OUTSIDE2 ", "OUTSIDE21 ", "OUTSIDE22 ",
-    "OUTSIDE31 ", "OUTSIDE32 ", "TRAFFIC1 ", "TRAFFIC2 ", "TRAFFIC3 ", "TRAFFIC4 ", "TRAFFIC21",
-    "TRAFFIC22", "TRAFFIC23", "TRAFFIC24", "TRAFFIC31", "TRAFFIC32", "TRAFFIC33", "TRAFFIC34"};
+    "NULL     ",  "DEVELOP  ",  "ACTION   ", "OUTSIDE1 ", "OUTSIDE2 ", "OUTSIDE21 ", "OUTSIDE22 ",
+    "OUTSIDE31 ", "OUTSIDE32 ", "TRAFFIC1 ", "TRAFFIC2 ", "TRAFFIC3 ", "TRAFFIC4 ",  "TRAFFIC21",
+    "TRAFFIC22",  "TRAFFIC23",  "TRAFFIC24", "TRAFFIC31", "TRAFFIC32", "TRAFFIC33",  "TRAFFIC34"};
 
 } // namespace
 
