@@ -114,7 +114,10 @@ void MainApp::Initialize() {
     TraceLabel->Hide();
 
     LoadGameCatalogues();
+    MapToolbarState = 0;
     MapReady = CreateMap();
+    // The cell outlines follow the map toolbar's grid switch as the city file stored it.
+    ZoneMarkFlag = MapToolbarState ? 1 : 0;
     frameRateStart_ = cycleRateStart_ = GetTickCount();
     cycleCountAtStart_ = 0;
     PendingScroll = POINT{0, 0}; // a whole redraw on the first frame
@@ -182,6 +185,7 @@ void MainApp::Terminate() {
     SafeDelete(CommandWords);
     ResetCyclePasses();
     PendingScroll = POINT{kNoScroll, kNoScroll};
+    ZoneMarkFlag = 1;
     DebugLog("terminate MainApp\n");
 }
 
