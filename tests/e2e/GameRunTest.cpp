@@ -8,6 +8,7 @@
 #include "host/DDraw.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/Display.h"
+#include "platform/MacroPlayer.h"
 #include "shell/EntryPoint.h"
 #include "shell/FrontApp.h"
 #include "ui/AnimButton.h"
@@ -248,4 +249,125 @@ TEST_F(GameRunTest, ThreeCitiesFoundedByMouseRunAtEachSpeedAndEscReturnsToTheTit
     EXPECT_GT(previewArea, 0);
     EXPECT_EQ(3u, Count(log, "MainApp Initialize Step1."));
     EXPECT_EQ(3u, Count(log, "terminate MainApp"));
+}
+
+namespace {
+
+// The terrain and land use of every cell, and the ways, as one text.
+std::string MapText() {
+    std::string out;
+    for (int y = 0; y < TheMapView.height; ++y)
+        for (int x = 0; x < TheMapView.width; ++x) {
+            const _MapUnit& c = *TheMapView.Cell(x, y);
+            out.push_back(static_cast<char>(c.TerrainKind() | c.LandUse() << 3));
+            out.push_back(static_cast<char>(MapView::UnitKindEx(c.unit)));
+        }
+    return out;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, ACitySavedWithF2IsPreviewedAndLoadedBackAndADamagedSaveIsRefused) {
+    std::ofstream("SaveGame/Bad.zvs", std::ios::binary) << "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02\n128 12";
+    std::vector<std::string> templates, saved;
+    std::string savedMap, loadedMap, log;
+    uint32_t savedDay = 0, loadedDay = 0, previewDay = 0;
+    int badWidth = -1, previewWidth = 0, loadedWidth = 0;
+    bool badKept = false;
+    Found(&templates);
+    host_->Then(5, InGame, [] { CurrentMainApp->SetGameSpeed(30); });
+    host_->Then(200, nullptr, [&] {
+        savedMap = MapText();
+        savedDay = GameDate;
+        host_->Key(VK_F2);
+    });
+    host_->Then(5, nullptr, [this] { host_->Key(VK_ESCAPE); });
+    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
+    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
+    host_->Then(
+        5, [] { return Top<LoadCityDialog>() != nullptr; },
+        [&] {
+            LoadCityDialog* d = Top<LoadCityDialog>();
+            for (int i = 0; i < d->list->GetCount(); ++i)
+                saved.push_back(d->list->GetString(i));
+            badWidth = d->preview->mapWidth; // the first row, the damaged file, was refused
+            int32_t x = 0, y = 0;
+            d->list->GetScreenOrigin(&x, &y);
+            host_->Click(POINT{x + 50, y + d->list->rowHeight + d->list->rowHeight / 2});
+        });
+    host_->Then(10, nullptr, [&] {
+        LoadCityDialog* d = Top<LoadCityDialog>();
+        if (!d)
+            return;
+        badKept = TheMapView.cells == nullptr;
+        previewWidth = d->preview->mapWidth;
+        previewDay = d->preview->day;
+        host_->Click(Centre(d->okButton));
+    });
+    host_->Then(5, InGame, [&] {
+        loadedMap = MapText();
+        loadedDay = GameDate;
+        loadedWidth = TheMapView.width;
+        host_->Key(VK_ESCAPE);
+    });
+    host_->Then(5, OnTitle, [&] {
+        log = Bytes("error.lst");
+        host_->Key(VK_F12);
+    });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(host_->steps.size(), host_->next) << "the run ended before its script";
+    EXPECT_TRUE(fs::exists("SaveGame/Lakeside.zvs"));
+    const std::vector<std::string> expected = {"Bad", "Lakeside"};
+    EXPECT_EQ(expected, saved);
+    EXPECT_EQ(0, badWidth);
+    EXPECT_NE(std::string::npos, log.find("CityPreview: Bad refused"));
+    EXPECT_TRUE(badKept);
+    EXPECT_EQ(128, previewWidth);
+    EXPECT_EQ(savedDay, previewDay);
+    EXPECT_GT(savedDay, 0u);
+    EXPECT_EQ(128, loadedWidth);
+    EXPECT_EQ(savedDay, loadedDay);
+    EXPECT_TRUE(savedMap == loadedMap) << "the loaded city differs from the saved one";
+}
+
+TEST_F(GameRunTest, AMacroFileFoundsAndLeavesACityThreeTimesInOneRun) {
+    // Recorded input as the player would give it, one event every few hundred ms: hover and click
+    // "新城市", OK, let the city run, Esc. At its end the title plays it again.
+    auto u32 = [](uint32_t v) {
+        std::string s(4, 0);
+        for (int i = 0; i < 4; ++i)
+            s[i] = static_cast<char>(v >> (8 * i));
+        return s;
+    };
+    auto event = [&](uint32_t delay, uint32_t message, uint32_t wParam, uint32_t lParam) {
+        return u32(delay) + u32(message) + u32(wParam) + u32(lParam);
+    };
+    const uint32_t menu = MAKELPARAM(117 + 20, 36 + 20);
+    const uint32_t ok = MAKELPARAM((800 - 590) / 2 + 370, (600 - 490) / 2 + 455);
+    std::ofstream("Macro.txt", std::ios::binary)
+        << std::string(MacroPlayer::kHeader) + event(200, WM_MOUSEMOVE, 0, menu) +
+               event(1500, WM_LBUTTONDOWN, 1, menu) + event(100, WM_LBUTTONUP, 0, menu) +
+               event(800, WM_MOUSEMOVE, 0, ok) + event(300, WM_LBUTTONDOWN, 1, ok) +
+               event(100, WM_LBUTTONUP, 0, ok) + event(2000, WM_KEYDOWN, VK_ESCAPE, 1) +
+               event(500, WM_MOUSEMOVE, 0, MAKELPARAM(600, 400));
+    int games = 0;
+    std::string log;
+    host_->Then(30, OnTitle, [this] {
+        host_->Type("bluefoxjumpsby");
+        host_->Key(VK_F9);
+    });
+    for (int round = 0; round < 3; ++round) {
+        host_->Then(1, InGame, [&games] { ++games; });
+        host_->Then(1, OnTitle, [] {});
+    }
+    host_->Then(1, nullptr, [&] {
+        log = Bytes("error.lst");
+        TheMacroPlayer.Stop(1); // live keys are swallowed while a macro plays
+        host_->Key(VK_F12);
+    });
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(3, games);
+    EXPECT_GE(Count(log, "terminate MainApp"), 3u);
+    EXPECT_EQ(Count(log, "MainApp Initialize Step1."), Count(log, "terminate MainApp"));
 }
