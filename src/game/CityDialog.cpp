@@ -47,7 +47,9 @@ CityDialog::CityDialog(uint16_t dialogId, Control* parentControl, const char* pi
                               kListId, this);
     preview = new CityPreview(320, 50, 0, this);
     summary = new TextLabel(320, 300, 560, 430, 0, this);
-    summary->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 0, 4, 0);
+    // The summary clears to the colour of the well it sits in, never to the transparent index.
+    const uint8_t well = own ? own->Bits()[305 * own->Pitch() + 325] : 0;
+    summary->SetStyle(static_cast<uint32_t>(UiColorTable[15]), well != 0 ? well : kPlainBackground, 4, 0);
     okButton = new TextButton(320, 440, 420, 470, "", kOkId, this);
     okButton->SetTextId(1002, 1);
     cancelButton = new TextButton(460, 440, 560, 470, "", kCancelId, this);

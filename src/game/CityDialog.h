@@ -17,8 +17,8 @@ extern char CityDialogName[kCityDialogNameSize];
 
 class CityDialog : public Form {
 public:
-    static constexpr int32_t kWidth = 590;
-    static constexpr int32_t kHeight = 490;
+    static constexpr int32_t kWidth = 600;
+    static constexpr int32_t kHeight = 500;
     static constexpr uint16_t kOkId = 8193;
     static constexpr uint16_t kCancelId = 8194;
     static constexpr uint16_t kListId = 8209;

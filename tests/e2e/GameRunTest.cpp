@@ -170,6 +170,7 @@ protected:
                 for (int i = 0; i < dialog->list->GetCount(); ++i)
                     listed->push_back(dialog->list->GetString(i));
                 previewWidth = dialog->preview->mapWidth;
+            SaveFrame("new-city-dialog.bmp");
                 previewArea =
                     dialog->summary->penX + dialog->summary->penY; // moved once the area was written
                 host_->Click(Centre(dialog->okButton));
@@ -302,6 +303,7 @@ TEST_F(GameRunTest, ACitySavedWithF2IsPreviewedAndLoadedBackAndADamagedSaveIsRef
         badKept = TheMapView.cells == nullptr;
         previewWidth = d->preview->mapWidth;
         previewDay = d->preview->day;
+        SaveFrame("load-city-dialog.bmp");
         host_->Click(Centre(d->okButton));
     });
     host_->Then(5, InGame, [&] {
@@ -344,7 +346,7 @@ TEST_F(GameRunTest, AMacroFileFoundsAndLeavesACityThreeTimesInOneRun) {
         return u32(delay) + u32(message) + u32(wParam) + u32(lParam);
     };
     const uint32_t menu = MAKELPARAM(117 + 20, 36 + 20);
-    const uint32_t ok = MAKELPARAM((800 - 590) / 2 + 370, (600 - 490) / 2 + 455);
+    const uint32_t ok = MAKELPARAM((800 - 600) / 2 + 370, (600 - 500) / 2 + 455);
     std::ofstream("Macro.txt", std::ios::binary)
         << std::string(MacroPlayer::kHeader) + event(200, WM_MOUSEMOVE, 0, menu) +
                event(1500, WM_LBUTTONDOWN, 1, menu) + event(100, WM_LBUTTONUP, 0, menu) +
