@@ -1,6 +1,7 @@
 #include "game/GameSpeed.h"
 
 #include "game/MainApp.h"
+#include "ui/TextLabel.h"
 
 uint32_t GameSpeed = 0;
 uint32_t SelectedGameSpeed = 0;
@@ -33,4 +34,6 @@ void MainApp::SetGameSpeed(int speed) {
     default:
         break;
     }
+    if (TraceLabel)
+        TraceLabel->Printf("SET_GAMESPEED[%d/%d]\n", GameSpeed, SelectedGameSpeed);
 }

@@ -1,17 +1,20 @@
-// Stands in for the load-city dialog until it is built: it confirms nothing, so no city is loaded.
+// The title's window for continuing a saved city: the cities of "SaveGame" with their preview and a
+// summary (date, areas, population, funds); OK gives the chosen city's name to the owner.
 #pragma once
 
-#include "ui/TopWindow.h"
+#include "game/CityDialog.h"
 
 #include <cstdint>
 
-class LoadCityDialog : public TopWindow {
+class LoadCityDialog : public CityDialog {
 public:
     LoadCityDialog(uint16_t commandId, Control* parentControl);
 
-    int Run() override { return RunLoop(); }
-    // Closes as soon as it is first idle: it opens and closes cleanly, and the screen below returns.
-    void OnIdle() override { Quit(); }
+    void ShowSelection() override;
 
     uint16_t commandId;
 };
+
+// The year and month a game day shows as: 360-day years from 1900, 30-day months from 1.
+int GameYear(uint32_t day);
+int GameMonth(uint32_t day);

@@ -1,16 +1,89 @@
 #include "game/MainApp.h"
 
+#include "game/GameWorldSetup.h"
+#include "host/FileSystem.h"
+#include "host/Release.h"
+#include "platform/Cursor.h"
+#include "platform/DebugLog.h"
 #include "platform/Display.h"
+#include "platform/ImagePack.h"
+#include "platform/KeywordList.h"
+#include "platform/SoundManager.h"
+#include "platform/StartupObjects.h"
+#include "platform/TimerManager.h"
+#include "transport/DUnitSorter.h"
+#include "transport/TrainDUnitClass.h"
+#include "transport/TransPath.h"
+#include "ui/TextLabel.h"
+#include "world/CensusData.h"
+#include "world/CityState.h"
+#include "world/GameFile.h"
+#include "world/MapView.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 MainApp* CurrentMainApp = nullptr;
+POINT MouseCell{0, 0};
+uint32_t ShowUpperMapLayer = 0;
+uint32_t MoversPaused = 0;
+int32_t SignalPhase = 0;
+int32_t SignalTicks = 0;
+int32_t PreviousSignalPhase = 0;
 
-MainApp::MainApp(uint8_t m, uint16_t w, const char* t) : mode(m), word(w), text(t) {
+namespace {
+
+constexpr float kStepMs = 40.0f;
+constexpr int kFundsSeries = 31;
+// Starting funds by funding level 1..3, in units of 10000.
+constexpr float kStartFunds[3] = {2000000.0f, 1000000.0f, 100000.0f};
+
+struct DebugWord {
+    const char* word;
+    uint32_t id;
+};
+constexpr DebugWord kDebugWords[] = {
+    {"changesound", 16},   {"firework", 1},   {"christmas", 2},     {"rainingday", 3},   {"sunnyday", 4},
+    {"dunitclear", 6},     {"dunitpause", 7}, {"levelupgrade", 17}, {"multiphoto", 22},  {"fullphoto", 23},
+    {"buildinglist", 25},  {"accident", 24},  {"moneyplease", 8},   {"vitalityadd", 19}, {"vitalitysub", 20},
+    {"vitalityreset", 21}, {"initdate", 5},   {"resetmapinfo", 9},  {"savetemplate", 18}};
+
+double Since(DWORD start) {
+    return static_cast<double>(GetTickCount() - start);
+}
+
+} // namespace
+
+int FrameGate(float* last) {
+    const float now = static_cast<float>(GetTickCount());
+    if (now - *last < kStepMs)
+        return 0;
+    *last = now;
+    return 1;
+}
+
+MainApp::MainApp(uint8_t mode, uint16_t levelWord, const char* name)
+    : Mode(mode), StartLevel(static_cast<uint16_t>(levelWord & 0xFF)),
+      GameKind(static_cast<uint16_t>(levelWord >> 8)) {
+    std::snprintf(CityName, sizeof CityName, "%s", name ? name : "Default");
     BoxPauseHook = this;
+    TheMapView.UnitNameFlag = 1;
+    GameDate = 0;
+    cycle.Reset();
+    MapView::SetZoomLevel(1);
+    MapView::SetRotation(0);
+    GameSpeed = SelectedGameSpeed = Mode == kFromPicture ? 0 : (StartGameSpeed & 0xFFFF);
+    PausedSpeed = 0;
+    SignalPhase = SignalTicks = PreviousSignalPhase = 0;
+    ShowUpperMapLayer = MoversPaused = 0;
+    LastStepTick = static_cast<float>(GetTickCount());
 }
 
 MainApp::~MainApp() {
     if (BoxPauseHook == this)
         BoxPauseHook = nullptr;
+    DebugLog("delete MainApp\n");
 }
 
 void MainApp::PauseForBox() {
@@ -20,4 +93,237 @@ void MainApp::PauseForBox() {
 
 void MainApp::ResumeAfterBox() {
     SetGameSpeed(10000);
+}
+
+void MainApp::Initialize() {
+    if (PrimarySurface && ScreenPalette && FAILED(PrimarySurface->SetPalette(ScreenPalette))) {
+        DebugLog("MainApp: the palette cannot be set\n");
+        Quit();
+        return;
+    }
+    surface = BackBuffer;
+    CommandWords = new KeywordList;
+    for (const DebugWord& w : kDebugWords)
+        CommandWords->Add(w.word, w.id);
+    InstallGameWorld();
+    SafeRelease(MapUpperSurface);
+    MapUpperSurface = CreateOffscreenSurface(ScreenWidth + 1, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
+    LoadGameSprites(MasterIFC);
+    TraceLabel = new TextLabel(0, 150, 330, 650, 0, this);
+    TraceLabel->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 0, 0, 1);
+    TraceLabel->Hide();
+
+    LoadGameCatalogues();
+    MapToolbarState = 0;
+    MapReady = CreateMap();
+    // The cell outlines follow the map toolbar's grid switch as the city file stored it.
+    ZoneMarkFlag = MapToolbarState ? 1 : 0;
+    frameRateStart_ = cycleRateStart_ = GetTickCount();
+    cycleCountAtStart_ = 0;
+    PendingScroll = POINT{0, 0}; // a whole redraw on the first frame
+    DebugLog("MainApp Initialize Step1.\n");
+    ClockTimer = TheTimerManager.AddTimer(1000.0f, this, kClockTimerId, 0);
+    TrafficTimer = TheTimerManager.AddTimer(100.0f, this, kTrafficTimerId, 0);
+    DebugLog("Step3.\n");
+    if (MusicRecord && MusicRecord->Reload("Sound", "music5.wav", SOUND_KIND_BY_LENGTH))
+        TheSoundManager.Play(MusicRecord, SOUND_LOOP, 0);
+    DebugLog("Step5.\n");
+    if (Mode != kSavedCity)
+        ResetNewGame();
+    DebugLog("Step6\n");
+}
+
+int MainApp::CreateMap() {
+    if (Mode == kBlank || Mode == kFromPicture) {
+        const int made =
+            Mode == kBlank ? TheMapView.CreateBlank(500, 500) : TheMapView.CreateFromPicture(CityName);
+        if (!made) {
+            DebugLog("CreateMap: no map from %s\n", CityName);
+            return 0;
+        }
+        TheMapView.Redraw(0, 0, nullptr, 0);
+        return 1;
+    }
+    DebugLog("LoadFileBegin(MainApp::CreateMap)\n");
+    const DWORD start = GetTickCount();
+    if (!TheGameFile.LoadGameFile(CityName, Mode == kFromTemplate ? 1 : 0)) {
+        DebugLog("LoadFile[%s] refused\n", CityName);
+        return 0;
+    }
+    DebugLog("LoadFile[%s]:%.2fms\n", CityName, Since(start));
+    const DWORD revise = GetTickCount();
+    TheMapView.ReviseMapError();
+    DebugLog("ReviseMapError:%.2fms\n", Since(revise));
+    TheMapView.Redraw(0, 0, nullptr, 0);
+    DebugLog("LoadGame OK! %.2fms\n", Since(start));
+    return 1;
+}
+
+void MainApp::ResetNewGame() {
+    if (StartLevel >= 1 && StartLevel <= 3) {
+        const float funds = kStartFunds[StartLevel - 1];
+        Census.values[kFundsSeries][0] = Census.values[kFundsSeries][1] = funds;
+        Census.values[32][1] = Census.values[35][1] = Census.values[40][1] = 0.0f;
+        Census.values[41][0] = Census.values[41][1] = 0.0f;
+    }
+    GameDate = 0;
+}
+
+void MainApp::Terminate() {
+    ReleaseGameCity();
+    ReleaseGameCatalogues();
+    if (ClockTimer != TimerManager::kNone)
+        TheTimerManager.RemoveTimer(ClockTimer);
+    if (TrafficTimer != TimerManager::kNone)
+        TheTimerManager.RemoveTimer(TrafficTimer);
+    if (FireworksTimer != TimerManager::kNone)
+        TheTimerManager.RemoveTimer(FireworksTimer);
+    ClockTimer = TrafficTimer = FireworksTimer = TimerManager::kNone;
+    ReleaseGameSprites();
+    SafeRelease(MapUpperSurface);
+    SafeDelete(TraceLabel);
+    SafeDelete(CommandWords);
+    ResetCyclePasses();
+    PendingScroll = POINT{kNoScroll, kNoScroll};
+    ZoneMarkFlag = 1;
+    DebugLog("terminate MainApp\n");
+}
+
+void MainApp::OnIdle() {
+    if (!MapReady) {
+        // A city that could not be made or loaded: back to the title at once.
+        Quit();
+        return;
+    }
+    if (Active == 0) {
+        WaitMessage();
+        return;
+    }
+    UpdateFrame();
+}
+
+int MainApp::OnOtherMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_ACTIVATEAPP)
+        Active = wParam ? 1 : 0;
+    if (PrimarySurface && PrimarySurface->IsLost() == DDERR_SURFACELOST)
+        PrimarySurface->Restore();
+    return 1;
+}
+
+void MainApp::UpdateFrame() {
+    FrameDue = static_cast<uint32_t>(FrameGate(&LastStepTick));
+    ++FrameCounter;
+    const DWORD now = GetTickCount();
+    if (now - frameRateStart_ > 1000) {
+        FrameRate = static_cast<uint32_t>(FrameCounter * 1000.0 / (now - frameRateStart_));
+        frameRateStart_ = now;
+        FrameCounter = 0;
+    }
+    if (now - cycleRateStart_ > 5000) {
+        CycleRate =
+            static_cast<float>((cycle.CycleCount - cycleCountAtStart_) * 1000.0 / (now - cycleRateStart_));
+        cycleRateStart_ = now;
+        cycleCountAtStart_ = cycle.CycleCount;
+    }
+    cycle.Update(GameSpeed == 0);
+    LPDIRECTDRAWSURFACE map = ShowUpperMapLayer ? TheMapView.Upper() : TheMapView.Lower();
+    if (BackBuffer && map)
+        BackBuffer->Blt(&ScreenClipRect, map, &ScreenClipRect, DDBLT_WAIT, nullptr);
+    UpdateUnit();
+    TheMapView.ScreenToCell(TheCursor.x, TheCursor.y, &MouseCell);
+    childList.RedrawAll();
+    TheCursor.Draw();
+    PresentFrame(1);
+}
+
+void MainApp::UpdateUnit() {
+    if (FrameDue == 1 && !MoversPaused) {
+        TheDUnitSorter.Clear();
+        std::vector<TrainDUnitClass*> ended;
+        for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next()) {
+            auto* train = static_cast<TrainDUnitClass*>(p);
+            if (train->Update() == 3)
+                ended.push_back(train);
+        }
+        for (TrainDUnitClass* train : ended)
+            delete train;
+    }
+    TheDUnitSorter.Draw(1, -1, 0);
+}
+
+int MainApp::OnTimer(WORD id, LPARAM) {
+    // Under a modal window the clock stands still.
+    if (CurrentTopWindow != this)
+        return 1;
+    switch (id) {
+    case kClockTimerId:
+        ClockTick();
+        break;
+    case kTrafficTimerId:
+        TrafficTick();
+        break;
+    case kFireworksTimerId:
+        FireworksTimer = TimerManager::kNone;
+        FireworksShow = 0;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void MainApp::ClockTick() {
+    GameDate += GameSpeed;
+}
+
+void MainApp::TrafficTick() {
+    if (SignalPhase >= 0 && SignalPhase <= 2 && SignalTicks > 70) {
+        PreviousSignalPhase = SignalPhase;
+        SignalPhase = 3;
+        SignalTicks = 0;
+    } else if (SignalPhase == 3 && SignalTicks > 5) {
+        SignalPhase = PreviousSignalPhase == 1 ? 2 : 1;
+        SignalTicks = 0;
+    }
+    ++SignalTicks;
+    if (SignalTicks > 10)
+        TheTransPathManager.UpdateTrains();
+}
+
+int MainApp::SaveCity() {
+    char path[kNameSize + 16];
+    std::snprintf(path, sizeof path, "SaveGame\\%s.zvs", CityName);
+    // The name came from a file list or a typed word: it must name a file inside "SaveGame".
+    if (std::strlen(CityName) >= static_cast<size_t>(GameFile::kNameSize) || !host::IsSafeDataPath(path) ||
+        std::strchr(CityName, '/') != nullptr) {
+        DebugLog("SaveGame refused name: %s\n", CityName);
+        return 0;
+    }
+    return TheGameFile.SaveGame(CityName, 0);
+}
+
+int MainApp::OnKeyDown(WPARAM key, LPARAM) {
+    switch (key) {
+    case VK_ESCAPE:
+        Quit();
+        break;
+    case VK_UP:
+        TheMapView.EdgeScroll(7, 1);
+        break;
+    case VK_RIGHT:
+        TheMapView.EdgeScroll(5, 1);
+        break;
+    case VK_DOWN:
+        TheMapView.EdgeScroll(3, 1);
+        break;
+    case VK_LEFT:
+        TheMapView.EdgeScroll(1, 1);
+        break;
+    case VK_F2:
+        SaveCity();
+        break;
+    default:
+        break;
+    }
+    return 1;
 }

@@ -1,33 +1,92 @@
-// Stands in for the game screen until it is built: it keeps what it was started with and ends at
-// once; the game speed command that boxes and dialogs call is real.
+// The screen of one running city: it makes or loads the city, runs it frame by frame (the map, the
+// moving units, one slice of the city model, the windows and the cursor), keeps its clock and its
+// speed, and empties everything it filled when it ends.
 #pragma once
 
 #include "game/GameSpeed.h"
+#include "game/SimulationCycle.h"
 #include "ui/AppWindow.h"
 #include "ui/MessageBoxWindow.h"
 
 #include <cstdint>
 
+class KeywordList;
+
+// The map cell under the mouse, refreshed every frame; it may lie outside the map.
+extern POINT MouseCell;
+// 1 shows the upper map surface instead of the lower one.
+extern uint32_t ShowUpperMapLayer;
+// 1 freezes the moving units.
+extern uint32_t MoversPaused;
+// The traffic signals the cars read: 0 at the start, 1 and 2 alternate, 3 the changeover between.
+extern int32_t SignalPhase;
+extern int32_t SignalTicks;
+extern int32_t PreviousSignalPhase;
+// 1 and *last set to now when at least 40 ms passed since *last.
+int FrameGate(float* last);
+
 class MainApp : public AppWindow, public BoxPause {
 public:
-    // While it lives, a message box pauses it.
-    MainApp(uint8_t mode = 0, uint16_t word = 0, const char* text = nullptr);
+    static constexpr uint16_t kClockTimerId = 11101;
+    static constexpr uint16_t kTrafficTimerId = 11102;
+    static constexpr uint16_t kFireworksTimerId = 11103;
+    static constexpr int kNameSize = 128;
+    enum Mode : uint8_t { kBlank = 0, kFromPicture = 1, kFromTemplate = 2, kSavedCity = 3 };
+
+    // The level word: low byte the funding level 1..3, high byte the game kind (1 normal game).
+    MainApp(uint8_t mode = kBlank, uint16_t levelWord = 0, const char* name = nullptr);
     ~MainApp() override;
 
     int Run() override { return RunLoop(); }
-    // Closes as soon as it is first idle: it opens and closes cleanly, and the screen below returns.
-    void OnIdle() override { Quit(); }
+    void Initialize() override;
+    void Terminate() override;
+
+    int OnKeyDown(WPARAM key, LPARAM) override;
+    int OnTimer(WORD id, LPARAM) override;
+    int OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnNotify(WORD, LPARAM) override { return 1; }
+    void OnIdle() override;
 
     // 1, 5, 15, 30 choose a speed (while paused only preselect it); 0 pauses; -1 resumes; 10000
     // restores what the last pause saved; any other value changes nothing.
     virtual void SetGameSpeed(int speed);
-
     void PauseForBox() override;
     void ResumeAfterBox() override;
 
-    uint8_t mode;
-    uint16_t word;
-    const char* text; // not owned
+    // Steps of Initialize, callable on their own.
+    int CreateMap();
+    void ResetNewGame();
+    void UpdateFrame();
+    void UpdateUnit();
+    // The clock timer's second and the traffic timer's tenth.
+    void ClockTick();
+    void TrafficTick();
+    // F2: the city under its name in "SaveGame"; 1 written.
+    int SaveCity();
+
+    uint32_t Active = 1;
+    uint16_t ClockTimer = 0xFFFF;
+    uint16_t TrafficTimer = 0xFFFF;
+    uint16_t FireworksTimer = 0xFFFF;
+    char CityName[kNameSize] = {};
+    uint8_t Mode = kBlank;
+    float LastStepTick = 0.0f;
+    uint32_t FrameDue = 1;
+    uint32_t FireworksShow = 0;
+    uint16_t StartLevel = 0;
+    uint16_t GameKind = 0;
+    KeywordList* CommandWords = nullptr;
+    // 1 once the city was made or loaded; a game screen without one leaves at its first frame.
+    uint32_t MapReady = 0;
+    SimulationCycle cycle;
+    uint32_t FrameRate = 0;
+    float CycleRate = 0.0f;
+    uint32_t FrameCounter = 0;
+
+private:
+    DWORD frameRateStart_ = 0;
+    DWORD cycleRateStart_ = 0;
+    uint32_t cycleCountAtStart_ = 0;
 };
 
 // The running game screen, or null.

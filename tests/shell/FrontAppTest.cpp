@@ -1,6 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "game/MainApp.h"
+#include "game/SimulationCycle.h"
 #include "platform/Cursor.h"
 #include "platform/DeviceManager.h"
 #include "platform/Display.h"
@@ -375,16 +376,16 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
     front->OnCommand(11303, 0);
     EXPECT_EQ(loaded, TheMapView.loadedCount);
     EXPECT_TRUE(MusicRecord->IsPlaying());
-    // The stand-in dialogs and editors open and close; the title comes back with its music.
+    // The dialogs and editors open and close; the title comes back with its music.
     for (WORD id : {12005, 12006, 12007, 11304, 11306}) {
-        // The map chooser stays until it is answered: Esc closes it.
-        if (id == 11304)
+        // The city dialogs and the map chooser stay until they are answered: Esc closes them.
+        if (id == 11304 || id == 12005 || id == 12006)
             Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
         front->OnCommand(id, 0);
         EXPECT_EQ(front, CurrentTopWindow) << id;
         EXPECT_EQ(1u, front->running) << id;
     }
-    EXPECT_EQ(0, front->newCityWord);
+    EXPECT_EQ(loaded, TheMapView.loadedCount); // a cancelled dialog starts no city
     static char city[] = "maps\\Harbour.bmp";
     front->OnCommand(11301, reinterpret_cast<LPARAM>(city));
     EXPECT_EQ(0x201, front->newCityWord);
@@ -449,9 +450,16 @@ TEST_F(FrontAppTest, TypedLoadbmpOpensTheMapChooserAndItsChoiceStartsACity) {
     EXPECT_EQ(front, CurrentTopWindow);
     EXPECT_EQ(1u, front->running);
     EXPECT_EQ(0, front->newCityWord);
-    // A double click on the first map picture answers as OK: the city starts from it and ends.
+    // A double click on the first map picture answers as OK: the city starts from it, and Esc
+    // leaves it for the title.
     for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP})
         Host().InjectMessage({MainWindow, m, 0, MAKELPARAM(60, 90), 0, {0, 0}});
+    // The game's first frame presses Esc.
+    TheCyclePasses.checkLevel = [] {
+        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
+        TheCyclePasses.checkLevel = [] { return 0; };
+        return 0;
+    };
     Type("loadbmp");
     Run(5);
     EXPECT_EQ(0x201, front->newCityWord);

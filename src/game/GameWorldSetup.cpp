@@ -1,0 +1,175 @@
+#include "game/GameWorldSetup.h"
+
+#include "host/FileSystem.h"
+#include "host/Win32.h"
+#include "platform/DebugLog.h"
+#include "platform/FileData.h"
+#include "platform/ImagePack.h"
+#include "transport/DUnitSorter.h"
+#include "transport/MapSprites.h"
+#include "transport/RailRoad.h"
+#include "transport/Track.h"
+#include "transport/TrainBaseClass.h"
+#include "transport/TrainDUnitClass.h"
+#include "transport/TransPath.h"
+#include "world/BuildingCatalogue.h"
+#include "world/GameFile.h"
+#include "world/MapView.h"
+#include "world/NodeUnitClass.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+BuildingCatalogue GameBuildings;
+
+namespace {
+
+// Sprite slots of the shared table that the map view takes as its sheets.
+enum Slot {
+    kLand = 0,
+    kField = 1,
+    kWater = 2,
+    kGreen = 3,
+    kStone = 4,
+    kBound = 5,
+    kRoadTrees = 6,
+    kPalms = 7,
+    kRoad = 8,
+    kRoadMask = 9,
+    kCross = 10,
+    kCrossMask = 11,
+    kPillar = 53,
+    kPillarCap = 54,
+    kDust1 = 60,
+    kDust2 = 61,
+    kRuin = 64,
+};
+
+// The fifth word of a vehicle file's first line: "DUTRAIN", "DUCAR" or "DUPLANE".
+std::string VehicleKind(const char* path) {
+    std::FILE* f = host::OpenFile(path, "rb");
+    if (!f)
+        return {};
+    char words[5][32] = {};
+    int read = 0;
+    while (read < 5 && std::fscanf(f, "%31s", words[read]) == 1)
+        ++read;
+    std::fclose(f);
+    return read == 5 ? words[4] : std::string();
+}
+
+bool Used(const Pool& pool) {
+    return pool.freeCount != pool.capacity;
+}
+
+} // namespace
+
+void InstallGameWorld() {
+    // The city file keeps its own records of the units until their classes write them; the installer
+    // of the network's records comes here.
+}
+
+int LoadGameCatalogues() {
+    const int types = GameBuildings.Load();
+    DebugLog("Buildings:%d\n", types);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("DynamicUnit\\*.duf", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    std::vector<std::string> names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    for (const std::string& file : names) {
+        const std::string kind = VehicleKind(("DynamicUnit\\" + file).c_str());
+        if (kind != "DUTRAIN")
+            continue; // cars and aircraft come with their own classes
+        const std::string stem = file.substr(0, file.rfind('.'));
+        auto* train = new TrainBaseClass(stem.c_str());
+        if (!train->Load(stem.c_str()) || !RegisterTrainKind(train)) {
+            delete train;
+            continue;
+        }
+        DebugLog("Train[%d] = %s\n", TrainKindCount - 1, stem.c_str());
+    }
+    return TrainKindCount;
+}
+
+void ReleaseGameCatalogues() {
+    for (int i = 0; i < TrainKindCount; ++i)
+        delete TrainKinds[i];
+    ClearTrainKinds();
+    GameBuildings.Release();
+}
+
+int LoadGameSprites(ImagePack* master) {
+    if (!master)
+        return 0;
+    const int loaded = LoadMapSprites(master);
+    FileData::SetColorKey(MapSprites[kBound], 0, -1);
+    FileData::SetColorKey(MapSprites[kRoadTrees], 0, -1);
+    FileData::SetColorKey(MapSprites[kPillarCap], 236, -1);
+    MapView::Sheets& s = TheMapView.sheets;
+    s.land = MapSprites[kLand];
+    s.field = MapSprites[kField];
+    s.water = MapSprites[kWater];
+    s.green = MapSprites[kGreen];
+    s.stone = MapSprites[kStone];
+    s.bound = MapSprites[kBound];
+    s.roadTrees = MapSprites[kRoadTrees];
+    s.palms = MapSprites[kPalms];
+    s.pillar = MapSprites[kPillar];
+    s.pillarCap = MapSprites[kPillarCap];
+    TheMapView.roadSprite = MapSprites[kRoad];
+    TheMapView.roadMask = MapSprites[kRoadMask];
+    TheMapView.crossSprite = MapSprites[kCross];
+    TheMapView.crossMask = MapSprites[kCrossMask];
+    TheMapView.ruinSprite = MapSprites[kRuin];
+    SetConstructOverlays(MapSprites[kDust1], MapSprites[kDust2]);
+    return loaded;
+}
+
+void ReleaseGameSprites() {
+    TheMapView.sheets = MapView::Sheets{};
+    TheMapView.roadSprite = TheMapView.roadMask = TheMapView.crossSprite = TheMapView.crossMask = nullptr;
+    TheMapView.ruinSprite = nullptr;
+    SetConstructOverlays(nullptr, nullptr);
+    ReleaseMapSprites();
+}
+
+void ReleaseDynamicUnits(int) {
+    TheDUnitSorter.Clear();
+    std::vector<TrainDUnitClass*> trains;
+    for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next())
+        trains.push_back(static_cast<TrainDUnitClass*>(p));
+    for (TrainDUnitClass* t : trains)
+        delete t;
+}
+
+void ReleaseGameCity() {
+    ReleaseDynamicUnits(1);
+    TheTransPathManager.Clear();
+    GameFile::ReleaseCity();
+    DebugLog("ReleaseUnit.OK!\n");
+}
+
+bool GameWorldEmpty() {
+    if (TheMapView.cells || TrainKindCount != 0 || HighSpeedTrainKindCount != 0 ||
+        !GameBuildings.types.empty())
+        return false;
+    for (const Pool* pool : {&TrainDUnitPool, &CarriageDUnitPool, &LockDataPool, &TrackPool, &RailRoadPool,
+                             &NodeUnitPool, &StopDataPool})
+        if (Used(*pool))
+            return false;
+    for (const CityFileList& list : TheCityFileHooks.lists)
+        if (list.pool && Used(*list.pool))
+            return false;
+    for (FileData* sprite : MapSprites)
+        if (sprite)
+            return false;
+    return TheMapView.sheets.land == nullptr;
+}

@@ -1,0 +1,375 @@
+// The real program on the headless host with the default data, founding, running, saving and loading
+// cities from the title, driven frame by frame by input and by a macro file.
+#include "game/CityPreview.h"
+#include "game/GameWorldSetup.h"
+#include "game/LoadCityDialog.h"
+#include "game/MainApp.h"
+#include "game/NewCityDialog.h"
+#include "host/DDraw.h"
+#include "host/headless/HeadlessBackend.h"
+#include "platform/Display.h"
+#include "platform/MacroPlayer.h"
+#include "shell/EntryPoint.h"
+#include "shell/FrontApp.h"
+#include "ui/AnimButton.h"
+#include "ui/ListBox.h"
+#include "ui/TextButton.h"
+#include "ui/TextLabel.h"
+#include "world/CityState.h"
+#include "world/MapView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Runs a list of steps, one after the other: each waits at least its frames after the one before,
+// then until its condition holds, and acts. A run that stops getting anywhere ends the process, so the
+// test fails instead of hanging.
+class GameHost : public host::HeadlessBackend {
+public:
+    static constexpr uint64_t kMaxFrames = 8000;
+    struct Step {
+        uint64_t frames;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override {
+        HeadlessBackend::Present(pixels, pitch, width, height, palette);
+        if (FrameCount() > kMaxFrames) {
+            std::fprintf(stderr, "the run stopped at step %zu\n", next);
+            _exit(3);
+        }
+        if (next < steps.size() && FrameCount() >= since + steps[next].frames &&
+            (!steps[next].ready || steps[next].ready())) {
+            since = FrameCount();
+            steps[next++].act();
+        }
+    }
+    void Then(uint64_t frames, std::function<bool()> ready, std::function<void()> act) {
+        steps.push_back({frames, std::move(ready), std::move(act)});
+    }
+    void Key(WPARAM key) { InjectMessage({nullptr, WM_KEYDOWN, key, 1, 0, {0, 0}}); }
+    void Type(const char* text) {
+        for (const char* c = text; *c; ++c)
+            InjectMessage({nullptr, WM_CHAR, static_cast<uint8_t>(*c), 1, 0, {0, 0}});
+    }
+    void Mouse(UINT message, POINT p) {
+        InjectMessage({nullptr, message, 0, MAKELPARAM(p.x, p.y), 0, {p.x, p.y}});
+    }
+    void Click(POINT p) {
+        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+            Mouse(m, p);
+    }
+    // How many different palette indexes the last frame shows.
+    size_t Colours() const {
+        std::set<uint8_t> seen(LastFrame().pixels.begin(), LastFrame().pixels.end());
+        return seen.size();
+    }
+    std::vector<Step> steps;
+    size_t next = 0;
+    uint64_t since = 0;
+};
+
+// The last frame as an 8-bit BMP in the test output folder, to be looked at.
+void SaveFrame(const char* name) {
+    const host::HeadlessBackend::Frame& f = host::Headless()->LastFrame();
+    PALETTEENTRY colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = PALETTEENTRY{static_cast<BYTE>(f.palette[i] >> 16), static_cast<BYTE>(f.palette[i] >> 8),
+                                  static_cast<BYTE>(f.palette[i]), 0};
+    fs::create_directories(ZV_TEST_OUTPUT_DIR);
+    WriteBmp8File((fs::path(ZV_TEST_OUTPUT_DIR) / name).c_str(), f.width, f.height, f.width, f.pixels.data(),
+                  colours);
+}
+
+bool OnTitle() {
+    return dynamic_cast<FrontApp*>(CurrentTopWindow) != nullptr && CurrentMainApp == nullptr;
+}
+bool InGame() {
+    return CurrentMainApp != nullptr && CurrentTopWindow == CurrentMainApp;
+}
+template <typename T> T* Top() {
+    return dynamic_cast<T*>(CurrentTopWindow);
+}
+
+// The centre of a control on the screen.
+POINT Centre(Control* c) {
+    int32_t x = 0, y = 0;
+    c->GetScreenOrigin(&x, &y);
+    return POINT{x + c->Width() / 2, y + c->Height() / 2};
+}
+POINT MenuButton(int index) {
+    auto* front = dynamic_cast<FrontApp*>(CurrentTopWindow);
+    return front && front->menuButtons[index] ? Centre(front->menuButtons[index]) : POINT{-1, -1};
+}
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        char name[] = "/tmp/zv-game-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(name));
+        dir_ = name;
+        for (const auto& entry : fs::directory_iterator(ZV_TEST_DATA_DIR)) {
+            const std::string n = entry.path().filename().string();
+            if (n != "Temp" && n != "Capture" && n != "SaveGame" && n != "Gallery" && n != "Custom" &&
+                n != "error.lst")
+                fs::create_symlink(entry.path(), dir_ / n);
+        }
+        for (const char* folder : {"Temp", "Capture", "SaveGame", "Gallery", "Custom"})
+            fs::create_directory(dir_ / folder);
+        fs::current_path(dir_);
+        setenv("ZORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
+        auto backend = std::make_unique<GameHost>();
+        host_ = backend.get();
+        host_->SetAutoRun(GameHost::kMaxFrames);
+        host::SetBackend(std::move(backend));
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    void TearDown() override {
+        host::SetBackend(std::make_unique<host::HeadlessBackend>());
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+
+    // Clicks the first menu button on the title, then the dialog's OK: the first template is founded.
+    void Found(std::vector<std::string>* listed) {
+        // The menu button takes a click once its hover animation has played.
+        host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
+        host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
+        host_->Then(
+            5, [] { return Top<NewCityDialog>() != nullptr; },
+            [this, listed] {
+                NewCityDialog* dialog = Top<NewCityDialog>();
+                for (int i = 0; i < dialog->list->GetCount(); ++i)
+                    listed->push_back(dialog->list->GetString(i));
+                previewWidth = dialog->preview->mapWidth;
+            SaveFrame("new-city-dialog.bmp");
+                previewArea =
+                    dialog->summary->penX + dialog->summary->penY; // moved once the area was written
+                host_->Click(Centre(dialog->okButton));
+            });
+    }
+
+    GameHost* host_ = nullptr;
+    fs::path dir_;
+    int previewWidth = 0;
+    int previewArea = 0;
+
+private:
+    fs::path old_;
+};
+
+} // namespace
+
+TEST_F(GameRunTest, ThreeCitiesFoundedByMouseRunAtEachSpeedAndEscReturnsToTheTitle) {
+    struct Round {
+        std::vector<std::string> listed;
+        bool running = false, drawn = false, back = false, empty = false;
+        size_t gameColours = 0;
+        int mapWidth = 0;
+        std::vector<uint32_t> dates; // at the start, after 3 s at 5, after 2 s at 30, after 2 s paused
+    };
+    Round rounds[3];
+    for (Round& r : rounds) {
+        Found(&r.listed);
+        host_->Then(5, InGame, [&r] {
+            r.running = true;
+            r.mapWidth = TheMapView.width;
+            r.dates.push_back(GameDate);
+        });
+        host_->Then(180, nullptr, [&r] {
+            r.dates.push_back(GameDate);
+            CurrentMainApp->SetGameSpeed(30);
+        });
+        host_->Then(120, nullptr, [&r] {
+            r.dates.push_back(GameDate);
+            CurrentMainApp->SetGameSpeed(0);
+        });
+        host_->Then(120, nullptr, [this, &r] {
+            r.dates.push_back(GameDate);
+            r.gameColours = host_->Colours();
+            SaveFrame("running-city.bmp");
+            r.drawn = TheMapView.cells != nullptr;
+            host_->Key(VK_ESCAPE);
+        });
+        host_->Then(1, OnTitle, [&r] {
+            r.back = true;
+            r.empty = GameWorldEmpty();
+        });
+    }
+    std::string log;
+    host_->Then(10, nullptr, [this, &log] {
+        log = Bytes("error.lst"); // a normal end removes it
+        host_->Key(VK_F12);
+    });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    for (const Round& r : rounds) {
+        const std::vector<std::string> templates = {"Lakeside", "Rivermouth"};
+        EXPECT_EQ(templates, r.listed);
+        EXPECT_TRUE(r.running);
+        EXPECT_TRUE(r.drawn);
+        EXPECT_GT(r.mapWidth, 0);
+        // The map's ground, water and ways, not one flat colour.
+        EXPECT_GT(r.gameColours, 8u);
+        ASSERT_EQ(4u, r.dates.size());
+        EXPECT_NEAR(r.dates[1] - r.dates[0], 15, 5);  // 3 s at 5 days a second
+        EXPECT_NEAR(r.dates[2] - r.dates[1], 60, 30); // 2 s at 30
+        EXPECT_EQ(r.dates[2], r.dates[3]);            // paused
+        EXPECT_TRUE(r.back);
+        EXPECT_TRUE(r.empty);
+    }
+    EXPECT_EQ(rounds[0].mapWidth, previewWidth);
+    EXPECT_GT(previewArea, 0);
+    EXPECT_EQ(3u, Count(log, "MainApp Initialize Step1."));
+    EXPECT_EQ(3u, Count(log, "terminate MainApp"));
+}
+
+namespace {
+
+// The terrain and land use of every cell, and the ways, as one text.
+std::string MapText() {
+    std::string out;
+    for (int y = 0; y < TheMapView.height; ++y)
+        for (int x = 0; x < TheMapView.width; ++x) {
+            const _MapUnit& c = *TheMapView.Cell(x, y);
+            out.push_back(static_cast<char>(c.TerrainKind() | c.LandUse() << 3));
+            out.push_back(static_cast<char>(MapView::UnitKindEx(c.unit)));
+        }
+    return out;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, ACitySavedWithF2IsPreviewedAndLoadedBackAndADamagedSaveIsRefused) {
+    std::ofstream("SaveGame/Bad.zvs", std::ios::binary) << "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02\n128 12";
+    std::vector<std::string> templates, saved;
+    std::string savedMap, loadedMap, log;
+    uint32_t savedDay = 0, loadedDay = 0, previewDay = 0;
+    int badWidth = -1, previewWidth = 0, loadedWidth = 0;
+    bool badKept = false;
+    Found(&templates);
+    host_->Then(5, InGame, [] { CurrentMainApp->SetGameSpeed(30); });
+    host_->Then(200, nullptr, [&] {
+        savedMap = MapText();
+        savedDay = GameDate;
+        host_->Key(VK_F2);
+    });
+    host_->Then(5, nullptr, [this] { host_->Key(VK_ESCAPE); });
+    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
+    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
+    host_->Then(
+        5, [] { return Top<LoadCityDialog>() != nullptr; },
+        [&] {
+            LoadCityDialog* d = Top<LoadCityDialog>();
+            for (int i = 0; i < d->list->GetCount(); ++i)
+                saved.push_back(d->list->GetString(i));
+            badWidth = d->preview->mapWidth; // the first row, the damaged file, was refused
+            int32_t x = 0, y = 0;
+            d->list->GetScreenOrigin(&x, &y);
+            host_->Click(POINT{x + 50, y + d->list->rowHeight + d->list->rowHeight / 2});
+        });
+    host_->Then(10, nullptr, [&] {
+        LoadCityDialog* d = Top<LoadCityDialog>();
+        if (!d)
+            return;
+        badKept = TheMapView.cells == nullptr;
+        previewWidth = d->preview->mapWidth;
+        previewDay = d->preview->day;
+        SaveFrame("load-city-dialog.bmp");
+        host_->Click(Centre(d->okButton));
+    });
+    host_->Then(5, InGame, [&] {
+        loadedMap = MapText();
+        loadedDay = GameDate;
+        loadedWidth = TheMapView.width;
+        host_->Key(VK_ESCAPE);
+    });
+    host_->Then(5, OnTitle, [&] {
+        log = Bytes("error.lst");
+        host_->Key(VK_F12);
+    });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(host_->steps.size(), host_->next) << "the run ended before its script";
+    EXPECT_TRUE(fs::exists("SaveGame/Lakeside.zvs"));
+    const std::vector<std::string> expected = {"Bad", "Lakeside"};
+    EXPECT_EQ(expected, saved);
+    EXPECT_EQ(0, badWidth);
+    EXPECT_NE(std::string::npos, log.find("CityPreview: Bad refused"));
+    EXPECT_TRUE(badKept);
+    EXPECT_EQ(128, previewWidth);
+    EXPECT_EQ(savedDay, previewDay);
+    EXPECT_GT(savedDay, 0u);
+    EXPECT_EQ(128, loadedWidth);
+    EXPECT_EQ(savedDay, loadedDay);
+    EXPECT_TRUE(savedMap == loadedMap) << "the loaded city differs from the saved one";
+}
+
+TEST_F(GameRunTest, AMacroFileFoundsAndLeavesACityThreeTimesInOneRun) {
+    // Recorded input as the player would give it, one event every few hundred ms: hover and click
+    // "新城市", OK, let the city run, Esc. At its end the title plays it again.
+    auto u32 = [](uint32_t v) {
+        std::string s(4, 0);
+        for (int i = 0; i < 4; ++i)
+            s[i] = static_cast<char>(v >> (8 * i));
+        return s;
+    };
+    auto event = [&](uint32_t delay, uint32_t message, uint32_t wParam, uint32_t lParam) {
+        return u32(delay) + u32(message) + u32(wParam) + u32(lParam);
+    };
+    const uint32_t menu = MAKELPARAM(117 + 20, 36 + 20);
+    const uint32_t ok = MAKELPARAM((800 - 600) / 2 + 370, (600 - 500) / 2 + 455);
+    std::ofstream("Macro.txt", std::ios::binary)
+        << std::string(MacroPlayer::kHeader) + event(200, WM_MOUSEMOVE, 0, menu) +
+               event(1500, WM_LBUTTONDOWN, 1, menu) + event(100, WM_LBUTTONUP, 0, menu) +
+               event(800, WM_MOUSEMOVE, 0, ok) + event(300, WM_LBUTTONDOWN, 1, ok) +
+               event(100, WM_LBUTTONUP, 0, ok) + event(2000, WM_KEYDOWN, VK_ESCAPE, 1) +
+               event(500, WM_MOUSEMOVE, 0, MAKELPARAM(600, 400));
+    int games = 0;
+    std::string log;
+    host_->Then(30, OnTitle, [this] {
+        host_->Type("bluefoxjumpsby");
+        host_->Key(VK_F9);
+    });
+    for (int round = 0; round < 3; ++round) {
+        host_->Then(1, InGame, [&games] { ++games; });
+        host_->Then(1, OnTitle, [] {});
+    }
+    host_->Then(1, nullptr, [&] {
+        log = Bytes("error.lst");
+        TheMacroPlayer.Stop(1); // live keys are swallowed while a macro plays
+        host_->Key(VK_F12);
+    });
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(3, games);
+    EXPECT_GE(Count(log, "terminate MainApp"), 3u);
+    EXPECT_EQ(Count(log, "MainApp Initialize Step1."), Count(log, "terminate MainApp"));
+}

@@ -1,0 +1,300 @@
+// The game screen's life cycle on small cities written in the test folder: what each mode starts
+// with, what Terminate leaves, the clock and the signals on the driven clock, saving and loading.
+#include "support/ControlsFixture.h"
+
+#include "game/CityPreview.h"
+#include "game/GameWorldSetup.h"
+#include "game/LoadCityDialog.h"
+#include "game/MainApp.h"
+#include "platform/DeviceManager.h"
+#include "platform/ImagePack.h"
+#include "platform/StartupObjects.h"
+#include "platform/TimerManager.h"
+#include "transport/TrainBaseClass.h"
+#include "ui/TextLabel.h"
+#include "world/CensusData.h"
+#include "world/CityState.h"
+#include "world/GameFile.h"
+#include "world/MapView.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A size x size city: grass with a band of water, a strip of residential zone and one way cell code.
+void WriteCity(const char* name, int templateFlag, int size, uint32_t day, float funds) {
+    ASSERT_EQ(1, TheMapView.CreateBlank(size, size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            _MapUnit& c = *TheMapView.Cell(x, y);
+            if (x < size / 4)
+                c.SetTerrain(3, 0);
+            else if (y == size / 2)
+                c.SetZoning(1, 0);
+        }
+    TheMapView.SetUnit(size - 1, 0, 0x4000);
+    GameDate = day;
+    Census.values[31][1] = funds;
+    Census.values[49][0] = static_cast<float>(size * size);
+    ASSERT_EQ(1, TheGameFile.SaveGame(name, templateFlag));
+    GameFile::ReleaseCity();
+    GameDate = 0;
+}
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Log() {
+    return Bytes("error.lst");
+}
+
+class GameScreenTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        fs::create_directory("maps");
+        fs::create_directory("SaveGame");
+        StartGameSpeed = 5;
+    }
+    void TearDown() override {
+        if (game) {
+            game->Terminate();
+            game.reset();
+        }
+        GameFile::ReleaseCity();
+        ControlsTest::TearDown();
+    }
+    MainApp& Start(uint8_t mode, uint16_t word, const char* name) {
+        game = std::make_unique<MainApp>(mode, word, name);
+        game->Initialize();
+        return *game;
+    }
+    // Moves the driven clock by ms and lets the timers fire, as the loop would.
+    static void Pass(uint32_t ms) {
+        for (uint32_t i = 0; i < ms; i += 50) {
+            Host().AdvanceClock(50);
+            TheDeviceManager.CheckEvent();
+            Deliver();
+        }
+    }
+    std::unique_ptr<MainApp> game;
+};
+
+} // namespace
+
+TEST_F(GameScreenTest, EachModeStartsWithItsSpeedFundsAndDate) {
+    WriteCity("Bay", 1, 40, 777, 5.0f);
+    WriteCity("Kept", 0, 40, 400, 1234.0f);
+    struct Case {
+        uint8_t mode;
+        uint16_t word;
+        const char* name;
+        uint32_t speed, date;
+        float funds;
+    };
+    const Case cases[] = {
+        {MainApp::kFromTemplate, 0x101, "Bay", 5, 0, 2000000.0f},
+        {MainApp::kFromTemplate, 0x102, "Bay", 5, 0, 1000000.0f},
+        {MainApp::kFromTemplate, 0x103, "Bay", 5, 0, 100000.0f},
+        // A saved city keeps its date from the file, and its funds are not reset.
+        {MainApp::kSavedCity, 0, "Kept", 5, 400, 777.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Census.values[31][1] = 777.0f;
+        MainApp& g = Start(c.mode, c.word, c.name);
+        EXPECT_EQ(1u, g.MapReady);
+        EXPECT_EQ(40, TheMapView.width);
+        EXPECT_EQ(c.speed, GameSpeed);
+        EXPECT_EQ(c.date, GameDate);
+        EXPECT_FLOAT_EQ(c.funds, Census.values[31][1]);
+        g.Terminate();
+        game.reset();
+    }
+}
+
+TEST_F(GameScreenTest, AMapPictureStartsPausedAndTerminateEmptiesEverything) {
+    fs::copy(fs::path(ZV_TEST_DATA_DIR) / "maps", "maps",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(ZV_TEST_DATA_DIR) / "Collection", "Collection", fs::copy_options::recursive);
+    fs::copy(fs::path(ZV_TEST_DATA_DIR) / "DynamicUnit", "DynamicUnit", fs::copy_options::recursive);
+    std::string picture;
+    for (const auto& e : fs::directory_iterator("maps"))
+        if (e.path().extension() == ".bmp")
+            picture = e.path().stem().string();
+    ASSERT_FALSE(picture.empty());
+    MasterIFC = new ImagePack("Master.ICF", "Collection");
+    for (int round = 0; round < 2; ++round) {
+        MainApp& g = Start(MainApp::kFromPicture, 0x201, picture.c_str());
+        ASSERT_EQ(1u, g.MapReady);
+        EXPECT_EQ(0u, GameSpeed);
+        EXPECT_GT(TrainKindCount, 0);
+        EXPECT_NE(nullptr, TheMapView.sheets.field);
+        EXPECT_NE(TimerManager::kNone, g.ClockTimer);
+        EXPECT_FALSE(GameWorldEmpty());
+        g.Terminate();
+        game.reset();
+        EXPECT_TRUE(GameWorldEmpty()) << round;
+        EXPECT_EQ(nullptr, MapUpperSurface);
+        EXPECT_EQ(nullptr, TraceLabel);
+    }
+    delete MasterIFC;
+    MasterIFC = nullptr;
+    EXPECT_NE(std::string::npos, Log().find("terminate MainApp"));
+}
+
+TEST_F(GameScreenTest, AMissingOrRefusedCityLeavesTheScreenAtItsFirstFrame) {
+    std::ofstream("maps/Broken.map", std::ios::binary)
+        << "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02\n40 40\nKIND";
+    for (const char* name : {"Nowhere", "Broken"}) {
+        MainApp& g = Start(MainApp::kFromTemplate, 0x101, name);
+        EXPECT_EQ(0u, g.MapReady) << name;
+        g.running = 1;
+        g.OnIdle();
+        EXPECT_EQ(0u, g.running);
+        g.Terminate();
+        game.reset();
+        EXPECT_TRUE(GameWorldEmpty());
+    }
+    EXPECT_NE(std::string::npos, Log().find("LoadFile[Broken] refused"));
+}
+
+TEST_F(GameScreenTest, TheDateGrowsBySpeedEachSecondAndStandsStillUnderAModalWindow) {
+    WriteCity("Bay", 1, 30, 0, 0.0f);
+    MainApp& g = Start(MainApp::kFromTemplate, 0x101, "Bay");
+    Pass(500); // halfway between two ticks of the clock
+    struct Step {
+        int speed;
+        uint32_t ms;
+        uint32_t added;
+    };
+    for (const Step& s : {Step{1, 3000, 3}, Step{5, 2000, 10}, Step{30, 1000, 30}, Step{0, 4000, 0}}) {
+        if (s.speed)
+            g.SetGameSpeed(s.speed);
+        else
+            g.SetGameSpeed(0);
+        const uint32_t before = GameDate;
+        Pass(s.ms);
+        EXPECT_EQ(before + s.added, GameDate) << s.speed;
+    }
+    g.SetGameSpeed(-1);
+    EXPECT_EQ(30u, GameSpeed);
+    {
+        TopWindow modal(0, 0, 10, 10, 1, nullptr);
+        const uint32_t before = GameDate;
+        const int32_t ticks = SignalTicks;
+        Pass(3000);
+        EXPECT_EQ(before, GameDate);
+        EXPECT_EQ(ticks, SignalTicks);
+    }
+    const uint32_t before = GameDate;
+    Pass(1000);
+    EXPECT_EQ(before + 30, GameDate);
+}
+
+TEST_F(GameScreenTest, TheSignalsRunTheirPhasesAndChangeovers) {
+    MainApp g(MainApp::kBlank, 0, nullptr);
+    std::vector<int32_t> phases{SignalPhase};
+    for (int tick = 0; tick < 400; ++tick) {
+        g.TrafficTick();
+        if (SignalPhase != phases.back())
+            phases.push_back(SignalPhase);
+    }
+    const std::vector<int32_t> expected = {0, 3, 1, 3, 2, 3, 1, 3, 2};
+    EXPECT_EQ(expected,
+              std::vector<int32_t>(phases.begin(), phases.begin() + std::min<size_t>(9, phases.size())));
+}
+
+TEST_F(GameScreenTest, SpeedCommandsPreselectWhilePausedAndIgnoreOtherValues) {
+    MainApp g(MainApp::kBlank, 0, nullptr);
+    GameSpeed = SelectedGameSpeed = 15;
+    g.SetGameSpeed(0);
+    g.SetGameSpeed(5);
+    EXPECT_EQ(0u, GameSpeed);
+    g.SetGameSpeed(-1);
+    EXPECT_EQ(5u, GameSpeed);
+    for (int ignored : {2, 100, -5}) {
+        g.SetGameSpeed(ignored);
+        EXPECT_EQ(5u, GameSpeed);
+        EXPECT_EQ(5u, SelectedGameSpeed);
+    }
+}
+
+TEST_F(GameScreenTest, TheMoversStepAtMostEvery40Ms) {
+    float last = static_cast<float>(GetTickCount());
+    EXPECT_EQ(0, FrameGate(&last));
+    Host().AdvanceClock(39);
+    EXPECT_EQ(0, FrameGate(&last));
+    Host().AdvanceClock(1);
+    EXPECT_EQ(1, FrameGate(&last));
+    EXPECT_EQ(0, FrameGate(&last));
+}
+
+TEST_F(GameScreenTest, F2SavesTheCityThatLoadsBackToTheSameMap) {
+    WriteCity("Bay", 1, 36, 0, 0.0f);
+    MainApp& g = Start(MainApp::kFromTemplate, 0x102, "Bay");
+    TheMapView.Cell(20, 20)->SetZoning(2, 3);
+    GameDate = 95;
+    g.OnKeyDown(VK_F2, 0);
+    ASSERT_TRUE(fs::exists("SaveGame/Bay.zvs"));
+    g.Terminate();
+    game.reset();
+
+    MainApp& loaded = Start(MainApp::kSavedCity, 0, "Bay");
+    ASSERT_EQ(1u, loaded.MapReady);
+    EXPECT_EQ(95u, GameDate);
+    EXPECT_FLOAT_EQ(1000000.0f, Census.values[31][1]);
+    EXPECT_EQ(2, TheMapView.Cell(20, 20)->LandUse());
+    EXPECT_EQ(3, TheMapView.Cell(0, 0)->TerrainKind());
+    // A name that would leave "SaveGame" is refused.
+    std::snprintf(loaded.CityName, sizeof loaded.CityName, "..\\..\\outside");
+    EXPECT_EQ(0, loaded.SaveCity());
+    EXPECT_NE(std::string::npos, Log().find("SaveGame refused name"));
+}
+
+TEST_F(GameScreenTest, ThePreviewDrawsTheCityAndKeepsItsFiguresAndRefusesADamagedFile) {
+    WriteCity("Kept", 0, 48, 400, 321.0f);
+    CityPreview preview(0, 0, 0, screen.get());
+    ASSERT_EQ(1, preview.Show("Kept", CityPreview::kSavedCity));
+    EXPECT_EQ(nullptr, TheMapView.cells); // read, drawn and released
+    EXPECT_EQ(400u, preview.day);
+    EXPECT_EQ(1901, GameYear(preview.day));
+    EXPECT_EQ(2, GameMonth(preview.day));
+    // 48 cells over 240 pixels: five pixels a cell.
+    auto at = [&](int x, int y) { return preview.image->Bits()[y * preview.image->Pitch() + x]; };
+    EXPECT_EQ(240, at(2, 100));          // water
+    EXPECT_EQ(179, at(200, 100));        // grass
+    EXPECT_EQ(194, at(200, 24 * 5 + 2)); // the residential strip
+    EXPECT_EQ(255, at(239, 2));          // the way cell
+
+    const std::string whole = Bytes("SaveGame/Kept.zvs");
+    std::vector<uint8_t> before(preview.image->Bits(), preview.image->Bits() + 240 * preview.image->Pitch());
+    for (size_t cut : {whole.size() / 2, whole.size() * 3 / 4, size_t{20}}) {
+        std::ofstream("SaveGame/Cut.zvs", std::ios::binary) << whole.substr(0, cut);
+        EXPECT_EQ(0, preview.Show("Cut", CityPreview::kSavedCity)) << cut;
+        EXPECT_EQ(nullptr, TheMapView.cells);
+        EXPECT_EQ(400u, preview.day);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), preview.image->Bits()));
+    }
+    EXPECT_EQ(0, preview.Show("Absent", CityPreview::kSavedCity));
+    EXPECT_NE(std::string::npos, Log().find("CityPreview: Cut refused"));
+}
+
+TEST(CityPreviewColours, TheFirstRuleThatAppliesGivesTheColour) {
+    struct Case {
+        int unit, use, terrain;
+        uint8_t colour;
+    };
+    const Case cases[] = {{3, 1, 3, 255}, {1, 0, 2, 19},  {1, 2, 2, 235}, {0, 1, 2, 194},  {0, 3, 2, 137},
+                          {0, 5, 2, 18},  {0, 7, 2, 196}, {0, 8, 2, 177}, {0, 12, 2, 225}, {0, 13, 2, 17},
+                          {0, 0, 1, 63},  {0, 0, 2, 179}, {0, 0, 3, 240}, {0, 0, 0, 237},  {2, 0, 5, 237}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.colour, CityPreview::CellColour(c.unit, c.use, c.terrain))
+            << c.unit << " " << c.use << " " << c.terrain;
+}
