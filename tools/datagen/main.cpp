@@ -1,4 +1,5 @@
 // Writes the default data set into the folder named on the command line.
+#include "Bridges.h"
 #include "DataSet.h"
 #include "MapTemplates.h"
 #include "StationLayouts.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     try {
         return datagen::WriteDataSet(argv[1]) && datagen::WriteTerrainCatalogue(argv[1]) &&
                        datagen::WriteStationLayouts(argv[1]) && datagen::WriteBuildingCatalogue(argv[1]) &&
-                       datagen::WriteMapTemplates(argv[1]) && datagen::WriteTrainKinds(argv[1])
+                       datagen::WriteMapTemplates(argv[1]) && datagen::WriteTrainKinds(argv[1]) &&
+                       datagen::WriteBridges(argv[1])
                    ? 0
                    : 1;
     } catch (const std::exception& e) {
