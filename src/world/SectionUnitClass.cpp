@@ -193,7 +193,7 @@ int SectionUnitClass::IsHighSpeed() const {
 int SectionUnitClass::IndexOf(int cx, int cy) const {
     const int dir = GetDirType();
     if (way && (way->kind == WayTypeBase::kRoadBridge || way->kind == WayTypeBase::kRailBridge))
-        return way->EndIndexOf(cx, cy, dir);
+        return way->EndIndexOf(cx, cy, dir, this);
     const int w = GetLaneCount(), s = GetLaneShift();
     switch (dir) {
     case 1:

@@ -34,7 +34,7 @@ int WayTypeBase::IsHighSpeed() {
     return 0;
 }
 void WayTypeBase::LinkUnitTracks(SectionUnitClass*, SectionUnitClass*, SectionUnitClass*) {}
-int WayTypeBase::EndIndexOf(int, int, int) {
+int WayTypeBase::EndIndexOf(int, int, int, const SectionUnitClass*) {
     return -1;
 }
 bool WayTypeBase::CanMakeTrack() {

@@ -54,7 +54,7 @@ public:
     // The railway's track joining after a merge or a split; the railway operations fill it in.
     virtual void LinkUnitTracks(SectionUnitClass* section, SectionUnitClass* a, SectionUnitClass* b);
     // The lane index a bridge gives its end cells; ways that are no bridge have none.
-    virtual int EndIndexOf(int x, int y, int dirType);
+    virtual int EndIndexOf(int x, int y, int dirType, const SectionUnitClass* section);
 
     // The section's track (rail kinds 5 and 7). The base makes none.
     virtual bool CanMakeTrack();

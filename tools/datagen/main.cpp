@@ -1,4 +1,5 @@
 // Writes the default data set into the folder named on the command line.
+#include "Bridges.h"
 #include "CarKinds.h"
 #include "DataSet.h"
 #include "MapTemplates.h"
@@ -23,10 +24,10 @@ int main(int argc, char** argv) {
     host::SetBackend(std::make_unique<host::HeadlessBackend>());
     try {
         using Writer = bool (*)(const std::filesystem::path&);
-        const Writer writers[] = {datagen::WriteDataSet,        datagen::WriteTerrainCatalogue,
-                                  datagen::WriteStationLayouts, datagen::WriteBuildingCatalogue,
-                                  datagen::WriteMapTemplates,   datagen::WriteTrainKinds,
-                                  datagen::WritePlaneKinds,     datagen::WriteCarKinds};
+        const Writer writers[] = {
+            datagen::WriteDataSet,           datagen::WriteTerrainCatalogue, datagen::WriteStationLayouts,
+            datagen::WriteBuildingCatalogue, datagen::WriteMapTemplates,     datagen::WriteTrainKinds,
+            datagen::WritePlaneKinds,        datagen::WriteCarKinds,         datagen::WriteBridges};
         for (Writer write : writers)
             if (!write(argv[1]))
                 return 1;
