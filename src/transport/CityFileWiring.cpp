@@ -23,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -55,19 +56,17 @@ bool StorableName(const std::string& name) {
 
 void GatherKinds(std::vector<CityFileKind>* kinds) {
     KindNames.clear();
+    std::unordered_set<const void*> objects;
+    std::unordered_set<std::string> names;
     auto add = [&](const void* object, std::string name, int family) {
-        if (!object)
-            return;
-        for (const CityFileKind& k : *kinds) {
-            if (k.object == object)
-                return; // the high-speed kinds are in both train tables
-            if (name == k.name) {
-                DebugLog("CreateKindTable: a second kind named \"%s\" is left out\n", name.c_str());
-                return;
-            }
-        }
+        if (!object || !objects.insert(object).second)
+            return; // the high-speed kinds are in both train tables
         if (!StorableName(name)) {
             DebugLog("CreateKindTable: kind name \"%s\" cannot be stored, left out\n", name.c_str());
+            return;
+        }
+        if (!names.insert(name).second) {
+            DebugLog("CreateKindTable: a second kind named \"%s\" is left out\n", name.c_str());
             return;
         }
         KindNames.push_back(std::move(name));

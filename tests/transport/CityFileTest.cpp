@@ -421,6 +421,38 @@ TEST_F(CityFileTest, MutatedCitiesAreRefusedOrLoadCleanly) {
     EXPECT_LT(loaded, 3000);
 }
 
+// Kind names are restored by name alone: each stored name is unique, has no blank and fits in 29
+// bytes; a kind whose name could not be found again is left out of the table, logged.
+TEST_F(CityFileTest, KindNamesThatCannotBeFoundAgainAreLeftOut) {
+    ASSERT_GE(catalogue_.types.size(), 4u);
+    std::snprintf(catalogue_.types[0]->kindName, sizeof catalogue_.types[0]->kindName, "two words");
+    std::snprintf(catalogue_.types[1]->kindName, sizeof catalogue_.types[1]->kindName, "%s",
+                  std::string(30, 'L').c_str());
+    std::snprintf(catalogue_.types[2]->kindName, sizeof catalogue_.types[2]->kindName, "%s",
+                  catalogue_.types[3]->kindName);
+    ASSERT_EQ(1, TheMapView.CreateBlank(8, 8));
+    const Bytes b = SaveBytes();
+    size_t at = Find(b, "KINDTABLE:") + 10;
+    const unsigned count = Le16(b, at);
+    at += 2;
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < count; ++i) {
+        const size_t end = Find(b, " ", at);
+        ASSERT_NE(std::string::npos, end);
+        names.emplace_back(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(end));
+        EXPECT_LE(names.back().size(), 29u) << names.back();
+        at = end + 1;
+    }
+    EXPECT_EQ(catalogue_.types.size() + 3 + 1 - 3, names.size()); // ways, the train kind, less three
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end()));
+    EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "two"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "通勤電車"));
+    EXPECT_NE(std::string::npos, data_.Log().find("kind name \"two words\" cannot be stored"));
+    EXPECT_NE(std::string::npos, data_.Log().find("a second kind named"));
+}
+
 // The generated templates are written by this code with every record plugged in: they read back
 // whole, with their expressway sections in the cells they cover.
 TEST_F(CityFileTest, GeneratedTemplatesCarryTheirExpressways) {
