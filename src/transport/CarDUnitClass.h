@@ -98,6 +98,7 @@ public:
 
     // Routing (CarRouting.cpp).
     int Start();
+    int StartOnUnit(int x, int y);
     void FindNextWay(int x, int y);
     void NextTile(int* x, int* y);
     int ExitCost(int x, int y, int direction, int turn, int* exit, int* reachedX, int* reachedY) const;

@@ -1,6 +1,7 @@
 // How a car is put on the road and how it finds the next tile: ground roads, junction exits chosen
 // by a short look-ahead toward the destination, and the bounded junction search of the service
 // vehicles.
+#include "host/Random.h"
 #include "transport/CarBaseClass.h"
 #include "transport/CarDUnitClass.h"
 #include "transport/DirStep.h"
@@ -94,8 +95,10 @@ int CarDUnitClass::Start() {
     const int kindEx = TheMapView.GetUnitKindEx(x, y);
     uint32_t code = 0;
     const int codeKind = TheMapView.GetCode(x, y, &code);
+    if (kindEx == 1 && codeKind != 3)
+        return StartOnUnit(x, y);
     if (kindEx == 0 || codeKind != 3) {
-        // Only ground roads are started on; a car asked to start anywhere else is dropped.
+        // Stations and buildings as start cells come with the bus routes and the private traffic.
         state = kCarFinished;
         return 0;
     }
@@ -140,6 +143,48 @@ int CarDUnitClass::Start() {
     }
     GetWayPoint(x, y, d, Lane(), position);
     position[2] = 0.0f;
+    wayPoint[0] = position[0], wayPoint[1] = position[1], wayPoint[2] = position[2];
+    Relist(x, y);
+    FindNextWay(x, y);
+    if (state == kCarFinished)
+        return 0;
+    state = kCarDriving;
+    Move();
+    return 1;
+}
+
+int CarDUnitClass::StartOnUnit(int x, int y) {
+    UnitBaseClass* u = MapUnitAt(x, y);
+    int axis = 0, index = 0;
+    if (IsAxisSection(u)) {
+        auto* s = static_cast<SectionUnitClass*>(u);
+        axis = s->GetDirType();
+        index = s->IndexOf(x, y);
+    } else if (u && u->type == UnitBaseClass::Connection &&
+               static_cast<ConnectionUnitClass*>(u)->KindByte() == ConnectionKindBase::kTerminal) {
+        auto* c = static_cast<ConnectionUnitClass*>(u);
+        axis = c->dirType;
+        index = c->GetEndAt(x, y);
+    }
+    if (axis != 1 && axis != 2) {
+        state = kCarFinished; // diagonal sections and the other pieces are not started on
+        return 0;
+    }
+    const int W = u->GetWidth();
+    int d;
+    if (axis == 1)
+        d = W <= 1 ? (destination[1] > y ? 2 : 0) : (index != 0 ? 0 : 2);
+    else
+        d = W <= 1 ? (destination[0] > x ? 1 : 3) : (index == 1 ? 1 : 3);
+    // One of the lanes W - 1 .. 2W - 1, and never past the fourth.
+    const int lane = std::min(host::rand() % (W + 1) - 1 + W, 3);
+    SetLane(lane < 0 ? 0 : lane);
+    SetNextType(kTileUnit);
+    SetDir(d);
+    SetExit(d);
+    GetWayPoint(x, y, d, Lane(), position, W);
+    // On the deck at the height the way points of the piece have.
+    position[2] = 10.0f * static_cast<float>(u->GetLevel() + 1);
     wayPoint[0] = position[0], wayPoint[1] = position[1], wayPoint[2] = position[2];
     Relist(x, y);
     FindNextWay(x, y);

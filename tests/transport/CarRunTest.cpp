@@ -151,7 +151,15 @@ TEST_F(CarRun, ALoopOverAnExpresswayClimbsItsTerminalsAndComesDown) {
     host::srand(3);
     std::vector<std::pair<int, int>> ground = WayCells();
     Spawn(40, ground);
-    ASSERT_GT(Cars().size(), 20u);
+    // And a few started on the deck itself.
+    for (int y = 17; y <= 33; y += 4)
+        for (int x = 10; x <= 11; ++x)
+            new CarDUnitClass(x, y, 30, 50, kNoBusRoute, privateKind);
+    int onDeck = 0;
+    for (CarDUnitClass* c : Cars())
+        onDeck += c->position[2] == 30.0f && c->state == kCarDriving;
+    EXPECT_EQ(10, onDeck) << "cars start on a section at its height";
+    ASSERT_GT(Cars().size(), 30u);
     float highest = 0;
     int crossings = 0;
     std::map<CarDUnitClass*, bool> wasUp;
