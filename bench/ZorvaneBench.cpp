@@ -197,5 +197,6 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("LoadCity/memcpy", "BM_LoadCity_256", "BM_Memcpy_CityCells_256", 30.0);
     reporter.PrintRatio("StepTrains/Present", "BM_StepTrains_200x8", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("DepthSort/Present", "BM_DepthSort_2000", "BM_Present_1024x768", 1.0);
+    reporter.PrintRatio("GameFrame/Present", "BM_GameFrame_256", "BM_Present_1024x768", 4.0);
     return 0;
 }
