@@ -170,7 +170,7 @@ protected:
                 for (int i = 0; i < dialog->list->GetCount(); ++i)
                     listed->push_back(dialog->list->GetString(i));
                 previewWidth = dialog->preview->mapWidth;
-            SaveFrame("new-city-dialog.bmp");
+                SaveFrame("new-city-dialog.bmp");
                 previewArea =
                     dialog->summary->penX + dialog->summary->penY; // moved once the area was written
                 host_->Click(Centre(dialog->okButton));
