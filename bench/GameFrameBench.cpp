@@ -1,15 +1,23 @@
-// One whole frame of the game screen on a generated 256 x 256 city at 1024 x 768: the map step (the
-// redraw of what changed), the moving units, the windows, the cursor and the present.
+// One whole frame of the game screen on a generated 256 x 256 city at 1024 x 768 with forty trains
+// running: the map step (the redraw of what changed), the moving units stepped and depth-sorted, the
+// windows, the cursor and the present.
 #include "ConvertingBackend.h"
 #include "game/MainApp.h"
 #include "host/Backend.h"
 #include "platform/Display.h"
 #include "platform/FileData.h"
+#include "transport/DUnitSorter.h"
+#include "transport/MotionConstants.h"
+#include "transport/Track.h"
+#include "transport/TrainBaseClass.h"
+#include "transport/TrainDUnitClass.h"
+#include "transport/TransPath.h"
 #include "world/MapView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -35,6 +43,65 @@ FileData* Sheet(int columns, int rows, int fh, int base) {
     FileData::SetColorKey(f, 0, -1);
     s->Release();
     return f;
+}
+
+std::map<const void*, Track*> platforms;
+
+Track* PlatformOf(const UnitBaseClass* station, int) {
+    auto it = platforms.find(station);
+    return it == platforms.end() ? nullptr : it->second;
+}
+int TrainStation(const UnitBaseClass*) {
+    return 1;
+}
+void Join(Track* a, Track* b) {
+    a->AddNext(b);
+    b->AddPrev(a);
+}
+
+// Ten looped lines of four trains of six carriages around the view's centre, already running.
+std::vector<Track*> StartTrains(TrainBaseClass* kind, float cx, float cy) {
+    SetMotionScale(0.8f);
+    TheStationTrackFinder = {PlatformOf, TrainStation};
+    std::vector<Track*> tracks;
+    static int tags[20];
+    for (int loop = 0; loop < 10; ++loop) {
+        const float x0 = cx - 500.0f, y0 = cy - 1000.0f + loop * 200.0f;
+        const float pts[][2] = {{0, 0},      {300, 0},   {500, 0},   {1000, 0},
+                                {1000, 150}, {500, 150}, {300, 150}, {0, 150}};
+        std::vector<Track*> ring;
+        for (int i = 0; i < 8; ++i) {
+            const auto& a = pts[i];
+            const auto& b = pts[(i + 1) % 8];
+            ring.push_back(new Track(a[0] + x0, a[1] + y0, 0, b[0] + x0, b[1] + y0, 0,
+                                     i == 1 || i == 5 ? kTrackBerth : kTrackPlain));
+            if (i > 0)
+                Join(ring[i - 1], ring[i]);
+        }
+        Join(ring.back(), ring.front());
+        tracks.insert(tracks.end(), ring.begin(), ring.end());
+        auto* north = reinterpret_cast<UnitBaseClass*>(&tags[2 * loop]);
+        auto* south = reinterpret_cast<UnitBaseClass*>(&tags[2 * loop + 1]);
+        platforms[north] = ring[1];
+        platforms[south] = ring[5];
+        TransPath* line = TheTransPathManager.NewPath(0);
+        line->kind = kind;
+        line->AddStop(new StopDataClass(north, 1));
+        line->AddStop(new StopDataClass(south, 1));
+        line->carriages = 6;
+        line->trainCount = 4;
+    }
+    for (int frame = 0; frame < 20000 && TrainDUnitPool.capacity - TrainDUnitPool.freeCount < 40; ++frame) {
+        if (frame % 6 == 0)
+            TheTransPathManager.UpdateTrains();
+        std::vector<TrainDUnitClass*> ended;
+        for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next())
+            if (static_cast<TrainDUnitClass*>(p)->Update() == 3)
+                ended.push_back(static_cast<TrainDUnitClass*>(p));
+        for (TrainDUnitClass* t : ended)
+            delete t;
+    }
+    return tracks;
 }
 
 void BM_GameFrame_256(benchmark::State& state) {
@@ -74,6 +141,12 @@ void BM_GameFrame_256(benchmark::State& state) {
         v.Redraw(0, 0, nullptr, 0);
         game.MapReady = 1;
         PendingScroll = POINT{kNoScroll, kNoScroll};
+        float wx = 0, wy = 0;
+        int32_t wh = 0;
+        v.CellToWorld(kSize / 2, kSize / 2, &wx, &wy, &wh);
+        TrainBaseClass kind;
+        const std::vector<Track*> tracks = StartTrains(&kind, wx, wy);
+        state.counters["trains"] = static_cast<double>(TrainDUnitPool.capacity - TrainDUnitPool.freeCount);
         const int before = backend->Presents();
         for (auto _ : state) {
             backend->AdvanceClock(17);
@@ -83,6 +156,17 @@ void BM_GameFrame_256(benchmark::State& state) {
         }
         if (backend->Presents() - before != static_cast<int>(state.iterations()))
             state.SkipWithError("a frame was not presented");
+        std::vector<TrainDUnitClass*> trains;
+        for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next())
+            trains.push_back(static_cast<TrainDUnitClass*>(p));
+        for (TrainDUnitClass* t : trains)
+            delete t;
+        TheDUnitSorter.Clear();
+        TheTransPathManager.Clear();
+        for (Track* t : tracks)
+            delete t;
+        platforms.clear();
+        TheStationTrackFinder = {nullptr, nullptr};
         for (FileData* f : sheets)
             delete f;
         v.sheets = MapView::Sheets{};
