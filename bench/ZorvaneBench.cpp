@@ -199,5 +199,6 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("DepthSort/Present", "BM_DepthSort_2000", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("StepCars/Present", "BM_StepCars_2000", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("MakeVein/Present", "BM_MakeVein_S1000", "BM_Present_1024x768", 50.0);
+    reporter.PrintRatio("GameFrame/Present", "BM_GameFrame_256", "BM_Present_1024x768", 4.0);
     return 0;
 }

@@ -302,6 +302,25 @@ int MainApp::SaveCity() {
     return TheGameFile.SaveGame(CityName, 0);
 }
 
+int MainApp::OnChar(WPARAM c, LPARAM) {
+    if (FireworksShow || !CommandWords)
+        return 1;
+    switch (CommandWords->FeedChar(static_cast<uint8_t>(c))) {
+    case 5: // "initdate"
+        GameDate = 0;
+        break;
+    case 6: // "dunitclear"
+        ReleaseDynamicUnits(0);
+        break;
+    case 7: // "dunitpause"
+        MoversPaused = MoversPaused ? 0 : 1;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
 int MainApp::OnKeyDown(WPARAM key, LPARAM) {
     switch (key) {
     case VK_ESCAPE:

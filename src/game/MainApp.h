@@ -42,6 +42,8 @@ public:
     void Terminate() override;
 
     int OnKeyDown(WPARAM key, LPARAM) override;
+    // Feeds the typed debug words; those whose effects exist so far run.
+    int OnChar(WPARAM c, LPARAM) override;
     int OnTimer(WORD id, LPARAM) override;
     int OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnNotify(WORD, LPARAM) override { return 1; }

@@ -298,3 +298,26 @@ TEST(CityPreviewColours, TheFirstRuleThatAppliesGivesTheColour) {
         EXPECT_EQ(c.colour, CityPreview::CellColour(c.unit, c.use, c.terrain))
             << c.unit << " " << c.use << " " << c.terrain;
 }
+
+TEST_F(GameScreenTest, TypedWordsResetTheDateAndHoldTheMovers) {
+    WriteCity("Bay", 1, 30, 0, 0.0f);
+    MainApp& g = Start(MainApp::kFromTemplate, 0x101, "Bay");
+    auto type = [&](const char* word) {
+        for (const char* c = word; *c; ++c)
+            g.OnChar(static_cast<uint8_t>(*c), 0);
+    };
+    GameDate = 900;
+    type("initdat");
+    EXPECT_EQ(900u, GameDate);
+    type("e");
+    EXPECT_EQ(0u, GameDate);
+    type("dunitpause");
+    EXPECT_EQ(1u, MoversPaused);
+    type("dunitpause");
+    EXPECT_EQ(0u, MoversPaused);
+    // During a fireworks show the characters are lost.
+    g.FireworksShow = 1;
+    GameDate = 50;
+    type("initdate");
+    EXPECT_EQ(50u, GameDate);
+}

@@ -1,5 +1,6 @@
 #include "InterfaceArt.h"
 
+#include "DialogArt.h"
 #include "Icons.h"
 #include "Label.h"
 #include "Logo.h"
@@ -436,25 +437,6 @@ Canvas TitledPanel(int w, int h) {
     return c;
 }
 
-void GroupBox(Canvas& c, int x, int y, int w, int h) {
-    c.Frame(x, y, w, h, Shade(kNavy, 9));
-    c.Frame(x + 1, y + 1, w - 2, h - 2, Shade(kNavy, 1));
-}
-
-Canvas NewCityDialog(bool load) {
-    Canvas c = TitledPanel(600, 500);
-    Well(c, 30, 50, 260, 200);
-    Well(c, 320, 50, 240, 240);
-    Well(c, 320, 300, 240, 130);
-    if (!load) {
-        GroupBox(c, 30, 262, 260, 150);
-        c.HLine(40, 280, 350, Shade(kNavy, 8));
-    } else {
-        GroupBox(c, 30, 262, 260, 168);
-    }
-    return c;
-}
-
 Canvas OptionsDialog() {
     return TitledPanel(600, 500);
 }
@@ -820,8 +802,8 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
         pack.Add(name,
                  NoticePage(500, 300, rank == 5 ? Icon::Capital : Icon::Hall, rank == 5 ? 0 : rank + 1));
     }
-    pack.Add("選擇新城市.bmp", NewCityDialog(false));
-    pack.Add("選擇載入城市.bmp", NewCityDialog(true));
+    pack.Add("選擇新城市.bmp", CityDialogBackground(false));
+    pack.Add("選擇載入城市.bmp", CityDialogBackground(true));
     pack.Add("遊戲選項設定.bmp", OptionsDialog());
 
     // The adviser screens.
