@@ -6,6 +6,7 @@
 #include "support/DatagenFolder.h"
 #include "transport/RailRoad.h"
 #include "transport/StationFileRecords.h"
+#include "transport/TrackFileRecords.h"
 #include "transport/TransitStationType.h"
 #include "world/BuildingType.h"
 #include "world/GameFile.h"
@@ -332,4 +333,56 @@ TEST_F(StationTest, AStationAcrossARailwayCutsItJoinsItAndGivesItBack) {
     station->Remove(station);
     for (int y = 2; y <= 40; ++y)
         EXPECT_NE(nullptr, sectionAt(5, y)) << "railway missing at " << y;
+}
+
+namespace {
+
+std::vector<CityFileKind> NoOtherKinds;
+void GatherNoOtherKinds(std::vector<CityFileKind>* kinds) {
+    *kinds = NoOtherKinds;
+}
+
+} // namespace
+
+TEST_F(StationTest, ACityFileKeepsStationsAndPortsWithTheirKindsAndLayouts) {
+    datatest::LinkedDataFolder data;
+    InstallTrackFileRecords();
+    const CityFileHooks saved = TheCityFileHooks;
+    TheCityFileHooks.gatherKinds = GatherNoOtherKinds;
+    InstallStationFileRecords();
+    {
+        TransitStationType train("train1", nullptr);
+        StopType stop(nullptr, StationTypeBase::kBusStop);
+        auto airportType = Type(3, 2, kCategoryAirport);
+        StationType airport("airport", airportType.get());
+        auto* station = new StationUnitClass(4, 10, 0, 1, &train);
+        ASSERT_NE(nullptr, station->layout);
+        const int tracks = station->layout->trackCount;
+        new StationUnitClass(30, 30, 0, 0, &stop);
+        new PortUnitClass(40, 40, 0, 2, &airport);
+        std::FILE* f = std::tmpfile();
+        ASSERT_EQ(1, TheGameFile.SaveTo(f, 0)) << data.Log();
+        GameFile::ReleaseCity();
+        EXPECT_EQ(StationUnitPool.capacity, StationUnitPool.freeCount);
+        std::rewind(f);
+        ASSERT_EQ(1, TheGameFile.LoadFrom(f, 0, "test")) << data.Log();
+        std::fclose(f);
+        auto* back = static_cast<StationUnitClass*>(StationUnitPool.GetAt(0));
+        ASSERT_FALSE(StationUnitPool.IsFree(back));
+        EXPECT_EQ(&train, back->kind);
+        EXPECT_STREQ("火車0站", back->name);
+        EXPECT_EQ(1, back->direction);
+        ASSERT_NE(nullptr, back->layout);
+        EXPECT_EQ(tracks, back->layout->trackCount);
+        auto* bus = static_cast<StationUnitClass*>(StationUnitPool.GetAt(1));
+        EXPECT_EQ(&stop, bus->kind);
+        EXPECT_EQ(nullptr, bus->layout);
+        auto* port = static_cast<PortUnitClass*>(PortUnitPool.GetAt(0));
+        ASSERT_FALSE(PortUnitPool.IsFree(port));
+        EXPECT_EQ(&airport, port->kind);
+        EXPECT_STREQ("第0機場", port->name);
+        EXPECT_EQ(2, port->direction);
+        GameFile::ReleaseCity();
+    }
+    TheCityFileHooks = saved;
 }
