@@ -386,3 +386,25 @@ TEST_F(StationTest, ACityFileKeepsStationsAndPortsWithTheirKindsAndLayouts) {
     }
     TheCityFileHooks = saved;
 }
+
+TEST(PortSpawnTest, AircraftEnterFromTheSideTheirApproachFaces) {
+    struct Case {
+        float px, py, qx, qy;
+        int r;
+        SpawnPoint expected;
+    } cases[] = {
+        {500, 400, 100, 380, 0, {800, 0, 2}},    // heading -x, mostly along x
+        {500, 400, 100, 380, 1, {2000, 400, 3}}, // W = 20 x 100
+        {500, 400, 100, 380, 2, {800, 1600, 0}}, // H = 20 x 80
+        {500, 400, 900, 380, 1, {0, 400, 1}},    {500, 400, 510, 100, 0, {0, 700, 1}}, // heading -y
+        {500, 400, 510, 900, 1, {500, 0, 2}},    {500, 400, 510, 900, 2, {2000, 100, 3}},
+    };
+    for (const Case& c : cases) {
+        const SpawnPoint s = PortUnitClass::PickSpawnPoint(c.px, c.py, c.qx, c.qy, c.r, 100, 80);
+        EXPECT_EQ(c.expected.x, s.x) << c.qx << "," << c.qy << " r " << c.r;
+        EXPECT_EQ(c.expected.y, s.y) << c.qx << "," << c.qy << " r " << c.r;
+        EXPECT_EQ(c.expected.edge, s.edge) << c.qx << "," << c.qy << " r " << c.r;
+    }
+    PortUnitClass port(0, 0);
+    EXPECT_EQ(nullptr, port.SpawnPlane(1)) << "no route graph, no aircraft";
+}

@@ -8,6 +8,7 @@
 #include "transport/StopPackets.h"
 #include "transport/TerminalTrace.h"
 #include "transport/TransitNet.h"
+#include "transport/TransitStages.h"
 #include "world/PortUnitClass.h"
 #include "world/StationTypes.h"
 #include "world/StationUnitClass.h"
@@ -231,25 +232,14 @@ TEST_F(TransitTest, AGeneratedNetworkKeepsItsInvariantsAndEveryStageEnds) {
             TheTransitNet.outside[k][e] = 500;
     for (int cycle = 0; cycle < 3; ++cycle) {
         CycleCountSample = cycle;
-        TheTransitNet.ResetLoads();
+        CompleteDemandStage();
         for (int stage = 3; stage <= 20; ++stage) {
-            int frames = 0, result = 0;
-            do {
-                ASSERT_LT(++frames, 200) << "stage " << stage << " does not end";
-                if (stage <= 8)
-                    result = TheTransitNet.UpdateSlice(stage % 2 ? 2 : 3, stage <= 4   ? 3
-                                                                          : stage <= 6 ? 1
-                                                                                       : 2) == 3;
-                else
-                    result = TheTransitNet.ProcessStations((stage - 9) % 4, 60,
-                                                           stage <= 12   ? 3
-                                                           : stage <= 16 ? 1
-                                                                         : 2);
-            } while (!result);
+            int frames = 0;
+            while (!RunTransitStage(stage))
+                ASSERT_LT(++frames, 200) << TransitStageName(stage) << " does not end";
             EXPECT_EQ(-1, TheTransitNet.phase);
         }
-        TheTransitNet.UpdateLoads();
-        TheTransitNet.MakeVein();
+        CloseTransitCycle(false, true);
         ExpectSoundGraph();
         for (const DemandCell(&row)[7] : grid_.cells)
             for (const DemandCell& cell : row)
