@@ -5,9 +5,11 @@
 
 #include "support/DatagenFolder.h"
 #include "transport/RailRoad.h"
+#include "transport/StationCatalogue.h"
 #include "transport/StationFileRecords.h"
 #include "transport/TrackFileRecords.h"
 #include "transport/TransitStationType.h"
+#include "world/BuildingCatalogue.h"
 #include "world/BuildingType.h"
 #include "world/GameFile.h"
 #include "world/PortUnitClass.h"
@@ -407,4 +409,27 @@ TEST(PortSpawnTest, AircraftEnterFromTheSideTheirApproachFaces) {
     }
     PortUnitClass port(0, 0);
     EXPECT_EQ(nullptr, port.SpawnPlane(1)) << "no route graph, no aircraft";
+}
+
+TEST_F(StationTest, EveryGeneratedStationTypeFindsItsLayout) {
+    datatest::LinkedDataFolder data;
+    BuildingCatalogue buildings;
+    ASSERT_GT(buildings.Load(), 0) << data.Log();
+    StationCatalogue catalogue;
+    catalogue.Load(buildings.types);
+    EXPECT_FALSE(catalogue.stops.empty());
+    EXPECT_FALSE(catalogue.airports.empty());
+    ASSERT_GE(catalogue.stations.size(), 2u);
+    std::set<int> categories;
+    for (TransitStationType* kind : catalogue.stations) {
+        categories.insert(kind->GetCategory());
+        RailRoad layout;
+        ASSERT_TRUE(layout.LoadRut(kind->name, 0, 0, 0)) << kind->name << data.Log();
+        EXPECT_EQ(kind->XSize * 20, layout.width) << kind->name << ": the footprint is the layout's";
+        EXPECT_EQ(kind->YSize * 20, layout.height) << kind->name;
+        EXPECT_GE(layout.entryCount, 2) << kind->name;
+    }
+    EXPECT_EQ((std::set<int>{StationTypeBase::kTrain, StationTypeBase::kRapidTransit}), categories);
+    catalogue.Release();
+    buildings.Release();
 }
