@@ -5,8 +5,11 @@
 
 #include "support/DatagenFolder.h"
 #include "transport/RailRoad.h"
+#include "transport/StationCatalogue.h"
 #include "transport/StationFileRecords.h"
+#include "transport/TrackFileRecords.h"
 #include "transport/TransitStationType.h"
+#include "world/BuildingCatalogue.h"
 #include "world/BuildingType.h"
 #include "world/GameFile.h"
 #include "world/PortUnitClass.h"
@@ -332,4 +335,101 @@ TEST_F(StationTest, AStationAcrossARailwayCutsItJoinsItAndGivesItBack) {
     station->Remove(station);
     for (int y = 2; y <= 40; ++y)
         EXPECT_NE(nullptr, sectionAt(5, y)) << "railway missing at " << y;
+}
+
+namespace {
+
+std::vector<CityFileKind> NoOtherKinds;
+void GatherNoOtherKinds(std::vector<CityFileKind>* kinds) {
+    *kinds = NoOtherKinds;
+}
+
+} // namespace
+
+TEST_F(StationTest, ACityFileKeepsStationsAndPortsWithTheirKindsAndLayouts) {
+    datatest::LinkedDataFolder data;
+    InstallTrackFileRecords();
+    const CityFileHooks saved = TheCityFileHooks;
+    TheCityFileHooks.gatherKinds = GatherNoOtherKinds;
+    InstallStationFileRecords();
+    {
+        TransitStationType train("train1", nullptr);
+        StopType stop(nullptr, StationTypeBase::kBusStop);
+        auto airportType = Type(3, 2, kCategoryAirport);
+        StationType airport("airport", airportType.get());
+        auto* station = new StationUnitClass(4, 10, 0, 1, &train);
+        ASSERT_NE(nullptr, station->layout);
+        const int tracks = station->layout->trackCount;
+        new StationUnitClass(30, 30, 0, 0, &stop);
+        new PortUnitClass(40, 40, 0, 2, &airport);
+        std::FILE* f = std::tmpfile();
+        ASSERT_EQ(1, TheGameFile.SaveTo(f, 0)) << data.Log();
+        GameFile::ReleaseCity();
+        EXPECT_EQ(StationUnitPool.capacity, StationUnitPool.freeCount);
+        std::rewind(f);
+        ASSERT_EQ(1, TheGameFile.LoadFrom(f, 0, "test")) << data.Log();
+        std::fclose(f);
+        auto* back = static_cast<StationUnitClass*>(StationUnitPool.GetAt(0));
+        ASSERT_FALSE(StationUnitPool.IsFree(back));
+        EXPECT_EQ(&train, back->kind);
+        EXPECT_STREQ("火車0站", back->name);
+        EXPECT_EQ(1, back->direction);
+        ASSERT_NE(nullptr, back->layout);
+        EXPECT_EQ(tracks, back->layout->trackCount);
+        auto* bus = static_cast<StationUnitClass*>(StationUnitPool.GetAt(1));
+        EXPECT_EQ(&stop, bus->kind);
+        EXPECT_EQ(nullptr, bus->layout);
+        auto* port = static_cast<PortUnitClass*>(PortUnitPool.GetAt(0));
+        ASSERT_FALSE(PortUnitPool.IsFree(port));
+        EXPECT_EQ(&airport, port->kind);
+        EXPECT_STREQ("第0機場", port->name);
+        EXPECT_EQ(2, port->direction);
+        GameFile::ReleaseCity();
+    }
+    TheCityFileHooks = saved;
+}
+
+TEST(PortSpawnTest, AircraftEnterFromTheSideTheirApproachFaces) {
+    struct Case {
+        float px, py, qx, qy;
+        int r;
+        SpawnPoint expected;
+    } cases[] = {
+        {500, 400, 100, 380, 0, {800, 0, 2}},    // heading -x, mostly along x
+        {500, 400, 100, 380, 1, {2000, 400, 3}}, // W = 20 x 100
+        {500, 400, 100, 380, 2, {800, 1600, 0}}, // H = 20 x 80
+        {500, 400, 900, 380, 1, {0, 400, 1}},    {500, 400, 510, 100, 0, {0, 700, 1}}, // heading -y
+        {500, 400, 510, 900, 1, {500, 0, 2}},    {500, 400, 510, 900, 2, {2000, 100, 3}},
+    };
+    for (const Case& c : cases) {
+        const SpawnPoint s = PortUnitClass::PickSpawnPoint(c.px, c.py, c.qx, c.qy, c.r, 100, 80);
+        EXPECT_EQ(c.expected.x, s.x) << c.qx << "," << c.qy << " r " << c.r;
+        EXPECT_EQ(c.expected.y, s.y) << c.qx << "," << c.qy << " r " << c.r;
+        EXPECT_EQ(c.expected.edge, s.edge) << c.qx << "," << c.qy << " r " << c.r;
+    }
+    PortUnitClass port(0, 0);
+    EXPECT_EQ(nullptr, port.SpawnPlane(1)) << "no route graph, no aircraft";
+}
+
+TEST_F(StationTest, EveryGeneratedStationTypeFindsItsLayout) {
+    datatest::LinkedDataFolder data;
+    BuildingCatalogue buildings;
+    ASSERT_GT(buildings.Load(), 0) << data.Log();
+    StationCatalogue catalogue;
+    catalogue.Load(buildings.types);
+    EXPECT_FALSE(catalogue.stops.empty());
+    EXPECT_FALSE(catalogue.airports.empty());
+    ASSERT_GE(catalogue.stations.size(), 2u);
+    std::set<int> categories;
+    for (TransitStationType* kind : catalogue.stations) {
+        categories.insert(kind->GetCategory());
+        RailRoad layout;
+        ASSERT_TRUE(layout.LoadRut(kind->name, 0, 0, 0)) << kind->name << data.Log();
+        EXPECT_EQ(kind->XSize * 20, layout.width) << kind->name << ": the footprint is the layout's";
+        EXPECT_EQ(kind->YSize * 20, layout.height) << kind->name;
+        EXPECT_GE(layout.entryCount, 2) << kind->name;
+    }
+    EXPECT_EQ((std::set<int>{StationTypeBase::kTrain, StationTypeBase::kRapidTransit}), categories);
+    catalogue.Release();
+    buildings.Release();
 }

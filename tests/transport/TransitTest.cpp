@@ -8,6 +8,7 @@
 #include "transport/StopPackets.h"
 #include "transport/TerminalTrace.h"
 #include "transport/TransitNet.h"
+#include "transport/TransitStages.h"
 #include "world/PortUnitClass.h"
 #include "world/StationTypes.h"
 #include "world/StationUnitClass.h"
@@ -231,25 +232,14 @@ TEST_F(TransitTest, AGeneratedNetworkKeepsItsInvariantsAndEveryStageEnds) {
             TheTransitNet.outside[k][e] = 500;
     for (int cycle = 0; cycle < 3; ++cycle) {
         CycleCountSample = cycle;
-        TheTransitNet.ResetLoads();
+        CompleteDemandStage();
         for (int stage = 3; stage <= 20; ++stage) {
-            int frames = 0, result = 0;
-            do {
-                ASSERT_LT(++frames, 200) << "stage " << stage << " does not end";
-                if (stage <= 8)
-                    result = TheTransitNet.UpdateSlice(stage % 2 ? 2 : 3, stage <= 4   ? 3
-                                                                          : stage <= 6 ? 1
-                                                                                       : 2) == 3;
-                else
-                    result = TheTransitNet.ProcessStations((stage - 9) % 4, 60,
-                                                           stage <= 12   ? 3
-                                                           : stage <= 16 ? 1
-                                                                         : 2);
-            } while (!result);
+            int frames = 0;
+            while (!RunTransitStage(stage))
+                ASSERT_LT(++frames, 200) << TransitStageName(stage) << " does not end";
             EXPECT_EQ(-1, TheTransitNet.phase);
         }
-        TheTransitNet.UpdateLoads();
-        TheTransitNet.MakeVein();
+        CloseTransitCycle(false, true);
         ExpectSoundGraph();
         for (const DemandCell(&row)[7] : grid_.cells)
             for (const DemandCell& cell : row)
@@ -355,4 +345,51 @@ TEST_F(TransitTest, TracingMarksTheSectionsOnTheWayAndEndsOnTheBorder) {
     } edges[] = {{0, 5, 1}, {63, 5, 3}, {5, 63, 2}, {5, 0, 0}};
     for (const Edge& e : edges)
         EXPECT_EQ(e.edge, MapExitEdge(MakeMapExitMarker(e.x, e.y)));
+}
+
+TEST_F(TransitTest, ARampTracedOffTheMapJoinsTheEdgeAndGathersUpToItsLanes) {
+    // A two-lane ramp along x at level 1 whose expressway runs off the right edge.
+    auto* ramp = new ConnectionUnitClass(30, 20, 1);
+    ramp->kind = &RampKindInstance;
+    ramp->x2 = 33, ramp->y2 = 21;
+    ramp->dirType = 2;
+    RampKindInstance.Place(ramp->First(), ramp->Last(), ramp);
+    SectionUnitClass* road = Express(34, 20, 1, 63, 20, 1, 2);
+    ASSERT_NE(nullptr, road);
+    ASSERT_EQ(1, TraceTerminals(ramp, 0));
+    const uintptr_t exit = reinterpret_cast<uintptr_t>(ramp->link[0]);
+    ASSERT_TRUE(IsMapExitMarker(exit));
+    EXPECT_EQ(63, MapExitColumn(exit));
+    EXPECT_EQ(nullptr, ramp->link[1]) << "nothing on the other side";
+
+    TheTransitNet.LinkTerminals();
+    ASSERT_EQ(1u, TheTransitNet.records.size());
+    ASSERT_EQ(1u, TheTransitNet.terminalConnections.size());
+    const TransitConnection& c = TheTransitNet.terminalConnections[0];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(ramp), c.a);
+    EXPECT_EQ(3u, c.b) << "the far x edge";
+    EXPECT_EQ(30000u, c.capacity);
+    EXPECT_EQ(1, road->connectFlag) << "the road carries edge 0 + 1";
+    EXPECT_EQ(0, TheTransitNet.records[0].head);
+
+    // Each cell around offers 20000 workers; two lanes stop gathering at 30000.
+    for (auto& row : grid_.cells)
+        for (DemandCell& cell : row)
+            cell.outstanding[0] = 20000;
+    TheTransitNet.BuildRingOffsets();
+    for (const RingOffset& o : *TheTransitNet.ringOffsets)
+        CollectPackets(ramp, 0, o);
+    EXPECT_EQ(40000, TheTransitNet.records[0].amount);
+    EXPECT_EQ(2, TheTransitNet.records[0].count);
+    grid_.calls.clear();
+    for (const RingOffset& o : *TheTransitNet.ringOffsets)
+        DeliverPackets(ramp, 0, o);
+    EXPECT_EQ(0, TheTransitNet.records[0].count) << "every mark is taken back";
+    ASSERT_EQ(2u, grid_.calls.size());
+    for (const FakeGrid::Call& call : grid_.calls) {
+        EXPECT_STREQ("workers", call.what);
+        EXPECT_EQ(0.0f, call.amount) << "nothing was pushed, so nothing found its way";
+        EXPECT_EQ(0, call.flag);
+    }
+    delete ramp;
 }

@@ -100,10 +100,12 @@ TEST_F(BuildingRenderTest, EveryGeneratedBuildingFileReadsCleanly) {
         BuildingInfo i{};
         t->GetInfo(&i, kInfoAll);
         EXPECT_NE(0, i.name[0]);
+        // A station is as large as its track layout, whose platforms hold a train.
+        const bool station = i.category == kCategoryTrainStation || i.category == kCategoryRapidStation;
         EXPECT_GE(t->XSize, 1);
-        EXPECT_LE(t->XSize, 4);
+        EXPECT_LE(t->XSize, station ? 6 : 4);
         EXPECT_GE(t->YSize, 1);
-        EXPECT_LE(t->YSize, 4);
+        EXPECT_LE(t->YSize, station ? 12 : 4);
         categories.insert(i.category);
         formats.insert(int(t->kind));
         if (i.category == 0)
