@@ -14,9 +14,11 @@
 #include "support/PixelsTestSupport.h"
 #include "transport/MapSprites.h"
 #include "transport/WayDrawing.h"
+#include "transport/WayDrawingBands.h"
 #include "world/RedrawSeams.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -235,6 +237,48 @@ TEST_F(WayRenderTest, EveryWayAndJointAtEveryZoomAndRotation) {
                                          .string();
             EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
         }
+}
+
+// The generated way sheets are cut the way the drawing reads them: 64 wide, as tall as their band
+// tables, every frame the drawing uses holding a picture, and the masks nothing but the level code.
+TEST_F(WayRenderTest, EveryWaySheetHoldsTheBandsTheDrawingCuts) {
+    auto pixels = [](FileData* f, int top, int rows, std::set<int>* values) {
+        int count = 0;
+        LPDIRECTDRAWSURFACE s = f->surfaces[0];
+        for (int y = top; y < top + rows; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (const uint8_t v = s->Bits()[y * s->Pitch() + x]) {
+                    ++count;
+                    if (values)
+                        values->insert(v);
+                }
+        return count;
+    };
+    for (int slot = 13; slot < kMapSpriteCount; ++slot) {
+        if (slot > 52 && slot < 66)
+            continue;
+        SCOPED_TRACE(slot);
+        FileData* f = GetMapSprite(slot);
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(64, f->width);
+        EXPECT_EQ(waybands::SheetHeight(slot), f->height);
+        const bool mask = (slot >= 36 && slot <= 52) || slot == 74 || slot == 76;
+        if (!mask)
+            continue;
+        std::set<int> values;
+        pixels(f, 0, f->height, &values);
+        EXPECT_EQ(std::set<int>{4}, values);
+    }
+    // The frames of the frame tables: one-lane pieces 0..7, two-lane ones 0..11.
+    for (const auto& [slot, frames] : std::vector<std::pair<int, int>>{
+             {16, 8}, {20, 8}, {24, 8}, {45, 8}, {28, 12}, {47, 12}, {66, 8}, {69, 12}, {17, 8}, {27, 8}}) {
+        for (int frame = 0; frame < frames; ++frame) {
+            int top = 0, rows = 0;
+            ASSERT_TRUE(WayBand(slot, frame, &top, &rows));
+            EXPECT_GT(pixels(GetMapSprite(slot), top, rows, nullptr), 8)
+                << "sheet " << slot << " frame " << frame;
+        }
+    }
 }
 
 } // namespace
