@@ -16,6 +16,7 @@
 #include "transport/WayDrawing.h"
 #include "transport/WayDrawingBands.h"
 #include "world/RedrawSeams.h"
+#include "world/TileByMask.h"
 
 #include <filesystem>
 #include <set>
@@ -279,6 +280,33 @@ TEST_F(WayRenderTest, EveryWaySheetHoldsTheBandsTheDrawingCuts) {
                 << "sheet " << slot << " frame " << frame;
         }
     }
+}
+
+// A water tile whose two upper edges and top corner face land (a shore running across the grid): its
+// waterline is one straight row across the tile, not a tooth pointing at the corner, so that a row of
+// such tiles shows a straight shore.
+TEST_F(WayRenderTest, AShoreAcrossTheGridHasAStraightWaterline) {
+    PALETTEENTRY e[256];
+    ASSERT_EQ(DD_OK, palette_->GetEntries(0, 0, 256, e));
+    auto isWater = [&](uint8_t i) {
+        return i != 0 && e[i].peBlue > e[i].peRed + 30 && e[i].peBlue > e[i].peGreen;
+    };
+    const int mask = 255 & ~((1 << 1) | (1 << 2) | (1 << 4));
+    const int t = TileByMask[mask];
+    ASSERT_NE(0, t);
+    LPDIRECTDRAWSURFACE s = TheMapView.sheets.water->surfaces[0];
+    const int left = (t / 8 + 1) * 64, top = (t % 8) * 32;
+    int lowest = 32, highest = -1;
+    for (int px = 12; px < 52; ++px) {
+        int first = -1;
+        for (int py = 0; py < 32 && first < 0; ++py)
+            if (isWater(s->Bits()[(top + py) * s->Pitch() + left + px]))
+                first = py;
+        ASSERT_GE(first, 0) << "column " << px;
+        lowest = std::min(lowest, first);
+        highest = std::max(highest, first);
+    }
+    EXPECT_LE(highest - lowest, 3) << "the waterline runs from row " << lowest << " to row " << highest;
 }
 
 } // namespace
