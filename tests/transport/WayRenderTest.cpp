@@ -225,7 +225,8 @@ TEST_F(WayRenderTest, EveryWayAndJointAtEveryZoomAndRotation) {
     };
     const View views[] = {{"city", 100, 100, 3},    {"city", 100, 100, 2},    {"ramp", 92, 98, 1},
                           {"junction", 111, 82, 1}, {"terminal", 147, 41, 1}, {"rails", 64, 138, 1},
-                          {"lake", 150, 148, 1},    {"twolane", 131, 100, 1}};
+                          {"lake", 150, 148, 1},    {"twolane", 131, 100, 1}, {"crossing", 60, 100, 1},
+                          {"joint", 41, 160, 1}};
     for (const View& v : views)
         for (int r = 0; r < 4; ++r) {
             MapView::SetZoomLevel(v.zoom);
