@@ -265,6 +265,28 @@ TEST_F(WayDrawingTest, PillarsStandOnEvenCellsOfStraightPiecesAndNotAtDiagonalIn
     EXPECT_TRUE(Colours(lower_).count(ColourOf(24)));
 }
 
+// Every cell of a diagonal band carries its part of the deck in every rotation: the band's own count
+// of its cells starts at its far edge, the frame tables count from its centre line.
+TEST_F(WayDrawingTest, EveryCellOfADiagonalDeckDrawsInEveryRotation) {
+    for (int lanes = 1; lanes <= 2; ++lanes) {
+        SectionUnitClass* diagonal = Express(20, 20, 2, 30, 30, lanes, 4);
+        ASSERT_NE(nullptr, diagonal);
+        const int deck = lanes == 1 ? 24 : 28;
+        const auto cells = waytest::CellsNaming(diagonal);
+        ASSERT_GE(static_cast<int>(cells.size()), 11 * (lanes + 1));
+        for (int r = 0; r < 4; ++r) {
+            MapView::SetRotation(r);
+            for (const auto& [x, y] : cells) {
+                DrawCell(diagonal, x, y);
+                EXPECT_TRUE(Colours(lower_).count(ColourOf(deck)))
+                    << lanes << " lanes, rotation " << r << ", cell " << x << "," << y;
+            }
+        }
+        MapView::SetRotation(0);
+        diagonal->way->RemoveFromMap(diagonal->First(), diagonal->Last(), diagonal, 0);
+    }
+}
+
 TEST_F(WayDrawingTest, AnElevatedPieceOverAGroundRoadKeepsTheRoadAndStandsNoPillarOnIt) {
     Road(10, 20, 30, 20, 2);
     SectionUnitClass* over = Express(20, 14, 1, 20, 26);
