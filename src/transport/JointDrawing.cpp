@@ -133,10 +133,19 @@ void DrawRailBranch(const ConnectionUnitClass* c, int x, int y, const POINT& at)
     DrawWayPart(at, 19, 39, frame, c->level, 5);
 }
 
-void DrawCrossing(const ConnectionUnitClass* c, const POINT& at) {
+void DrawCrossing(const ConnectionUnitClass* c, int x, int y, const POINT& at) {
     const int frame = CrossingFrame(c->dirType, ViewRotation);
-    if (frame >= 0)
-        DrawWayPart(at, 16, 36, frame, 0, 0);
+    if (frame < 0)
+        return;
+    // The crossing took the road's cells: the road is drawn under the rails again from the road sheet,
+    // across the rail, as wide as the crossing is along it.
+    const bool railAlongY = c->dirType == 1;
+    const int width = std::clamp(railAlongY ? c->y2 - c->y + 1 : c->x2 - c->x + 1, 1, 3);
+    const int position = std::clamp(railAlongY ? y - c->y : x - c->x, 0, width - 1);
+    const uintptr_t road = 0x4000 | ((railAlongY ? 2 : 1) << 12) | (width << 6) | (position << 4);
+    const _MapUnit* cell = TheMapView.Cell(x, y);
+    TheMapView.DrawCode(x, y, cell ? cell->Height() : 0, road, 0);
+    DrawWayPart(at, 16, 36, frame, 0, 0);
 }
 
 } // namespace
@@ -262,7 +271,7 @@ int DrawJointCell(ConnectionUnitClass* c, int x, int y) {
         DrawRailBranch(c, x, y, at);
         return 1;
     case ConnectionKindBase::kCrossing:
-        DrawCrossing(c, at);
+        DrawCrossing(c, x, y, at);
         return 1;
     default:
         return 0;

@@ -96,15 +96,6 @@ bool WayBand(int sheet, int frame, int* top, int* rows) {
     return waybands::Band(sheet, frame, top, rows);
 }
 
-const int* WayBandTops(int sheet, int* count, int* end) {
-    const waybands::SheetBands* s = waybands::Find(sheet);
-    if (count)
-        *count = s ? s->count : 0;
-    if (end)
-        *end = s ? s->listedEnd : 0;
-    return s ? s->tops : nullptr;
-}
-
 int ScreenDirection(int dirType, int rotation) {
     const int r = rotation & 3;
     if (dirType == 1 || dirType == 2)

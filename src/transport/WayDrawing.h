@@ -9,25 +9,13 @@
 
 #include <cstdint>
 
-class ConnectionUnitClass;
-class FileData;
 class SectionUnitClass;
 class UnitBaseClass;
-
-// One frame of a way sheet: the sheet's MapSprites slot and the frame number in its band table.
-struct WayFrame {
-    int sheet = -1;
-    int frame = 0;
-};
 
 // Where frame `frame` of a sheet lies: its top row and its height (the frame ends one row before the
 // next band). Sheets without a table of their own are one band of 32 rows. False for a frame past the
 // sheet's last band.
 bool WayBand(int sheet, int frame, int* top, int* rows);
-// The band table of a sheet, for the art and the tests: its band tops and where its last band ends.
-// None for a sheet drawn as plain 32-row bands.
-const int* WayBandTops(int sheet, int* count, int* end);
-
 // The screen direction (1, 2 straight; 3, 4 diagonal) of a piece of direction type 1..4 in a view
 // rotation; 0 for a direction type outside 1..4.
 int ScreenDirection(int dirType, int rotation);
@@ -45,7 +33,8 @@ int RailwayFrame(int screenDir, int index);
 int RailLaneIndex(int x, int y, uint32_t first, uint32_t last, int dirType, int rotation);
 
 // The pillar flag of an elevated piece's cell: 0 none, 1 on land, 2 standing in water. `index` is the
-// lane index (0 on straight pieces); `self` is left out when looking for a lower unit in the cell.
+// lane index as the frame tables count it, unmirrored (0 on straight pieces); `self` is left out when
+// looking for a lower unit in the cell.
 int PillarAt(int x, int y, int dirType, int index, int level, const UnitBaseClass* self);
 
 // The shadow an elevated section throws on its cell: the sheet and its 64 x 32 source rectangle;

@@ -265,6 +265,28 @@ TEST_F(WayDrawingTest, PillarsStandOnEvenCellsOfStraightPiecesAndNotAtDiagonalIn
     EXPECT_TRUE(Colours(lower_).count(ColourOf(24)));
 }
 
+// Every cell of a diagonal band carries its part of the deck in every rotation: the band's own count
+// of its cells starts at its far edge, the frame tables count from its centre line.
+TEST_F(WayDrawingTest, EveryCellOfADiagonalDeckDrawsInEveryRotation) {
+    for (int lanes = 1; lanes <= 2; ++lanes) {
+        SectionUnitClass* diagonal = Express(20, 20, 2, 30, 30, lanes, 4);
+        ASSERT_NE(nullptr, diagonal);
+        const int deck = lanes == 1 ? 24 : 28;
+        const auto cells = waytest::CellsNaming(diagonal);
+        ASSERT_GE(static_cast<int>(cells.size()), 11 * (lanes + 1));
+        for (int r = 0; r < 4; ++r) {
+            MapView::SetRotation(r);
+            for (const auto& [x, y] : cells) {
+                DrawCell(diagonal, x, y);
+                EXPECT_TRUE(Colours(lower_).count(ColourOf(deck)))
+                    << lanes << " lanes, rotation " << r << ", cell " << x << "," << y;
+            }
+        }
+        MapView::SetRotation(0);
+        diagonal->way->RemoveFromMap(diagonal->First(), diagonal->Last(), diagonal, 0);
+    }
+}
+
 TEST_F(WayDrawingTest, AnElevatedPieceOverAGroundRoadKeepsTheRoadAndStandsNoPillarOnIt) {
     Road(10, 20, 30, 20, 2);
     SectionUnitClass* over = Express(20, 14, 1, 20, 26);
@@ -304,6 +326,23 @@ TEST_F(WayDrawingTest, RailwayStacksByLevelAndTheMaskCarriesTheLevelCode) {
     EXPECT_TRUE(upper.count(5)) << "level 1 is coded 5";
     EXPECT_FALSE(upper.count(4));
     EXPECT_FALSE(upper.count(ColourOf(66))) << "the shadow stays on the ground surface";
+}
+
+TEST_F(WayDrawingTest, TwoElevatedPiecesOnACellKeepOnlyTheShadowTheyAgreeOn) {
+    SectionUnitClass* alone = Express(20, 30, 3, 28, 30);
+    ASSERT_NE(nullptr, alone);
+    DrawCell(alone, 24, 30);
+    EXPECT_TRUE(Colours(lower_).count(ColourOf(71)));
+    // Over an elevated railway the two shadow pictures (one column each here) share no pixel.
+    SectionUnitClass* rail = SectionUnitClass::Create(40, 8, 1, 40, 16, &RailwayInstance, 1, 0);
+    SectionUnitClass* over = Express(36, 12, 3, 44, 12);
+    ASSERT_NE(nullptr, rail);
+    ASSERT_NE(nullptr, over);
+    ASSERT_NE(nullptr, NodeOfWord(TheMapView.GetUnit(40, 12)));
+    DrawCell(over, 40, 12);
+    EXPECT_FALSE(Colours(lower_).count(ColourOf(71)));
+    EXPECT_FALSE(Colours(lower_).count(ColourOf(66)));
+    EXPECT_TRUE(Colours(lower_).count(ColourOf(24)));
 }
 
 TEST_F(WayDrawingTest, HighSpeedRailwayIsDrawnOnlyStraightAtLevelTwo) {
@@ -350,6 +389,28 @@ TEST_F(WayDrawingTest, ASingleCellJunctionUsesTheOneLaneSheetsAndATerminalCapsIt
     EXPECT_EQ(Sheets({71, 26, 14}), Colours(lower_));
     EXPECT_TRUE(Colours(upper_).count(8)) << "the terminal's level code stops at 4 + 4";
     EXPECT_FALSE(Colours(upper_).count(4 + terminal.GetHeightAt(34, 20, 1)));
+}
+
+// The redraw hands a connection its level as the height; the deck still stands on the cell's ground,
+// lifted by its level only, as the decks of the sections it joins do.
+TEST_F(WayDrawingTest, AJointsDeckStandsOnTheGroundOfItsCell) {
+    ConnectionUnitClass junction(20, 20, 2);
+    junction.kind = &ExpresswayJunctionKindInstance;
+    junction.x2 = 20;
+    junction.y2 = 20;
+    CentreOn(20, 20);
+    InstallWayDrawing();
+    ColorFill(lower_, 0, nullptr);
+    ColorFill(upper_, 0, nullptr);
+    junction.Draw(20, 20, junction.level);
+    POINT ground;
+    TheMapView.CellToScreen(20, 20, 0, &ground, -1);
+    int bottom = -1;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (lower_->Bits()[y * lower_->Pitch() + x] == ColourOf(27))
+                bottom = y;
+    EXPECT_EQ(ground.y + 32 - (10 * 2 + 5) - 1, bottom);
 }
 
 TEST_F(WayDrawingTest, RampCrossingCellDrawsTheGroundCrossroad) {

@@ -14,9 +14,12 @@
 #include "support/PixelsTestSupport.h"
 #include "transport/MapSprites.h"
 #include "transport/WayDrawing.h"
+#include "transport/WayDrawingBands.h"
 #include "world/RedrawSeams.h"
+#include "world/TileByMask.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -222,7 +225,8 @@ TEST_F(WayRenderTest, EveryWayAndJointAtEveryZoomAndRotation) {
     };
     const View views[] = {{"city", 100, 100, 3},    {"city", 100, 100, 2},    {"ramp", 92, 98, 1},
                           {"junction", 111, 82, 1}, {"terminal", 147, 41, 1}, {"rails", 64, 138, 1},
-                          {"lake", 150, 148, 1},    {"twolane", 131, 100, 1}};
+                          {"lake", 150, 148, 1},    {"twolane", 131, 100, 1}, {"crossing", 60, 100, 1},
+                          {"joint", 41, 160, 1}};
     for (const View& v : views)
         for (int r = 0; r < 4; ++r) {
             MapView::SetZoomLevel(v.zoom);
@@ -235,6 +239,75 @@ TEST_F(WayRenderTest, EveryWayAndJointAtEveryZoomAndRotation) {
                                          .string();
             EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
         }
+}
+
+// The generated way sheets are cut the way the drawing reads them: 64 wide, as tall as their band
+// tables, every frame the drawing uses holding a picture, and the masks nothing but the level code.
+TEST_F(WayRenderTest, EveryWaySheetHoldsTheBandsTheDrawingCuts) {
+    auto pixels = [](FileData* f, int top, int rows, std::set<int>* values) {
+        int count = 0;
+        LPDIRECTDRAWSURFACE s = f->surfaces[0];
+        for (int y = top; y < top + rows; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (const uint8_t v = s->Bits()[y * s->Pitch() + x]) {
+                    ++count;
+                    if (values)
+                        values->insert(v);
+                }
+        return count;
+    };
+    for (int slot = 13; slot < kMapSpriteCount; ++slot) {
+        if (slot > 52 && slot < 66)
+            continue;
+        SCOPED_TRACE(slot);
+        FileData* f = GetMapSprite(slot);
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(64, f->width);
+        EXPECT_EQ(waybands::SheetHeight(slot), f->height);
+        const bool mask = (slot >= 36 && slot <= 52) || slot == 74 || slot == 76;
+        if (!mask)
+            continue;
+        std::set<int> values;
+        pixels(f, 0, f->height, &values);
+        EXPECT_EQ(std::set<int>{4}, values);
+    }
+    // The frames of the frame tables: one-lane pieces 0..7, two-lane ones 0..11.
+    for (const auto& [slot, frames] : std::vector<std::pair<int, int>>{
+             {16, 8}, {20, 8}, {24, 8}, {45, 8}, {28, 12}, {47, 12}, {66, 8}, {69, 12}, {17, 8}, {27, 8}}) {
+        for (int frame = 0; frame < frames; ++frame) {
+            int top = 0, rows = 0;
+            ASSERT_TRUE(WayBand(slot, frame, &top, &rows));
+            EXPECT_GT(pixels(GetMapSprite(slot), top, rows, nullptr), 8)
+                << "sheet " << slot << " frame " << frame;
+        }
+    }
+}
+
+// A water tile whose two upper edges and top corner face land (a shore running across the grid): its
+// waterline is one straight row across the tile, not a tooth pointing at the corner, so that a row of
+// such tiles shows a straight shore.
+TEST_F(WayRenderTest, AShoreAcrossTheGridHasAStraightWaterline) {
+    PALETTEENTRY e[256];
+    ASSERT_EQ(DD_OK, palette_->GetEntries(0, 0, 256, e));
+    auto isWater = [&](uint8_t i) {
+        return i != 0 && e[i].peBlue > e[i].peRed + 30 && e[i].peBlue > e[i].peGreen;
+    };
+    const int mask = 255 & ~((1 << 1) | (1 << 2) | (1 << 4));
+    const int t = TileByMask[mask];
+    ASSERT_NE(0, t);
+    LPDIRECTDRAWSURFACE s = TheMapView.sheets.water->surfaces[0];
+    const int left = (t / 8 + 1) * 64, top = (t % 8) * 32;
+    int lowest = 32, highest = -1;
+    for (int px = 12; px < 52; ++px) {
+        int first = -1;
+        for (int py = 0; py < 32 && first < 0; ++py)
+            if (isWater(s->Bits()[(top + py) * s->Pitch() + left + px]))
+                first = py;
+        ASSERT_GE(first, 0) << "column " << px;
+        lowest = std::min(lowest, first);
+        highest = std::max(highest, first);
+    }
+    EXPECT_LE(highest - lowest, 3) << "the waterline runs from row " << lowest << " to row " << highest;
 }
 
 } // namespace

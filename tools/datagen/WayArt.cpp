@@ -78,9 +78,9 @@ Plan Curve(int frame, double half, double offset = 0) {
     std::vector<ScreenVec> pts;
     std::vector<std::pair<double, double>> view;
     for (int k = 0; k <= 48; ++k) {
-        const double t = k / 48.0, a = (1 - t) * (1 - t), b = 2 * t * (1 - t), d = t * t;
+        // The middle control point is the cell's centre, the origin, so only the ends weigh in.
+        const double t = k / 48.0, a = (1 - t) * (1 - t), d = t * t;
         double vx = a * ex + d * cx, vy = a * ey + d * cy;
-        (void)b;
         // Normal of the curve for the offset.
         const double tx = 2 * (1 - t) * (0 - ex) + 2 * t * (cx - 0),
                      ty = 2 * (1 - t) * (0 - ey) + 2 * t * (cy - 0);
