@@ -434,10 +434,31 @@ int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
 void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, GeneralSlot* named) {
     const int rows = (ScreenClipRect.bottom / 32) * 2 + 2;
     const int markRows = static_cast<int>(rows / ZoomScale);
-    for (int r = r0; r <= r1; ++r)
+    // The slot's cell as SlotToCell gives it, with the half-row's part worked out once per row: a
+    // walk visits every slot of the screen and most are passed over at once.
+    const int cx = centerX, cy = centerY, rotation = ViewRotation;
+    for (int r = r0; r <= r1; ++r) {
+        const int parity = r & 1, half = (r - parity) / 2;
         for (int c = c0; c <= c1; ++c) {
+            const int vx = c - half, vy = c + half + parity;
             int x, y;
-            SlotToCell(c, r, &x, &y);
+            switch (rotation) {
+            case 0:
+                x = cx + vx, y = cy + vy;
+                break;
+            case 1:
+                x = cx + vy, y = cy - vx;
+                break;
+            case 2:
+                x = cx - vx, y = cy - vy;
+                break;
+            case 3:
+                x = cx - vy, y = cy + vx;
+                break;
+            default:
+                SlotToCell(c, r, &x, &y);
+                break;
+            }
             if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1)
                 continue;
             if (walk == Walk::Front && !FrontOf(*cellRect, x, y))
@@ -446,6 +467,7 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                 continue;
             PaintCell(walk, x, y, r, markRows, named);
         }
+    }
 }
 
 void MapView::PaintCell(Walk walk, int x, int y, int r, int markRows, GeneralSlot* named) {
