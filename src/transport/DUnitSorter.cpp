@@ -311,11 +311,11 @@ void DUnitSorter::Resolve() {
                 const bool onFirst = (eb.left >= e0.x0) & (eb.left < e0.x1);
                 s = onFirst ? s0 : s1;
             }
-            // In front (s > 0) but drawn earlier, or not in front but drawn later: the box moves. Worked
-            // out without branches, since the sign of s follows no pattern; moves are few.
+            // a in front of b (s > 0) with b drawn later, or not in front with b drawn earlier: b moves to
+            // the other side of a. One test, since the sign of s follows no pattern; moves are few.
             const bool front = s > 0;
             const bool earlier = eb.rank < ea.rank;
-            if (front != earlier)
+            if (front == earlier)
                 continue;
             SorterBox* b = eb.box;
             Unhook(b);
