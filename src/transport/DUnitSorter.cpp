@@ -44,9 +44,9 @@ struct DirectionTables {
 const DirectionTables kTables;
 
 // Room for about fifty moves into the same gap before ranks are spread out again.
-constexpr uint64_t kRankGap = uint64_t{1} << 50;
+constexpr uint64_t kRankGap = uint64_t{1} << 52;
 // The least room a respaced window leaves between two ranks.
-constexpr uint64_t kMinSpacing = uint64_t{1} << 20;
+constexpr uint64_t kMinSpacing = uint64_t{1} << 36;
 
 SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
     SorterEdge e;
