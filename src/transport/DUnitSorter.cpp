@@ -44,9 +44,9 @@ struct DirectionTables {
 const DirectionTables kTables;
 
 // Room for about fifty moves into the same gap before ranks are spread out again.
-constexpr uint64_t kRankGap = uint64_t{1} << 50;
+constexpr uint64_t kRankGap = uint64_t{1} << 52;
 // The least room a respaced window leaves between two ranks.
-constexpr uint64_t kMinSpacing = uint64_t{1} << 20;
+constexpr uint64_t kMinSpacing = uint64_t{1} << 36;
 
 SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
     SorterEdge e;
@@ -188,27 +188,37 @@ void DUnitSorter::InsertBefore(SorterBox* b, SorterBox* where) {
 
 void DUnitSorter::SortXList() {
     entries_.clear();
-    uint32_t seq = 0;
     for (SorterLink* l = xList; l; l = l->next) {
         SorterBox* b = l->box;
-        entries_.push_back(XEntry{
-            b->left, b->right, YOn(EdgeAt(*b, b->left), b->left, static_cast<float>(b->sy)), seq++, 0, b, l});
+        entries_.push_back(
+            XEntry{b->left, b->right, YOn(EdgeAt(*b, b->left), b->left, static_cast<float>(b->sy)), 0, b, l});
     }
     if (!xSorted_ && !entries_.empty()) {
-        // Sorted by key alone: the left edge as bits that order like the number, then the place in the
-        // list, so that of equal left edges the box added first stays first.
-        keys_.clear();
-        for (const XEntry& e : entries_) {
+        // Sorted by the left edge as bits that order like the number, a byte at a time from the lowest:
+        // each pass keeps the order of equal bytes, so equal edges keep the order they were added in.
+        const size_t n = entries_.size();
+        keys_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
             uint32_t bits;
-            std::memcpy(&bits, &e.left, sizeof bits);
-            bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-            keys_.push_back((static_cast<uint64_t>(bits) << 32) | e.seq);
+            std::memcpy(&bits, &entries_[i].left, sizeof bits);
+            keys_[i] = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
         }
-        std::sort(keys_.begin(), keys_.end());
-        sorted_.clear();
-        for (uint64_t k : keys_)
-            sorted_.push_back(entries_[static_cast<uint32_t>(k)]);
-        entries_.swap(sorted_);
+        sorted_.resize(n);
+        sortedKeys_.resize(n);
+        for (int shift = 0; shift < 32; shift += 8) {
+            size_t start[257] = {};
+            for (uint32_t k : keys_)
+                ++start[((k >> shift) & 0xFF) + 1];
+            for (int d = 0; d < 256; ++d)
+                start[d + 1] += start[d];
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = start[(keys_[i] >> shift) & 0xFF]++;
+                sorted_[at] = entries_[i];
+                sortedKeys_[at] = keys_[i];
+            }
+            entries_.swap(sorted_);
+            keys_.swap(sortedKeys_);
+        }
         for (size_t i = 0; i + 1 < entries_.size(); ++i)
             entries_[i].link->next = entries_[i + 1].link;
         entries_.back().link->next = nullptr;
@@ -257,9 +267,10 @@ void DUnitSorter::RankBetween(SorterBox* b) {
             Rerank();
             return;
         }
-        for (uint64_t k = 0; k < count && first->prev; ++k, ++count)
+        const uint64_t grow = count;
+        for (uint64_t k = 0; k < grow && first->prev; ++k, ++count)
             first = first->prev;
-        for (uint64_t k = 0; k < count && last->next; ++k, ++count)
+        for (uint64_t k = 0; k < grow && last->next; ++k, ++count)
             last = last->next;
     }
 }
@@ -300,18 +311,19 @@ void DUnitSorter::Resolve() {
                 const bool onFirst = (eb.left >= e0.x0) & (eb.left < e0.x1);
                 s = onFirst ? s0 : s1;
             }
-            const int answer = s > 0 ? 1 : (s < 0 ? -1 : 0);
-            if (answer <= 0 && eb.rank < ea.rank) {
-                SorterBox* b = eb.box;
-                Unhook(b);
-                InsertAfter(b, a);
-                RankBetween(b);
-            } else if (answer == 1 && eb.rank > ea.rank) {
-                SorterBox* b = eb.box;
-                Unhook(b);
+            // a in front of b (s > 0) with b drawn later, or not in front with b drawn earlier: b moves to
+            // the other side of a. One test, since the sign of s follows no pattern; moves are few.
+            const bool front = s > 0;
+            const bool earlier = eb.rank < ea.rank;
+            if (front == earlier)
+                continue;
+            SorterBox* b = eb.box;
+            Unhook(b);
+            if (front)
                 InsertBefore(b, a);
-                RankBetween(b);
-            }
+            else
+                InsertAfter(b, a);
+            RankBetween(b);
         }
     }
     Renumber();

@@ -64,7 +64,6 @@ private:
     // increases along the drawing list and is spaced so that a move rarely renumbers anything.
     struct XEntry {
         float left, right, leftY;
-        uint32_t seq;
         uint64_t rank;
         SorterBox* box;
         SorterLink* link;
@@ -82,7 +81,7 @@ private:
     bool xSorted_ = true;
     std::vector<XEntry> entries_; // the x list as an array while Resolve runs
     std::vector<XEntry> sorted_;
-    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> keys_, sortedKeys_;
 };
 
 extern DUnitSorter TheDUnitSorter;

@@ -136,25 +136,40 @@ void OutlineLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_
         }
     }
     if constexpr (kTest) {
-        // A side two across for one down, a pair per row: a row outside the clip's rows needs only the
-        // surface's bounds.
+        // A side two across for one down: pixel i lies at (x1 + i sx, y1 + (i / 2) sy), so the pixels
+        // inside any rectangle form one run of i. The surface and the clip are such runs; the pixels
+        // written are the surface's run within the dirty rectangle's, or outside the kept picture's.
         if (ax == 2 * ay && ay > 0) {
-            const int first = sx > 0 ? x1 : x1 - 1;
-            for (int k = 0; k < ay; ++k) {
-                const int py = y1 + k * sy, px = first + 2 * k * sx;
-                if (py < 0 || py >= bits.height)
-                    continue;
-                const bool rowInside = py >= r.top && (mode == 1 ? py < r.bottom : py <= r.bottom);
-                uint8_t* row = base + py * pitch;
-                for (int q = px; q < px + 2; ++q) {
-                    if (q < 0 || q >= bits.width)
-                        continue;
-                    const bool colInside = q >= r.left && (mode == 1 ? q < r.right : q <= r.right);
-                    const bool inside = rowInside && colInside;
-                    if ((mode == 1 && !inside) || (mode == 2 && inside))
-                        continue;
-                    row[q] = index;
+            const int n = ax;
+            auto run = [&](int xlo, int xhi, int ylo, int yhi, int& from, int& to) {
+                int ia = sx > 0 ? xlo - x1 : x1 - xhi, ib = sx > 0 ? xhi - x1 : x1 - xlo;
+                const int ka = sy > 0 ? ylo - y1 : y1 - yhi, kb = sy > 0 ? yhi - y1 : y1 - ylo;
+                ia = std::max({ia, 2 * ka, 0});
+                ib = std::min({ib, 2 * kb + 1, n - 1});
+                from = ia;
+                to = ib;
+            };
+            auto write = [&](int from, int to) {
+                for (int i = from; i <= to; ++i)
+                    base[(y1 + (i >> 1) * sy) * pitch + x1 + i * sx] = index;
+            };
+            int sa, sb;
+            run(0, bits.width - 1, 0, bits.height - 1, sa, sb);
+            if (mode == 1) {
+                int ca, cb;
+                run(r.left, r.right - 1, r.top, r.bottom - 1, ca, cb);
+                write(std::max(sa, ca), std::min(sb, cb));
+            } else if (mode == 2) {
+                int ka, kb;
+                run(r.left, r.right, r.top, r.bottom, ka, kb);
+                if (ka > kb) {
+                    write(sa, sb);
+                } else {
+                    write(sa, std::min(sb, ka - 1));
+                    write(std::max(sa, kb + 1), sb);
                 }
+            } else {
+                write(sa, sb);
             }
             return;
         }
@@ -209,10 +224,11 @@ bool FrontOf(const RECT& c, int x, int y) {
 // A cell whose drawing cannot reach a writable pixel is passed over before any drawing work: one off
 // the screen and the surface, one outside a dirty rectangle, or, after a scroll, one wholly in the kept
 // picture. Only cells whose drawing is bounded qualify: ground, layers, zone marks and the way and ruin
-// codes reach at most kReachUp above their point and kReachDown below it; units, building kinds and
-// information pillars may reach farther and are always visited.
+// codes, whose tallest frame (a tree) starts 26 pixels above the cell's point and whose frames all end
+// 32 below it, at zoom 1 and less at the others; the reach adds a few pixels for rounding. Units,
+// building kinds and information pillars may reach farther and are always visited.
 bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int halfRow, int x, int y) {
-    constexpr int kReachUp = 64, kReachDown = 48, kReachSide = 4;
+    constexpr int kReachUp = 32, kReachDown = 40, kReachSide = 4;
     const _MapUnit& c = *view.Cell(x, y);
     const uintptr_t word = c.unit;
     const int kind = MapView::UnitKind(word);
@@ -418,10 +434,31 @@ int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
 void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, GeneralSlot* named) {
     const int rows = (ScreenClipRect.bottom / 32) * 2 + 2;
     const int markRows = static_cast<int>(rows / ZoomScale);
-    for (int r = r0; r <= r1; ++r)
+    // The slot's cell as SlotToCell gives it, with the half-row's part worked out once per row: a
+    // walk visits every slot of the screen and most are passed over at once.
+    const int cx = centerX, cy = centerY, rotation = ViewRotation;
+    for (int r = r0; r <= r1; ++r) {
+        const int parity = r & 1, half = (r - parity) / 2;
         for (int c = c0; c <= c1; ++c) {
+            const int vx = c - half, vy = c + half + parity;
             int x, y;
-            SlotToCell(c, r, &x, &y);
+            switch (rotation) {
+            case 0:
+                x = cx + vx, y = cy + vy;
+                break;
+            case 1:
+                x = cx + vy, y = cy - vx;
+                break;
+            case 2:
+                x = cx - vx, y = cy - vy;
+                break;
+            case 3:
+                x = cx - vy, y = cy + vx;
+                break;
+            default:
+                SlotToCell(c, r, &x, &y);
+                break;
+            }
             if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1)
                 continue;
             if (walk == Walk::Front && !FrontOf(*cellRect, x, y))
@@ -430,6 +467,7 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                 continue;
             PaintCell(walk, x, y, r, markRows, named);
         }
+    }
 }
 
 void MapView::PaintCell(Walk walk, int x, int y, int r, int markRows, GeneralSlot* named) {
