@@ -5,13 +5,24 @@
 #include "platform/DebugLog.h"
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
+#include "simulation/DevelopManager.h"
+#include "transport/Bridge.h"
+#include "transport/CarBaseClass.h"
+#include "transport/CarDUnitClass.h"
+#include "transport/CityFileWiring.h"
 #include "transport/DUnitSorter.h"
+#include "transport/EffectDUnitClass.h"
 #include "transport/MapSprites.h"
+#include "transport/PlaneBaseClass.h"
 #include "transport/RailRoad.h"
+#include "transport/RailServices.h"
+#include "transport/StationCatalogue.h"
+#include "transport/StationFileRecords.h"
 #include "transport/Track.h"
 #include "transport/TrainBaseClass.h"
 #include "transport/TrainDUnitClass.h"
 #include "transport/TransPath.h"
+#include "transport/WayDrawing.h"
 #include "world/BuildingCatalogue.h"
 #include "world/GameFile.h"
 #include "world/MapView.h"
@@ -23,6 +34,7 @@
 #include <vector>
 
 BuildingCatalogue GameBuildings;
+StationCatalogue GameStations;
 
 namespace {
 
@@ -67,13 +79,20 @@ bool Used(const Pool& pool) {
 } // namespace
 
 void InstallGameWorld() {
-    // The city file keeps its own records of the units until their classes write them; the installer
-    // of the network's records comes here.
+    InstallCityFileRecords(&GameBuildings);
+    // Stations wrap the kind gatherer installed before them.
+    InstallStationFileRecords();
+    InstallEffectSeams();
+    InstallWayDrawing();
+    TheRailServices.calcProximityKind = DevelopManager::CalcProximityKind;
+    TheRailServices.stationEntryAt = StationLayoutEntry;
 }
 
 int LoadGameCatalogues() {
     const int types = GameBuildings.Load();
     DebugLog("Buildings:%d\n", types);
+    GameStations.Load(GameBuildings.types);
+    DebugLog("Bridges:%d\n", LoadBridgeTypes());
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("DynamicUnit\\*.duf", &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -86,9 +105,23 @@ int LoadGameCatalogues() {
     FindClose(search);
     for (const std::string& file : names) {
         const std::string kind = VehicleKind(("DynamicUnit\\" + file).c_str());
-        if (kind != "DUTRAIN")
-            continue; // cars and aircraft come with their own classes
         const std::string stem = file.substr(0, file.rfind('.'));
+        if (kind == "DUCAR") {
+            auto* car = new CarBaseClass(stem.c_str());
+            if (!car->Load(stem.c_str()) || !RegisterCarKind(car))
+                delete car;
+            continue;
+        }
+        if (kind == "DUPLANE") {
+            auto* plane = new PlaneBaseClass(stem.c_str());
+            if (!plane->Load(stem.c_str()) || PlaneKindCount >= kPlaneKindCapacity)
+                delete plane;
+            else
+                PlaneKinds[PlaneKindCount++] = plane;
+            continue;
+        }
+        if (kind != "DUTRAIN")
+            continue; // shadow animations are read by the aircraft that use them
         auto* train = new TrainBaseClass(stem.c_str());
         if (!train->Load(stem.c_str()) || !RegisterTrainKind(train)) {
             delete train;
@@ -103,6 +136,16 @@ void ReleaseGameCatalogues() {
     for (int i = 0; i < TrainKindCount; ++i)
         delete TrainKinds[i];
     ClearTrainKinds();
+    for (int i = 0; i < CarKindCount; ++i)
+        delete CarKinds[i];
+    ClearCarKinds();
+    for (int i = 0; i < PlaneKindCount; ++i) {
+        delete PlaneKinds[i];
+        PlaneKinds[i] = nullptr;
+    }
+    PlaneKindCount = 0;
+    ReleaseBridgeTypes();
+    GameStations.Release();
     GameBuildings.Release();
 }
 
@@ -138,6 +181,7 @@ void ReleaseGameSprites() {
     TheMapView.roadSprite = TheMapView.roadMask = TheMapView.crossSprite = TheMapView.crossMask = nullptr;
     TheMapView.ruinSprite = nullptr;
     SetConstructOverlays(nullptr, nullptr);
+    ReleaseWayDrawing();
     ReleaseMapSprites();
 }
 
@@ -148,6 +192,12 @@ void ReleaseDynamicUnits(int) {
         trains.push_back(static_cast<TrainDUnitClass*>(p));
     for (TrainDUnitClass* t : trains)
         delete t;
+    std::vector<CarDUnitClass*> cars;
+    for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next())
+        cars.push_back(static_cast<CarDUnitClass*>(p));
+    for (CarDUnitClass* c : cars)
+        delete c;
+    ReleaseEffectUnits();
 }
 
 void ReleaseGameCity() {
@@ -158,11 +208,13 @@ void ReleaseGameCity() {
 }
 
 bool GameWorldEmpty() {
-    if (TheMapView.cells || TrainKindCount != 0 || HighSpeedTrainKindCount != 0 ||
-        !GameBuildings.types.empty())
+    if (TheMapView.cells || TrainKindCount != 0 || HighSpeedTrainKindCount != 0 || CarKindCount != 0 ||
+        PlaneKindCount != 0 || !BridgeTypes.empty() || !GameBuildings.types.empty() ||
+        !GameStations.stations.empty())
         return false;
-    for (const Pool* pool : {&TrainDUnitPool, &CarriageDUnitPool, &LockDataPool, &TrackPool, &RailRoadPool,
-                             &NodeUnitPool, &StopDataPool})
+    for (const Pool* pool :
+         {&TrainDUnitPool, &CarriageDUnitPool, &LockDataPool, &TrackPool, &RailRoadPool, &NodeUnitPool,
+          &StopDataPool, &CarDUnitPool, &EffectDUnitPool, &NullEffectDUnitPool})
         if (Used(*pool))
             return false;
     for (const CityFileList& list : TheCityFileHooks.lists)

@@ -4,10 +4,13 @@
 #pragma once
 
 class BuildingCatalogue;
+class StationCatalogue;
 class ImagePack;
 
 // The building types of the running city, loaded by the game screen.
 extern BuildingCatalogue GameBuildings;
+// The station, stop and airport entries made from those types.
+extern StationCatalogue GameStations;
 
 // Puts the city file's records and the world's seams in place before a city is made or loaded; also
 // used by the city dialogs' preview, which reads city files on the title screen.

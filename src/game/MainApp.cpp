@@ -11,7 +11,9 @@
 #include "platform/SoundManager.h"
 #include "platform/StartupObjects.h"
 #include "platform/TimerManager.h"
+#include "transport/CarDUnitClass.h"
 #include "transport/DUnitSorter.h"
+#include "transport/EffectDUnitClass.h"
 #include "transport/TrainDUnitClass.h"
 #include "transport/TransPath.h"
 #include "ui/TextLabel.h"
@@ -28,9 +30,6 @@ MainApp* CurrentMainApp = nullptr;
 POINT MouseCell{0, 0};
 uint32_t ShowUpperMapLayer = 0;
 uint32_t MoversPaused = 0;
-int32_t SignalPhase = 0;
-int32_t SignalTicks = 0;
-int32_t PreviousSignalPhase = 0;
 
 namespace {
 
@@ -75,7 +74,7 @@ MainApp::MainApp(uint8_t mode, uint16_t levelWord, const char* name)
     MapView::SetRotation(0);
     GameSpeed = SelectedGameSpeed = Mode == kFromPicture ? 0 : (StartGameSpeed & 0xFFFF);
     PausedSpeed = 0;
-    SignalPhase = SignalTicks = PreviousSignalPhase = 0;
+    ResetTrafficSignals();
     ShowUpperMapLayer = MoversPaused = 0;
     LastStepTick = static_cast<float>(GetTickCount());
 }
@@ -236,17 +235,29 @@ void MainApp::UpdateFrame() {
     PresentFrame(1);
 }
 
+namespace {
+
+// One step of every unit of a pool; a unit whose step answers 3 has ended and is deleted.
+template <class Unit> void StepPool(Pool& pool) {
+    std::vector<Unit*> ended;
+    for (void* p = pool.First(); p; p = pool.Next()) {
+        auto* unit = static_cast<Unit*>(p);
+        if (unit->Update() == 3)
+            ended.push_back(unit);
+    }
+    for (Unit* unit : ended)
+        delete unit;
+}
+
+} // namespace
+
 void MainApp::UpdateUnit() {
     if (FrameDue == 1 && !MoversPaused) {
         TheDUnitSorter.Clear();
-        std::vector<TrainDUnitClass*> ended;
-        for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next()) {
-            auto* train = static_cast<TrainDUnitClass*>(p);
-            if (train->Update() == 3)
-                ended.push_back(train);
-        }
-        for (TrainDUnitClass* train : ended)
-            delete train;
+        StepPool<TrainDUnitClass>(TrainDUnitPool);
+        StepPool<CarDUnitClass>(CarDUnitPool);
+        UpdateEffectUnits();
+        EffectRect::Flush();
     }
     TheDUnitSorter.Draw(1, -1, 0);
 }
@@ -277,16 +288,8 @@ void MainApp::ClockTick() {
 }
 
 void MainApp::TrafficTick() {
-    if (SignalPhase >= 0 && SignalPhase <= 2 && SignalTicks > 70) {
-        PreviousSignalPhase = SignalPhase;
-        SignalPhase = 3;
-        SignalTicks = 0;
-    } else if (SignalPhase == 3 && SignalTicks > 5) {
-        SignalPhase = PreviousSignalPhase == 1 ? 2 : 1;
-        SignalTicks = 0;
-    }
-    ++SignalTicks;
-    if (SignalTicks > 10)
+    TickTrafficSignals();
+    if (TrafficSignalTicks() > 10)
         TheTransPathManager.UpdateTrains();
 }
 

@@ -19,9 +19,6 @@ extern uint32_t ShowUpperMapLayer;
 // 1 freezes the moving units.
 extern uint32_t MoversPaused;
 // The traffic signals the cars read: 0 at the start, 1 and 2 alternate, 3 the changeover between.
-extern int32_t SignalPhase;
-extern int32_t SignalTicks;
-extern int32_t PreviousSignalPhase;
 // 1 and *last set to now when at least 40 ms passed since *last.
 int FrameGate(float* last);
 

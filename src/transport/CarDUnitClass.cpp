@@ -93,6 +93,10 @@ void TickTrafficSignals() {
     }
 }
 
+int TrafficSignalTicks() {
+    return signalTicks;
+}
+
 void ResetTrafficSignals() {
     TrafficSignalPhase = 0;
     signalTicks = 0;

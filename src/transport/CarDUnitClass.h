@@ -22,6 +22,8 @@ extern int TrafficSignalPhase;
 // The 100 ms signal tick of the game screen: 71 ticks of one axis, 6 of all red, then the other axis.
 void TickTrafficSignals();
 void ResetTrafficSignals();
+// Ticks since the signals last changed phase.
+int TrafficSignalTicks();
 
 // What the cars ask of the bus routes and the dispatch of service vehicles. The defaults stand for a
 // city without bus routes and a dispatch that knows no vehicle.

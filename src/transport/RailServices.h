@@ -21,3 +21,5 @@ extern RailServices TheRailServices;
 // The defaults, for restoring them.
 void NoProximityUpdate(int kind, int x1, int y1, int x2, int y2);
 Track* NoStationEntry(UnitBaseClass* station, int x, int y);
+// The entry of a station's own track layout at the tile.
+Track* StationLayoutEntry(UnitBaseClass* station, int x, int y);

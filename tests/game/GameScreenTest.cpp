@@ -10,6 +10,7 @@
 #include "platform/ImagePack.h"
 #include "platform/StartupObjects.h"
 #include "platform/TimerManager.h"
+#include "transport/CarDUnitClass.h"
 #include "transport/TrainBaseClass.h"
 #include "ui/TextLabel.h"
 #include "world/CensusData.h"
@@ -89,6 +90,7 @@ protected:
 } // namespace
 
 TEST_F(GameScreenTest, EachModeStartsWithItsSpeedFundsAndDate) {
+    InstallGameWorld(); // the files carry the records the game reads
     WriteCity("Bay", 1, 40, 777, 5.0f);
     WriteCity("Kept", 0, 40, 400, 1234.0f);
     struct Case {
@@ -102,8 +104,8 @@ TEST_F(GameScreenTest, EachModeStartsWithItsSpeedFundsAndDate) {
         {MainApp::kFromTemplate, 0x101, "Bay", 5, 0, 2000000.0f},
         {MainApp::kFromTemplate, 0x102, "Bay", 5, 0, 1000000.0f},
         {MainApp::kFromTemplate, 0x103, "Bay", 5, 0, 100000.0f},
-        // A saved city keeps its date from the file, and its funds are not reset.
-        {MainApp::kSavedCity, 0, "Kept", 5, 400, 777.0f},
+        // A saved city keeps its date and its funds from the file.
+        {MainApp::kSavedCity, 0, "Kept", 5, 400, 1234.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -188,10 +190,10 @@ TEST_F(GameScreenTest, TheDateGrowsBySpeedEachSecondAndStandsStillUnderAModalWin
     {
         TopWindow modal(0, 0, 10, 10, 1, nullptr);
         const uint32_t before = GameDate;
-        const int32_t ticks = SignalTicks;
+        const int ticks = TrafficSignalTicks();
         Pass(3000);
         EXPECT_EQ(before, GameDate);
-        EXPECT_EQ(ticks, SignalTicks);
+        EXPECT_EQ(ticks, TrafficSignalTicks());
     }
     const uint32_t before = GameDate;
     Pass(1000);
@@ -200,11 +202,11 @@ TEST_F(GameScreenTest, TheDateGrowsBySpeedEachSecondAndStandsStillUnderAModalWin
 
 TEST_F(GameScreenTest, TheSignalsRunTheirPhasesAndChangeovers) {
     MainApp g(MainApp::kBlank, 0, nullptr);
-    std::vector<int32_t> phases{SignalPhase};
+    std::vector<int32_t> phases{TrafficSignalPhase};
     for (int tick = 0; tick < 400; ++tick) {
         g.TrafficTick();
-        if (SignalPhase != phases.back())
-            phases.push_back(SignalPhase);
+        if (TrafficSignalPhase != phases.back())
+            phases.push_back(TrafficSignalPhase);
     }
     const std::vector<int32_t> expected = {0, 3, 1, 3, 2, 3, 1, 3, 2};
     EXPECT_EQ(expected,

@@ -65,8 +65,9 @@ TEST_F(CarRouting, ARedSignalHoldsACarJustShortOfAFourArmJunctionWithItsSpeed) {
         car->Move();
         const bool stood = car->position[0] == x && car->position[1] == y;
         EXPECT_EQ(c.stops, stood) << "phase " << c.phase << " dir " << c.dir << " length " << c.length;
-        if (c.stops)
+        if (c.stops) {
             EXPECT_EQ(4.0f, car->speed) << "a red signal does not take the speed";
+        }
         delete car;
         delete kind;
     }
@@ -182,8 +183,9 @@ TEST_F(CarRouting, AServiceVehicleReachesAReachableTargetAndGivesUpOnAnUnreachab
         EXPECT_TRUE(Cars().empty()) << c.destX << "," << c.destY << ": still driving after " << frames;
         EXPECT_EQ(c.reachable, arrived.size() == 1u) << c.destX << "," << c.destY;
         EXPECT_EQ(1u, gone.size()) << "the dispatch is told once";
-        if (c.reachable)
+        if (c.reachable) {
             EXPECT_LT(frames, 2000) << "a reachable target is reached, not stumbled upon";
+        }
     }
 }
 
