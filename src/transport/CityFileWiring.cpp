@@ -1,6 +1,7 @@
 #include "transport/CityFileWiring.h"
 
 #include "platform/DebugLog.h"
+#include "transport/Bridge.h"
 #include "transport/Expressway.h"
 #include "transport/RailRoad.h"
 #include "transport/Railway.h"
@@ -76,6 +77,8 @@ void GatherKinds(std::vector<CityFileKind>* kinds) {
     add(static_cast<const WayTypeBase*>(&RailwayInstance), kRailwayKindName, CityFileKind::kWay);
     add(static_cast<const WayTypeBase*>(&HighSpeedRailwayInstance), kHighSpeedRailwayKindName,
         CityFileKind::kWay);
+    for (const Bridge* bridge : BridgeTypes)
+        add(static_cast<const WayTypeBase*>(bridge), bridge->Name(), CityFileKind::kWay);
     auto addTrains = [&](TrainBaseClass* const* table, int count) {
         for (int i = 0; i < count && i < kTrainKindCapacity && table[i]; ++i)
             add(table[i], std::string(table[i]->name, strnlen(table[i]->name, sizeof table[i]->name)),

@@ -7,6 +7,7 @@
 #include "platform/Display.h"
 #include "support/DatagenFolder.h"
 #include "support/PixelsTestSupport.h"
+#include "transport/Bridge.h"
 #include "transport/CityFileWiring.h"
 #include "transport/TrainBaseClass.h"
 #include "transport/TransPath.h"
@@ -473,3 +474,22 @@ TEST_F(CityFileTest, GeneratedTemplatesCarryTheirExpressways) {
 }
 
 } // namespace
+
+TEST_F(CityFileTest, BridgesComeBackWithTheirBridgeModel) {
+    ASSERT_EQ(2, LoadBridgeTypes()) << data_.Log();
+    TheMapView.Release();
+    ASSERT_EQ(1, TheMapView.CreateBlank(kSide, kSide));
+    Bridge* road = BridgeTypes[0]->kind == WayTypeBase::kRoadBridge ? BridgeTypes[0] : BridgeTypes[1];
+    Bridge* rail = road == BridgeTypes[0] ? BridgeTypes[1] : BridgeTypes[0];
+    ASSERT_NE(nullptr, SectionUnitClass::Create(4, 10, 0, 13, 11, road, 2, 2));
+    ASSERT_NE(nullptr, SectionUnitClass::Create(20, 4, 0, 20, 13, rail, 1, 1));
+    const Bytes first = SaveBytes();
+    ASSERT_EQ(1, LoadBytes(first)) << data_.Log();
+    EXPECT_EQ(first, SaveBytes());
+    std::set<const WayTypeBase*> ways;
+    for (SectionUnitClass* s : All<SectionUnitClass>(SectionUnitPool))
+        ways.insert(s->way);
+    EXPECT_EQ((std::set<const WayTypeBase*>{road, rail}), ways);
+    GameFile::ReleaseCity();
+    ReleaseBridgeTypes();
+}
