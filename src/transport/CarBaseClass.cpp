@@ -10,6 +10,7 @@
 #include "platform/SoundCache.h"
 #include "platform/SoundManager.h"
 #include "transport/DirTanTable.h"
+#include "transport/KindFileReader.h"
 #include "transport/VehicleSurfaces.h"
 #include "world/MapView.h"
 #include "world/Projection.h"
@@ -23,65 +24,10 @@ int CarKindCount = 0;
 
 namespace {
 
-constexpr int kHeaderWords = 5;
 constexpr int kMaxHeaderWord = 64;
 constexpr int kMaxExtra = 64;
 constexpr float kSlopeThreshold = 0.2f;
 constexpr float kMaxHalfSize = 100.0f;
-
-struct Reader {
-    std::FILE* file;
-    const char* path;
-    bool failed = false;
-
-    bool Bytes(void* out, size_t n) {
-        if (failed)
-            return false;
-        if (std::fread(out, 1, n, file) != n) {
-            DebugLog("ERROR:: CarBaseClass::Load(%s) is cut short\n", path);
-            failed = true;
-        }
-        return !failed;
-    }
-    uint8_t U8() {
-        uint8_t b = 0;
-        Bytes(&b, 1);
-        return b;
-    }
-    uint32_t U32() {
-        uint8_t b[4] = {};
-        Bytes(b, 4);
-        return static_cast<uint32_t>(b[0]) | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-    }
-    int16_t I16() {
-        uint8_t b[2] = {};
-        Bytes(b, 2);
-        return static_cast<int16_t>(b[0] | b[1] << 8);
-    }
-    float F32() {
-        const uint32_t v = U32();
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
-    void Refuse(const char* why) {
-        if (!failed)
-            DebugLog("ERROR:: CarBaseClass::Load(%s) %s\n", path, why);
-        failed = true;
-    }
-    int16_t* Array(int n) {
-        if (failed || n <= 0)
-            return nullptr;
-        auto* a = new int16_t[n];
-        for (int i = 0; i < n; ++i)
-            a[i] = I16();
-        if (failed) {
-            delete[] a;
-            return nullptr;
-        }
-        return a;
-    }
-};
 
 bool ValidHalf(float v) {
     return std::isfinite(v) && v > 0.0f && v < kMaxHalfSize;
@@ -125,21 +71,9 @@ bool CarBaseClass::Load(const char* kindName) {
 
 bool CarBaseClass::Read(std::FILE* file, const char* path) {
     Release();
-    Reader in{file, path};
+    KindFileReader in{file, "CarBaseClass::Load", path};
     char word[kMaxHeaderWord + 1] = {};
-    for (int w = 0; w < kHeaderWords && !in.failed; ++w) {
-        int c;
-        while ((c = std::fgetc(file)) == ' ')
-            ;
-        int n = 0;
-        while (c != EOF && c != ' ' && c != '\n' && n < kMaxHeaderWord) {
-            word[n++] = static_cast<char>(c);
-            c = std::fgetc(file);
-        }
-        word[n] = '\0';
-        if (n == 0 || (w < kHeaderWords - 1 && c != ' ') || (w == kHeaderWords - 1 && c == EOF))
-            in.Refuse("has no five-word header");
-    }
+    in.Header(word, sizeof word);
     if (!in.failed && std::strcmp(word, "DUCAR") != 0)
         in.Refuse("is not a car kind file");
     in.U32();       // the data type of a car file is not looked at

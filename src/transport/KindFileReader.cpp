@@ -24,6 +24,12 @@ bool KindFileReader::Bytes(void* out, size_t n) {
     return !failed;
 }
 
+uint8_t KindFileReader::U8() {
+    uint8_t b;
+    Bytes(&b, 1);
+    return b;
+}
+
 uint32_t KindFileReader::U32() {
     uint8_t b[4];
     Bytes(b, 4);

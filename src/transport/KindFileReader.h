@@ -14,6 +14,7 @@ struct KindFileReader {
     bool failed = false;
 
     bool Bytes(void* out, size_t n);
+    uint8_t U8();
     uint32_t U32();
     int16_t I16();
     float F32();

@@ -10,6 +10,7 @@
 #include "platform/SoundCache.h"
 #include "platform/SoundManager.h"
 #include "transport/DirTanTable.h"
+#include "transport/KindFileReader.h"
 #include "transport/VehicleSurfaces.h"
 #include "world/MapView.h"
 #include "world/Projection.h"
@@ -27,60 +28,11 @@ int HighSpeedTrainKindCount = 0;
 
 namespace {
 
-constexpr int kHeaderWords = 5;
 constexpr int kMaxHeaderWord = 64;
 constexpr int kMaxExtra = 64;
 constexpr float kSlopeThreshold = 0.5f;
 
 // The reasons a kind file is refused; the reader stops at the first.
-struct Reader {
-    std::FILE* file;
-    const char* path;
-    bool failed = false;
-
-    bool Bytes(void* out, size_t n) {
-        if (failed)
-            return false;
-        if (std::fread(out, 1, n, file) != n) {
-            DebugLog("ERROR:: TrainBaseClass::Load(%s) is cut short\n", path);
-            failed = true;
-        }
-        return !failed;
-    }
-    uint32_t U32() {
-        uint8_t b[4] = {};
-        Bytes(b, 4);
-        return static_cast<uint32_t>(b[0]) | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-    }
-    int16_t I16() {
-        uint8_t b[2] = {};
-        Bytes(b, 2);
-        return static_cast<int16_t>(b[0] | b[1] << 8);
-    }
-    float F32() {
-        const uint32_t v = U32();
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
-    void Refuse(const char* why) {
-        if (!failed)
-            DebugLog("ERROR:: TrainBaseClass::Load(%s) %s\n", path, why);
-        failed = true;
-    }
-    int16_t* Array(int n) {
-        if (failed || n <= 0)
-            return nullptr;
-        auto* a = new int16_t[n];
-        for (int i = 0; i < n; ++i)
-            a[i] = I16();
-        if (failed) {
-            delete[] a;
-            return nullptr;
-        }
-        return a;
-    }
-};
 
 bool ValidCounts(const TrainSheet& s) {
     return DirTanTable::IsDirectionCount(s.directions) &&
@@ -96,7 +48,7 @@ void FreeSheet(TrainSheet& s) {
     s = TrainSheet{};
 }
 
-bool ReadSheet(Reader& in, TrainSheet& s) {
+bool ReadSheet(KindFileReader& in, TrainSheet& s) {
     DDSURFACEDESC desc{};
     s.sheet = new FileData(in.file, &desc, DDSD_CKSRCBLT, DDSCAPS_SYSTEMMEMORY);
     if (!s.sheet->surfaces[0]) {
@@ -188,22 +140,9 @@ bool TrainBaseClass::Load(const char* kindName) {
 
 bool TrainBaseClass::Read(std::FILE* file, const char* path) {
     Release();
-    Reader in{file, path};
-    // Five words, the fifth the keyword, then exactly one byte.
+    KindFileReader in{file, "TrainBaseClass::Load", path};
     char word[kMaxHeaderWord + 1] = {};
-    for (int w = 0; w < kHeaderWords && !in.failed; ++w) {
-        int c;
-        while ((c = std::fgetc(file)) == ' ')
-            ;
-        int n = 0;
-        while (c != EOF && c != ' ' && c != '\n' && n < kMaxHeaderWord) {
-            word[n++] = static_cast<char>(c);
-            c = std::fgetc(file);
-        }
-        word[n] = '\0';
-        if (n == 0 || (w < kHeaderWords - 1 && c != ' ') || (w == kHeaderWords - 1 && c == EOF))
-            in.Refuse("has no five-word header");
-    }
+    in.Header(word, sizeof word);
     if (!in.failed && std::strcmp(word, "DUTRAIN") != 0)
         in.Refuse("is not a train kind file");
     const uint32_t type = in.U32();

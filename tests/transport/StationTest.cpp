@@ -348,8 +348,10 @@ void GatherNoOtherKinds(std::vector<CityFileKind>* kinds) {
 
 TEST_F(StationTest, ACityFileKeepsStationsAndPortsWithTheirKindsAndLayouts) {
     datatest::LinkedDataFolder data;
-    InstallTrackFileRecords();
+    // Everything installed here is given back, so the tests after this one see the hooks they expect.
     const CityFileHooks saved = TheCityFileHooks;
+    const TrackFileIndex savedTracks = TheTrackFileIndex;
+    InstallTrackFileRecords();
     TheCityFileHooks.gatherKinds = GatherNoOtherKinds;
     InstallStationFileRecords();
     {
@@ -387,6 +389,7 @@ TEST_F(StationTest, ACityFileKeepsStationsAndPortsWithTheirKindsAndLayouts) {
         GameFile::ReleaseCity();
     }
     TheCityFileHooks = saved;
+    TheTrackFileIndex = savedTracks;
 }
 
 TEST(PortSpawnTest, AircraftEnterFromTheSideTheirApproachFaces) {
