@@ -6,12 +6,49 @@
 #include "transport/AreaRemoval.h"
 #include "transport/Bridge.h"
 #include "transport/RailServices.h"
+#include "world/BuildingType.h"
+#include "world/BuildingUnitClass.h"
+#include "world/StationTypes.h"
+#include "world/StationUnitClass.h"
 
 #include <cmath>
 
 namespace {
 
 using namespace waytest;
+
+// A building type written whole into its cells, remembering whether its last removal left rubble.
+class SquareType final : public BuildingType {
+public:
+    SquareType(int size, const char* name) : BuildingType(Module) {
+        XSize = YSize = size;
+        std::snprintf(info.name, sizeof(info.name), "%s", name);
+    }
+    void PlaceOnMap(int x, int y, int d, UnitBaseClass* unit) override { Fill(x, y, d, WordOfUnit(unit)); }
+    void RemoveFromMap(int x, int y, UnitBaseClass* unit, int rubble) override {
+        lastRubble = rubble;
+        Fill(x, y, UnitDirection(unit), 0);
+    }
+    int lastRubble = -1;
+
+private:
+    void Fill(int x, int y, int d, uintptr_t word) {
+        for (int cy = y; cy < y + GetYSize(d); ++cy)
+            for (int cx = x; cx < x + GetXSize(d); ++cx)
+                if (TheMapView.Cell(cx, cy))
+                    TheMapView.SetUnit(cx, cy, word);
+    }
+};
+
+// A one-cell stop of a building type, beside a road.
+class OneCellStop final : public StationTypeBase {
+public:
+    explicit OneCellStop(BuildingType* type) : StationTypeBase(kBusStopGrade3, type) { XSize = YSize = 1; }
+    void PlaceOnMap(int x, int y, int, UnitBaseClass* unit) override {
+        TheMapView.SetUnit(x, y, WordOfUnit(unit));
+    }
+    void RemoveFromMap(int x, int y, UnitBaseClass*) override { TheMapView.SetUnit(x, y, 0); }
+};
 
 class RemovalTest : public WayTest {
 protected:
@@ -224,6 +261,68 @@ TEST_F(RemovalTest, ARoadUnderAnExpresswayGoesFromItsChainAndTheExpresswayStays)
     EXPECT_EQ(WordOfUnit(over), TheMapView.GetUnit(10, 20)) << "the chain collapsed into the expressway";
     EXPECT_EQ(0u, TheMapView.GetUnit(10, 18));
     EXPECT_EQ(RoadCode(1, 1, 0), TheMapView.GetUnit(10, 14));
+}
+
+TEST_F(RemovalTest, BuildingsGoByTheirStateAndLeaveRubbleWithTheRuinFlag) {
+    struct Case {
+        const char* what;
+        int startX, pieceClass, ruin;
+        bool quietGoes, givingWayGoes;
+    } cases[] = {
+        {"every building", 2, 0, 0, true, true},
+        {"every building, as ruins", 2, 0, 1, true, true},
+        {"class 5 on a building in state 0", 2, 5, 0, true, false},
+        {"class 5 on one that gives way", 6, 5, 0, false, true},
+        {"the road class", 2, 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildingUnitPool.Reset();
+        SquareType quietType(2, "house"), givingType(2, "shed");
+        auto* quiet = new BuildingUnitClass(2, 2, 0, 0, &quietType, 0);
+        auto* giving = new BuildingUnitClass(6, 2, 0, 0, &givingType, 0);
+        ASSERT_NE(nullptr, quiet);
+        ASSERT_NE(nullptr, giving);
+        giving->state = 1;
+        TheMapView.Cell(3, 3)->At(14) = 9;
+
+        // The rectangle covers part of both buildings whichever the start cell.
+        RemoveNode(c.startX, 2, c.startX == 2 ? 7 : 3, 3, c.pieceClass, c.ruin);
+
+        EXPECT_EQ(c.quietGoes ? 0u : WordOfUnit(quiet), TheMapView.GetUnit(3, 3));
+        EXPECT_EQ(c.givingWayGoes ? 0u : WordOfUnit(giving), TheMapView.GetUnit(7, 3));
+        EXPECT_EQ(2 - c.quietGoes - c.givingWayGoes,
+                  static_cast<int>(BuildingUnitPool.capacity - BuildingUnitPool.freeCount));
+        if (c.quietGoes) {
+            EXPECT_EQ(c.ruin, quietType.lastRubble);
+            EXPECT_EQ(0, TheMapView.Cell(3, 3)->At(14)) << "the footprint's information goes with it";
+        }
+        DestroyUnits<BuildingUnitClass>(BuildingUnitPool);
+    }
+}
+
+TEST_F(RemovalTest, AHighSpeedStationStaysAndAStopBeyondACrossingKeepsIt) {
+    SquareType fastType(1, "高速鐵路車站A"), stopType(1, "stop");
+    OneCellStop fastKind(&fastType), stopKind(&stopType);
+    auto* fast = new StationUnitClass(10, 20, 0, 0, &fastKind);
+    auto* stop = new StationUnitClass(16, 10, 0, 0, &stopKind);
+    ASSERT_NE(nullptr, fast);
+    ASSERT_NE(nullptr, stop);
+    RemoveNode(10, 20, 10, 20, 4, 0);
+    EXPECT_EQ(WordOfUnit(fast), TheMapView.GetUnit(10, 20));
+    // A crossing whose east side holds a grade-3 stop keeps its crossing when the road west of it goes.
+    Road(0, 10, 14, 10, 2);
+    Road(15, 0, 15, 30, 1);
+    TheMapView.SetUnit(15, 10, 0xC000 | (1 << 8) | (1 << 6));
+    EXPECT_EQ(1, TheMapView.RepairCrossing(15, 10, MapView::kSideEast));
+    EXPECT_EQ(0xC000u | (1 << 8) | (1 << 6), TheMapView.GetUnit(15, 10));
+    TheMapView.SetUnit(16, 10, 0);
+    EXPECT_EQ(0, TheMapView.RepairCrossing(15, 10, MapView::kSideEast));
+    TheMapView.SetUnit(16, 10, WordOfUnit(stop));
+    EXPECT_EQ(RoadCode(1, 1, 0), TheMapView.GetUnit(15, 10) & 0xF0F0);
+    delete fast;
+    delete stop;
+    StationUnitPool.Reset();
 }
 
 TEST_F(RemovalTest, ClassifyingTheStartCell) {
