@@ -325,6 +325,46 @@ TEST_F(RemovalTest, AHighSpeedStationStaysAndAStopBeyondACrossingKeepsIt) {
     StationUnitPool.Reset();
 }
 
+TEST_F(RemovalTest, AConnectionMatchesALevelAtEitherEndWithANegativeEndCountedAsGround) {
+    struct Case {
+        int level, slope, asked, matches;
+    } cases[] = {
+        {1, -1, 1, 1}, // ends at 1 and -2: the negative end counts as 0
+        {1, -1, 0, 1},  {1, -1, 2, 0},
+        {1, -1, -2, 0}, {0, -1, -1, 1}, // ends at -1 and -4: no end is positive, nothing is moved to 0
+        {0, -1, 0, 0},  {2, 1, 2, 1},
+        {2, 1, 5, 1},   {2, 1, 3, 0},
+    };
+    for (const Case& c : cases) {
+        ConnectionUnitClass piece(10, 10, c.level);
+        piece.x2 = 13;
+        piece.y2 = 10;
+        piece.dirType = 2;
+        piece.slope = static_cast<int8_t>(c.slope);
+        piece.kind = &TerminalKindInstance;
+        EXPECT_EQ(c.matches, MapView::ObjectEndMatches(&piece, c.asked))
+            << "level " << c.level << " slope " << c.slope << " asked " << c.asked;
+        piece.kind = nullptr;
+    }
+}
+
+TEST_F(RemovalTest, ARoadAndACrossingGoOverTheirWholeWidth) {
+    Road(0, 20, 63, 22, 2); // three lanes along x
+    RemoveNode(10, 21, 12, 21, 1, 1);
+    for (auto [x, y] : Rect(10, 20, 12, 22))
+        EXPECT_EQ(0x8000u, TheMapView.GetUnit(x, y) & 0xC000) << x << "," << y << ": a ruin";
+    for (int y = 20; y <= 22; ++y) {
+        EXPECT_EQ(RoadCode(2, 3, y - 20), TheMapView.GetUnit(9, y));
+        EXPECT_EQ(RoadCode(2, 3, y - 20), TheMapView.GetUnit(13, y));
+    }
+    // A 2 x 2 crossing met at one cell goes whole.
+    for (auto [x, y] : Rect(30, 30, 31, 31))
+        TheMapView.SetUnit(x, y, 0xC000 | (2 << 8) | (2 << 6) | ((x - 30) << 4) | ((y - 30) << 2));
+    RemoveNode(31, 31, 31, 31, 1, 0);
+    for (auto [x, y] : Rect(30, 30, 31, 31))
+        EXPECT_EQ(0u, TheMapView.GetUnit(x, y)) << x << "," << y;
+}
+
 TEST_F(RemovalTest, ClassifyingTheStartCell) {
     Road(10, 10, 10, 30, 1); // under the railway's cell (10, 20) in a chain
     SectionUnitClass* rail = Rail(5, 20, 30, 20);
