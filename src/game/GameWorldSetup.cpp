@@ -6,6 +6,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "simulation/DevelopManager.h"
+#include "transport/AreaRemoval.h"
 #include "transport/Bridge.h"
 #include "transport/CarBaseClass.h"
 #include "transport/CarDUnitClass.h"
@@ -84,6 +85,7 @@ void InstallGameWorld() {
     InstallStationFileRecords();
     InstallEffectSeams();
     InstallWayDrawing();
+    InstallAreaRemoval();
     TheRailServices.calcProximityKind = DevelopManager::CalcProximityKind;
     TheRailServices.stationEntryAt = StationLayoutEntry;
 }

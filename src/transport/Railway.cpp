@@ -958,34 +958,11 @@ void Railway::MakeLevelCrossings(SectionUnitClass* s) {
 // The high-speed railway.
 
 void HighSpeedRailway::ClearCell(int x, int y, SectionUnitClass* s) {
-    for (int guard = 0; guard < 8; ++guard) {
-        const uintptr_t word = TheMapView.GetUnit(x, y);
-        UnitBaseClass* victim = nullptr;
-        if (NodeUnitClass* n = NodeOfWord(word)) {
-            for (; n && !victim; n = n->next)
-                if (UnitBaseClass* u = UnitOfWord(n->held); u && u != s)
-                    victim = u;
-        } else if (UnitBaseClass* u = UnitOfWord(word); u && u != s) {
-            victim = u;
-        }
-        if (!victim)
-            break;
-        if (SectionUnitClass* o = AsSection(victim)) {
-            SectionUnitClass* cut = o->Split(PackTile(x, y), PackTile(x, y));
-            if (cut == o)
-                SectionUnitClass::Discard(o);
-            else if (CellNames(x, y, o))
-                ClearUnitFromCell(x, y, o);
-        } else if (ConnectionUnitClass* c = AsConnection(victim)) {
-            delete c;
-        } else {
-            TheMapView.ClearInfoFootprint(victim);
-            victim->Remove(s);
-            ClearUnitFromCell(x, y, victim);
-        }
-    }
+    // Every way piece and building of the cell gives way; the high-speed railway's own pieces and
+    // stations stay, as does anything under a running incident, and the section is chained beside them.
+    RemoveNode(x, y, x, y, 4, 0);
     const uintptr_t word = TheMapView.GetUnit(x, y);
-    if (NodeOfWord(word))
+    if (NodeOfWord(word) || (UnitOfWord(word) && word != WordOfUnit(s)))
         ChainIntoCell(x, y, s);
     else
         TheMapView.SetUnit(x, y, WordOfUnit(s));

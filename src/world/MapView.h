@@ -145,6 +145,39 @@ public:
     // on land, or when no direction reaches ground inside the map.
     void FindBridgeSpan(int x, int y, int width, POINT* start, POINT* end) const;
 
+    // Area removal. A removal mode is {class mask, level}: mask bits kRemove*; level kEveryLevel takes
+    // ways of every level, another value only ways of that level (and for buildings selects by state).
+    struct RemovalMode {
+        uint8_t mask = 0;
+        uint8_t level = 0;
+    };
+    static constexpr uint8_t kRemoveBuildings = 1; // buildings, stations, ports and single-unit codes
+    static constexpr uint8_t kRemoveOneLane = 2;   // ground roads, crossings, one-lane expressways
+    static constexpr uint8_t kRemoveRail = 4;      // railway sections, rail bridges, rail joints
+    static constexpr uint8_t kRemoveTwoLane = 8;   // two-lane ways
+    static constexpr uint8_t kRemoveBridges = 16;
+    static constexpr uint8_t kEveryLevel = 4;
+    // Sides of a cell as RepairCrossing takes them.
+    static constexpr int kSideWest = 0;  // towards smaller x
+    static constexpr int kSideEast = 1;  // towards larger x
+    static constexpr int kSideNorth = 2; // towards smaller y
+    static constexpr int kSideSouth = 3; // towards larger y
+    // The mode of a tool class 0..4, or for class 5 of whatever stands at (x, y); 0 when there is none.
+    int PieceClassKind(int pieceClass, int x, int y, RemovalMode* mode) const;
+    // The mode that removes what a cell word holds (the last entry of a node chain); 0 for nothing or a
+    // ruin.
+    static int ClassifyPieceChain(uintptr_t word, RemovalMode* mode);
+    // Removes the single unit, ruin, road or crossing code at (x, y) over the road's whole width or the
+    // crossing's whole rectangle, then repairs crossings beyond the cut ends at the rectangle's edges.
+    void RemovePieceFootprint(int x, int y, RemovalMode mode, int ruin, POINT low, POINT high);
+    // 1 when the crossing at (x, y) still joins something on `side`; otherwise its cells become the
+    // road of the other axis and 0 is answered (0 also when there is no crossing).
+    int RepairCrossing(int x, int y, int side);
+    // Removes or cuts one map unit met in the rectangle low..high (corners ordered).
+    void RebuildSectionsAfterRemove(UnitBaseClass* unit, RemovalMode mode, POINT low, POINT high, int ruin);
+    // 1 when the connection's height at either end of its area is the level.
+    static int ObjectEndMatches(class ConnectionUnitClass* connection, int level);
+
     // Terrain object catalogue.
     void LoadSingleUnits();
     int LoadUnitSprites(std::FILE* pack, int kind, int rotation, int count);
@@ -293,3 +326,29 @@ void SetConstructOverlays(FileData* first, FileData* second);
 // The dust frame over a cell of the construction grid, on the lower map surface; nothing for a cell
 // outside the grid or one whose animation does not play. Drawn after the cell's own picture.
 void DrawConstructCell(int x, int y);
+
+// Clears one class of things (the piece class of PieceClassKind) from a rectangle of cells, cutting
+// the ways that reach out of it and leaving ruins with `ruin` 1. Cells under an incident are skipped.
+void RemoveNode(int x1, int y1, int x2, int y2, int pieceClass, int ruin);
+
+// What the last RemoveNode charged: only bridges cost anything to demolish. The construction cost
+// and the running amount the bridges carried.
+struct DemolitionCharge {
+    uint32_t cost = 0;
+    uint32_t running = 0;
+};
+extern DemolitionCharge LastDemolitionCharge;
+
+class WayTypeBase;
+// What area removal asks of the network and the development, which the map cannot reach. Each seam
+// is empty until its owner sets it; an empty seam does nothing.
+struct RemovalSeams {
+    // Filled by the railways: lays a ground railway over x1..x2, y1..y2 (a removed level crossing).
+    void (*layRailway)(int x1, int y1, int x2, int y2, int dirType) = nullptr;
+    // Filled by the bridges: the construction and running prices per cell and the width of a bridge
+    // way; 0 when the way is no bridge.
+    int (*bridgePrices)(WayTypeBase* way, int* build, int* running, int* width) = nullptr;
+    // Filled by the development: the road proximity over a rectangle after roads went.
+    void (*calcRoadProximity)(int x1, int y1, int x2, int y2) = nullptr;
+};
+extern RemovalSeams TheRemovalSeams;
