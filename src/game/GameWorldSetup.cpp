@@ -14,6 +14,7 @@
 #include "transport/EffectDUnitClass.h"
 #include "transport/MapSprites.h"
 #include "transport/PlaneBaseClass.h"
+#include "transport/PreviewSeamsSetup.h"
 #include "transport/RailRoad.h"
 #include "transport/RailServices.h"
 #include "transport/StationCatalogue.h"
@@ -84,6 +85,7 @@ void InstallGameWorld() {
     InstallStationFileRecords();
     InstallEffectSeams();
     InstallWayDrawing();
+    InstallPreviewSeams();
     TheRailServices.calcProximityKind = DevelopManager::CalcProximityKind;
     TheRailServices.stationEntryAt = StationLayoutEntry;
 }
