@@ -485,3 +485,117 @@ TEST_F(PreviewTest, RoadUnderAndAcrossWays) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace waytest;
+
+// The joint preview at the end of an expressway: the terminal's span runs to the road in line, its
+// last cell marked as the joint's far end; with nothing to join the preview draws nothing.
+TEST_F(PreviewTest, RoadJointAtAWaysEnd) {
+    ASSERT_NE(nullptr, Express(10, 20, 1, 10, 30));
+    TheMapView.SetUnit(10, 16, RoadCode(1, 1, 0));
+    EXPECT_EQ(1, TheMapView.PreviewRoadLine(10, 20, nullptr));
+    EXPECT_EQ((Cells{{10, 16}, {10, 17}, {10, 18}, {10, 19}}), Marked());
+    EXPECT_EQ(237, MarkAt(10, 16));
+    EXPECT_EQ(255, MarkAt(10, 18));
+    EXPECT_EQ(4u * 10, BuildCost.cost);
+
+    marks_.clear();
+    TheMapView.SetUnit(10, 16, 0);
+    EXPECT_EQ(0, TheMapView.PreviewRoadLine(10, 20, nullptr));
+    EXPECT_TRUE(marks_.empty());
+    // Another kind finds its own joint: a ramp needs a chain, so only the cell asked is refused.
+    EXPECT_EQ(0, TheMapView.PreviewRoadLine(40, 40, &RampKindInstance));
+    EXPECT_EQ((Cells{{40, 40}}), Marked());
+}
+
+// The bridge preview over a river: every cell checked against the span, only the bridge's own lanes
+// priced (construction and running price), a span shorter than the bridge's least refused.
+TEST_F(PreviewTest, BridgePreview) {
+    Bridge b("none", WayTypeBase::kRoadBridge);
+    b.width = 1;
+    b.columns[Bridge::kSpan] = 2, b.rows[Bridge::kSpan] = 4;
+    b.columns[Bridge::kApproach] = 3, b.rows[Bridge::kApproach] = 4;
+    b.columns[Bridge::kEnd] = 1, b.rows[Bridge::kEnd] = 4;
+    b.endCount = 2;
+    b.prices[0] = 90;
+    b.prices[1] = 3;
+    for (int x = 13; x <= 20; ++x)
+        for (int y = 19; y <= 23; ++y)
+            SetWater(x, y);
+    // 14 along x, three across: a margin, the lane and a margin.
+    EXPECT_EQ(1, TheMapView.PreviewArea(10, 20, 23, 22, &b));
+    EXPECT_EQ(42u, marks_.size());
+    EXPECT_EQ(42, CountMark(255));
+    EXPECT_EQ(14u * 90, BuildCost.cost);
+    EXPECT_EQ(14u * 3, BuildCost.running);
+
+    marks_.clear();
+    EXPECT_EQ(0, TheMapView.PreviewArea(12, 20, 21, 22, &b));
+    EXPECT_EQ(30, CountMark(236));
+    // A way that is no bridge is refused outright.
+    marks_.clear();
+    EXPECT_EQ(0, TheMapView.PreviewArea(10, 20, 23, 22, &ExpresswayInstance));
+    EXPECT_EQ(0u, BuildCost.cost);
+}
+
+// The arrow of a side: the diamond shrunk by half with the side's two corners met at their midpoint;
+// the view rotation turns which screen side that is.
+TEST_F(PreviewTest, CellArrows) {
+    const RECT savedFull = ScreenFullRect;
+    ScreenFullRect = RECT{0, 0, 800, 600};
+    CentreOn(32, 32);
+    using Pixels = std::set<std::pair<int, int>>;
+    auto arrow = [](int side) {
+        std::vector<uint8_t> pixels(800 * 600, 0);
+        SurfaceBits bits{pixels.data(), 800, 800, 600, 0};
+        TheMapView.DrawCellArrow(&bits, 32, 32, side);
+        POINT box;
+        TheMapView.CellToScreen(32, 32, 0, &box, -1);
+        Pixels out;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (pixels[y * 800 + x] == 255)
+                    out.emplace(x - box.x, y - box.y);
+        return out;
+    };
+    std::vector<Pixels> sides;
+    for (int side = 0; side < 4; ++side) {
+        sides.push_back(arrow(side));
+        ASSERT_FALSE(sides.back().empty());
+        for (int other = 0; other < side; ++other)
+            EXPECT_NE(sides[other], sides[side]) << other << " and " << side;
+    }
+    // Side 0 at rotation 0 meets the bottom and left corners of the half-size diamond.
+    POINT box, bottom, left;
+    TheMapView.CellToScreen(32, 32, 0, &box, -1);
+    TheMapView.CellToScreen(32, 32, 0, &bottom, 0);
+    TheMapView.CellToScreen(32, 32, 0, &left, 3);
+    const int mx = (bottom.x + left.x + 16) / 2 - box.x, my = (bottom.y - 8 + left.y) / 2 - box.y;
+    EXPECT_TRUE(sides[0].count({mx, my})) << mx << "," << my;
+    EXPECT_FALSE(sides[0].count({bottom.x - box.x, bottom.y - 8 - box.y}));
+
+    MapView::SetRotation(1);
+    CentreOn(32, 32);
+    EXPECT_EQ(sides[1], arrow(0));
+    MapView::SetRotation(0);
+    ScreenFullRect = savedFull;
+}
+
+// The map query: the kind of an empty cell or a cell code, and for a map unit its area outlined.
+TEST_F(PreviewTest, DumpNodes) {
+    EXPECT_EQ(0, TheMapView.DumpNodes(5, 5));
+    TheMapView.SetUnit(5, 5, 0x0123);
+    EXPECT_EQ(2, TheMapView.DumpNodes(5, 5));
+    EXPECT_TRUE(marks_.empty());
+    SectionUnitClass* s = Express(20, 10, 2, 26, 10);
+    ASSERT_NE(nullptr, s);
+    TheMapView.PlacePiece(23, 5, 23, 15, 1); // under the expressway: its cell holds a chain
+    ASSERT_NE(nullptr, NodeOfWord(Word(23, 10)));
+    EXPECT_EQ(1, TheMapView.DumpNodes(23, 10));
+    const auto area = Rect(20, 10, 26, 10);
+    EXPECT_EQ(Cells(area.begin(), area.end()), Marked());
+}
+
+} // namespace
