@@ -599,3 +599,25 @@ TEST_F(PreviewTest, DumpNodes) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace waytest;
+
+// A line starting on the end of a way at another level keeps room for the terminal up to it: the
+// first cells past the end are marked and costed as the joint, the rest as the way.
+TEST_F(PreviewTest, TerminalRoomAtALinesStart) {
+    ASSERT_NE(nullptr, Express(5, 20, 2, 12, 20));
+    marks_.clear();
+    const int result = TheMapView.PreviewWayLine(12, 20, 25, 20, 1, 1, 1, &ExpresswayInstance);
+    std::string got;
+    for (const auto& m : marks_)
+        got += std::to_string(m.x) + ":" + std::to_string(m.mark) + " ";
+    EXPECT_EQ(237, MarkAt(12, 20)) << got;
+    EXPECT_EQ(1, result) << got;
+    // Ramp |2 - 1| + 2 = 3: distances 1 and 2 are the joint.
+    EXPECT_EQ(255, MarkAt(13, 20)) << got;
+    EXPECT_EQ(12u * 100 + 2u * 200, BuildCost.cost) << got;
+}
+
+} // namespace
