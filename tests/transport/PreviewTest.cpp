@@ -7,9 +7,13 @@
 #include "platform/Draw.h"
 #include "transport/Bridge.h"
 #include "transport/PreviewSeamsSetup.h"
+#include "world/BuildingInfo.h"
+#include "world/BuildingType.h"
 #include "world/PreviewSeams.h"
 #include "world/Projection.h"
+#include "world/StationUnitClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -618,6 +622,129 @@ TEST_F(PreviewTest, TerminalRoomAtALinesStart) {
     // Ramp |2 - 1| + 2 = 3: distances 1 and 2 are the joint.
     EXPECT_EQ(255, MarkAt(13, 20)) << got;
     EXPECT_EQ(12u * 100 + 2u * 200, BuildCost.cost) << got;
+}
+
+} // namespace
+
+namespace {
+
+using namespace waytest;
+
+// A building type of a fixed category and grade whose footprint is free only where `free` says.
+class FakeType : public BuildingType {
+public:
+    FakeType(int category, int grade) : BuildingType(Block), category_(category), grade_(grade) {}
+    void GetInfo(BuildingInfo* out, int) override {
+        out->category = static_cast<uint8_t>(category_);
+        out->grade = static_cast<uint8_t>(grade_);
+    }
+    int IsEmptyAt(int x, int y, int, int) override { return x == 0 && y == 0 ? 1 : 0; }
+
+private:
+    int category_, grade_;
+};
+
+class PlacementTest : public PreviewTest {
+protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        savedFull_ = ScreenFullRect;
+        ScreenFullRect = RECT{0, 0, 800, 600};
+        CentreOn(30, 30);
+    }
+    void TearDown() override {
+        delete[] TheMapView.cursorMask;
+        TheMapView.cursorMask = nullptr;
+        TheMapView.cursorMaskSize = 0;
+        TheMapView.cursorObject = nullptr;
+        ScreenFullRect = savedFull_;
+        PreviewTest::TearDown();
+    }
+    void SetMask(std::initializer_list<uint8_t> bytes) {
+        delete[] TheMapView.cursorMask;
+        TheMapView.cursorMask = new uint8_t[bytes.size()];
+        std::copy(bytes.begin(), bytes.end(), TheMapView.cursorMask);
+        TheMapView.cursorMaskSize = static_cast<int32_t>(bytes.size());
+    }
+    float FarthestOuter() const {
+        float far = -1.0f;
+        for (const auto& m : marks_)
+            if (m.mark == 137)
+                far = std::max(
+                    far, std::sqrt(static_cast<float>((m.x - 30) * (m.x - 30) + (m.y - 30) * (m.y - 30))));
+        return far;
+    }
+    RECT savedFull_;
+};
+
+// The service radius shown around a station being placed comes from the coverage table by its
+// category and grade; the option turns it off.
+TEST_F(PlacementTest, ServiceRadiusByCategory) {
+    struct Case {
+        int category, grade, radius;
+    } cases[] = {{kCategoryTrainStation, 2, StationCoverageTable[1][0]},
+                 {kCategoryTrainStation, 0, StationCoverageTable[0][0]},
+                 {kCategoryRapidStation, 3, StationCoverageTable[2][1]},
+                 {kCategoryBusStop, 3, StationCoverageTable[2][2]},
+                 {kCategoryBusStop, 1, StationCoverageTable[1][2]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category * 10 + c.grade);
+        FakeType type(c.category, c.grade);
+        TheMapView.cursorObject = &type;
+        marks_.clear();
+        TheMapView.PreviewPlacement(30, 30, 30, 30);
+        EXPECT_LT(FarthestOuter(), static_cast<float>(c.radius));
+        EXPECT_GE(FarthestOuter(), static_cast<float>(c.radius) - 1.0f);
+    }
+    FakeType type(kCategoryTrainStation, 2);
+    TheMapView.cursorObject = &type;
+    TheMapView.previewRangeFlag = 0;
+    marks_.clear();
+    TheMapView.PreviewPlacement(30, 30, 30, 30);
+    TheMapView.previewRangeFlag = 1;
+    EXPECT_EQ(-1.0f, FarthestOuter());
+}
+
+// With a footprint mask only the mask's cells are marked: open ground is free except on water and
+// the map's outer ring, a road only where the building leaves that cell empty, and a railway only
+// where the mask's byte names its direction and level (a station's track).
+TEST_F(PlacementTest, FootprintMask) {
+    FakeType type(kCategoryOther, 0);
+    TheMapView.cursorObject = &type;
+    TheMapView.previewRangeFlag = 0;
+    SetMask({1, 0, 1, 1});
+    EXPECT_EQ(1, TheMapView.PreviewPlacement(10, 10, 11, 11));
+    EXPECT_EQ((Cells{{10, 10}, {10, 11}, {11, 11}}), Marked());
+
+    marks_.clear();
+    SetWater(11, 11);
+    EXPECT_EQ(0, TheMapView.PreviewPlacement(10, 10, 11, 11));
+    EXPECT_EQ(236, MarkAt(11, 11));
+
+    marks_.clear();
+    EXPECT_EQ(0, TheMapView.PreviewPlacement(0, 10, 1, 11));
+    EXPECT_EQ(236, MarkAt(0, 10));
+
+    marks_.clear();
+    Road(20, 20, 21, 20, 2);
+    SetMask({1, 1});
+    EXPECT_EQ(0, TheMapView.PreviewPlacement(20, 20, 21, 20));
+    EXPECT_EQ(255, MarkAt(20, 20));
+    EXPECT_EQ(236, MarkAt(21, 20));
+
+    // The rail section stands where the building is not empty, at footprint cell (1, 0).
+    ASSERT_NE(nullptr, SectionUnitClass::Create(30, 5, 0, 30, 15, &RailwayInstance, 1, 0));
+    for (const auto& [byte, mark] : std::vector<std::pair<uint8_t, int>>{{10, 225}, {20, 236}, {11, 236}}) {
+        marks_.clear();
+        SetMask({1, byte});
+        TheMapView.PreviewPlacement(29, 10, 30, 10);
+        EXPECT_EQ(mark, MarkAt(30, 10)) << int(byte);
+    }
+    // A mask shorter than the rectangle is not read past: the cells are checked without it.
+    marks_.clear();
+    SetMask({1});
+    TheMapView.PreviewPlacement(40, 40, 42, 42);
+    EXPECT_EQ(9u, marks_.size());
 }
 
 } // namespace
