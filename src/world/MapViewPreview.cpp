@@ -661,7 +661,8 @@ int MapView::DumpNodes(int x, int y) {
         UnitBaseClass* held = nullptr;
         for (NodeUnitClass* n = NodeOfWord(word); n; n = n->next) {
             if (DebugInfoLabel) {
-                DebugInfoLabel->Printf("%X ", static_cast<unsigned>(n->held));
+                // The whole word: a held unit's address does not fit 32 bits.
+                DebugInfoLabel->Printf("%lX ", static_cast<unsigned long>(n->held));
                 if (IsCellCode(n->held))
                     DebugInfoLabel->Printf("single\n");
                 else

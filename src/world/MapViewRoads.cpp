@@ -191,8 +191,10 @@ int MapView::PlacePiece(int x1, int y1, int x2, int y2, int axis) {
             const int beyond = section ? section->GetLevel() + 2 : 2;
             const int count = std::min(beyond, a1 - a0 + 1);
             const int from = end == 0 ? a0 : a1 - count + 1, to = from + count - 1;
-            ConnectionUnitClass::Create(cellX(from, c0), cellY(from, c0), cellX(to, c1), cellY(to, c1),
-                                        section, nullptr, terminal);
+            // Without a piece (no pool room, no track) the cells stay for the road itself.
+            if (!ConnectionUnitClass::Create(cellX(from, c0), cellY(from, c0), cellX(to, c1), cellY(to, c1),
+                                             section, nullptr, terminal))
+                break;
             if (end == 0)
                 a0 += count;
             else

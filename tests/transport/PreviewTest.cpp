@@ -748,3 +748,28 @@ TEST_F(PlacementTest, FootprintMask) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace waytest;
+
+// A road laid from the end of an expressway above the ground gives up its first cells to the
+// terminal that takes it up to the expressway's level.
+TEST_F(PreviewTest, RoadFromAnExpresswayEnd) {
+    SectionUnitClass* high = Express(5, 20, 2, 20, 20);
+    ASSERT_NE(nullptr, high);
+    TheMapView.PlacePiece(20, 20, 35, 20, 2);
+    std::string row;
+    for (int x = 18; x <= 26; ++x)
+        row += std::to_string(x) + ":" + std::to_string(Word(x, 20) & 0xFFFF) + " ";
+    ConnectionUnitClass* joint = ConnectionAt(21, 20);
+    ASSERT_NE(nullptr, joint) << row;
+    EXPECT_EQ(ConnectionKindBase::kTerminal, joint->KindByte());
+    // Level 2: four cells from the expressway's end cell, the road from the fifth on.
+    EXPECT_EQ(20, joint->x);
+    EXPECT_EQ(23, joint->x2);
+    for (int x = 24; x <= 35; ++x)
+        EXPECT_EQ(0x4000u, Word(x, 20) & 0xC000) << row;
+}
+
+} // namespace
