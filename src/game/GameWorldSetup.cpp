@@ -15,6 +15,7 @@
 #include "transport/EffectDUnitClass.h"
 #include "transport/MapSprites.h"
 #include "transport/PlaneBaseClass.h"
+#include "transport/PreviewSeamsSetup.h"
 #include "transport/RailRoad.h"
 #include "transport/RailServices.h"
 #include "transport/StationCatalogue.h"
@@ -86,6 +87,7 @@ void InstallGameWorld() {
     InstallEffectSeams();
     InstallWayDrawing();
     InstallAreaRemoval();
+    InstallPreviewSeams();
     TheRailServices.calcProximityKind = DevelopManager::CalcProximityKind;
     TheRailServices.stationEntryAt = StationLayoutEntry;
 }

@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class FileData;
+class WayTypeBase;
+class ConnectionKindBase;
 class GeneralSlot;
 class UnitBaseClass;
 class DUnitBaseClass;
@@ -227,6 +230,45 @@ public:
     // The value an information mode shows for a cell; signedByte15 reads mode 5 as RedrawRect does.
     static int InfoValue(const _MapUnit& cell, int mode, bool signedByte15);
 
+    // Build previews: each marks the cells a tool would take on the back buffer, adds up what it
+    // would cost into BuildCost and answers 1 when the tool may build, 0 when a cell was refused
+    // (mark 236). Previews never change the map. A way type or connection kind left out is the
+    // expressway or the terminal kind.
+    void DrawCellArrow(SurfaceBits* bits, int x, int y, int side);
+    void DrawAreaOutline(int x1, int y1, int x2, int y2, int side);
+    void DrawRadiusMarks(SurfaceBits* bits, int cx, int cy, int radius, int innerRadius);
+    int PreviewLine(int x1, int y1, int x2, int y2, int width, int level, int diagonal, WayTypeBase* way);
+    int PreviewWayLine(int x1, int y1, int x2, int y2, int width, int level, int check,
+                       WayTypeBase* way = nullptr);
+    int PreviewDiagonalLine(int x1, int y1, int x2, int y2, int width, int level, int check, int dirType,
+                            WayTypeBase* way = nullptr);
+    int PreviewRoadLine(int x, int y, ConnectionKindBase* kind);
+    int PreviewPlacement(int x1, int y1, int x2, int y2);
+    int PreviewArea(int x1, int y1, int x2, int y2, WayTypeBase* bridge);
+    // The map query of the game screen: the cell's node list on the debug label, the unit's area and
+    // its service radius. Answers UnitKind of the cell's word.
+    int DumpNodes(int x, int y);
+    int ShowBuildingRadius(UnitBaseClass* unit);
+    int ShowStationRadius(UnitBaseClass* unit);
+    int ShowTerminalRadius(UnitBaseClass* unit);
+    // Ground roads: a road of the rectangle along x (axis 2) or y (axis 1), -1 for the rectangle's
+    // own direction; one road cell; a crossing of two road codes meeting at a cell.
+    int PlacePiece(int x1, int y1, int x2, int y2, int axis);
+    void PlaceRoadCell(int x, int y, int axis, int roadWidth, int position, int variantFactor);
+    void MakeCrossing(int x, int y, uint32_t codeA, uint32_t codeB);
+    void WriteRoadCode(int x, int y, uint32_t code);
+    // Every cell a preview outlines, with its mark, while set (the game screen's counts, the tests).
+    struct PreviewMark {
+        int16_t x;
+        int16_t y;
+        uint8_t mark;
+    };
+    std::vector<PreviewMark>* previewMarks = nullptr;
+    // Bytes of cursorMask, which the previews never read past.
+    int32_t cursorMaskSize = 0;
+    // 1: the building preview shows the service radius of what is placed (the PreRangeFlag option).
+    int32_t previewRangeFlag = 1;
+
     void SetScrollClipList(int dx, int dy);
     void SetClipRect(const RECT* rect);
     void GetPreservedRect(RECT* out, int dx, int dy) const;
@@ -310,6 +352,24 @@ private:
 
 extern MapView TheMapView;
 
+// The construction cost of the last preview and the running cost of what it places.
+struct BuildCostRecord {
+    uint32_t cost = 0;
+    uint32_t running = 0;
+};
+extern BuildCostRecord BuildCost;
+// The game screen's tool state and the road kind (0 to 4) of its road tool; the cost reads both.
+extern uint16_t CommandState;
+extern uint32_t SelectedRoadKind;
+// The tariff: way pieces by road kind and level (1..14), ramps and joints (15 road, 16 rail), the
+// water multiplier (17) and the ground work of the tools (18..20).
+inline constexpr uint16_t kBuildTariff[21] = {0,   10,  100, 150, 200, 20,  80, 120, 160, 120, 240,
+                                              360, 480, 60,  500, 200, 250, 5,  50,  10,  20};
+void ResetBuildCost();
+// Adds one cell by cost class (0 and 1 way pieces, 2 bridge lanes, 3 ramps and joints, 4 ground
+// work) and answers the construction cost so far; nothing for a cell outside the map.
+uint32_t AddBuildCost(int x, int y, int width, int level, int costClass, const WayTypeBase* object);
+
 // The last area SelectConnectedArea chose: its size and where its start cell lies in the mask.
 struct AreaSelection {
     int32_t width;
@@ -329,15 +389,8 @@ void DrawConstructCell(int x, int y);
 
 // Clears one class of things (the piece class of PieceClassKind) from a rectangle of cells, cutting
 // the ways that reach out of it and leaving ruins with `ruin` 1. Cells under an incident are skipped.
+// Charges BuildCost afresh: only bridges cost anything to demolish.
 void RemoveNode(int x1, int y1, int x2, int y2, int pieceClass, int ruin);
-
-// What the last RemoveNode charged: only bridges cost anything to demolish. The construction cost
-// and the running amount the bridges carried.
-struct DemolitionCharge {
-    uint32_t cost = 0;
-    uint32_t running = 0;
-};
-extern DemolitionCharge LastDemolitionCharge;
 
 class WayTypeBase;
 // What area removal asks of the network and the development, which the map cannot reach. Each seam

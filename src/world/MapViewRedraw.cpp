@@ -641,9 +641,8 @@ void MapView::DrawZoneOutline(int x, int y, int) {
 }
 
 void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
+    // A cell off the map is outlined too, at ground height 0: a preview shows where a line leaves it.
     const _MapUnit* c = Cell(x, y);
-    if (!c)
-        return;
     // The corners bottom, left, top, right, by the projection's sums for a corner point, with the
     // cell's diamond coordinates worked out once for all four.
     const TileMetricsRecord& m = TileMetrics;
@@ -652,7 +651,7 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
     CellToView(&v);
     int d0, d1;
     ViewToDiamond(v.x, v.y, &d0, &d1);
-    const int h = c->Height();
+    const int h = c ? c->Height() : 0;
     int32_t points[8];
     bool allKept = true;
     const RECT& k = ScrollKeptRect;

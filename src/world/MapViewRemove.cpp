@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-DemolitionCharge LastDemolitionCharge;
 RemovalSeams TheRemovalSeams;
 
 namespace {
@@ -87,26 +86,6 @@ bool CellHolds(int x, int y, uintptr_t held) {
         if (n->held == held)
             return true;
     return false;
-}
-
-// A road code over a cell that may hold other things: an empty cell or a code takes it as its word, a
-// chain keeps it in place of its crossing code, or under a new node beside whatever stands there.
-void WriteRoadCode(int x, int y, uintptr_t code) {
-    const uintptr_t word = TheMapView.GetUnit(x, y);
-    if (NodeUnitClass* n = NodeOfWord(word)) {
-        for (int guard = 0; n && guard < kChainGuard; n = n->next, ++guard)
-            if (n->held != 0 && MapView::IsCellCode(n->held) && (n->held & kRoadFamily)) {
-                n->held = code;
-                TheMapView.SetCellInfo(x, y, 4, 0);
-                return;
-            }
-        new NodeUnitClass(x, y, word, code);
-    } else if (word == 0 || MapView::IsCellCode(word)) {
-        TheMapView.SetUnit(x, y, code);
-    } else {
-        new NodeUnitClass(x, y, word, code);
-    }
-    TheMapView.SetCellInfo(x, y, 4, 0);
 }
 
 uintptr_t RoadCode(int axis, int width, int position) {
@@ -395,9 +374,9 @@ void MapView::RebuildSectionsAfterRemove(UnitBaseClass* unit, RemovalMode mode, 
             if (TheRemovalSeams.bridgePrices &&
                 TheRemovalSeams.bridgePrices(s->way, &build, &running, &width)) {
                 const int length = s->GetLength();
-                LastDemolitionCharge.cost = static_cast<uint32_t>(
-                    std::trunc(LastDemolitionCharge.cost + 0.1 * length * build * width));
-                LastDemolitionCharge.running += static_cast<uint32_t>(length * running * width);
+                BuildCost.cost =
+                    static_cast<uint32_t>(std::trunc(BuildCost.cost + 0.1 * length * build * width));
+                BuildCost.running += static_cast<uint32_t>(length * running * width);
             }
             SectionUnitClass::Discard(s);
             return;
@@ -451,7 +430,7 @@ void MapView::RebuildSectionsAfterRemove(UnitBaseClass* unit, RemovalMode mode, 
 
 void RemoveNode(int x1, int y1, int x2, int y2, int pieceClass, int ruin) {
     MapView& map = TheMapView;
-    LastDemolitionCharge = {};
+    ResetBuildCost();
     MapView::RemovalMode mode;
     if (!map.cells || !map.PieceClassKind(pieceClass, x1, y1, &mode))
         return;

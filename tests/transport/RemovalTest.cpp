@@ -127,8 +127,8 @@ TEST_F(RemovalTest, BulldozingAnAreaCutsEveryWayThroughItAndChargesOnlyTheBridge
     EXPECT_EQ(4, Used(SectionUnitPool));
     ExpectNoLinkToAFreedTrack();
     // The bridge was charged as it stood: 0.1 x length x price x width, and its running amount.
-    EXPECT_EQ(static_cast<uint32_t>(std::trunc(0.1 * spanLength * 37)), LastDemolitionCharge.cost);
-    EXPECT_EQ(static_cast<uint32_t>(spanLength * 5), LastDemolitionCharge.running);
+    EXPECT_EQ(static_cast<uint32_t>(std::trunc(0.1 * spanLength * 37)), BuildCost.cost);
+    EXPECT_EQ(static_cast<uint32_t>(spanLength * 5), BuildCost.running);
 }
 
 TEST_F(RemovalTest, OnlyTheClassAndLevelAskedForAreRemoved) {
@@ -145,7 +145,7 @@ TEST_F(RemovalTest, OnlyTheClassAndLevelAskedForAreRemoved) {
     RemoveNode(20, 31, 22, 31, 5, 0);
     EXPECT_EQ(Rect(5, 30, 40, 30), CellsNaming(low));
     EXPECT_EQ(nullptr, SectionAt(21, 32)) << "the two-lane way goes over its whole width";
-    EXPECT_EQ(0u, LastDemolitionCharge.cost);
+    EXPECT_EQ(0u, BuildCost.cost);
 }
 
 TEST_F(RemovalTest, ALevelCrossingLeavesTheWayThatIsNotRemoved) {
