@@ -141,6 +141,25 @@ UnitBaseClass* UnitUnderCar(int x, int y, float z) {
     return RampOn(x, y);
 }
 
+// Whether a car at height z heading in d (8-way) finds a way unit at (x, y) that runs that way.
+bool WayRunsAlong(int x, int y, float z, int d) {
+    UnitBaseClass* u = UnitUnderCar(x, y, z);
+    if (AsConnection(u))
+        return true;
+    if (!IsDrivenSection(u))
+        return false;
+    switch (static_cast<SectionUnitClass*>(u)->GetDirType()) {
+    case 1:
+        return d == 0 || d == 2;
+    case 2:
+        return d == 1 || d == 3;
+    case 3:
+        return d == 5 || d == 7;
+    default:
+        return d == 4 || d == 6;
+    }
+}
+
 // Where a road link leads: the cell of a map-exit marker or the first cell of the piece.
 bool LinkCell(const ConnectionUnitClass* link, int* x, int* y) {
     const auto word = reinterpret_cast<uintptr_t>(link);
@@ -490,14 +509,30 @@ void CarDUnitClass::UnitStep(int* x, int* y) {
         // Onto the other way of the junction: a straight way turns onto the diagonal and back.
         if (d < 4)
             SetExit(d);
-        d = DirPairCode(d, piece->slope);
+        // Traffic whose pair leads off the way (the diagonal joins from the other side) keeps on
+        // through the junction.
+        const int nd = DirPairCode(d, piece->slope);
+        int px = sx, py = sy;
+        StepDir8(nd, &px, &py);
+        if (WayRunsAlong(px, py, wayPoint[2], nd))
+            d = nd;
         SetDir(d);
         StepDir8(d, x, y);
     } else if (IsDrivenSection(u) && (d < 4) == IsAxisSection(u)) {
         StepPastObject(d, x, y, u);
         // On its last cell the walk comes back to where it started: the way goes on past the end.
-        if (*x == sx && *y == sy)
+        if (*x == sx && *y == sy) {
             StepDir8(d, x, y);
+            // A lane of a diagonal beside the one its junction lies on ends next to the junction.
+            if (d >= 4 && !AsConnection(UnitUnderCar(*x, *y, wayPoint[2]), ConnectionKindBase::kJunction)) {
+                const int cells[2][2] = {{*x, sy}, {sx, *y}};
+                for (const auto& c : cells)
+                    if (AsConnection(UnitUnderCar(c[0], c[1], wayPoint[2]), ConnectionKindBase::kJunction)) {
+                        *x = c[0], *y = c[1];
+                        break;
+                    }
+            }
+        }
         if (d < 4)
             SetExit(d);
     } else {

@@ -42,6 +42,12 @@ protected:
                 out.push_back(static_cast<ConnectionUnitClass*>(p));
         return out;
     }
+    static ConnectionUnitClass* RampOnCell(int x, int y) {
+        for (ConnectionUnitClass* c : Pieces(ConnectionKindBase::kRamp))
+            if (c->x <= x && x <= c->x2 && c->y <= y && y <= c->y2)
+                return c;
+        return nullptr;
+    }
     static ConnectionUnitClass* TerminalAt(int x, int y) {
         for (ConnectionUnitClass* c : Pieces(ConnectionKindBase::kTerminal))
             if (c->x <= x && x <= c->x2 && c->y <= y && y <= c->y2)
@@ -51,11 +57,12 @@ protected:
     // A ramp cut into the expressway where it crosses the road at (x, y).
     static ConnectionUnitClass* Ramp(int x, int y) {
         uint32_t first = 0, last = 0;
-        SectionUnitClass* upper = static_cast<SectionUnitClass*>(RampKindInstance.FindJoint(x, y, &first, &last));
+        SectionUnitClass* upper =
+            static_cast<SectionUnitClass*>(RampKindInstance.FindJoint(x, y, &first, &last));
         if (!upper || !upper->Split(first, last))
             return nullptr;
-        return ConnectionUnitClass::Create(TileX(first), TileY(first), TileX(last), TileY(last), upper, nullptr,
-                                           &RampKindInstance);
+        return ConnectionUnitClass::Create(TileX(first), TileY(first), TileX(last), TileY(last), upper,
+                                           nullptr, &RampKindInstance);
     }
     // Narrow roads every 8 cells from 6 to 54; two expressways at level 2 along y on columns 20 and 36
     // between rows 12 and 48, each climbing from a short road at either end; a ramp on each down to a
@@ -108,44 +115,142 @@ struct Seen {
 
 TEST_F(CarWays, ACarLeavesByARampOnlyWhenTheRoadBelowLeadsNearerAndPassesOverOtherwise) {
     Network();
+    // A car heading south at the north end of the west ramp.
+    enum Way { kOver, kOffAlongTheRoad, kBackUp };
     struct Case {
         const char* what;
         int destX, destY;
-        bool down;
+        Way way;
     };
     const Case cases[] = {
-        {"bound for the road it crosses", 44, 22, true},
-        {"bound for the far end of the expressway", 20, 58, false},
+        {"bound for the road it crosses", 44, 22, kOffAlongTheRoad},
+        {"bound for the far end of the expressway", 20, 58, kOver},
+        {"turned back once it chose the ramp", 20, 2, kBackUp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int lane = 0; lane < 2; ++lane) {
             host::srand(static_cast<unsigned>(lane + 1));
-            auto* car = new CarDUnitClass(20, 17, c.destX, c.destY, kNoBusRoute, privateKind);
+            // The one turned back first heads for the road below, then for a place behind it.
+            auto* car = c.way == kBackUp
+                            ? new CarDUnitClass(20, 17, 44, 22, kNoBusRoute, privateKind)
+                            : new CarDUnitClass(20, 17, c.destX, c.destY, kNoBusRoute, privateKind);
             ASSERT_EQ(kCarDriving, car->state);
+            car->destination[0] = static_cast<int16_t>(c.destX);
+            car->destination[1] = static_cast<int16_t>(c.destY);
             std::vector<Seen> path;
-            for (int i = 0; i < 400 && !Cars().empty(); ++i) {
+            for (int i = 0; i < 300; ++i) {
                 StepCars();
                 ASSERT_EQ("", CheckInvariants()) << "frame " << i;
                 if (Cars().empty())
                     break;
-                path.push_back({CellOf(car->position[0]), CellOf(car->position[1]), car->position[2], car->Dir()});
+                path.push_back(
+                    {CellOf(car->position[0]), CellOf(car->position[1]), car->position[2], car->Dir()});
             }
-            bool atMiddle = false, onRoadEast = false, overRamp = false, past = false;
+            bool atMiddle = false, onRoadEast = false, overRamp = false, past = false, backNorth = false;
             for (const Seen& s : path) {
                 atMiddle |= s.x == 20 && s.y == 22 && s.z < 0.5f;
                 onRoadEast |= s.y == 22 && s.x > 21 && s.z == 0.0f && s.dir == 1;
                 if (s.x == 20 && s.y > 18 && s.y < 26)
                     overRamp |= s.z > 29.0f;
                 past |= s.x == 20 && s.y >= 28 && s.z == 30.0f;
+                backNorth |= atMiddle && s.x == 20 && s.y <= 17 && s.z == 30.0f && s.dir == 0;
             }
-            EXPECT_EQ(c.down, atMiddle) << "came down to the road under the ramp";
-            EXPECT_EQ(c.down, onRoadEast) << "drove off along the road toward its destination";
-            EXPECT_EQ(!c.down, overRamp) << "stayed on the deck over the ramp";
-            EXPECT_EQ(!c.down, past) << "went on along the expressway";
+            EXPECT_EQ(c.way != kOver, atMiddle) << "came down to the road under the ramp";
+            EXPECT_EQ(c.way == kOffAlongTheRoad, onRoadEast) << "drove off along the road";
+            EXPECT_EQ(c.way == kOver, overRamp) << "stayed on the deck over the ramp";
+            EXPECT_EQ(c.way == kOver, past) << "went on along the expressway";
+            EXPECT_EQ(c.way == kBackUp, backNorth) << "climbed the ramp back onto the deck";
             ClearCars();
         }
     }
+}
+
+TEST_F(CarWays, TrafficOverRampsJunctionsAndADiagonalKeepsTheInvariants) {
+    Network();
+    host::srand(21);
+    std::vector<std::pair<int, int>> ground, deck;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (TheMapView.GetCode(x, y, nullptr) == 3 && TheMapView.GetUnitKindEx(x, y) == 3)
+                ground.emplace_back(x, y);
+            if (TheMapView.GetUnitKindEx(x, y) == 1 && !RampOnCell(x, y) && !TerminalAt(x, y))
+                deck.emplace_back(x, y);
+        }
+    ASSERT_FALSE(ground.empty());
+    ASSERT_FALSE(deck.empty());
+    auto free = [](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (TheMapView.GetMovers(x + dx, y + dy))
+                    return false;
+        return true;
+    };
+    for (int i = 0; i < 160; ++i) {
+        const auto& s = i % 2 == 0 ? deck[static_cast<size_t>(host::rand()) % deck.size()]
+                                   : ground[static_cast<size_t>(host::rand()) % ground.size()];
+        if (!free(s.first, s.second))
+            continue;
+        // Every fourth heads for a road under a ramp, so the ramps see traffic.
+        auto d = ground[static_cast<size_t>(host::rand()) % ground.size()];
+        if (i % 4 == 0)
+            d = {6 + host::rand() % 49, i % 8 == 0 ? 22 : 38};
+        new CarDUnitClass(s.first, s.second, d.first, d.second, kNoBusRoute,
+                          i % 10 == 9 ? policeKind : privateKind);
+    }
+    int startedOnDiagonal = 0;
+    for (CarDUnitClass* c : Cars())
+        startedOnDiagonal += c->Dir() >= 4 && c->position[2] == 30.0f;
+    EXPECT_GT(startedOnDiagonal, 0) << "cars start on the diagonal at its height";
+    ASSERT_GT(Cars().size(), 60u);
+
+    struct Track {
+        bool up = false, downOnRamp = false, onDiagonal = false;
+    };
+    std::map<CarDUnitClass*, Track> seen;
+    int rampDescents = 0, ontoDiagonal = 0, offDiagonal = 0, terminalDescents = 0;
+    for (int i = 0; i < 3000; ++i) {
+        TickTrafficSignals();
+        StepCars();
+        const std::string broken = CheckInvariants();
+        ASSERT_EQ("", broken) << "frame " << i;
+        for (CarDUnitClass* c : Cars()) {
+            if (c->state != kCarDriving && c->state != kCarLeavingStop)
+                continue;
+            Track& t = seen[c];
+            const int x = CellOf(c->position[0]), y = CellOf(c->position[1]);
+            const float z = c->position[2];
+            const bool onRamp = RampOnCell(x, y) != nullptr;
+            // Down at a ramp's middle from the deck, and up again from there before touching any
+            // other ground; a car passing under on the road it crosses counts as neither.
+            if (onRamp && z == 0.0f && t.up) {
+                ++rampDescents;
+                t.up = false;
+                t.downOnRamp = true;
+            } else if (z == 0.0f && !onRamp) {
+                if (t.up && !TerminalAt(x, y))
+                    ++terminalDescents;
+                t.up = t.downOnRamp = false;
+            }
+            if (z >= 29.9f) {
+                t.downOnRamp = false;
+                t.up = true;
+            }
+            const bool diag = c->Dir() >= 4;
+            if (diag && !t.onDiagonal && z >= 29.9f)
+                ++ontoDiagonal;
+            if (!diag && t.onDiagonal && z >= 29.9f)
+                ++offDiagonal;
+            t.onDiagonal = diag;
+            if (z < 0.0f || z > 30.01f)
+                ADD_FAILURE() << "a car at height " << z;
+        }
+    }
+    EXPECT_GT(rampDescents, 1) << "cars came down the ramps";
+    EXPECT_GT(ontoDiagonal, 5) << "cars crossed onto the diagonal at a junction";
+    EXPECT_GT(offDiagonal, 5) << "and left it at the other";
+    EXPECT_GT(terminalDescents, 5) << "cars came down the terminals onto the roads";
+    EXPECT_GT(Cars().size(), 30u) << "the expressway swallowed the cars";
 }
 
 } // namespace
