@@ -253,5 +253,82 @@ TEST_F(CarWays, TrafficOverRampsJunctionsAndADiagonalKeepsTheInvariants) {
     EXPECT_GT(Cars().size(), 30u) << "the expressway swallowed the cars";
 }
 
+TEST_F(CarWays, PieceConnectsReadsTheOpenEndsOfARoadCellByItsAxis) {
+    constexpr uintptr_t kLow = 0x4, kHigh = 0x8;
+    struct Case {
+        const char* what;
+        uintptr_t word;
+        int open[4]; // directions 0..3
+    };
+    const Case cases[] = {
+        {"along y, low end", Road(1, 1, 0) | kLow, {1, 0, 0, 1}},
+        {"along y, high end", Road(1, 1, 0) | kHigh, {0, 1, 1, 0}},
+        {"along x, low end", Road(2, 1, 0) | kLow, {1, 1, 0, 0}},
+        {"along x, high end", Road(2, 1, 0) | kHigh, {0, 0, 1, 1}},
+        {"along x, both ends", Road(2, 2, 1) | kLow | kHigh, {1, 1, 1, 1}},
+        {"no open end", Road(1, 2, 0), {0, 0, 0, 0}},
+        {"a crossing code", Junction(1, 1, 0, 0) | kLow, {0, 0, 0, 0}},
+        {"an empty cell", 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TheMapView.SetUnit(30, 30, c.word);
+        for (int d = 0; d < 4; ++d)
+            EXPECT_EQ(c.open[d], TheMapView.PieceConnects(30, 30, d)) << c.what << ", direction " << d;
+    }
+    EXPECT_EQ(0, TheMapView.PieceConnects(-1, 30, 0)) << "off the map";
+    // Under an expressway the road code is the first entry of the node chain.
+    TheMapView.SetUnit(30, 30, Road(1, 1, 0) | kLow);
+    ASSERT_NE(nullptr, Express(26, 30, 1, 34, 30));
+    ASSERT_NE(nullptr, NodeOfWord(TheMapView.GetUnit(30, 30)));
+    EXPECT_EQ(1, TheMapView.PieceConnects(30, 30, 0));
+    EXPECT_EQ(0, TheMapView.PieceConnects(30, 30, 1));
+}
+
+TEST_F(CarWays, ACarTurnsRightAtAMarkedRoadEndWhenNewOrArrivingAndOtherwiseRunsOffIt) {
+    // A road along y on column 10 from row 10 to 30 whose top cell is marked open toward -y, and a
+    // road along x from it to the east.
+    struct Case {
+        const char* what;
+        bool marked;
+        int startY, destX, destY;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"a new car next to the end", true, 11, 10, 2, true},
+        {"a car arriving at the end", true, 20, 10, 10, true},
+        {"a car passing the end on its way", true, 20, 10, 2, false},
+        {"a new car at an end that is not marked", false, 11, 10, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int y = 10; y <= 30; ++y)
+            TheMapView.SetUnit(10, y, Road(1, 1, 0) | (y == 10 && c.marked ? 0x4 : 0));
+        for (int x = 11; x <= 40; ++x)
+            TheMapView.SetUnit(x, 10, Road(2, 1, 0));
+        new CarDUnitClass(10, c.startY, c.destX, c.destY, kNoBusRoute, privateKind);
+        bool eastward = false;
+        for (int i = 0; i < 400 && !Cars().empty(); ++i) {
+            StepCars();
+            ASSERT_EQ("", CheckInvariants()) << "frame " << i;
+            for (CarDUnitClass* car : Cars())
+                eastward |= CellOf(car->position[0]) >= 13 && CellOf(car->position[1]) == 10;
+        }
+        EXPECT_EQ(c.turns, eastward);
+        EXPECT_EQ(c.turns, !Cars().empty()) << "a car that runs off the end is removed";
+        ClearCars();
+    }
+}
+
+TEST_F(CarWays, ARoadLinkThatLeavesTheMapIsMeasuredByItsCell) {
+    Network();
+    westRamp->link[0] = reinterpret_cast<void*>(MakeMapExitMarker(20, 63));
+    westRamp->link[1] = nullptr;
+    auto* car = new CarDUnitClass(20, 17, 20, 60, kNoBusRoute, privateKind);
+    EXPECT_EQ(3, car->DistanceFromUnit(westRamp));
+    EXPECT_EQ(2, car->RampExit(westRamp)) << "on along the way that runs off the map";
+    car->destination[1] = 2;
+    EXPECT_NE(0, car->RampExit(westRamp)) << "no way back north without a link there";
+}
+
 } // namespace
 } // namespace cartest
