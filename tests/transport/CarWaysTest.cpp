@@ -166,6 +166,56 @@ TEST_F(CarWays, ACarLeavesByARampOnlyWhenTheRoadBelowLeadsNearerAndPassesOverOth
     }
 }
 
+TEST_F(CarWays, AtAJunctionCarsTurnOntoTheDiagonalItJoinsAndTrafficFromTheOtherSideKeepsStraight) {
+    Network();
+    struct Case {
+        const char* what;
+        int startY, destX, destY;
+        bool viaDiagonal;
+    };
+    const Case cases[] = {
+        {"northbound on the west way, where the diagonal leaves to the north-east", 40, 36, 2, true},
+        {"southbound on the west way, past the diagonal's end", 28, 20, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* car = new CarDUnitClass(20, c.startY, c.destX, c.destY, kNoBusRoute, privateKind);
+        ASSERT_EQ(kCarDriving, car->state);
+        bool diagonalSeen = false, eastNorth = false, westSouth = false;
+        for (int i = 0; i < 600 && !Cars().empty(); ++i) {
+            StepCars();
+            ASSERT_EQ("", CheckInvariants()) << "frame " << i;
+            if (Cars().empty())
+                break;
+            const int x = CellOf(car->position[0]), y = CellOf(car->position[1]);
+            if (car->position[2] != 30.0f)
+                continue;
+            diagonalSeen |= car->Dir() == 5 && x > 21 && x < 35;
+            eastNorth |= diagonalSeen && x == 36 && y < 20 && car->Dir() == 0;
+            westSouth |= x == 20 && y > 37 && car->Dir() == 2;
+        }
+        EXPECT_EQ(c.viaDiagonal, diagonalSeen) << "drove along the diagonal";
+        EXPECT_EQ(c.viaDiagonal, eastNorth) << "turned north onto the east way at its junction";
+        EXPECT_EQ(!c.viaDiagonal, westSouth) << "kept on along the west way";
+        ClearCars();
+    }
+}
+
+TEST_F(CarWays, ACarStartedOnAOneLaneDiagonalHeadsTowardItsDestination) {
+    Network();
+    struct Case {
+        int destX, destY, dir;
+    };
+    for (const Case& c : {Case{20, 50, 7}, Case{36, 2, 5}}) {
+        auto* car = new CarDUnitClass(28, 28, c.destX, c.destY, kNoBusRoute, privateKind);
+        ASSERT_EQ(kCarDriving, car->state);
+        EXPECT_EQ(c.dir, car->Dir()) << c.destX << "," << c.destY;
+        EXPECT_EQ(c.dir - 4, car->Exit());
+        EXPECT_EQ(30.0f, car->position[2]);
+        ClearCars();
+    }
+}
+
 TEST_F(CarWays, TrafficOverRampsJunctionsAndADiagonalKeepsTheInvariants) {
     Network();
     host::srand(21);
