@@ -107,10 +107,15 @@ public:
     void ChooseExit(int* x, int* y);
     void SearchExit(int* x, int* y);
     void LeaveJunction(int* x, int* y, int exit, int direction);
-    // The next tile from a way unit: past a terminal or along an axis section.
+    // The next tile from a way unit: past a terminal, a section or a ramp, or through a junction.
     void UnitStep(int* x, int* y);
-    // How near the destination a terminal and the pieces its road links lead to lie.
+    // How near the destination a terminal or ramp and the pieces its road links lead to lie.
     int DistanceFromUnit(ConnectionUnitClass* piece) const;
+    // The best way off a ramp's middle for this car: along the upper way by its road links, or onto
+    // the way it crosses by that way's exit cost.
+    int RampExit(ConnectionUnitClass* ramp) const;
+    // The next tile from a ramp piece: down to its middle, off it there, or past it.
+    void RampStep(ConnectionUnitClass* ramp, int* x, int* y);
 
     int Dir() const { return flags & 0x0F; }
     int Exit() const { return (flags >> 4) & 0x0F; }

@@ -7,6 +7,7 @@
 #include "transport/DirStep.h"
 #include "transport/MotionConstants.h"
 #include "transport/ObjectWalk.h"
+#include "transport/TerminalTrace.h"
 #include "transport/TurnRecord.h"
 #include "world/ConnectionKindBase.h"
 #include "world/ConnectionUnitClass.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kImpossible = 99999;
 constexpr int kNoBest = 100000;
+constexpr int kRampNoBest = 10000;
+constexpr float kOnGround = 5.0f; // below it a car is on the ground
 constexpr int kUTurnPenalty = 10000;
 constexpr int kSearchRecords = 100;
 constexpr int kSearchDepth = 5;
@@ -86,6 +89,110 @@ bool IsAxisSection(UnitBaseClass* u) {
         return false;
     const int t = static_cast<SectionUnitClass*>(u)->GetDirType();
     return t == 1 || t == 2;
+}
+
+bool IsDrivenSection(UnitBaseClass* u) {
+    if (!u || u->type != UnitBaseClass::Section)
+        return false;
+    const int t = static_cast<SectionUnitClass*>(u)->GetDirType();
+    return t >= 1 && t <= 4;
+}
+
+ConnectionUnitClass* AsConnection(UnitBaseClass* u, int kind = -1) {
+    if (!u || u->type != UnitBaseClass::Connection)
+        return nullptr;
+    auto* c = static_cast<ConnectionUnitClass*>(u);
+    return kind < 0 || c->KindByte() == kind ? c : nullptr;
+}
+
+// Whether the cell holds the unit, itself or in its node chain.
+bool CellHolds(int x, int y, const UnitBaseClass* unit) {
+    if (!unit || TheMapView.GetUnitKindEx(x, y) != 1)
+        return false;
+    const uintptr_t word = TheMapView.GetUnit(x, y);
+    if (UnitOfWord(word) == unit)
+        return true;
+    for (NodeUnitClass* n = NodeOfWord(word); n; n = n->next)
+        if (n->held == WordOfUnit(unit))
+            return true;
+    return false;
+}
+
+// The ramp on a cell, itself or in its node chain.
+ConnectionUnitClass* RampOn(int x, int y) {
+    if (TheMapView.GetUnitKindEx(x, y) != 1)
+        return nullptr;
+    const uintptr_t word = TheMapView.GetUnit(x, y);
+    if (ConnectionUnitClass* c = AsConnection(UnitOfWord(word), ConnectionKindBase::kRamp))
+        return c;
+    for (NodeUnitClass* n = NodeOfWord(word); n; n = n->next)
+        if (ConnectionUnitClass* c = AsConnection(UnitOfWord(n->held), ConnectionKindBase::kRamp))
+            return c;
+    return nullptr;
+}
+
+// The unit a car at height z stands on: the one at its way level, or the ramp that brought it down
+// to the road it crosses.
+UnitBaseClass* UnitUnderCar(int x, int y, float z) {
+    const int level = static_cast<int>(z * 0.1f);
+    UnitBaseClass* u = UnitAtLevel(x, y, level > 0 ? level - 1 : 0);
+    if (u && u->type != UnitBaseClass::Node)
+        return u;
+    return RampOn(x, y);
+}
+
+// Whether a car at height z heading in d (8-way) finds a way unit at (x, y) that runs that way.
+bool WayRunsAlong(int x, int y, float z, int d) {
+    UnitBaseClass* u = UnitUnderCar(x, y, z);
+    if (AsConnection(u))
+        return true;
+    if (!IsDrivenSection(u))
+        return false;
+    switch (static_cast<SectionUnitClass*>(u)->GetDirType()) {
+    case 1:
+        return d == 0 || d == 2;
+    case 2:
+        return d == 1 || d == 3;
+    case 3:
+        return d == 5 || d == 7;
+    default:
+        return d == 4 || d == 6;
+    }
+}
+
+// Where a road link leads: the cell of a map-exit marker or the first cell of the piece.
+bool LinkCell(const ConnectionUnitClass* link, int* x, int* y) {
+    const auto word = reinterpret_cast<uintptr_t>(link);
+    if (word == 0)
+        return false;
+    if (IsMapExitMarker(word)) {
+        *x = MapExitColumn(word);
+        *y = MapExitRow(word);
+    } else {
+        *x = link->x;
+        *y = link->y;
+    }
+    return true;
+}
+
+// The cell a piece is measured from: a terminal by the end its slope rises toward.
+void PiecePoint(const ConnectionUnitClass* piece, int* x, int* y) {
+    *x = piece->x;
+    *y = piece->y;
+    if (piece->KindByte() == ConnectionKindBase::kTerminal && piece->slope >= 1) {
+        *x = piece->x2;
+        *y = piece->y2;
+    }
+}
+
+// The ramp's road link on a side along its axis: link 0 leads on toward +x or +y, link 1 back.
+ConnectionUnitClass* RampLinkToward(const ConnectionUnitClass* ramp, int d) {
+    const bool alongX = ramp->dirType == 2;
+    if (alongX ? d == 1 : d == 2)
+        return ramp->GetRoadLink(0);
+    if (alongX ? d == 3 : d == 0)
+        return ramp->GetRoadLink(1);
+    return nullptr;
 }
 
 } // namespace
@@ -156,35 +263,49 @@ int CarDUnitClass::Start() {
 int CarDUnitClass::StartOnUnit(int x, int y) {
     UnitBaseClass* u = MapUnitAt(x, y);
     int axis = 0, index = 0;
-    if (IsAxisSection(u)) {
+    if (IsDrivenSection(u)) {
         auto* s = static_cast<SectionUnitClass*>(u);
         axis = s->GetDirType();
         index = s->IndexOf(x, y);
-    } else if (u && u->type == UnitBaseClass::Connection &&
-               static_cast<ConnectionUnitClass*>(u)->KindByte() == ConnectionKindBase::kTerminal) {
-        auto* c = static_cast<ConnectionUnitClass*>(u);
+    } else if (ConnectionUnitClass* c = AsConnection(u)) {
         axis = c->dirType;
         index = c->GetEndAt(x, y);
     }
-    if (axis != 1 && axis != 2) {
-        state = kCarFinished; // diagonal sections and the other pieces are not started on
+    if (axis < 1 || axis > 4 || (axis > 2 && u->type != UnitBaseClass::Section)) {
+        state = kCarFinished; // junctions and pieces without an axis are not started on
         return 0;
     }
     const int W = u->GetWidth();
     int d;
-    if (axis == 1)
+    switch (axis) {
+    case 1:
         d = W <= 1 ? (destination[1] > y ? 2 : 0) : (index != 0 ? 0 : 2);
-    else
+        break;
+    case 2:
         d = W <= 1 ? (destination[0] > x ? 1 : 3) : (index == 1 ? 1 : 3);
+        break;
+    case 3: // the band runs +x-y (5) and -x+y (7); a one-lane car heads toward its destination
+        d = W <= 1 ? (destination[1] > y ? 7 : 5) : (index != 0 ? 7 : 5);
+        break;
+    default: // +x+y (6) and -x-y (4)
+        d = W <= 1 ? (destination[1] > y ? 6 : 4) : (index != 0 ? 6 : 4);
+        break;
+    }
     // One of the lanes W - 1 .. 2W - 1, and never past the fourth.
     const int lane = std::min(host::rand() % (W + 1) - 1 + W, 3);
     SetLane(lane < 0 ? 0 : lane);
     SetNextType(kTileUnit);
     SetDir(d);
-    SetExit(d);
+    SetExit(d < 4 ? d : d - 4);
     GetWayPoint(x, y, d, Lane(), position, W);
     // On the deck at the height the way points of the piece have.
-    position[2] = 10.0f * static_cast<float>(u->GetLevel() + 1);
+    int level = u->GetLevel() + 1;
+    if (ConnectionUnitClass* c = AsConnection(u)) {
+        level = c->GetHeightAt(x, y, 0);
+        if (level != 0)
+            ++level;
+    }
+    position[2] = 10.0f * static_cast<float>(std::max(level, 0));
     wayPoint[0] = position[0], wayPoint[1] = position[1], wayPoint[2] = position[2];
     Relist(x, y);
     FindNextWay(x, y);
@@ -200,6 +321,8 @@ void CarDUnitClass::FindNextWay(int x, int y) {
         TheCarServices.nextStop(this, x, y);
     if (state == kCarFinished)
         return;
+    // The piece the car stands on when it is a connection: it decides the level of the next cell.
+    ConnectionUnitClass* here = AsConnection(UnitUnderCar(x, y, wayPoint[2]));
     int nx = x, ny = y;
     NextTile(&nx, &ny);
     if (state == kCarFinished)
@@ -209,22 +332,24 @@ void CarDUnitClass::FindNextWay(int x, int y) {
     if (kindEx == 1) {
         unit = UnitOfWord(TheMapView.GetUnit(nx, ny));
         if (unit && unit->type == UnitBaseClass::Node) {
-            // The level to look for: that of the piece the car is on, else its own height.
             int L = static_cast<int>(wayPoint[2] * 0.1f);
-            if (UnitBaseClass* c = UnitAtLevel(x, y, L > 0 ? L - 1 : 0);
-                c && c->type == UnitBaseClass::Connection) {
-                auto* piece = static_cast<ConnectionUnitClass*>(c);
-                L = piece->GetHeightAt(nx, ny, piece->KindByte() == ConnectionKindBase::kRamp ? 0 : 1);
-                if (L != 0)
-                    ++L;
-            }
-            if (L <= 0 && TheMapView.GetCode(nx, ny, nullptr) == 3) {
-                kindEx = 3; // the ground road under the way
-                unit = nullptr;
+            if (here && here->KindByte() == ConnectionKindBase::kRamp && CellHolds(nx, ny, here)) {
+                // Still on the ramp: down at the road it crosses or on its slope.
+                unit = here;
             } else {
-                unit = UnitAtLevel(nx, ny, L - 1);
-                if (!unit)
-                    kindEx = 0;
+                if (here) {
+                    L = here->GetHeightAt(nx, ny, here->KindByte() == ConnectionKindBase::kRamp ? 0 : 1);
+                    if (L != 0)
+                        ++L;
+                }
+                if (L <= 0 && TheMapView.GetCode(nx, ny, nullptr) == 3) {
+                    kindEx = 3; // the ground road under the way
+                    unit = nullptr;
+                } else {
+                    unit = UnitAtLevel(nx, ny, L - 1);
+                    if (!unit)
+                        kindEx = 0;
+                }
             }
         }
     }
@@ -234,17 +359,20 @@ void CarDUnitClass::FindNextWay(int x, int y) {
         remembered = flags;
         turnNeeded = true;
     };
+    auto swapped = [](uint16_t f) {
+        return static_cast<uint16_t>((f & ~0xFF) | ((f & 0x0F) << 4) | ((f >> 4) & 0x0F));
+    };
     uint32_t code = 0;
     const int codeKind = kindEx == 3 ? TheMapView.GetCode(nx, ny, &code) : 0;
     const int from = NextType();
     if (kindEx == 1) {
-        int L = 0, W = 1;
-        auto* piece = unit && unit->type == UnitBaseClass::Connection
-                          ? static_cast<ConnectionUnitClass*>(unit)
-                          : nullptr;
+        int L = 0;
+        ConnectionUnitClass* piece = AsConnection(unit);
         const int pieceKind = piece ? piece->KindByte() : 0;
-        // Axis sections, terminals and level crossings are driven on; any other piece ends the car.
-        if (!IsAxisSection(unit) && pieceKind != ConnectionKindBase::kTerminal &&
+        // Sections, terminals, junctions, ramps and level crossings are driven on; rail joints,
+        // rail branches and anything else end the car.
+        if (!IsDrivenSection(unit) && pieceKind != ConnectionKindBase::kTerminal &&
+            pieceKind != ConnectionKindBase::kJunction && pieceKind != ConnectionKindBase::kRamp &&
             pieceKind != ConnectionKindBase::kCrossing) {
             state = kCarFinished;
             return;
@@ -256,7 +384,7 @@ void CarDUnitClass::FindNextWay(int x, int y) {
             SetDir(Exit());
         }
         SetNextType(kTileUnit);
-        W = unit->GetWidth();
+        const int W = unit->GetWidth();
         if (!piece) {
             L = unit->GetLevel() + 1;
         } else {
@@ -269,7 +397,12 @@ void CarDUnitClass::FindNextWay(int x, int y) {
                     state = kCarFinished; // met across its axis
                     return;
                 }
-            } else {
+            } else if (pieceKind == ConnectionKindBase::kRamp) {
+                if (Dir() != Exit()) {
+                    remember();
+                    remembered = swapped(remembered);
+                }
+            } else if (pieceKind == ConnectionKindBase::kCrossing) {
                 // A level crossing is a way cell on the ground.
                 if (from == kTileUnit)
                     SetExit(Dir());
@@ -280,7 +413,7 @@ void CarDUnitClass::FindNextWay(int x, int y) {
         }
         GetWayPoint(nx, ny, Dir(), Lane(), wayPoint, W);
         wayPoint[2] = 10.0f * static_cast<float>(L > 0 ? L : 0);
-        if (turnNeeded) {
+        if (turnNeeded && Dir() < 4) {
             const MotionPoint a{position[0], position[1], position[2]};
             const MotionPoint b{wayPoint[0], wayPoint[1], wayPoint[2]};
             PlanTurn4(a, b, static_cast<uint8_t>(remembered & 0xFF), speed > 0.01f ? speed : 0.01f, &turn);
@@ -295,11 +428,18 @@ void CarDUnitClass::FindNextWay(int x, int y) {
                 SetDir(Exit());
             else {
                 remember();
-                remembered = static_cast<uint16_t>((remembered & ~0xFF) | ((remembered & 0x0F) << 4) |
-                                                   ((remembered >> 4) & 0x0F));
+                remembered = swapped(remembered);
             }
         }
-        if (!IsService() && nx == destination[0] && ny == destination[1])
+        const bool atDestination = nx == destination[0] && ny == destination[1];
+        if (!IsBus() && (code & 0xC) != 0 && TheMapView.PieceConnects(nx, ny, Dir()) == 1 &&
+            (state == kCarNew || atDestination)) {
+            // The marked end of a road: turn right into the road that goes on from it.
+            SetExit((Dir() + 1) % 4);
+            StepDir8(Exit(), &nx, &ny);
+            remember();
+        }
+        if (!IsService() && atDestination)
             destination[0] = 0;
         if (from == kTileUnit)
             SetExit(Dir());
@@ -350,27 +490,136 @@ void CarDUnitClass::NextTile(int* x, int* y) {
 void CarDUnitClass::UnitStep(int* x, int* y) {
     rampLevel = 0;
     const int sx = *x, sy = *y;
-    const int level = static_cast<int>(position[2] * 0.1f);
-    UnitBaseClass* u = UnitAtLevel(sx, sy, level > 0 ? level - 1 : 0);
+    UnitBaseClass* u = UnitUnderCar(sx, sy, wayPoint[2]);
+    ConnectionUnitClass* piece = AsConnection(u);
+    const int pieceKind = piece ? piece->KindByte() : 0;
     int d = Dir();
-    if (u && u->type == UnitBaseClass::Connection &&
-        static_cast<ConnectionUnitClass*>(u)->KindByte() == ConnectionKindBase::kTerminal) {
-        if (!static_cast<ConnectionUnitClass*>(u)->GetRoadLink(0) && position[2] == 0.0f) {
+    if (pieceKind == ConnectionKindBase::kRamp) {
+        RampStep(piece, x, y);
+        return;
+    }
+    if (pieceKind == ConnectionKindBase::kTerminal) {
+        if (!piece->GetRoadLink(0) && wayPoint[2] == 0.0f) {
             d = (d + 2) % 4;
             SetDir(d);
         }
         StepPastObject(d, x, y, u);
         SetExit(d);
-    } else if (IsAxisSection(u) && d < 4) {
+    } else if (pieceKind == ConnectionKindBase::kJunction) {
+        // Onto the other way of the junction: a straight way turns onto the diagonal and back.
+        if (d < 4)
+            SetExit(d);
+        // Traffic whose pair leads off the way (the diagonal joins from the other side) keeps on
+        // through the junction.
+        const int nd = DirPairCode(d, piece->slope);
+        int px = sx, py = sy;
+        StepDir8(nd, &px, &py);
+        if (WayRunsAlong(px, py, wayPoint[2], nd))
+            d = nd;
+        SetDir(d);
+        StepDir8(d, x, y);
+    } else if (IsDrivenSection(u) && (d < 4) == IsAxisSection(u)) {
         StepPastObject(d, x, y, u);
         // On its last cell the walk comes back to where it started: the way goes on past the end.
-        if (*x == sx && *y == sy)
+        if (*x == sx && *y == sy) {
             StepDir8(d, x, y);
-        SetExit(d);
+            // A lane of a diagonal beside the one its junction lies on ends next to the junction.
+            if (d >= 4 && !AsConnection(UnitUnderCar(*x, *y, wayPoint[2]), ConnectionKindBase::kJunction)) {
+                const int cells[2][2] = {{*x, sy}, {sx, *y}};
+                for (const auto& c : cells)
+                    if (AsConnection(UnitUnderCar(c[0], c[1], wayPoint[2]), ConnectionKindBase::kJunction)) {
+                        *x = c[0], *y = c[1];
+                        break;
+                    }
+            }
+        }
+        if (d < 4)
+            SetExit(d);
     } else {
         state = kCarFinished;
         return;
     }
+    // Meeting a ramp: the cars that leave by it keep to its lower lane, the others to the one above.
+    if (ConnectionUnitClass* ramp = RampOn(*x, *y); ramp && ramp != piece) {
+        const int W = ramp->GetWidth();
+        if (std::abs(*x - sx) + std::abs(*y - sy) == 1) {
+            if (Dir() == RampExit(ramp)) {
+                if (Lane() == W - 1)
+                    SetLane(std::min(W, 3));
+            } else {
+                SetLane(std::max(W - 1, 0));
+            }
+        } else {
+            int ax = *x, ay = *y;
+            static constexpr int kAside[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+            ax += kAside[Dir() & 3][0];
+            ay += kAside[Dir() & 3][1];
+            if (CellHolds(ax, ay, ramp))
+                *x = ax, *y = ay;
+        }
+    }
+    if (*x == sx && *y == sy)
+        state = kCarFinished;
+}
+
+int CarDUnitClass::RampExit(ConnectionUnitClass* ramp) const {
+    const int cx = (ramp->x + ramp->x2) / 2, cy = (ramp->y + ramp->y2) / 2;
+    const bool alongX = ramp->dirType == 2;
+    int best = kRampNoBest, bestDir = Dir() & 3;
+    for (int d = 0; d < 4; ++d) {
+        int cost = kImpossible;
+        if (alongX == (d == 1 || d == 3)) {
+            int lx, ly;
+            if (LinkCell(RampLinkToward(ramp, d), &lx, &ly))
+                cost = Distance(destination[0], destination[1], lx, ly);
+        } else {
+            int e, rx, ry;
+            cost = ExitCost(cx, cy, d, 0, &e, &rx, &ry);
+        }
+        if (cost < best) {
+            best = cost;
+            bestDir = d;
+        }
+    }
+    return bestDir;
+}
+
+void CarDUnitClass::RampStep(ConnectionUnitClass* ramp, int* x, int* y) {
+    const int x1 = ramp->x, y1 = ramp->y, x2 = ramp->x2, y2 = ramp->y2;
+    const int W = ramp->GetWidth();
+    const bool alongX = ramp->dirType == 2;
+    const int a = alongX ? *x : *y, a1 = alongX ? x1 : y1, a2 = alongX ? x2 : y2;
+    const int h = (a2 - a1) / 2;
+    const int sx = *x, sy = *y;
+    if (a - a1 == h || a2 - a == h) {
+        // Down at the way it crosses: onto it, or up the slope on either side.
+        const int d = RampExit(ramp);
+        SetDir(d);
+        if (alongX) {
+            const int next[4][2] = {{x2 - h, y1 - 1}, {x2 - h + 1, y2}, {x1 + h, y2 + 1}, {x1 + h - 1, y1}};
+            *x = next[d][0], *y = next[d][1];
+        } else {
+            const int next[4][2] = {{x2, y1 + h - 1}, {x2 + 1, y2 - h}, {x1, y2 - h + 1}, {x1 - 1, y1 + h}};
+            *x = next[d][0], *y = next[d][1];
+        }
+        if (alongX == (d == 1 || d == 3))
+            SetLane(std::max(W - 1, 0));
+        else if (Lane() == W - 1)
+            SetLane(std::min(W, 3));
+        return;
+    }
+    if (Lane() == W - 1 && (a == a1 || a == a2)) {
+        // The lower lane leaves the upper way: down to the middle of the ramp.
+        const int mid = a == a1 ? a1 + h : a2 - h;
+        (alongX ? *x : *y) = mid;
+        rampLevel = static_cast<uint8_t>(ramp->GetLevel());
+        return;
+    }
+    rampLevel = 0;
+    StepPastObject(Dir(), x, y, ramp);
+    if (wayPoint[2] < kOnGround)
+        rampLevel = static_cast<uint8_t>(ramp->GetLevel());
+    SetExit(Dir() & 3);
     if (*x == sx && *y == sy)
         state = kCarFinished;
 }
@@ -409,6 +658,13 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
                 if ((piece->dirType == 2 && dx == 0) || (piece->dirType != 2 && dy == 0))
                     return kImpossible;
                 return DistanceFromUnit(piece) + P;
+            } else if (ConnectionUnitClass* ramp = RampOn(cx, cy)) {
+                // A ramp is met from the way it crosses, at its middle.
+                const bool ok = ramp->dirType == 1 ? dx != 0 && std::abs(2 * cy - (ramp->y + ramp->y2)) <= 1
+                                                   : dy != 0 && std::abs(2 * cx - (ramp->x + ramp->x2)) <= 1;
+                if (!ok)
+                    return kImpossible;
+                return DistanceFromUnit(ramp) + P;
             } else if (TheMapView.GetCode(cx, cy, nullptr) == 0) {
                 return kImpossible;
             }
@@ -443,10 +699,23 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
 }
 
 int CarDUnitClass::DistanceFromUnit(ConnectionUnitClass* piece) const {
-    int best = Distance(destination[0], destination[1], piece->x, piece->y);
-    for (int i = 0; i < 2; ++i)
-        if (ConnectionUnitClass* link = piece->GetRoadLink(i))
-            best = std::min(best, Distance(destination[0], destination[1], link->x, link->y));
+    int px, py;
+    PiecePoint(piece, &px, &py);
+    int best = Distance(destination[0], destination[1], px, py);
+    for (int i = 0; i < 2; ++i) {
+        // A link may be a marker for a way that runs off the map: its cell is measured, never read
+        // as a piece.
+        ConnectionUnitClass* link = piece->GetRoadLink(i);
+        const auto word = reinterpret_cast<uintptr_t>(link);
+        if (!word)
+            continue;
+        int lx, ly;
+        if (IsMapExitMarker(word))
+            LinkCell(link, &lx, &ly);
+        else
+            PiecePoint(link, &lx, &ly);
+        best = std::min(best, Distance(destination[0], destination[1], lx, ly));
+    }
     return best;
 }
 

@@ -92,6 +92,9 @@ public:
     static int UnitCode(uintptr_t word, uint32_t* code);
     int GetCode(int x, int y, uint32_t* code) const;
     int FindUnitAtLevel(int x, int y, int level, uintptr_t* out) const;
+    // 1 when the road cell at (x, y) (a way code, or the first entry a node holds) is open toward
+    // direction 0..3 (0 -y, 1 +x, 2 +y, 3 -x) by its open-end flags.
+    int PieceConnects(int x, int y, int direction) const;
     static bool NeedsObjectPass(uintptr_t word, int landUse, int terrainKind);
 
     // Cell-code writers: the code goes to the buffer and to the cell of the index when it is a cell.

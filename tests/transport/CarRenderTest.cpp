@@ -8,7 +8,15 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "support/DisplayFixture.h"
+#include "transport/ConnectionKinds.h"
+#include "transport/Expressway.h"
+#include "transport/MapSprites.h"
 #include "transport/VehicleSurfaces.h"
+#include "transport/WayDrawing.h"
+#include "world/ConnectionUnitClass.h"
+#include "world/NodeUnitClass.h"
+#include "world/RedrawSeams.h"
+#include "world/SectionUnitClass.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -182,6 +190,143 @@ TEST_F(CarRenderTest, TrafficOnARoadGridAtEveryZoomAndRotation) {
             // Each car covers some pixels of its own at every zoom.
             EXPECT_GT(changed, drawn * 40 / (z * z)) << z << "/" << r;
             const std::string name = Out("traffic_z" + std::to_string(z) + "_r" + std::to_string(r) + ".bmp");
+            EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
+        }
+}
+
+// The same traffic on an expressway that comes down a ramp to a road it crosses, drawn over the map
+// redraw with the way sheets.
+class CarRampRender : public CarRenderTest {
+protected:
+    void SetUp() override {
+        CarRenderTest::SetUp();
+        NodeUnitPool.Reset();
+        SectionUnitPool.Reset();
+        ConnectionUnitPool.Reset();
+        ASSERT_EQ(kMapSpriteCount, LoadMapSprites(master_));
+        DDSURFACEDESC desc{};
+        auto load = [&](const char* name) {
+            FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
+            if (f) {
+                FileData::SetColorKey(f, 0, -1);
+                owned_.push_back(f);
+            }
+            return f;
+        };
+        MapView::Sheets& sh = TheMapView.sheets;
+        sh.land = load("land1.bmp");
+        sh.field = field_;
+        sh.water = load("water1.bmp");
+        sh.green = load("green3.bmp");
+        sh.stone = load("stone.bmp");
+        sh.bound = load("bound1.bmp");
+        BlankMaskSprite = load("Blank.bmp");
+        for (int i = 0; i < 64 * 64; ++i)
+            TheMapView.cells[i].SetTerrain(2, i % 8);
+        ZoneMarkFlag = 0;
+        PendingScroll = POINT{kNoScroll, kNoScroll};
+        InstallWayDrawing();
+    }
+    void TearDown() override {
+        ClearCars();
+        DestroyUnits<ConnectionUnitClass>(ConnectionUnitPool);
+        DestroyUnits<SectionUnitClass>(SectionUnitPool);
+        NodeUnitPool.Reset();
+        MapRedrawSeams = RedrawSeams{};
+        ZoneMarkFlag = 1;
+        TheMapView.sheets = MapView::Sheets{};
+        BlankMaskSprite = nullptr;
+        for (FileData* f : owned_)
+            delete f;
+        if (MapClipper) {
+            MapClipper->Release();
+            MapClipper = nullptr;
+        }
+        ReleaseMapSprites();
+        ReleaseWayDrawing();
+        CarRenderTest::TearDown();
+    }
+    std::vector<FileData*> owned_;
+};
+
+TEST_F(CarRampRender, TrafficOnAnExpresswayRampAtEveryZoomAndRotation) {
+    NarrowGrid(6, 54, 8);
+    // An expressway at level 1 along column 28 from row 12 to row 48, climbing from short roads at
+    // its ends, with a ramp down to the road on row 30.
+    for (int y = 7; y <= 12; ++y)
+        TheMapView.SetUnit(28, y, Road(1, 1, 0));
+    for (int y = 48; y <= 53; ++y)
+        TheMapView.SetUnit(28, y, Road(1, 1, 0));
+    TheMapView.SetUnit(28, 6, Junction(1, 1, 0, 0));
+    TheMapView.SetUnit(28, 54, Junction(1, 1, 0, 0));
+    ASSERT_NE(nullptr, SectionUnitClass::Create(28, 12, 1, 28, 48, &ExpresswayInstance, 1, 0));
+    uint32_t first = 0, last = 0;
+    auto* upper = static_cast<SectionUnitClass*>(RampKindInstance.FindJoint(28, 30, &first, &last));
+    ASSERT_NE(nullptr, upper);
+    ASSERT_NE(nullptr, upper->Split(first, last));
+    ConnectionUnitClass* ramp = ConnectionUnitClass::Create(TileX(first), TileY(first), TileX(last),
+                                                            TileY(last), upper, nullptr, &RampKindInstance);
+    ASSERT_NE(nullptr, ramp);
+    host::srand(9);
+    // Cars on the deck heading for the road under the ramp or for places along the expressway, and
+    // cars on the roads.
+    for (int i = 0; i < 120 && Cars().size() < 70; ++i) {
+        int x = 28, y = 13 + host::rand() % 35;
+        if (y >= ramp->y - 1 && y <= ramp->y2 + 1)
+            continue;
+        if (i % 2) {
+            x = 6 + 8 * (host::rand() % 7);
+            y = 7 + host::rand() % 47;
+            if (TheMapView.GetCode(x, y, nullptr) != 3)
+                continue;
+        }
+        if (TheMapView.GetMovers(x, y) || TheMapView.GetMovers(x, y - 1) || TheMapView.GetMovers(x, y + 1))
+            continue;
+        const int destX = i % 4 == 0 ? 6 + host::rand() % 49 : 28;
+        const int destY = i % 4 == 0 ? 30 : (host::rand() % 2 ? 60 : 2);
+        new CarDUnitClass(x, y, destX, destY, kNoBusRoute, kinds_[static_cast<size_t>(i) % kinds_.size()]);
+    }
+    // Run until a car stands on a slope of the ramp.
+    auto onRamp = [&] {
+        int n = 0;
+        for (CarDUnitClass* c : Cars()) {
+            const int x = CellOf(c->position[0]), y = CellOf(c->position[1]);
+            n += x >= ramp->x && x <= ramp->x2 && y >= ramp->y && y <= ramp->y2 && c->position[2] > 0.5f &&
+                 c->position[2] < 19.5f;
+        }
+        return n;
+    };
+    int frames = 0;
+    while (frames < 3000 && !(frames > 100 && onRamp() >= 1)) {
+        TickTrafficSignals();
+        StepCars();
+        ASSERT_EQ("", CheckInvariants()) << "frame " << frames;
+        ++frames;
+    }
+    ASSERT_GE(onRamp(), 1) << "no car on the ramp's slopes after " << frames << " frames";
+    for (int z = 1; z <= 3; ++z)
+        for (int r = 0; r < 4; ++r) {
+            MapView::SetZoomLevel(z);
+            MapView::SetRotation(r);
+            CentreOn(28, 30);
+            ASSERT_EQ(1, TheMapView.Redraw(0, 0, nullptr, 0));
+            std::vector<uint8_t> ground(lower_->Bits(), lower_->Bits() + lower_->Pitch() * 600);
+            std::vector<std::pair<long, CarDUnitClass*>> order;
+            for (CarDUnitClass* car : Cars()) {
+                POINT p;
+                TheMapView.WorldToScreen(car->position[0], car->position[1], car->position[2], &p);
+                if (p.x > -40 && p.y > -40 && p.x < 840 && p.y < 640)
+                    order.emplace_back(p.y, car);
+            }
+            std::sort(order.begin(), order.end());
+            for (auto& o : order)
+                o.second->Draw();
+            int changed = 0;
+            for (size_t i = 0; i < ground.size(); ++i)
+                changed += ground[i] != lower_->Bits()[i];
+            EXPECT_GT(static_cast<int>(order.size()), 5) << z << "/" << r;
+            EXPECT_GT(changed, static_cast<int>(order.size()) * 20 / (z * z)) << z << "/" << r;
+            const std::string name = Out("ramp_z" + std::to_string(z) + "_r" + std::to_string(r) + ".bmp");
             EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
         }
 }

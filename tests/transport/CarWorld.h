@@ -155,7 +155,14 @@ protected:
                     continue;
                 const float gap =
                     std::hypot(a->position[0] - b->position[0], a->position[1] - b->position[1]);
-                const float limit = static_cast<float>(const_cast<CarDUnitClass*>(b)->GetLength() + 5);
+                // The clearance is the length of the car ahead plus 5, as that car's collision test keeps it.
+                const int d = a->Dir();
+                const float along = d == 0   ? b->position[1] - a->position[1]
+                                    : d == 1 ? a->position[0] - b->position[0]
+                                    : d == 2 ? a->position[1] - b->position[1]
+                                             : b->position[0] - a->position[0];
+                const CarDUnitClass* ahead = along > 0 ? a : b;
+                const float limit = static_cast<float>(const_cast<CarDUnitClass*>(ahead)->GetLength() + 5);
                 const auto key = std::make_pair(static_cast<const void*>(a), static_cast<const void*>(b));
                 const bool clear = gap >= limit - 0.01f;
                 auto was = following.find(key);
