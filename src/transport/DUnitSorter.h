@@ -23,7 +23,7 @@ struct SorterBox {
     SorterEdge edge[2];
     uint16_t order = 0; // the place in the list, 0 at the head, after each Add and each Resolve
     float left = 0, right = 0;
-    uint16_t slot = 0; // its entry in the sorter's x array while Resolve runs
+    uint16_t slot = 0; // its place in the sorter's x arrays while Resolve runs
 };
 
 struct SorterLink {
@@ -60,28 +60,31 @@ public:
     Pool linkPool;
 
 private:
-    // A box as Resolve reads it: its x range, its height at its own left edge, and its rank, which
-    // increases along the drawing list and is spaced so that a move rarely renumbers anything.
-    struct XEntry {
-        float left, right, leftY;
-        uint64_t rank;
-        SorterBox* box;
-        SorterLink* link;
-    };
     void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
-    void Unhook(SorterBox* b);
-    void InsertAfter(SorterBox* b, SorterBox* where);
-    void InsertBefore(SorterBox* b, SorterBox* where);
+    void Unhook(uint16_t b);
+    void InsertAfter(uint16_t b, uint16_t where);
+    void InsertBefore(uint16_t b, uint16_t where);
     void SortXList();
-    void RankBetween(SorterBox* b);
+    void RankBetween(uint16_t b);
     void Rerank();
     void Renumber();
 
     SorterLink* xTail_ = nullptr;
     bool xSorted_ = true;
-    std::vector<XEntry> entries_; // the x list as an array while Resolve runs
-    std::vector<XEntry> sorted_;
-    std::vector<uint32_t> keys_, sortedKeys_;
+    // The x list as arrays while Resolve runs: each box's x range, its height at its own left edge,
+    // and its rank, which increases along the drawing list and is spaced so that a move rarely
+    // renumbers anything.
+    std::vector<SorterLink*> links_, sortedLinks_;
+    std::vector<SorterBox*> boxes_;
+    std::vector<float> lefts_, rights_, leftYs_;
+    std::vector<uint64_t> ranks_;
+    std::vector<uint64_t> keys_, sortedKeys_;
+    std::vector<uint16_t> moves_;  // the boxes that move past the one being compared
+    std::vector<int32_t> inFront_; // whether that one is in front of each box after it
+    // The drawing list by slot while Resolve runs, written back into the boxes at its end.
+    static constexpr uint16_t kNoSlot = 0xFFFF;
+    std::vector<uint16_t> prev_, next_;
+    uint16_t headSlot_ = kNoSlot, tailSlot_ = kNoSlot;
 };
 
 extern DUnitSorter TheDUnitSorter;

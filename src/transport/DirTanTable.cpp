@@ -53,15 +53,17 @@ int DirTanTable::QuantizeDirection(float x1, float y1, float, float x2, float y2
         return dx > 0 ? 0 : n / 2;
     }
     const double r = std::fabs(dx / e);
+    // The boundaries rise, so the ones below r are the leading ones: counted without a branch.
     int k = 0;
-    while (k < n / 4 && r > part[k])
-        ++k;
+    for (int j = 0; j < n / 4; ++j)
+        k += r > part[j];
     int i;
     if (dx >= 0)
         i = e > 0 ? k : n / 2 - k;
     else
         i = e < 0 ? k + n / 2 : n - k;
-    return (i + 3 * n / 4) % n;
+    i += 3 * n / 4; // below 2n, as i was at most n
+    return i >= n ? i - n : i;
 }
 
 int DirTanTable::QuantizeOr(float x1, float y1, float x2, float y2, int n, int keep) const {

@@ -23,6 +23,11 @@ constexpr int kTileRows = 32;
 // The palette index of way masks that stands for "this part's level"; it becomes level + 4 on the
 // upper surface so that the occlusion of moving units can tell the levels apart.
 constexpr int kLevelCode = 4;
+constexpr int kTileWidth = 64;
+// How far above its cell's top a vehicle's picture reaches. The map redraw paints back to front, so
+// whatever the upper layer holds in that column when a way is drawn stands behind the way: it is
+// wiped, and only what is drawn later, in front, can hide a vehicle on the way.
+constexpr int kMoverReach = 40;
 // Tall enough for the tallest band of any way sheet at full zoom.
 constexpr int kScratchWidth = 64;
 constexpr int kScratchHeight = 160;
@@ -381,6 +386,29 @@ void DrawRailwayCell(SectionUnitClass* s, int x, int y, int height) {
         DrawRailStack(at, i, level, sd, pillar);
 }
 
+namespace {
+
+void ClearMoverColumn(int x, int y, int height, int level) {
+    if (ZoomLevel > UpperLayerLimit)
+        return;
+    LPDIRECTDRAWSURFACE upper = TheMapView.Upper();
+    if (!upper)
+        return;
+    POINT at;
+    TheMapView.CellToScreen(x, y, height, &at, -1);
+    const int reach = static_cast<int>(kMoverReach * ZoomScale) + LiftPixels(std::max(level, 0), 0);
+    RECT column{at.x, at.y - reach, at.x + static_cast<int>(kTileWidth * ZoomScale),
+                at.y + static_cast<int>(kTileRows * ZoomScale)};
+    column.left = std::max(column.left, ScreenClipRect.left);
+    column.top = std::max(column.top, ScreenClipRect.top);
+    column.right = std::min(column.right, ScreenClipRect.right);
+    column.bottom = std::min(column.bottom, ScreenClipRect.bottom);
+    if (column.left < column.right && column.top < column.bottom)
+        ColorFill(upper, kUpperClearIndex, &column);
+}
+
+} // namespace
+
 int DrawWayPiece(UnitBaseClass* piece, int x, int y, int height) {
     if (!piece)
         return 0;
@@ -388,16 +416,20 @@ int DrawWayPiece(UnitBaseClass* piece, int x, int y, int height) {
         auto* s = static_cast<SectionUnitClass*>(piece);
         if (!s->way)
             return 1; // a section without a way draws nothing
-        if (IsExpressway(s))
-            DrawExpresswayCell(s, x, y, height);
-        else if (IsRailway(s))
-            DrawRailwayCell(s, x, y, height);
-        else
+        const bool expressway = IsExpressway(s);
+        if (!expressway && !IsRailway(s))
             return 0;
+        ClearMoverColumn(x, y, height, s->level);
+        if (expressway)
+            DrawExpresswayCell(s, x, y, height);
+        else
+            DrawRailwayCell(s, x, y, height);
         return 1;
     }
-    if (piece->type == UnitBaseClass::Connection)
+    if (piece->type == UnitBaseClass::Connection) {
+        ClearMoverColumn(x, y, height, piece->level);
         return DrawJointCell(static_cast<ConnectionUnitClass*>(piece), x, y);
+    }
     return 0;
 }
 

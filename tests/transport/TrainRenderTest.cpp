@@ -10,11 +10,19 @@
 #include "platform/ImagePack.h"
 #include "support/PixelsTestSupport.h"
 #include "transport/EffectDUnitClass.h"
+#include "transport/MapSprites.h"
+#include "transport/Railway.h"
 #include "transport/VehicleSurfaces.h"
+#include "transport/WayDrawing.h"
+#include "transport/WayType.h"
+#include "world/ConnectionUnitClass.h"
 #include "world/FootprintSprite.h"
 #include "world/MapView.h"
+#include "world/NodeUnitClass.h"
 #include "world/Projection.h"
 #include "world/RedrawSeams.h"
+#include "world/SectionUnitClass.h"
+#include "world/UnitFileIndex.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -132,6 +140,61 @@ protected:
     FileData* fire_ = nullptr;
 };
 
+// The same trains on railway sections laid by the railway code, drawn from the way sheets.
+class RailRender : public TrainRender {
+protected:
+    void SetUp() override {
+        TrainRender::SetUp();
+        NodeUnitPool.Reset();
+        SectionUnitPool.Reset();
+        ConnectionUnitPool.Reset();
+        ASSERT_EQ(1, TheMapView.CreateBlank(64, 64));
+        UseTrackPoolIndexes();
+        CreateTrackEdgeLists();
+        ASSERT_GT(LoadMapSprites(master_), 0);
+        InstallWayDrawing();
+        ZoneMarkFlag = 0;
+    }
+    void TearDown() override {
+        TheTransPathManager.Clear();
+        DestroyUnits<ConnectionUnitClass>(ConnectionUnitPool);
+        DestroyUnits<SectionUnitClass>(SectionUnitPool);
+        NodeUnitPool.Reset();
+        TheUnitFileIndex = UnitFileIndex{};
+        MapRedrawSeams.drawWayPiece = nullptr;
+        ZoneMarkFlag = 1;
+        ReleaseMapSprites();
+        ReleaseWayDrawing();
+        TrainRender::TearDown();
+    }
+    static SectionUnitClass* Rail(int x1, int y1, int x2, int y2) {
+        return SectionUnitClass::Create(x1, y1, 0, x2, y2, &RailwayInstance, -1, 0);
+    }
+    static Track* TrackAt(int x, int y) {
+        const uintptr_t word = TheMapView.GetUnit(x, y);
+        UnitBaseClass* u = UnitOfWord(word);
+        for (NodeUnitClass* n = NodeOfWord(word); n; n = n->next)
+            if (UnitBaseClass* held = UnitOfWord(n->held); held && held->type == UnitBaseClass::Section)
+                u = held;
+        return u && u->type == UnitBaseClass::Section ? static_cast<SectionUnitClass*>(u)->track : nullptr;
+    }
+    // Pixels around the point in which the photo with the moving units differs from the one without.
+    int Drawn(POINT p, int reach) {
+        const POINT c{TheMapView.centerX, TheMapView.centerY};
+        MapRedrawSeams.drawMovingUnits = nullptr;
+        EXPECT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, bare_));
+        MapRedrawSeams.drawMovingUnits = DrawMovingUnits;
+        EXPECT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, photo_));
+        int n = 0;
+        for (int y = std::max(0, int(p.y) - reach); y < std::min(600, int(p.y) + reach); ++y)
+            for (int x = std::max(0, int(p.x) - reach); x < std::min(800, int(p.x) + reach); ++x)
+                n += GetSurfacePixel(photo_, x, y) != GetSurfacePixel(bare_, x, y);
+        return n;
+    }
+    LPDIRECTDRAWSURFACE photo_ = nullptr;
+    LPDIRECTDRAWSURFACE bare_ = nullptr;
+};
+
 TEST_F(TrainRender, TrainsOnALoopPastBuildingsAndAFireAtEveryZoomAndRotation) {
     ASSERT_EQ(1, TheMapView.CreateBlank(48, 48));
     TheMapView.LoadSingleUnits();
@@ -208,6 +271,104 @@ TEST_F(TrainRender, TrainsOnALoopPastBuildingsAndAFireAtEveryZoomAndRotation) {
     bare->Release();
     photo->Release();
     TheTransPathManager.Clear();
+}
+
+TEST_F(RailRender, TrainsOnLaidRailsShowInFrontOfBuildingsBehindAndHideBehindBuildingsInFront) {
+    TheMapView.LoadSingleUnits();
+    ASSERT_GT(TheMapView.loadedCount, 9);
+    // An octagon of railway sections, joints cut in at its corners, platforms on its north and south
+    // sides.
+    ASSERT_NE(nullptr, Rail(24, 18, 34, 18));
+    ASSERT_NE(nullptr, Rail(34, 18, 38, 22));
+    ASSERT_NE(nullptr, Rail(38, 22, 38, 28));
+    ASSERT_NE(nullptr, Rail(38, 28, 34, 32));
+    ASSERT_NE(nullptr, Rail(34, 32, 24, 32));
+    ASSERT_NE(nullptr, Rail(20, 28, 24, 32));
+    ASSERT_NE(nullptr, Rail(20, 22, 20, 28));
+    ASSERT_NE(nullptr, Rail(20, 22, 24, 18));
+    Track* north = TrackAt(29, 18);
+    Track* south = TrackAt(29, 32);
+    ASSERT_NE(nullptr, north);
+    ASSERT_NE(nullptr, south);
+    north->kind = south->kind = kTrackBerth;
+    // Buildings off the rails, inside and outside the loop.
+    for (auto [x, y, k] : {std::tuple{26, 20, 1030}, std::tuple{31, 16, 1041}, std::tuple{36, 25, 1050},
+                           std::tuple{30, 34, 1035}, std::tuple{26, 30, 1047}, std::tuple{18, 25, 1056}})
+        Building(x, y, k);
+    TrainBaseClass commuter("Commuter");
+    ASSERT_NE(nullptr, commuter.engineSheet.sheet);
+    TransPath* line = Line({Station({north}), Station({south})}, 3, 4);
+    line->kind = &commuter;
+    Run(1500);
+    ASSERT_GE(Trains().size(), 2u);
+
+    photo_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    bare_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    ASSERT_NE(nullptr, photo_);
+    ASSERT_NE(nullptr, bare_);
+    for (int z = 1; z <= 3; ++z)
+        for (int r = 0; r < 4; ++r) {
+            MapView::SetZoomLevel(z);
+            MapView::SetRotation(r);
+            const POINT c = CentreFor(29, 25);
+            TheMapView.SetViewCenter(c.x, c.y);
+            const std::string name = "rails_z" + std::to_string(z) + "_r" + std::to_string(r) + ".bmp";
+            for (TrainDUnitClass* train : Trains()) {
+                POINT p;
+                TheMapView.WorldToScreen(train->position[0], train->position[1], train->position[2], &p);
+                EXPECT_GT(Drawn(p, 12 / ZoomDivisor + 2), 0) << name << ": an engine not drawn";
+            }
+            EXPECT_EQ(1, SaveSurfaceBmp(photo_, Out(name).c_str(), palette_)) << name;
+        }
+
+    // One engine on a straight side, between the cell right behind its own on the screen and the cell
+    // right in front of it; both are free ground.
+    MapView::SetZoomLevel(1);
+    TrainDUnitClass* engine = nullptr;
+    for (TrainDUnitClass* train : Trains())
+        if (!engine && train->track && (train->track == north || train->track == south))
+            engine = train;
+    ASSERT_NE(nullptr, engine) << "no train on a platform side";
+    const int ex = static_cast<int>(engine->position[0] / 20) + 1;
+    const int ey = static_cast<int>(engine->position[1] / 20) + 1;
+    ASSERT_NE(nullptr, TrackAt(ex, ey)) << "the engine's cell holds no rail";
+    for (int r = 0; r < 4; ++r) {
+        MapView::SetRotation(r);
+        const POINT c = CentreFor(ex, ey);
+        TheMapView.SetViewCenter(c.x, c.y);
+        // Of the cells next to the engine's, the one highest and the one lowest on the screen.
+        POINT at, behind{}, front{};
+        TheMapView.CellToScreen(ex, ey, 0, &at, -1);
+        int top = at.y, bottom = at.y;
+        for (auto [dx, dy] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{-1, 1}, std::pair{1, 1}}) {
+            POINT q;
+            TheMapView.CellToScreen(ex + dx, ey + dy, 0, &q, -1);
+            if (q.y < top)
+                top = q.y, behind = POINT{ex + dx, ey + dy};
+            if (q.y > bottom)
+                bottom = q.y, front = POINT{ex + dx, ey + dy};
+        }
+        ASSERT_EQ(0u, TheMapView.GetUnit(behind.x, behind.y));
+        ASSERT_EQ(0u, TheMapView.GetUnit(front.x, front.y));
+        POINT p;
+        TheMapView.WorldToScreen(engine->position[0], engine->position[1], engine->position[2], &p);
+        const int open = Drawn(p, 40);
+        ASSERT_GT(open, 0);
+        Building(behind.x, behind.y, 1030);
+        const int withBehind = Drawn(p, 40);
+        const std::string name = "occlusion_r" + std::to_string(r) + ".bmp";
+        EXPECT_EQ(1, SaveSurfaceBmp(photo_, Out("behind_" + name).c_str(), palette_));
+        TheMapView.SetUnit(behind.x, behind.y, 0);
+        Building(front.x, front.y, 1030);
+        const int withFront = Drawn(p, 40);
+        EXPECT_EQ(1, SaveSurfaceBmp(photo_, Out("front_" + name).c_str(), palette_));
+        TheMapView.SetUnit(front.x, front.y, 0);
+        // A building behind the rails hides nothing of the train; one in front hides part of it.
+        EXPECT_GE(withBehind, open * 95 / 100) << "rotation " << r << ": " << withBehind << " of " << open;
+        EXPECT_LT(withFront, open * 90 / 100) << "rotation " << r << ": " << withFront << " of " << open;
+    }
+    bare_->Release();
+    photo_->Release();
 }
 
 // The incident strips as the map loads them: every frame holds a picture, and each differs from the
