@@ -240,6 +240,15 @@ TEST_F(AircraftTest, DestructionNeverHandsADyingAircraftOnOrTouchesAFreedNode) {
     EXPECT_EQ(nullptr, n[5]->holder);
     EXPECT_EQ(nullptr, n[7]->holder) << "handed on while dying";
     EXPECT_EQ(2, n[4]->allowed) << "its check-in place was lost";
+    // One taxiing to a track that would hand it on to the check-in: the check-in stays free and full.
+    auto* t = new AirDUnitClass(-200, 50, 0, nullptr, nullptr, 1);
+    t->state = kAirTaxiing;
+    ASSERT_EQ(1, n[3]->Enter(t, 20, 40, 0, 1, 2));
+    ASSERT_EQ(kNodeCheckIn, n[3]->links[0]->type);
+    delete t;
+    EXPECT_EQ(nullptr, n[3]->holder);
+    EXPECT_EQ(nullptr, n[4]->holder) << "a dying aircraft was handed on";
+    EXPECT_EQ(2, n[4]->allowed);
 
     // Aircraft on three nodes, one of them holding a check-in place, when the airport goes.
     AirDUnitClass* on[3];

@@ -82,6 +82,43 @@ TEST_F(AircraftTest, StraightFlightLeavesTheWorldThatFollowsTheMapSize) {
     EXPECT_TRUE(Aircraft().empty());
 }
 
+// A lane whose runway is taken keeps its aircraft circling within 300 of each side of it, and hands
+// it on as soon as the runway is clear.
+TEST_F(AircraftTest, LaneKeepsItsAircraftCirclingUntilTheRunwayIsClear) {
+    RouteList list;
+    ASSERT_TRUE(list.Parse(RouteText({{{400, 100, 100, {2, 0, 0}, 0, "LANE"},
+                                       {100, 100, 0, {3, 0, 0}, 0, "RUNWAYIN"},
+                                       {20, 100, 0, {0, 0, 0}, 0, "RUNWAYOUT"}}}),
+                           1000, 1000, 80, 80, 0))
+        << Log();
+    RouteNode** n = list.routes[0];
+    AirDUnitClass* blocker = FreeFlight(1000, 1000);
+    ASSERT_EQ(1, n[2]->Enter(blocker, 1020, 1100, 0, 0, 4));
+    blocker->state = blocker->previousState = kAirWaiting;
+    blocker->waitTimer = 60000;
+    auto* a = new AirDUnitClass(2000, 1100, 100, n[0], nullptr, 3);
+    ASSERT_EQ(n[0], a->currentNode);
+    float farthest = 0, travelled = 0;
+    for (int f = 0; f < 600; ++f) {
+        const float x = a->position[0], y = a->position[1];
+        a->Update();
+        ExpectRouteInvariants(list, "frame " + std::to_string(f));
+        if (f > 40) { // past the approach
+            const float dx = a->position[0] - 1400, dy = a->position[1] - 1100;
+            farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy));
+        }
+        travelled += std::hypot(a->position[0] - x, a->position[1] - y);
+    }
+    EXPECT_EQ(n[0], a->currentNode) << "entered the runway while it was taken";
+    EXPECT_LE(farthest, 601.0f);
+    EXPECT_GT(travelled, 600 * 10.0f) << "stood still in the air";
+    blocker->LeaveRoute();
+    for (int f = 0; f < 400 && a->currentNode == n[0]; ++f)
+        a->Update();
+    EXPECT_EQ(n[1], a->currentNode) << "still circling with the runway clear";
+    ExpectRouteInvariants(list, "on the runway");
+}
+
 // The generated airport: a parked aircraft waits 2000 to 4999 frames without moving, a departing one
 // holds 30 frames at the runway start, and a pushed-back one stays pushed back until it has left
 // its push-back point.
