@@ -6,6 +6,9 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "simulation/DevelopManager.h"
+#include "transport/AirDUnitClass.h"
+#include "transport/AirRoute.h"
+#include "transport/AirportSeams.h"
 #include "transport/AreaRemoval.h"
 #include "transport/Bridge.h"
 #include "transport/CarBaseClass.h"
@@ -88,6 +91,7 @@ void InstallGameWorld() {
     InstallWayDrawing();
     InstallAreaRemoval();
     InstallPreviewSeams();
+    InstallAirportSeams();
     TheRailServices.calcProximityKind = DevelopManager::CalcProximityKind;
     TheRailServices.stationEntryAt = StationLayoutEntry;
 }
@@ -189,7 +193,7 @@ void ReleaseGameSprites() {
     ReleaseMapSprites();
 }
 
-void ReleaseDynamicUnits(int) {
+void ReleaseDynamicUnits(int all) {
     TheDUnitSorter.Clear();
     std::vector<TrainDUnitClass*> trains;
     for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next())
@@ -202,6 +206,8 @@ void ReleaseDynamicUnits(int) {
     for (CarDUnitClass* c : cars)
         delete c;
     ReleaseEffectUnits();
+    if (all)
+        ReleaseAircraft();
 }
 
 void ReleaseGameCity() {
@@ -214,7 +220,7 @@ void ReleaseGameCity() {
 bool GameWorldEmpty() {
     if (TheMapView.cells || TrainKindCount != 0 || HighSpeedTrainKindCount != 0 || CarKindCount != 0 ||
         PlaneKindCount != 0 || !BridgeTypes.empty() || !GameBuildings.types.empty() ||
-        !GameStations.stations.empty())
+        !GameStations.stations.empty() || Used(AirDUnitPool) || Used(RouteNodePool))
         return false;
     for (const Pool* pool :
          {&TrainDUnitPool, &CarriageDUnitPool, &LockDataPool, &TrackPool, &RailRoadPool, &NodeUnitPool,

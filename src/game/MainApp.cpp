@@ -11,6 +11,7 @@
 #include "platform/SoundManager.h"
 #include "platform/StartupObjects.h"
 #include "platform/TimerManager.h"
+#include "transport/AirportSeams.h"
 #include "transport/CarDUnitClass.h"
 #include "transport/DUnitSorter.h"
 #include "transport/EffectDUnitClass.h"
@@ -260,6 +261,7 @@ void MainApp::UpdateUnit() {
         EffectRect::Flush();
     }
     TheDUnitSorter.Draw(1, -1, 0);
+    StepAircraft(FrameDue == 1 && !MoversPaused);
 }
 
 int MainApp::OnTimer(WORD id, LPARAM) {

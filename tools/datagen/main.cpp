@@ -1,4 +1,5 @@
 // Writes the default data set into the folder named on the command line.
+#include "AirportRoutes.h"
 #include "Bridges.h"
 #include "CarKinds.h"
 #include "DataSet.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
         for (Writer write : writers)
             if (!write(argv[1]))
                 return 1;
+        if (!datagen::WriteAirportRoutes(argv[1]))
+            return 1;
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorvane-datagen: %s\n", e.what());
