@@ -358,7 +358,7 @@ int MapView::Redraw(int dx, int dy, const RECT* dirty, int notify) {
     lowerBits.clipMode = RedrawMode;
     const int cols = ScreenClipRect.right / 64 + 1, rows = (ScreenClipRect.bottom / 32) * 2 + 2;
     PaintWalk(Walk::Full, nullptr, -1, static_cast<int>(cols / ZoomScale), kFirstSlotRow,
-              static_cast<int>(rows / ZoomScale) + 50, &named);
+              static_cast<int>(rows / ZoomScale) + ExtraSlotRows(), &named);
 
     ScrollKeptRect = kEmptyRect;
     RedrawMode = 0;
@@ -385,7 +385,7 @@ int MapView::RedrawRect(const RECT* screen, const RECT* cellRect) {
         RedrawMode = 1;
     }
     PaintWalk(Walk::Front, cellRect, c0, c0 + (screen->right - screen->left) / tw + 1, r0,
-              r0 + (screen->bottom - screen->top) / th + 50, nullptr);
+              r0 + (screen->bottom - screen->top) / th + ExtraSlotRows(), nullptr);
     RedrawMode = 0;
     DetachClipper(lower, upper);
     return 1;
@@ -414,7 +414,7 @@ int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
     LockSurfaceBits(target, &lowerBits);
     const int cols = w / 64 + 1, rows = (h / 32) * 2 + 2;
     PaintWalk(Walk::Photo, nullptr, -1, static_cast<int>(cols / ZoomScale), kFirstSlotRow,
-              static_cast<int>(rows / ZoomScale) + 50, nullptr);
+              static_cast<int>(rows / ZoomScale) + ExtraSlotRows(), nullptr);
     // Filled by the moving units: cars, trains, effects and aircraft drawn over the photo.
     if (MapRedrawSeams.drawMovingUnits) {
         LPDIRECTDRAWSURFACE back = BackBuffer;
@@ -432,8 +432,6 @@ int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
 }
 
 void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, GeneralSlot* named) {
-    const int rows = (ScreenClipRect.bottom / 32) * 2 + 2;
-    const int markRows = static_cast<int>(rows / ZoomScale);
     // The slot's cell as SlotToCell gives it, with the half-row's part worked out once per row: a
     // walk visits every slot of the screen and most are passed over at once.
     const int cx = centerX, cy = centerY, rotation = ViewRotation;
@@ -465,12 +463,12 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                 continue;
             if (walk == Walk::Full && PassedOver(*this, lowerBits, c, r, x, y))
                 continue;
-            PaintCell(walk, x, y, r, markRows, named);
+            PaintCell(walk, x, y, named);
         }
     }
 }
 
-void MapView::PaintCell(Walk walk, int x, int y, int r, int markRows, GeneralSlot* named) {
+void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named) {
     const int index = y * width + x;
     const _MapUnit& c = cells[index];
     const int h = c.Height();
@@ -530,7 +528,10 @@ void MapView::PaintCell(Walk walk, int x, int y, int r, int markRows, GeneralSlo
     default:
         break;
     }
-    if (ground && ZoneMarkFlag == 1 && !tree && r <= markRows)
+    // Every cell whose outline reaches the picture is marked, raised cells whose slot lies below the
+    // screen too: the mark then depends on the cell alone, and a scroll keeps the marks a full redraw
+    // draws.
+    if (ground && ZoneMarkFlag == 1 && !tree)
         DrawZoneOutline(x, y, index);
     if (walk != Walk::Photo && InfoViewMode > 0 && NeedsObjectPass(word, c.LandUse(), c.TerrainKind())) {
         // The pillar stands in for the cell's object.
