@@ -224,11 +224,12 @@ bool FrontOf(const RECT& c, int x, int y) {
 // A cell whose drawing cannot reach a writable pixel is passed over before any drawing work: one off
 // the screen and the surface, one outside a dirty rectangle, or, after a scroll, one wholly in the kept
 // picture. Only cells whose drawing is bounded qualify: ground, layers, zone marks and the way and ruin
-// codes, whose tallest frame (a tree) starts 26 pixels above the cell's point and whose frames all end
-// 32 below it, at zoom 1 and less at the others; the reach adds a few pixels for rounding. Units,
+// codes. Their frames all end 32 pixels below the cell's point at zoom 1 and start as high above it as
+// the tallest of them: a tree 26, the overlays 18, a road code 20, a ruin 10, ground and outline 0; the
+// reach scales with the zoom and adds two pixels for the rounding of the smaller pictures. Units,
 // building kinds and information pillars may reach farther and are always visited.
 bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int halfRow, int x, int y) {
-    constexpr int kReachUp = 32, kReachDown = 40, kReachSide = 4;
+    constexpr int kRounding = 2;
     const _MapUnit& c = *view.Cell(x, y);
     const uintptr_t word = c.unit;
     const int kind = MapView::UnitKind(word);
@@ -236,6 +237,20 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
         return false;
     if (view.InfoViewMode > 0)
         return false;
+    int up = 0;
+    switch (c.LayerValue()) {
+    case 1:
+    case 4:
+        up = 18;
+        break;
+    case 3:
+        up = 26;
+        break;
+    default:
+        break;
+    }
+    if (kind == 2)
+        up = std::max(up, (word & 0xC000) == 0x4000 ? 20 : ((word & 0xC000) == 0x8000 ? 10 : 0));
     // The cell's point from its slot, by the projection's own sums: the slot's column and half-row are
     // the cell's diamond coordinates.
     const TileMetricsRecord& m = TileMetrics;
@@ -243,8 +258,9 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
     pt.x = static_cast<int>(column * m.width + (halfRow & 1) * m.half + view.originX * ZoomScale);
     pt.y = static_cast<int>(halfRow * m.quarter + view.originY * ZoomScale);
     pt.y = static_cast<int>(pt.y - 8 * c.Height() * ZoomScale);
-    const int left = pt.x - kReachSide, right = pt.x + TileMetrics.width + kReachSide, top = pt.y - kReachUp,
-              bottom = pt.y + kReachDown;
+    const int left = pt.x - kRounding, right = pt.x + TileMetrics.width + kRounding,
+              top = pt.y - static_cast<int>(up * ZoomScale) - kRounding,
+              bottom = pt.y + TileMetrics.half + kRounding;
     // Sprites are clipped to the screen, outlines to the surface, which may be the wider.
     const RECT& s = ScreenClipRect;
     const int reachRight = std::max<int>(s.right, bits.width),
@@ -262,7 +278,11 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
     // The clip list's stand-in for a missing strip is the pixel at the origin, which is repainted.
     if (left <= 0 && top <= 0)
         return false;
-    return left >= k.left && right <= k.right && top >= k.top && bottom <= k.bottom;
+    // Only the part on the surface counts: a cell hanging over the screen's edge beside the kept
+    // picture writes nothing there.
+    const int l = std::max(left, 0), t = std::max(top, 0), r = std::min(right, reachRight - 1),
+              b = std::min(bottom, reachBottom - 1);
+    return l >= k.left && r <= k.right && t >= k.top && b <= k.bottom;
 }
 
 // The clipper of a partial redraw, attached to both map surfaces while it runs.
