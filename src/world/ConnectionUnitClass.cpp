@@ -2,6 +2,8 @@
 
 #include "platform/DebugLog.h"
 #include "platform/Draw.h"
+#include "world/MapView.h"
+#include "world/NodeUnitClass.h"
 #include "world/RedrawSeams.h"
 #include "world/SectionUnitClass.h"
 #include "world/UnitFileIndex.h"
@@ -104,18 +106,79 @@ ConnectionUnitClass* ConnectionUnitClass::GetOtherRoadLink(const ConnectionUnitC
     return nullptr;
 }
 
+namespace {
+
+// The level of what a way held in a cell word stands at: a ground road code at -1, a way, joint or
+// station at its level; kNoLevel for anything else.
+constexpr int kNoLevel = -128;
+
+int WayLevel(uintptr_t word, const UnitBaseClass* self) {
+    if (word == 0)
+        return kNoLevel;
+    if (MapView::IsCellCode(word))
+        return (word & 0xC000) == 0x4000 ? -1 : kNoLevel;
+    const UnitBaseClass* u = UnitOfWord(word);
+    if (!u || u == self)
+        return kNoLevel;
+    switch (u->type) {
+    case UnitBaseClass::Section:
+    case UnitBaseClass::Connection:
+    case UnitBaseClass::Station:
+        return u->level;
+    default:
+        return kNoLevel;
+    }
+}
+
+// The level of the way beyond a terminal's far end at (x, y) on the side of the start level `from`
+// that the terminal climbs or falls toward, the nearest to `to` (where one level a cell would end) when
+// the cell holds several; kNoLevel for none.
+int LevelBeyond(const UnitBaseClass* self, int x, int y, int from, int to) {
+    const uintptr_t word = TheMapView.GetUnit(x, y);
+    int best = kNoLevel;
+    auto consider = [&](uintptr_t held) {
+        const int level = WayLevel(held, self);
+        if (level == kNoLevel)
+            return;
+        const bool inside = to > from ? level > from : level < from;
+        if (inside && (best == kNoLevel || std::abs(to - level) < std::abs(to - best)))
+            best = level;
+    };
+    if (NodeUnitClass* node = NodeOfWord(word)) {
+        for (; node; node = node->next)
+            consider(node->held);
+    } else {
+        consider(word);
+    }
+    return best;
+}
+
+} // namespace
+
+// A terminal climbs or falls one level a cell from its level at the first corner, and its last cell
+// meets the way beyond the last corner at that way's level: a span longer than the rise runs level on
+// the deck instead of climbing past it, a shorter one takes the rest of the rise in its last cell.
 int ConnectionUnitClass::GetHeightAt(int cx, int cy, int flag) const {
     const int L = level;
     switch (KindByte()) {
     case ConnectionKindBase::kTerminal: {
-        int t = L;
-        if (dirType == 1)
-            t = std::clamp(cy, static_cast<int>(y), static_cast<int>(y2)) - y;
-        else if (dirType == 2)
-            t = std::clamp(cx, static_cast<int>(x), static_cast<int>(x2)) - x;
-        if (slope < 0)
-            t = -t;
-        return L + t - (L == 0 ? 1 : 0);
+        if (dirType != 1 && dirType != 2)
+            return L + (slope < 0 ? -L : L) - (L == 0 ? 1 : 0);
+        const bool alongY = dirType == 1;
+        const int sign = slope < 0 ? -1 : 1;
+        const int t = alongY ? std::clamp(cy, static_cast<int>(y), static_cast<int>(y2)) - y
+                             : std::clamp(cx, static_cast<int>(x), static_cast<int>(x2)) - x;
+        const int n = alongY ? y2 - y : x2 - x;
+        const int start = L - (L == 0 ? 1 : 0), end = start + sign * n;
+        const int bx = alongY ? std::clamp(cx, static_cast<int>(x), static_cast<int>(x2)) : x2 + 1;
+        const int by = alongY ? y2 + 1 : std::clamp(cy, static_cast<int>(y), static_cast<int>(y2));
+        const int beyond = n > 0 ? LevelBeyond(this, bx, by, start, end) : kNoLevel;
+        const int h = start + sign * t;
+        if (beyond == kNoLevel)
+            return h;
+        if (t == n)
+            return beyond;
+        return sign > 0 ? std::min(h, beyond) : std::max(h, beyond);
     }
     case ConnectionKindBase::kRamp: {
         if (flag != 0)

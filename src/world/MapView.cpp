@@ -38,6 +38,7 @@ void MapView::Release() {
     cells = nullptr;
     // A released map is an empty one: every walk over the grid ends at once.
     width = height = 0;
+    HeightBound = 0;
     worldWidth = worldHeight = 0.0f;
     mapRect = RECT{0, 0, 0, 0};
     lowerBits = SurfaceBits{};
@@ -47,6 +48,7 @@ void MapView::Release() {
 }
 
 int MapView::AllocateCells(int w, int h) {
+    HeightBound = 0;
     width = std::clamp(w, 0, MaxSize);
     height = std::clamp(h, 0, MaxSize);
     worldWidth = width * 20.0f;

@@ -215,6 +215,13 @@ public:
     int Zoom(int step);
     int Rotate(int step);
     int GetGroundHeight(int x, int y, int unused) const;
+    // Writes a cell's ground height (0..63) and keeps HeightBound; every height is written here, so the
+    // redraw knows how far raised cells below the screen can reach up into it.
+    void SetGroundHeight(int x, int y, int height);
+    // The slot rows below the screen the walk visits: enough for a cell at HeightBound holding the
+    // tallest object to reach up into the screen. A slot row is 16 pixels at zoom 1, and pictures
+    // shrink with the rows, so the count holds at every zoom.
+    int ExtraSlotRows() const;
     void ClipRect(int32_t* first, int32_t* second) const;
     int GetObjectScreenPos(int x, int y, RECT* out) const;
 
@@ -285,6 +292,11 @@ public:
     int32_t scrollX = 0;
     int32_t scrollY = 0;
     int32_t RedrawMode = 0;
+    // The highest ground height of any cell: 0 for a new map, raised by SetGroundHeight.
+    int32_t HeightBound = 0;
+    // How far above its cell's point a cell's drawing may reach at zoom 1: the tallest building picture
+    // (352 rows) less its ground diamond, with room to spare.
+    static constexpr int kObjectReach = 400;
     float centerWorldX = 0.0f;
     float centerWorldY = 0.0f;
     float worldWidth = 0.0f;
@@ -341,7 +353,7 @@ public:
 private:
     enum class Walk { Full, Front, Photo };
     void PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, class GeneralSlot* named);
-    void PaintCell(Walk walk, int x, int y, int r, int rows, class GeneralSlot* named);
+    void PaintCell(Walk walk, int x, int y, class GeneralSlot* named);
     void AddNamed(class GeneralSlot* named, uintptr_t word);
     LPDIRECTDRAWSURFACE markerScratch = nullptr;
 

@@ -224,11 +224,12 @@ bool FrontOf(const RECT& c, int x, int y) {
 // A cell whose drawing cannot reach a writable pixel is passed over before any drawing work: one off
 // the screen and the surface, one outside a dirty rectangle, or, after a scroll, one wholly in the kept
 // picture. Only cells whose drawing is bounded qualify: ground, layers, zone marks and the way and ruin
-// codes, whose tallest frame (a tree) starts 26 pixels above the cell's point and whose frames all end
-// 32 below it, at zoom 1 and less at the others; the reach adds a few pixels for rounding. Units,
+// codes. Their frames all end 32 pixels below the cell's point at zoom 1 and start as high above it as
+// the tallest of them: a tree 26, the overlays 18, a road code 20, a ruin 10, ground and outline 0; the
+// reach scales with the zoom and adds two pixels for the rounding of the smaller pictures. Units,
 // building kinds and information pillars may reach farther and are always visited.
 bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int halfRow, int x, int y) {
-    constexpr int kReachUp = 32, kReachDown = 40, kReachSide = 4;
+    constexpr int kRounding = 2;
     const _MapUnit& c = *view.Cell(x, y);
     const uintptr_t word = c.unit;
     const int kind = MapView::UnitKind(word);
@@ -236,6 +237,20 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
         return false;
     if (view.InfoViewMode > 0)
         return false;
+    int up = 0;
+    switch (c.LayerValue()) {
+    case 1:
+    case 4:
+        up = 18;
+        break;
+    case 3:
+        up = 26;
+        break;
+    default:
+        break;
+    }
+    if (kind == 2)
+        up = std::max(up, (word & 0xC000) == 0x4000 ? 20 : ((word & 0xC000) == 0x8000 ? 10 : 0));
     // The cell's point from its slot, by the projection's own sums: the slot's column and half-row are
     // the cell's diamond coordinates.
     const TileMetricsRecord& m = TileMetrics;
@@ -243,8 +258,9 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
     pt.x = static_cast<int>(column * m.width + (halfRow & 1) * m.half + view.originX * ZoomScale);
     pt.y = static_cast<int>(halfRow * m.quarter + view.originY * ZoomScale);
     pt.y = static_cast<int>(pt.y - 8 * c.Height() * ZoomScale);
-    const int left = pt.x - kReachSide, right = pt.x + TileMetrics.width + kReachSide, top = pt.y - kReachUp,
-              bottom = pt.y + kReachDown;
+    const int left = pt.x - kRounding, right = pt.x + TileMetrics.width + kRounding,
+              top = pt.y - static_cast<int>(up * ZoomScale) - kRounding,
+              bottom = pt.y + TileMetrics.half + kRounding;
     // Sprites are clipped to the screen, outlines to the surface, which may be the wider.
     const RECT& s = ScreenClipRect;
     const int reachRight = std::max<int>(s.right, bits.width),
@@ -262,7 +278,11 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
     // The clip list's stand-in for a missing strip is the pixel at the origin, which is repainted.
     if (left <= 0 && top <= 0)
         return false;
-    return left >= k.left && right <= k.right && top >= k.top && bottom <= k.bottom;
+    // Only the part on the surface counts: a cell hanging over the screen's edge beside the kept
+    // picture writes nothing there.
+    const int l = std::max(left, 0), t = std::max(top, 0), r = std::min(right, reachRight - 1),
+              b = std::min(bottom, reachBottom - 1);
+    return l >= k.left && r <= k.right && t >= k.top && b <= k.bottom;
 }
 
 // The clipper of a partial redraw, attached to both map surfaces while it runs.
@@ -358,7 +378,7 @@ int MapView::Redraw(int dx, int dy, const RECT* dirty, int notify) {
     lowerBits.clipMode = RedrawMode;
     const int cols = ScreenClipRect.right / 64 + 1, rows = (ScreenClipRect.bottom / 32) * 2 + 2;
     PaintWalk(Walk::Full, nullptr, -1, static_cast<int>(cols / ZoomScale), kFirstSlotRow,
-              static_cast<int>(rows / ZoomScale) + 50, &named);
+              static_cast<int>(rows / ZoomScale) + ExtraSlotRows(), &named);
 
     ScrollKeptRect = kEmptyRect;
     RedrawMode = 0;
@@ -385,7 +405,7 @@ int MapView::RedrawRect(const RECT* screen, const RECT* cellRect) {
         RedrawMode = 1;
     }
     PaintWalk(Walk::Front, cellRect, c0, c0 + (screen->right - screen->left) / tw + 1, r0,
-              r0 + (screen->bottom - screen->top) / th + 50, nullptr);
+              r0 + (screen->bottom - screen->top) / th + ExtraSlotRows(), nullptr);
     RedrawMode = 0;
     DetachClipper(lower, upper);
     return 1;
@@ -414,7 +434,7 @@ int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
     LockSurfaceBits(target, &lowerBits);
     const int cols = w / 64 + 1, rows = (h / 32) * 2 + 2;
     PaintWalk(Walk::Photo, nullptr, -1, static_cast<int>(cols / ZoomScale), kFirstSlotRow,
-              static_cast<int>(rows / ZoomScale) + 50, nullptr);
+              static_cast<int>(rows / ZoomScale) + ExtraSlotRows(), nullptr);
     // Filled by the moving units: cars, trains, effects and aircraft drawn over the photo.
     if (MapRedrawSeams.drawMovingUnits) {
         LPDIRECTDRAWSURFACE back = BackBuffer;
@@ -432,8 +452,6 @@ int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
 }
 
 void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, GeneralSlot* named) {
-    const int rows = (ScreenClipRect.bottom / 32) * 2 + 2;
-    const int markRows = static_cast<int>(rows / ZoomScale);
     // The slot's cell as SlotToCell gives it, with the half-row's part worked out once per row: a
     // walk visits every slot of the screen and most are passed over at once.
     const int cx = centerX, cy = centerY, rotation = ViewRotation;
@@ -465,12 +483,12 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                 continue;
             if (walk == Walk::Full && PassedOver(*this, lowerBits, c, r, x, y))
                 continue;
-            PaintCell(walk, x, y, r, markRows, named);
+            PaintCell(walk, x, y, named);
         }
     }
 }
 
-void MapView::PaintCell(Walk walk, int x, int y, int r, int markRows, GeneralSlot* named) {
+void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named) {
     const int index = y * width + x;
     const _MapUnit& c = cells[index];
     const int h = c.Height();
@@ -530,7 +548,10 @@ void MapView::PaintCell(Walk walk, int x, int y, int r, int markRows, GeneralSlo
     default:
         break;
     }
-    if (ground && ZoneMarkFlag == 1 && !tree && r <= markRows)
+    // Every cell whose outline reaches the picture is marked, raised cells whose slot lies below the
+    // screen too: the mark then depends on the cell alone, and a scroll keeps the marks a full redraw
+    // draws.
+    if (ground && ZoneMarkFlag == 1 && !tree)
         DrawZoneOutline(x, y, index);
     if (walk != Walk::Photo && InfoViewMode > 0 && NeedsObjectPass(word, c.LandUse(), c.TerrainKind())) {
         // The pillar stands in for the cell's object.

@@ -115,6 +115,20 @@ int MapView::GetGroundHeight(int x, int y, int) const {
     return c ? c->Height() : 0;
 }
 
+void MapView::SetGroundHeight(int x, int y, int h) {
+    _MapUnit* c = Cell(x, y);
+    if (!c)
+        return;
+    h = std::clamp(h, 0, static_cast<int>(_MapUnit::HeightMask));
+    c->SetGround(static_cast<uint16_t>((c->Ground() & ~_MapUnit::HeightMask) | h));
+    HeightBound = std::max(HeightBound, h);
+}
+
+int MapView::ExtraSlotRows() const {
+    // 8 pixels a height step, and one row more for the rounding of the smaller zooms.
+    return (8 * HeightBound + kObjectReach + 15) / 16 + 1;
+}
+
 void MapView::ClipRect(int32_t* first, int32_t* second) const {
     NormalizeCellPair(first, second);
     first[0] = std::max(first[0], 0);

@@ -4,6 +4,8 @@
 
 #include "support/PixelsTestSupport.h"
 
+#include <vector>
+
 namespace {
 
 using namespace waytest;
@@ -52,6 +54,50 @@ TEST_F(ConnectionTest, ATerminalStartingOnALowerRoadSectionCutsItAndStartsOneCel
     EXPECT_EQ(Rect(17, 10, 19, 10), CellsNaming(t));
     EXPECT_EQ(Rect(10, 10, 16, 10), CellsNaming(lower));
     EXPECT_NE(std::string::npos, Log().find("Terminal[16,19] Road[20,30] \n")) << Log();
+}
+
+// A terminal between two expressway levels runs from the lower deck to the upper one and no farther,
+// whatever its length: a long span runs level once it is up, a short one takes the rest in its last
+// cell. Heights are listed from the first corner.
+TEST_F(ConnectionTest, ATerminalRunsFromTheLowerDeckToTheUpperOne) {
+    struct Case {
+        bool rising;
+        int lower, upper, cells;
+        std::vector<int> heights;
+    };
+    const Case cases[] = {
+        {true, 1, 2, 2, {1, 2}},        {true, 1, 2, 3, {1, 2, 2}}, {true, 1, 3, 5, {1, 2, 3, 3, 3}},
+        {true, 1, 4, 2, {1, 4}},        {false, 1, 2, 2, {2, 1}},   {false, 1, 3, 4, {3, 2, 1, 1}},
+        {false, 2, 3, 4, {3, 2, 2, 2}},
+    };
+    int y = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.rising ? "rising " : "falling ") << c.lower << "-" << c.upper
+                                        << " over " << c.cells);
+        const int k = c.cells;
+        ConnectionUnitClass* t = nullptr;
+        if (c.rising) {
+            SectionUnitClass* upper = Express(30, y, c.upper, 45, y);
+            ASSERT_NE(nullptr, Express(2, y, c.lower, 30 - k, y));
+            t = ConnectionUnitClass::Create(29 - k, y, 29, y, upper, nullptr, &TerminalKindInstance);
+            ASSERT_NE(nullptr, t);
+            EXPECT_EQ(30 - k, t->x);
+            EXPECT_EQ(1, t->slope);
+        } else {
+            SectionUnitClass* upper = Express(2, y, c.upper, 25, y);
+            ASSERT_NE(nullptr, Express(25 + k, y, c.lower, 60, y));
+            t = ConnectionUnitClass::Create(26, y, 26 + k, y, upper, nullptr, &TerminalKindInstance);
+            ASSERT_NE(nullptr, t);
+            EXPECT_EQ(26, t->x);
+            EXPECT_EQ(-1, t->slope);
+        }
+        ASSERT_EQ(k - 1, t->x2 - t->x);
+        std::vector<int> heights;
+        for (int x = t->x; x <= t->x2; ++x)
+            heights.push_back(t->GetHeightAt(x, y, 1));
+        EXPECT_EQ(c.heights, heights);
+        y += 6;
+    }
 }
 
 TEST_F(ConnectionTest, ARailTerminalCarriesATrackFromTheLevelBeforeToTheLevelAfter) {

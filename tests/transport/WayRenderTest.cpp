@@ -2,7 +2,7 @@
 // generated master pack at every zoom and rotation into BMP files of the test output folder: roads, a
 // one- and a two-lane expressway with a junction, a terminal and a ramp over a road, a railway with a
 // level crossing, a joint and a branch, an elevated railway, a high-speed line over a lake, and the
-// catalogue's buildings.
+// catalogue's buildings, with building units of every format in a town block.
 #include "WayFixture.h"
 
 #include "host/Random.h"
@@ -15,7 +15,10 @@
 #include "transport/MapSprites.h"
 #include "transport/WayDrawing.h"
 #include "transport/WayDrawingBands.h"
+#include "world/BuildingCatalogue.h"
+#include "world/BuildingUnitClass.h"
 #include "world/RedrawSeams.h"
+#include "world/ShellBuilding.h"
 #include "world/TileByMask.h"
 
 #include <filesystem>
@@ -38,7 +41,7 @@ protected:
         ScreenFullRect = ScreenClipRect;
         WayTest::SetUp();
         const fs::path data = ZV_TEST_DATA_DIR;
-        for (const char* sub : {"SingleUnits", "Description", "Collection"})
+        for (const char* sub : {"SingleUnits", "Description", "Collection", "buildings"})
             fs::copy(data / sub, sub, fs::copy_options::recursive);
         fs::copy(data / "Mask.bmp", "Mask.bmp");
         palette_ = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
@@ -75,6 +78,9 @@ protected:
         InstallWayDrawing();
     }
     void TearDown() override {
+        DestroyUnits<BuildingUnitClass>(BuildingUnitPool);
+        delete shell_;
+        catalogue_.Release();
         MapRedrawSeams = RedrawSeams{};
         ZoneMarkFlag = 1;
         TheMapView.sheets = MapView::Sheets{};
@@ -163,8 +169,40 @@ protected:
         ASSERT_NE(nullptr, Rail(150, 120, 1, 200, 120));
         ASSERT_NE(nullptr, SectionUnitClass::Create(120, 150, 2, 190, 150, &HighSpeedRailwayInstance, 1, 0));
 
-        // The catalogue's buildings on free ground: single units, modules and the other kinds.
+        // A town block of building units of every format: block, split and module types from the data
+        // folder, and a shell type wrapping one of them.
         TheMapView.LoadSingleUnits();
+        ASSERT_GT(catalogue_.Load(), 0);
+        BuildingType* inner = catalogue_.Find("Office1");
+        ASSERT_NE(nullptr, inner);
+        shell_ = new ShellBuilding(inner, 1, 1);
+        std::vector<BuildingType*> town;
+        for (const char* name : {"House1", "Flats1", "Tower1", "Shop1", "Office2", "Highrise1", "Highrise3",
+                                 "Factory1", "Plant1", "School", "Hospital", "Temple", "Park", "Library"})
+            if (BuildingType* type = catalogue_.Find(name))
+                town.push_back(type);
+        town.push_back(shell_);
+        std::set<int> formats;
+        int bx = 142, by = 62, rowDepth = 0;
+        for (size_t i = 0; i < town.size(); ++i) {
+            BuildingType* type = town[i];
+            const int d = static_cast<int>(i % 4);
+            if (bx + type->GetXSize(d) > 176) {
+                bx = 142;
+                by += rowDepth + 1;
+                rowDepth = 0;
+            }
+            ASSERT_NE(nullptr, new BuildingUnitClass(bx, by, 0, d, type, 0)) << i;
+            formats.insert(static_cast<int>(type->kind));
+            bx += type->GetXSize(d) + 1;
+            rowDepth = std::max(rowDepth, type->GetYSize(d));
+        }
+        ASSERT_LT(by + rowDepth, 96); // clear of the road along x
+        EXPECT_EQ((std::set<int>{BuildingType::Block, BuildingType::Split, BuildingType::Module,
+                                 BuildingType::Shell}),
+                  formats);
+
+        // The catalogue's buildings on free ground: single units, modules and the other kinds.
         ASSERT_GE(TheMapView.loadedCount, 1);
         for (int y = 30; y < 200; ++y)
             for (int x = 30; x < 200; ++x) {
@@ -206,6 +244,8 @@ protected:
     }
 
     pixtest::TempFolder folder_;
+    BuildingCatalogue catalogue_;
+    ShellBuilding* shell_ = nullptr;
     LPDIRECTDRAWPALETTE palette_ = nullptr;
     ImagePack* master_ = nullptr;
     int loaded_ = 0;
@@ -226,7 +266,7 @@ TEST_F(WayRenderTest, EveryWayAndJointAtEveryZoomAndRotation) {
     const View views[] = {{"city", 100, 100, 3},    {"city", 100, 100, 2},    {"ramp", 92, 98, 1},
                           {"junction", 111, 82, 1}, {"terminal", 147, 41, 1}, {"rails", 64, 138, 1},
                           {"lake", 150, 148, 1},    {"twolane", 131, 100, 1}, {"crossing", 60, 100, 1},
-                          {"joint", 41, 160, 1}};
+                          {"joint", 41, 160, 1},    {"town", 150, 66, 1},     {"town", 158, 72, 2}};
     for (const View& v : views)
         for (int r = 0; r < 4; ++r) {
             MapView::SetZoomLevel(v.zoom);

@@ -462,22 +462,24 @@ TEST_F(RedrawTest, PhotoRender) {
 }
 
 // The scroll's early culling reads each cell's point from its slot and height: over hills and way and
-// ruin codes, at every zoom and in both directions of each axis, the scrolled picture still equals a
-// full redraw byte for byte. Zone marks stay off: they end at a slot row counted from the screen's top,
-// so raised cells below it show them in one picture and not in the next.
+// ruin codes, with zone marks on, at every zoom and in both directions of each axis, the scrolled picture
+// still equals a full redraw byte for byte. The hill rises high enough that raised cells whose slots lie
+// below the screen show on it, outlines included.
 TEST_F(RedrawTest, ScrollOverRaisedGroundAndCodesEqualsFullRedraw) {
-    ZoneMarkFlag = 0;
+    ZoneMarkFlag = 1;
     for (int y = 1; y < 159; ++y)
         for (int x = 1; x < 159; ++x) {
             _MapUnit& c = *TheMapView.Cell(x, y);
+            c.SetZoning((x / 3 + y / 5) % 16, 0);
             const int dx = x - 80, dy = y - 84;
-            const int hill = 12 - (dx * dx + dy * dy) / 40;
-            c.SetGround(static_cast<uint16_t>((c.Ground() & ~_MapUnit::HeightMask) | (hill > 0 ? hill : 0)));
+            const int hill = 40 - (dx * dx + dy * dy) / 12;
+            TheMapView.SetGroundHeight(x, y, hill > 0 ? hill : 0);
             if ((x * 5 + y * 3) % 13 == 0)
                 TheMapView.SetRandom8000Code(x, y, (x + y) % 15);
             else if ((x + 3 * y) % 19 == 0)
                 TheMapView.SetUnit(x, y, 0xC000 | 0x0140);
         }
+    ASSERT_EQ(40, TheMapView.HeightBound);
     struct Case {
         int level, rotation, direction, step;
     };
