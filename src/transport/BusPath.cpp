@@ -33,6 +33,7 @@ constexpr int kDefaultBusValue = 3;
 // How far from a stop's area a bus on the road in front of it still counts as at the stop: a
 // two-lane road puts its far lane two cells out.
 constexpr int kStopReach = 2;
+constexpr int kProbeStandLimit = 4;
 
 // While a probe bus measures a route it must not change the stop handling or running counts.
 CarDUnitClass* Probe = nullptr;
@@ -290,12 +291,18 @@ char BusPath::CalcLength() {
         return 'X';
     CarDUnitClass* probe = Probe;
     int target = 1;
+    int standing = 0;
     int32_t walked = 0;
     char result = 'X';
     // A probe that stops (state 5) has lost its road: only reaching the last stop measures a route.
     for (int step = 0; step < kProbeStepLimit && probe->state != kCarFinished; ++step) {
         int nx, ny;
         probe->GetScreenPosition(&nx, &ny);
+        // A probe whose way point no longer moves stands at a road's end.
+        if (nx == x && ny == y && ++standing > kProbeStandLimit)
+            break;
+        if (nx != x || ny != y)
+            standing = 0;
         walked += std::abs(nx - x) + std::abs(ny - y);
         std::memcpy(probe->reference, probe->position, sizeof probe->position);
         std::memcpy(probe->position, probe->wayPoint, sizeof probe->position);
