@@ -72,9 +72,11 @@ TEST_F(DispatchWorld, FindRoadNearTakesARoadCellAtOnceAndGivesUpAfterNineRings) 
     EXPECT_EQ(1, DispatchList::FindRoadNear(&x, &y, 0, 0));
     EXPECT_EQ(16, x);
     EXPECT_EQ(30, y);
-    x = 22, y = 25; // the road along x at y = 28 is three cells down; the others are farther
+    // The road along x at y = 28 is three cells down; the directions after it in the same ring start
+    // from there, and three to the left is nearer the origin.
+    x = 22, y = 25;
     EXPECT_EQ(1, DispatchList::FindRoadNear(&x, &y, 0, 0));
-    EXPECT_EQ(22, x);
+    EXPECT_EQ(19, x);
     EXPECT_EQ(28, y);
     TheMapView.Release();
     ASSERT_EQ(1, TheMapView.CreateBlank(64, 64));
