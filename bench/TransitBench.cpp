@@ -32,7 +32,7 @@ void BM_MakeVein_S1000(benchmark::State& state) {
         stations.push_back(new StationUnitClass(host::rand() % kSide, host::rand() % kSide, 0, 0, &kind));
     for (int r = 0; r < kRoutes; ++r) {
         BusPath* p = TheBusPathManager.NewPath();
-        p->transitValue = 100 + r;
+        p->busCount = static_cast<uint32_t>(1 + r % 20);
         for (int k = 0; k < kStopsPerRoute; ++k)
             p->stops.push_back(stations[static_cast<size_t>(host::rand()) % stations.size()]);
     }

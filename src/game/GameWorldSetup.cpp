@@ -11,19 +11,23 @@
 #include "transport/AirportSeams.h"
 #include "transport/AreaRemoval.h"
 #include "transport/Bridge.h"
+#include "transport/BusPath.h"
 #include "transport/CarBaseClass.h"
 #include "transport/CarDUnitClass.h"
 #include "transport/CityFileWiring.h"
 #include "transport/DUnitSorter.h"
+#include "transport/DispatchList.h"
 #include "transport/EffectDUnitClass.h"
 #include "transport/MapSprites.h"
 #include "transport/PlaneBaseClass.h"
 #include "transport/PreviewSeamsSetup.h"
 #include "transport/RailRoad.h"
 #include "transport/RailServices.h"
+#include "transport/RebuildMemo.h"
 #include "transport/StationCatalogue.h"
 #include "transport/StationFileRecords.h"
 #include "transport/Track.h"
+#include "transport/TrafficGenerator.h"
 #include "transport/TrainBaseClass.h"
 #include "transport/TrainDUnitClass.h"
 #include "transport/TransPath.h"
@@ -32,7 +36,9 @@
 #include "world/GameFile.h"
 #include "world/MapView.h"
 #include "world/NodeUnitClass.h"
+#include "world/Projection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -94,6 +100,23 @@ void InstallGameWorld() {
     InstallAirportSeams();
     TheRailServices.calcProximityKind = DevelopManager::CalcProximityKind;
     TheRailServices.stationEntryAt = StationLayoutEntry;
+    InstallBusServices();
+    InstallDispatchServices();
+    InstallRebuildMemo();
+}
+
+void GameTrafficTick() {
+    static int tick = 0;
+    static int view[4] = {-1, -1, -1, -1};
+    TheBusPathManager.UpdateBuses();
+    if (++tick % 2 != 0 || !TheMapView.cells)
+        return;
+    const int now[4] = {TheMapView.centerX, TheMapView.centerY, ZoomDivisor, ViewRotation};
+    if (!std::equal(now, now + 4, view)) {
+        std::copy(now, now + 4, view);
+        TheTrafficGenerator.Rebuild();
+    }
+    TheTrafficGenerator.Update();
 }
 
 int LoadGameCatalogues() {
@@ -213,6 +236,10 @@ void ReleaseDynamicUnits(int all) {
 void ReleaseGameCity() {
     ReleaseDynamicUnits(1);
     TheTransPathManager.Clear();
+    TheBusPathManager.Clear();
+    TheDispatchList.Clear();
+    TheTrafficGenerator.Reset();
+    TheRebuildMemo.Clear();
     GameFile::ReleaseCity();
     DebugLog("ReleaseUnit.OK!\n");
 }

@@ -16,6 +16,10 @@ extern StationCatalogue GameStations;
 // used by the city dialogs' preview, which reads city files on the title screen.
 void InstallGameWorld();
 
+// The road traffic of the 100 ms timer: bus starts, and private traffic every second tick, its area
+// rebuilt when the view moved, zoomed or turned.
+void GameTrafficTick();
+
 // The building catalogue, then the vehicle kinds of "DynamicUnit": answers the number of train kinds.
 int LoadGameCatalogues();
 void ReleaseGameCatalogues();

@@ -291,6 +291,7 @@ void MainApp::ClockTick() {
 
 void MainApp::TrafficTick() {
     TickTrafficSignals();
+    GameTrafficTick();
     if (TrafficSignalTicks() > 10)
         TheTransPathManager.UpdateTrains();
 }

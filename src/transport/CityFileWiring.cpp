@@ -2,9 +2,12 @@
 
 #include "platform/DebugLog.h"
 #include "transport/Bridge.h"
+#include "transport/BusPath.h"
+#include "transport/CarBaseClass.h"
 #include "transport/Expressway.h"
 #include "transport/RailRoad.h"
 #include "transport/Railway.h"
+#include "transport/RebuildMemo.h"
 #include "transport/Track.h"
 #include "transport/TrackFileRecords.h"
 #include "transport/TrainBaseClass.h"
@@ -30,7 +33,6 @@
 namespace {
 
 constexpr size_t kMaxKindName = 29;
-constexpr size_t kRouteHead = 30 + 2 + 4 + 2; // name, kind, buses, station count
 constexpr uint32_t kShellLead = 0xFFFFFFFFu;
 
 const BuildingCatalogue* Buildings = nullptr;
@@ -86,6 +88,9 @@ void GatherKinds(std::vector<CityFileKind>* kinds) {
     };
     addTrains(TrainKinds, TrainKindCount);
     addTrains(HighSpeedTrainKinds, HighSpeedTrainKindCount);
+    for (int i = 0; i < CarKindCount && CarKinds[i]; ++i)
+        add(CarKinds[i], std::string(CarKinds[i]->name, strnlen(CarKinds[i]->name, sizeof CarKinds[i]->name)),
+            CityFileKind::kVehicle);
     if (Buildings)
         for (const BuildingType* type : Buildings->types) {
             if (!type)
@@ -308,14 +313,13 @@ void ReleaseCustom() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// PATHDATA: the lines, then the bus routes, kept as read until the bus routes are built.
-
-std::vector<uint8_t> KeptRoutes;
+// PATHDATA: the lines, then the bus routes.
 
 // While PATHDATA is written or read, stations and tracks are named by the file's tables and train
 // kinds by the kind table.
 struct FileNaming {
     PathFileIndex saved = ThePathFileIndex;
+    BusFileIndex savedBus = TheBusFileIndex;
     FileNaming() {
         ThePathFileIndex = PathFileIndex{
             [](const UnitBaseClass* s) { return TheGameFile.ObjectToIndex(GameFile::kStation, s); },
@@ -326,8 +330,17 @@ struct FileNaming {
             [](uint16_t i) {
                 return static_cast<TrainBaseClass*>(TheGameFile.KindAt(CityFileKind::kVehicle, i));
             }};
+        TheBusFileIndex =
+            BusFileIndex{ThePathFileIndex.stationToIndex, ThePathFileIndex.indexToStation,
+                         [](const CarBaseClass* k) { return TheGameFile.ObjectToIndex(GameFile::kKind, k); },
+                         [](uint16_t i) {
+                             return static_cast<CarBaseClass*>(TheGameFile.KindAt(CityFileKind::kVehicle, i));
+                         }};
     }
-    ~FileNaming() { ThePathFileIndex = saved; }
+    ~FileNaming() {
+        ThePathFileIndex = saved;
+        TheBusFileIndex = savedBus;
+    }
     FileNaming(const FileNaming&) = delete;
     FileNaming& operator=(const FileNaming&) = delete;
 };
@@ -337,11 +350,8 @@ bool SavePaths(std::FILE* f) {
     {
         FileNaming naming;
         TheTransPathManager.Save(out);
+        TheBusPathManager.Save(out);
     }
-    if (KeptRoutes.empty())
-        out.U16(0);
-    else
-        out.Raw(KeptRoutes.data(), KeptRoutes.size());
     return Write(f, out.bytes.data(), out.bytes.size());
 }
 
@@ -355,28 +365,14 @@ bool LoadPaths(std::FILE* f) {
         rest.insert(rest.end(), chunk, chunk + n);
     ByteReader in(rest.data(), rest.size());
     TheTransPathManager.Clear();
+    TheBusPathManager.Clear();
     bool ok;
     {
         FileNaming naming;
-        ok = TheTransPathManager.Load(in);
+        ok = TheTransPathManager.Load(in) && TheBusPathManager.Load(in);
     }
     if (!ok)
         return false;
-    const size_t routes = in.Position();
-    const unsigned count = in.U16();
-    for (unsigned i = 0; i < count && !in.Failed(); ++i) {
-        uint8_t head[kRouteHead];
-        in.Raw(head, sizeof head);
-        const unsigned stations = head[36] | head[37] << 8;
-        for (unsigned k = 0; k < stations && !in.Failed(); ++k)
-            in.U16();
-    }
-    if (in.Failed()) {
-        DebugLog("Bus routes cut short\n");
-        return false;
-    }
-    KeptRoutes.assign(rest.begin() + static_cast<long>(routes),
-                      rest.begin() + static_cast<long>(in.Position()));
     return std::fseek(f, start + static_cast<long>(in.Position()), SEEK_SET) == 0;
 }
 
@@ -445,7 +441,8 @@ bool LoadCensus(std::FILE* f) {
 
 void ResetOther() {
     TheTransPathManager.Clear();
-    KeptRoutes.clear();
+    TheBusPathManager.Clear();
+    TheRebuildMemo.Clear();
     Census.Reset();
     if (WorldResetOther)
         WorldResetOther();

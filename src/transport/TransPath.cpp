@@ -2,6 +2,7 @@
 
 #include "host/Random.h"
 #include "platform/DebugLog.h"
+#include "transport/RebuildMemo.h"
 #include "transport/Track.h"
 #include "transport/TrainBaseClass.h"
 #include "transport/TrainDUnitClass.h"
@@ -603,6 +604,7 @@ void TransPathManager::DeletePath(int list, TransPath* line) {
         if (train->line == line)
             delete train;
     }
+    TheRebuildMemo.Forget(line);
     lists[list ? 1 : 0].Remove(line);
     delete line;
 }

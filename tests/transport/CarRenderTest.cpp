@@ -8,6 +8,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "support/DisplayFixture.h"
+#include "transport/BusPath.h"
 #include "transport/ConnectionKinds.h"
 #include "transport/Expressway.h"
 #include "transport/MapSprites.h"
@@ -17,6 +18,8 @@
 #include "world/NodeUnitClass.h"
 #include "world/RedrawSeams.h"
 #include "world/SectionUnitClass.h"
+#include "world/StationTypes.h"
+#include "world/StationUnitClass.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -329,6 +332,55 @@ TEST_F(CarRampRender, TrafficOnAnExpresswayRampAtEveryZoomAndRotation) {
             const std::string name = Out("ramp_z" + std::to_string(z) + "_r" + std::to_string(r) + ".bmp");
             EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
         }
+}
+
+TEST_F(CarRenderTest, ABusAtItsStop) {
+    CarBaseClass* cityBus = kinds_[5];
+    ASSERT_NE(nullptr, cityBus->sheet);
+    TwoLaneGrid(8, 56, 8);
+    InstallBusServices();
+    StopType2 stopKind(nullptr);
+    auto* a = new StationUnitClass(34, 26, 0, 0, &stopKind);
+    auto* b = new StationUnitClass(34, 42, 0, 0, &stopKind);
+    BusPath* route = TheBusPathManager.NewPath();
+    route->kind = cityBus;
+    ASSERT_EQ(1, route->AddStop(a));
+    ASSERT_EQ(1, route->AddStop(b));
+    route->busCount = 1;
+    CarDUnitClass* bus = route->UpdateBuses(0, 1);
+    ASSERT_NE(nullptr, bus);
+    // Run until the bus crawls off the second stop.
+    int frames = 0;
+    while (frames < 3000 && !(bus->stopIndex == 0 && bus->state == kCarLeavingStop)) {
+        ASSERT_EQ(0, bus->Update());
+        ++frames;
+    }
+    ASSERT_EQ(kCarLeavingStop, bus->state);
+    EXPECT_TRUE(BusAtStop(b, CellOf(bus->position[0]), CellOf(bus->position[1])));
+    MapView::SetZoomLevel(1);
+    CentreOn(CellOf(bus->position[0]), CellOf(bus->position[1]));
+    auto drawStops = [&] {
+        for (StationUnitClass* s : {a, b})
+            s->Draw(s->x, s->y, 0);
+    };
+    Paint(false);
+    drawStops();
+    std::vector<uint8_t> ground(lower_->Bits(), lower_->Bits() + lower_->Pitch() * 600);
+    Paint(false);
+    drawStops();
+    for (CarDUnitClass* car : Cars())
+        car->Draw();
+    int changed = 0;
+    for (size_t i = 0; i < ground.size(); ++i)
+        changed += ground[i] != lower_->Bits()[i];
+    EXPECT_GT(changed, 100) << "the bus covers pixels of its own";
+    const std::string name = Out("bus_at_stop.bmp");
+    EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
+    TheBusPathManager.Clear();
+    ClearCars();
+    delete a;
+    delete b;
+    TheCarServices = CarServices{};
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "host/Random.h"
 #include "transport/BusPath.h"
+#include "transport/CarBaseClass.h"
+#include "transport/CarDUnitClass.h"
 #include "transport/StopPackets.h"
 #include "transport/TerminalTrace.h"
 #include "transport/TransitNet.h"
@@ -57,6 +59,8 @@ protected:
         PortUnitPool.Reset();
         CycleCountSample = 0;
         TheDemandGrid = &grid_;
+        busKind_.firstValue = 1;
+        InstallBusServices();
     }
     void TearDown() override {
         TheDemandGrid = saved_;
@@ -66,16 +70,30 @@ protected:
         StationUnitPool.Reset();
         PortUnitPool.Reset();
         TheTransitNet.Clear();
+        TheCarServices = CarServices{};
         WayTest::TearDown();
     }
     StationUnitClass* Stop(int x, int y) {
         auto* s = new StationUnitClass(x, y, 0, 0, &stop_);
         return s;
     }
-    BusPath* Route(std::vector<StationUnitClass*> stops, int value) {
+    // A route of `buses` buses of a kind that carries one passenger each, over a grid of narrow
+    // roads every four cells (round the stops), so that its probe bus measures it.
+    BusPath* Route(std::vector<StationUnitClass*> stops, int buses) {
+        for (int a = 3; a < 62; a += 4)
+            for (int t = 1; t < 62; ++t) {
+                if (TheMapView.GetUnitKindEx(a, t) == 0)
+                    TheMapView.SetUnit(a, t, 0x4000 | (1 << 12) | (1 << 6));
+                if (TheMapView.GetUnitKindEx(t, a) == 0)
+                    TheMapView.SetUnit(t, a, 0x4000 | (2 << 12) | (1 << 6));
+            }
+        for (int a = 3; a < 62; a += 4)
+            for (int b = 3; b < 62; b += 4)
+                TheMapView.SetUnit(a, b, 0xC000 | (1 << 8) | (1 << 6));
         BusPath* p = TheBusPathManager.NewPath();
         p->stops.assign(stops.begin(), stops.end());
-        p->transitValue = value;
+        p->kind = &busKind_;
+        p->busCount = static_cast<uint32_t>(buses);
         return p;
     }
     static int Find(uintptr_t a, uintptr_t b) {
@@ -117,6 +135,7 @@ protected:
     }
 
     StopType stop_{nullptr, StationTypeBase::kBusStop};
+    CarBaseClass busKind_;
     FakeGrid grid_;
     DemandGrid* saved_ = TheDemandGrid;
 };

@@ -1,0 +1,55 @@
+// Private traffic round the part of the map the player sees: spawn points on the roads of the active
+// area, cars started where roads come into view and from the spawn points, at most the car limit of
+// road vehicles in use, each car sent toward a map edge beyond the view or to another spawn point.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CarBaseClass;
+class CarDUnitClass;
+
+constexpr uint32_t kPrivateCarLimit = 60;
+constexpr int kPendingTripLimit = 200;
+
+struct TrafficCell {
+    int x = 0, y = 0;
+};
+
+// Map cells, left and top inside, right and bottom outside.
+struct TrafficArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Contains(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+class TrafficGenerator {
+public:
+    TrafficGenerator() = default;
+    virtual ~TrafficGenerator() = default;
+    TrafficGenerator(const TrafficGenerator&) = delete;
+    TrafficGenerator& operator=(const TrafficGenerator&) = delete;
+
+    void Reset();
+    // After the view moved, zoomed or turned.
+    void Rebuild();
+    // Every second traffic tick.
+    void Update();
+    // 1 to keep a private car that reported an event, 0 when it was deleted here.
+    int OnCarEvent(CarDUnitClass* car, int event);
+    void StartTrip(int x, int y, int flag);
+    CarDUnitClass* SpawnCar(int x, int y, int flag);
+    int PickDestination(TrafficCell reference, int x, int y, TrafficCell* out, int flag) const;
+    bool ShouldStartCar(int x, int y) const;
+    CarBaseClass* PickCarKind(int filter) const;
+    static int GetCarCount();
+    // The view point cars head past: the view-relative (-4Z, 20Z).
+    static TrafficCell ReferencePoint();
+
+    TrafficArea area;
+    uint32_t carLimit = 0;
+    std::vector<TrafficCell> spawnPoints;
+    std::vector<TrafficCell> pendingTrips;
+};
+
+extern TrafficGenerator TheTrafficGenerator;

@@ -1,0 +1,180 @@
+// The dispatch of service vehicles on a grid of two-lane roads: which posts send to an incident, a
+// vehicle that reaches its incident, reports once and drives home, vehicles called over from a drill,
+// and an incident that goes while its vehicles are out.
+#include "CarWorld.h"
+
+#include "transport/AccidentBase.h"
+#include "transport/DispatchList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace cartest {
+namespace {
+
+std::vector<ServicePost> Posts;
+
+class DispatchWorld : public CarWorld {
+protected:
+    void SetUp() override {
+        CarWorld::SetUp();
+        savedSeams = TheDispatchSeams;
+        TheDispatchSeams.posts = [](std::vector<ServicePost>* out) { *out = Posts; };
+        TheDispatchSeams.radius = [](int, int level) { return 20 + 10 * level; };
+        TheDispatchList.Clear();
+        InstallDispatchServices();
+        ambulanceKind = MakeKind(kCarClassAmbulance);
+        fireKind = MakeKind(kCarClassFire);
+        ClearCarKinds();
+        RegisterCarKind(privateKind);
+        RegisterCarKind(policeKind);
+        RegisterCarKind(ambulanceKind);
+        RegisterCarKind(fireKind);
+        TwoLaneGrid(4, 60, 12);
+        Posts.clear();
+    }
+    void TearDown() override {
+        ClearCars();
+        TheDispatchList.Clear();
+        TheDispatchSeams = savedSeams;
+        ClearCarKinds();
+        CarWorld::TearDown();
+        delete ambulanceKind;
+        delete fireKind;
+    }
+    // A post standing beside the road at x = 16..17.
+    const void* Post(int code, int y, int level = 0) {
+        static int tags[16];
+        const void* id = &tags[Posts.size()];
+        Posts.push_back(ServicePost{id, code, level, 19, y});
+        return id;
+    }
+    // Frames until the test holds or the bound is spent; answers whether it held.
+    template <class Test> bool RunUntil(Test test, int frames = 4000) {
+        for (int i = 0; i < frames; ++i) {
+            if (test())
+                return true;
+            StepCars();
+            EXPECT_EQ("", CheckInvariants());
+        }
+        return test();
+    }
+
+    DispatchSeams savedSeams{};
+    CarBaseClass* ambulanceKind = nullptr;
+    CarBaseClass* fireKind = nullptr;
+};
+
+TEST_F(DispatchWorld, FindRoadNearTakesARoadCellAtOnceAndGivesUpAfterNineRings) {
+    int x = 16, y = 30;
+    EXPECT_EQ(1, DispatchList::FindRoadNear(&x, &y, 0, 0));
+    EXPECT_EQ(16, x);
+    EXPECT_EQ(30, y);
+    // The road along x at y = 28 is three cells down; the directions after it in the same ring start
+    // from there, and three to the left is nearer the origin.
+    x = 22, y = 25;
+    EXPECT_EQ(1, DispatchList::FindRoadNear(&x, &y, 0, 0));
+    EXPECT_EQ(19, x);
+    EXPECT_EQ(28, y);
+    TheMapView.Release();
+    ASSERT_EQ(1, TheMapView.CreateBlank(64, 64));
+    TheMapView.SetUnit(40, 40, Road(1, 1, 0));
+    x = 30, y = 40;
+    EXPECT_EQ(0, DispatchList::FindRoadNear(&x, &y, 0, 0)) << "ten cells away";
+    x = 31;
+    EXPECT_EQ(1, DispatchList::FindRoadNear(&x, &y, 0, 0));
+    EXPECT_EQ(40, x);
+}
+
+TEST_F(DispatchWorld, OnlyPostsInReachOfTheRightServiceSendAndOnlyWhileNeeded) {
+    const void* hospital = Post(kServiceHospital, 30);
+    const void* police = Post(kServicePolice, 31);
+    const void* secondHospital = Post(kServiceHospital, 34);
+    const void* farHospital = Post(kServiceHospital, 58); // 27 cells: out of a radius of 20
+    AccidentBase incident(28, 34, 1, kResponderAmbulance);
+    incident.Start();
+    ASSERT_EQ(1u, TheDispatchList.records.size()) << "one ambulance, from the first hospital";
+    EXPECT_EQ(kVehiclesPerPost - 1, TheDispatchList.Available(hospital));
+    EXPECT_EQ(kVehiclesPerPost, TheDispatchList.Available(police));
+    EXPECT_EQ(kVehiclesPerPost, TheDispatchList.Available(secondHospital));
+    EXPECT_EQ(kVehiclesPerPost, TheDispatchList.Available(farHospital));
+    EXPECT_EQ(ambulanceKind, TheDispatchList.records[0].vehicle->kind);
+    EXPECT_FALSE(incident.HasResponder(kResponderAmbulance));
+
+    AccidentBase fire(28, 30, 2, kResponderFire | kResponderPolice);
+    fire.Start();
+    ASSERT_EQ(2u, TheDispatchList.records.size()) << "no fire brigade in reach: only the police";
+    EXPECT_EQ(policeKind, TheDispatchList.records[1].vehicle->kind);
+    EXPECT_TRUE(fire.HasResponder(kResponderFire));
+    // A fire brigade built later sends at once.
+    Posts.push_back(ServicePost{&Posts, kServiceFire, 0, 19, 20});
+    EXPECT_EQ(1, TheDispatchList.DispatchFromBuilding(Posts.back()));
+    EXPECT_EQ(fireKind, TheDispatchList.records[2].vehicle->kind);
+}
+
+TEST_F(DispatchWorld, AVehicleReachesItsIncidentReportsOnceAndDrivesHome) {
+    const void* police = Post(kServicePolice, 30);
+    AccidentBase incident(36, 31, 1, kResponderPolice);
+    incident.Start();
+    ASSERT_EQ(1u, TheDispatchList.records.size());
+    CarDUnitClass* car = TheDispatchList.records[0].vehicle;
+    const int homeX = TheDispatchList.records[0].homeX, homeY = TheDispatchList.records[0].homeY;
+    ASSERT_TRUE(RunUntil([&] { return incident.arrivals > 0; }));
+    EXPECT_EQ(1, TheDispatchList.records[0].arrived);
+    const int cx = CellOf(car->position[0]), cy = CellOf(car->position[1]);
+    EXPECT_LE(std::abs(cx - car->destination[0]) + std::abs(cy - car->destination[1]), 2);
+    for (int i = 0; i < 200; ++i)
+        StepCars();
+    EXPECT_EQ(1, incident.arrivals) << "a vehicle that stands at its incident reports once";
+    ASSERT_EQ(1u, Cars().size()) << "it waits there";
+
+    incident.Finish();
+    EXPECT_EQ(homeX, car->destination[0]);
+    EXPECT_EQ(homeY, car->destination[1]);
+    float lastX = 0, lastY = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        if (!Cars().empty())
+            lastX = car->position[0], lastY = car->position[1];
+        return Cars().empty();
+    })) << "it drives home and is put away";
+    EXPECT_LE(std::abs(CellOf(lastX) - homeX) + std::abs(CellOf(lastY) - homeY), 2);
+    EXPECT_TRUE(TheDispatchList.records.empty());
+    EXPECT_EQ(kVehiclesPerPost, TheDispatchList.Available(police));
+    EXPECT_EQ(1, incident.arrivals);
+}
+
+TEST_F(DispatchWorld, AnIncidentThatGoesLeavesNoRecordPointingAtIt) {
+    Post(kServiceFire, 30);
+    auto* gone = new AccidentBase(36, 31, 1, kResponderFire);
+    gone->Start();
+    ASSERT_EQ(1u, TheDispatchList.records.size());
+    for (int i = 0; i < 20; ++i)
+        StepCars();
+    delete gone; // never finished: its vehicle is sent home
+    ASSERT_EQ(1u, TheDispatchList.records.size());
+    EXPECT_EQ(nullptr, TheDispatchList.records[0].incident);
+    // A new incident in reach calls the vehicle over (no post sends one of its own: the list of
+    // posts is empty now); the incident that went is never read again.
+    Posts.clear();
+    AccidentBase next(28, 45, 1, kResponderFire);
+    next.Start();
+    ASSERT_EQ(1u, TheDispatchList.records.size());
+    EXPECT_EQ(&next, TheDispatchList.records[0].incident);
+    ASSERT_TRUE(RunUntil([&] { return next.arrivals > 0; }));
+
+    // A drill's vehicle is called away to a real incident.
+    Post(kServicePolice, 24);
+    AccidentBase drill(34, 20, kFirstDrillType, kResponderPolice);
+    drill.Start();
+    ASSERT_EQ(2u, TheDispatchList.records.size());
+    Posts.clear();
+    AccidentBase real(28, 20, 1, kResponderPolice);
+    real.Start();
+    EXPECT_EQ(&real, TheDispatchList.records[1].incident);
+    EXPECT_EQ(&next, TheDispatchList.records[0].incident) << "a vehicle at a real incident stays";
+}
+
+} // namespace
+} // namespace cartest
