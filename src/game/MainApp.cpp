@@ -15,6 +15,7 @@
 #include "transport/CarDUnitClass.h"
 #include "transport/DUnitSorter.h"
 #include "transport/EffectDUnitClass.h"
+#include "transport/TrafficGenerator.h"
 #include "transport/TrainDUnitClass.h"
 #include "transport/TransPath.h"
 #include "ui/TextLabel.h"
@@ -238,16 +239,25 @@ void MainApp::UpdateFrame() {
 
 namespace {
 
-// One step of every unit of a pool; a unit whose step answers 3 has ended and is deleted.
-template <class Unit> void StepPool(Pool& pool) {
-    std::vector<Unit*> ended;
+// One step of every unit of a pool; a unit whose step answers 3 has ended: `ended` hears of it before
+// it is deleted.
+template <class Unit> void StepPool(Pool& pool, void (*ended)(Unit*) = nullptr) {
+    std::vector<Unit*> done;
     for (void* p = pool.First(); p; p = pool.Next()) {
         auto* unit = static_cast<Unit*>(p);
         if (unit->Update() == 3)
-            ended.push_back(unit);
+            done.push_back(unit);
     }
-    for (Unit* unit : ended)
+    for (Unit* unit : done) {
+        if (ended)
+            ended(unit);
         delete unit;
+    }
+}
+
+// A private car that reached its destination starts the trip that follows from there.
+void CarArrived(CarDUnitClass* car) {
+    TheTrafficGenerator.OnCarEvent(car, 3);
 }
 
 } // namespace
@@ -256,7 +266,7 @@ void MainApp::UpdateUnit() {
     if (FrameDue == 1 && !MoversPaused) {
         TheDUnitSorter.Clear();
         StepPool<TrainDUnitClass>(TrainDUnitPool);
-        StepPool<CarDUnitClass>(CarDUnitPool);
+        StepPool<CarDUnitClass>(CarDUnitPool, CarArrived);
         UpdateEffectUnits();
         EffectRect::Flush();
     }
