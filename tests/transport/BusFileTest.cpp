@@ -8,6 +8,7 @@
 #include "transport/CarDUnitClass.h"
 #include "transport/CityFileWiring.h"
 #include "transport/StationFileRecords.h"
+#include "transport/Track.h"
 #include "transport/TransPath.h"
 #include "world/GameFile.h"
 #include "world/StationTypes.h"
@@ -22,7 +23,9 @@ using namespace waytest;
 
 TEST_F(WayTest, ACityFileKeepsItsBusRoutes) {
     datatest::LinkedDataFolder data;
+    // Everything installed here is given back for the tests that run after this one.
     const CityFileHooks saved = TheCityFileHooks;
+    const TrackFileIndex savedTracks = TheTrackFileIndex;
     InstallCityFileRecords(nullptr);
     InstallStationFileRecords();
     InstallBusServices();
@@ -74,4 +77,5 @@ TEST_F(WayTest, ACityFileKeepsItsBusRoutes) {
     ClearCarKinds();
     TheCarServices = CarServices{};
     TheCityFileHooks = saved;
+    TheTrackFileIndex = savedTracks;
 }
