@@ -269,6 +269,9 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
     TheMapView.crossSprite = sheet("crossroad.bmp");
     TheMapView.crossMask = sheet("crossmask.bmp");
     BlankMaskSprite = sheet("Blank.bmp");
+    // The module pictures that module buildings and stations are drawn from.
+    TheMapView.LoadSingleUnits();
+    ASSERT_GE(TheMapView.loadedCount, 1);
     LPDIRECTDRAWSURFACE lower = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
     LPDIRECTDRAWSURFACE upper = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
     TheMapView.lowerSurface = lower;
@@ -276,6 +279,7 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
     ZoneMarkFlag = 0;
     PendingScroll = POINT{kNoScroll, kNoScroll};
     const fs::path out = fs::path(ZV_TEST_OUTPUT_DIR) / "templates";
+    fs::remove_all(out);
     fs::create_directories(out);
     for (const char* name : kTemplates) {
         SCOPED_TRACE(name);
@@ -296,12 +300,13 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
         for (SectionUnitClass* s : UnitsOf<SectionUnitClass>(SectionUnitPool))
             if (s->way->kind == WayTypeBase::kRoadBridge)
                 views.push_back({"bridge", {(s->x + s->x2) / 2, s->y}, 1});
+        int terminals = 0, crossings = 0;
         for (ConnectionUnitClass* c : UnitsOf<ConnectionUnitClass>(ConnectionUnitPool)) {
             const POINT at{(c->x + c->x2) / 2, (c->y + c->y2) / 2};
             if (c->KindByte() == ConnectionKindBase::kTerminal)
-                views.push_back({"terminal" + std::to_string(views.size()), at, 1});
-            else if (c->KindByte() == ConnectionKindBase::kCrossing)
-                views.push_back({"crossing", at, 1});
+                views.push_back({"terminal" + std::to_string(++terminals), at, 1});
+            else if (c->KindByte() == ConnectionKindBase::kCrossing && crossings++ < 2)
+                views.push_back({"crossing" + std::to_string(crossings), at, 1});
         }
         for (StationUnitClass* st : UnitsOf<StationUnitClass>(StationUnitPool))
             views.push_back({"station", {st->x + 2, st->y + 5}, 1});
@@ -339,6 +344,7 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
         MapClipper->Release();
         MapClipper = nullptr;
     }
+    TheMapView.ReleaseSingleUnits();
     ReleaseMapSprites();
     ReleaseWayDrawing();
     delete master;

@@ -100,14 +100,15 @@ void TownPlan::LayStreetCell(int x, int y, int axis, int lanes, int position) {
 void TownPlan::LayStreets() {
     for (const Line& row : rows_)
         for (int x = site_.left; x <= right_; ++x) {
-            if (x == railX_ && row.lanes == 1)
-                continue;
             for (int k = 0; k < row.lanes; ++k)
                 LayStreetCell(x, row.at + k, kAlongX, row.lanes, k);
         }
     for (const Line& column : columns_)
         for (int y = site_.top; y <= bottom_; ++y)
             LayStreetCell(column.at, y, kAlongY, 1, 0);
+    // A street down the station's side, from the last row to the station's far end.
+    for (int y = bottom_ + 1; y <= bottom_ + 12; ++y)
+        LayStreetCell(railX_ + 3, y, kAlongY, 1, 0);
     // The stubs that lead onto the expressway's two ends.
     for (int y = expresswayRow_; y <= expresswayRow_ + 1; ++y)
         for (int x : {site_.left + 1, site_.left + 2, right_ - 2, right_ - 1})
@@ -222,31 +223,31 @@ bool TownPlan::LayExpressway() {
 // avenue at grade and a station stands on it south of the town.
 bool TownPlan::LayRailway() {
     const int h = TheMapView.height;
-    SectionUnitClass* crossed = nullptr;
-    const int a = rows_[static_cast<size_t>(site_.avenueBlock)].at;
     for (int y = 2; y < h - 2;) {
         while (y < h - 2 && !Land(railX_, y))
             ++y;
         int end = y;
         while (end + 1 < h - 2 && Land(railX_, end + 1))
             ++end;
-        if (end - y >= 3) {
-            SectionUnitClass* s =
-                SectionUnitClass::Create(railX_, y, 0, railX_, end, &RailwayInstance, -1, 0);
-            if (s) {
-                ++counts_.railways;
-                if (y <= a && end >= a + 1)
-                    crossed = s;
-            }
-        }
+        if (end - y >= 3 && SectionUnitClass::Create(railX_, y, 0, railX_, end, &RailwayInstance, -1, 0))
+            ++counts_.railways;
         y = end + 2;
     }
-    if (!crossed ||
-        !ConnectionUnitClass::Create(railX_, a, railX_, a + 1, crossed, nullptr, &CrossingKindInstance)) {
-        std::fprintf(stderr, "zorvane-datagen: no level crossing at %d,%d\n", railX_, a);
+    // Every street the railway crosses gets a level crossing as wide as the street.
+    for (const Line& row : rows_) {
+        SectionUnitClass* rail = nullptr;
+        for (NodeUnitClass* n = NodeOfWord(TheMapView.GetUnit(railX_, row.at)); n; n = n->next)
+            if (UnitBaseClass* u = UnitOfWord(n->held); u && u->type == UnitBaseClass::Section)
+                rail = static_cast<SectionUnitClass*>(u);
+        if (rail && rail->way == &RailwayInstance &&
+            ConnectionUnitClass::Create(railX_, row.at, railX_, row.at + row.lanes - 1, rail, nullptr,
+                                        &CrossingKindInstance))
+            ++counts_.levelCrossings;
+    }
+    if (counts_.levelCrossings == 0) {
+        std::fprintf(stderr, "zorvane-datagen: no level crossing on column %d\n", railX_);
         return false;
     }
-    ++counts_.levelCrossings;
     TransitStationType* kind = nullptr;
     for (TransitStationType* t : stations_.stations)
         if (std::strcmp(t->GetName(), "train1") == 0)
