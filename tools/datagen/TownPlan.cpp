@@ -275,6 +275,12 @@ bool TownPlan::LayRailway() {
     return false;
 }
 
+// The cells either side of the expressway's deck are kept for trees: a building there would stand
+// against the deck.
+bool TownPlan::Belt(int x, int y) const {
+    return y >= expresswayRow_ - 1 && y <= expresswayRow_ + 2 && x > site_.left && x < right_;
+}
+
 // Centre blocks are commercial, the blocks east of the railway industrial, the rest residential.
 int TownPlan::ZoneOf(int block, int row) const {
     if (block > site_.railBlock)
@@ -292,7 +298,7 @@ bool TownPlan::PlaceBuilding(int x, int y, BuildingType* type) {
     const int w = type->GetXSize(dir), h = type->GetYSize(dir);
     for (int cy = y; cy < y + h; ++cy)
         for (int cx = x; cx < x + w; ++cx)
-            if (!Free(cx, cy) || TheMapView.Cell(cx, cy)->LandUse() == kWayUse)
+            if (!Free(cx, cy) || TheMapView.Cell(cx, cy)->LandUse() == kWayUse || Belt(cx, cy))
                 return false;
     auto* unit = new BuildingUnitClass(x, y, 0, dir, type, 0);
     if (!unit)
@@ -339,7 +345,7 @@ void TownPlan::ZoneAndBuild() {
             const int y1 = rows_[static_cast<size_t>(j + 1)].at - 1;
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x)
-                    if (Free(x, y) && TheMapView.Cell(x, y)->LandUse() == 0)
+                    if (Free(x, y) && !Belt(x, y) && TheMapView.Cell(x, y)->LandUse() == 0)
                         TheMapView.SetCellInfo(x, y, zone, 0);
             // Fuller towards the centre; the rest is left zoned for the city to grow into.
             const int fill = std::max(45, 85 - 12 * dist);
@@ -362,6 +368,12 @@ void TownPlan::ZoneAndBuild() {
 // Woods in the open country: clumps of trees round a few centres, none on the town or its ways.
 void TownPlan::PlantTrees() {
     const int w = TheMapView.width, h = TheMapView.height;
+    for (int y = expresswayRow_ - 1; y <= expresswayRow_ + 2; ++y)
+        for (int x = site_.left + 1; x < right_; ++x)
+            if (Free(x, y) && Random(100) < 70) {
+                TheMapView.SetLayerRect(3, x, y, x, y, 0, 0);
+                ++counts_.trees;
+            }
     const int clumps = w * h / 250;
     for (int k = 0; k < clumps; ++k) {
         const int cx = 3 + Random(w - 6), cy = 3 + Random(h - 6);

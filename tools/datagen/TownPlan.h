@@ -40,6 +40,7 @@ private:
     };
     bool Land(int x, int y) const;
     bool Free(int x, int y) const;
+    bool Belt(int x, int y) const;
     void LayStreetCell(int x, int y, int axis, int lanes, int position);
     void LayStreets();
     void LayCrossings();
