@@ -190,19 +190,23 @@ TEST_F(MapTemplateTest, EachTemplateLoadsCleanlyWithItsUnitsInTheirCells) {
         EXPECT_TRUE(CellNames(stations[0]->x, stations[0]->y, stations[0]));
 
         // Streets with crossings, zoned land of the three uses, and trees.
-        int roads = 0, roadCrossings = 0, trees = 0;
+        int roads = 0, roadCrossings = 0, trees = 0, water = 0;
         std::set<int> uses;
         for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
             const _MapUnit& c = TheMapView.cells[i];
             roads += (c.unit & 0xC000) == 0x4000 && c.unit < 0x10000;
             roadCrossings += (c.unit & 0xC000) == 0xC000 && c.unit < 0x10000;
             trees += c.LayerValue() == 3;
+            water += c.TerrainKind() == 3;
             if (c.LandUse() >= 1 && c.LandUse() <= 3)
                 uses.insert(c.LandUse());
         }
         EXPECT_GE(roads, 200);
         EXPECT_GE(roadCrossings, 20);
         EXPECT_GE(trees, 100);
+        const int cells = TheMapView.width * TheMapView.height;
+        EXPECT_GT(water, cells / 50);
+        EXPECT_LT(water, cells / 2);
         EXPECT_EQ((std::set<int>{1, 2, 3}), uses);
     }
 }
