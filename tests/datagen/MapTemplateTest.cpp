@@ -194,7 +194,11 @@ TEST_F(MapTemplateTest, EachTemplateLoadsCleanlyWithItsUnitsInTheirCells) {
         std::set<int> uses;
         for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
             const _MapUnit& c = TheMapView.cells[i];
-            roads += (c.unit & 0xC000) == 0x4000 && c.unit < 0x10000;
+            const bool road = (c.unit & 0xC000) == 0x4000 && c.unit < 0x10000;
+            roads += road;
+            // Axis 0 names no direction: such a road draws nothing.
+            if (road)
+                EXPECT_TRUE(((c.unit >> 12) & 3) == 1 || ((c.unit >> 12) & 3) == 2) << i;
             roadCrossings += (c.unit & 0xC000) == 0xC000 && c.unit < 0x10000;
             trees += c.LayerValue() == 3;
             water += c.TerrainKind() == 3;
