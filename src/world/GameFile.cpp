@@ -297,12 +297,14 @@ void GameFile::CreateKindTable() {
     kinds_.clear();
     if (TheCityFileHooks.gatherKinds)
         TheCityFileHooks.gatherKinds(&kinds_);
-    std::stable_sort(kinds_.begin(), kinds_.end(), [](const CityFileKind& a, const CityFileKind& b) {
-        return reinterpret_cast<uintptr_t>(a.object) < reinterpret_cast<uintptr_t>(b.object);
-    });
+    // The table keeps the gathered order, so that the same kinds give the same file wherever the
+    // allocator put them; only the look-up pairs are ordered by address.
     kindPairs_.clear();
     for (size_t i = 0; i < kinds_.size() && i < kMaxKinds; ++i)
         kindPairs_.push_back(Pair{kinds_[i].object, static_cast<uint16_t>(i)});
+    std::sort(kindPairs_.begin(), kindPairs_.end(), [](const Pair& a, const Pair& b) {
+        return reinterpret_cast<uintptr_t>(a.object) < reinterpret_cast<uintptr_t>(b.object);
+    });
 }
 
 void GameFile::FreeTables() {

@@ -455,7 +455,7 @@ TEST_F(CityFileTest, KindNamesThatCannotBeFoundAgainAreLeftOut) {
 }
 
 // The generated templates are written by this code with every record plugged in: they read back
-// whole, with their expressway sections in the cells they cover.
+// with their expressway and other way sections in the cells they cover.
 TEST_F(CityFileTest, GeneratedTemplatesCarryTheirExpressways) {
     for (const auto& [name, side] : {std::pair<const char*, int>{"Lakeside", 128}, {"Rivermouth", 256}}) {
         std::FILE* f = std::fopen((std::string("maps/") + name + ".map").c_str(), "rb");
@@ -464,11 +464,13 @@ TEST_F(CityFileTest, GeneratedTemplatesCarryTheirExpressways) {
         std::fclose(f);
         EXPECT_EQ(side, TheMapView.width);
         std::vector<SectionUnitClass*> sections = All<SectionUnitClass>(SectionUnitPool);
-        ASSERT_GE(sections.size(), 2u) << name;
+        int expressways = 0;
         for (SectionUnitClass* s : sections) {
-            EXPECT_EQ(&ExpresswayInstance, s->way) << name;
+            ASSERT_NE(nullptr, s->way) << name;
+            expressways += s->way == &ExpresswayInstance;
             EXPECT_EQ(Rect(s->x, s->y, s->x2, s->y2), CellsNaming(s)) << name;
         }
+        EXPECT_GE(expressways, 1) << name;
         GameFile::ReleaseCity();
     }
 }

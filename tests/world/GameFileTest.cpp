@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -431,27 +432,47 @@ TEST_F(GameFileTest, FailedSaveKeepsTheOldFile) {
 
 namespace {
 
-// The generated data set carries templates for the new-city dialog, written by this code.
-TEST_F(GameFileTest, GeneratedMapTemplatesLoad) {
+// The generated templates hold a town whose ways, stations and buildings are kinds the world alone
+// does not know: without those records a template is refused whole, with a log line, and leaves no
+// map behind (the tests of the generator load them with every record in place).
+TEST_F(GameFileTest, AGeneratedTemplateWithoutItsKindsIsRefusedWhole) {
     for (const auto& [name, side] : {std::pair<const char*, int>{"Lakeside", 128}, {"Rivermouth", 256}}) {
         const std::string path = std::string(ZV_TEST_DATA_DIR) + "/maps/" + name + ".map";
         std::FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_TRUE(f) << path;
-        EXPECT_EQ(1, TheGameFile.LoadFrom(f, 1, path.c_str())) << Log();
+        char header[64] = {};
+        ASSERT_EQ(sizeof header, std::fread(header, 1, sizeof header, f));
+        char size[16];
+        std::snprintf(size, sizeof size, "%04d %04d ", side, side);
+        EXPECT_NE(nullptr, std::strstr(header, size)) << name;
+        std::rewind(f);
+        EXPECT_EQ(0, TheGameFile.LoadFrom(f, 1, path.c_str()));
         std::fclose(f);
-        ASSERT_EQ(side, TheMapView.width);
-        ASSERT_EQ(side, TheMapView.height);
-        int water = 0, roads = 0;
-        for (int i = 0; i < side * side; ++i) {
-            water += TheMapView.cells[i].TerrainKind() == 3;
-            roads += MapView::IsCellCode(TheMapView.cells[i].unit) &&
-                     (TheMapView.cells[i].unit & 0xC000) == 0x4000;
-        }
-        EXPECT_GT(water, side * side / 50) << name;
-        EXPECT_LT(water, side * side / 2) << name;
-        EXPECT_GT(roads, 4 * side) << name;
+        EXPECT_NE(std::string::npos, Log().find("LoadGameFile refused")) << name;
+        EXPECT_EQ(0, TheMapView.width) << name;
+        EXPECT_EQ(nullptr, TheMapView.cells) << name;
         GameFile::ReleaseCity();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The kind table lists the kinds in the order they are gathered, not by where they lie in memory, so
+// the same city gives the same file whatever the allocator did.
+TEST_F(GameFileTest, TheKindTableKeepsTheGatheredOrder) {
+    static const char objects[2] = {};
+    TestKinds = {{&objects[1], "zeta"}, {&objects[0], "alpha"}};
+    ASSERT_EQ(1, TheMapView.CreateBlank(4, 4));
+    const Bytes b = SaveBytes(1);
+    const size_t at = Find(b, "KINDTABLE:") + 10;
+    ASSERT_LE(at + 13, b.size());
+    EXPECT_EQ(2, b[at] | b[at + 1] << 8);
+    EXPECT_EQ("zeta alpha ",
+              std::string(b.begin() + static_cast<long>(at + 2), b.begin() + static_cast<long>(at + 13)));
+    ASSERT_EQ(1, LoadBytes(b, 1)) << Log();
+    EXPECT_EQ(b, SaveBytes(1));
 }
 
 } // namespace

@@ -1,23 +1,28 @@
 #include "MapTemplates.h"
 
+#include "TownPlan.h"
 #include "host/Random.h"
+#include "platform/Display.h"
+#include "transport/Bridge.h"
 #include "transport/CityFileWiring.h"
-#include "transport/Expressway.h"
+#include "transport/RailServices.h"
+#include "transport/StationCatalogue.h"
+#include "transport/StationFileRecords.h"
+#include "world/BuildingCatalogue.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
 #include "world/MapView.h"
-#include "world/SectionUnitClass.h"
+#include "world/Projection.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace datagen {
 namespace {
 
 constexpr int kWater = 3;
 constexpr int kLand = 2;
-constexpr int kWay = 4;
 
 struct TemplateSpec {
     const char* name;
@@ -25,70 +30,74 @@ struct TemplateSpec {
     unsigned seed;
     double lakeU, lakeV, lakeRadius; // a lake, in 0..1 map coordinates
     double riverU;                   // a river winding down the map at this column
-    int roadEvery;                   // a road every so many cells across the land
+    TownSite town;
 };
 
-bool IsWater(const TemplateSpec& s, int x, int y) {
+bool RawWater(const TemplateSpec& s, int x, int y) {
     const double u = (x + 0.5) / s.size, v = (y + 0.5) / s.size;
     const double lake = std::hypot(u - s.lakeU, (v - s.lakeV) * 1.2) + 0.02 * std::sin(u * 37.0 + v * 23.0);
     const double river = s.riverU + 0.05 * std::sin(v * 9.0) + 0.015 * std::sin(v * 31.0);
     return lake < s.lakeRadius || std::fabs(u - river) < 0.012 + 0.006 * v;
 }
 
-void LayRoad(int x, int y, int axis) {
-    const _MapUnit* c = TheMapView.Cell(x, y);
-    if (!c || c->TerrainKind() == kWater || c->unit != 0)
-        return;
-    TheMapView.SetFamily4000Code(nullptr, axis, 1, 1, 0, y * TheMapView.width + x);
-    TheMapView.SetCellInfo(x, y, kWay, 0);
+// Water and land, the shore smoothed by a 3 x 3 majority so that it wobbles slowly without spurs.
+void LayTerrain(const TemplateSpec& s) {
+    const int n = s.size;
+    std::vector<uint8_t> water(static_cast<size_t>(n * n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            water[static_cast<size_t>(y * n + x)] = RawWater(s, x, y);
+    std::vector<uint8_t> smooth = water;
+    for (int y = 1; y < n - 1; ++y)
+        for (int x = 1; x < n - 1; ++x) {
+            int count = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    count += water[static_cast<size_t>((y + dy) * n + x + dx)];
+            smooth[static_cast<size_t>(y * n + x)] = count >= 5;
+        }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            TheMapView.SetTerrainRect(smooth[static_cast<size_t>(y * n + x)] ? kWater : kLand, x, y, x, y, 1);
 }
 
-// An elevated expressway along a row, laid by its way in pieces no longer than a section may be,
-// over land only: a piece stops short of the water.
-int LayExpressway(int row, int from, int to) {
-    constexpr int kPiece = 24;
-    int laid = 0;
-    for (int x = from; x + 2 <= to;) {
-        int end = std::min(to, x + kPiece - 1);
-        for (int k = x; k <= end; ++k)
-            if (TheMapView.Cell(k, row)->TerrainKind() == kWater) {
-                end = k - 1;
-                break;
-            }
-        if (end - x >= 2 && SectionUnitClass::Create(x, row, 1, end, row, &ExpresswayInstance, 1, 0))
-            ++laid;
-        x = end + 2;
-    }
-    return laid;
+// The view centre names the cell at the view's origin: the town's middle is put in the middle of an
+// 800 x 600 frame at zoom 1, where a new city starts.
+void CentreOn(int x, int y) {
+    MapView::SetZoomLevel(1);
+    MapView::SetRotation(0);
+    const int halfW = TileMetrics.width / 2, q = TileMetrics.quarter;
+    int s = 400 / halfW, d = 300 / q;
+    if ((s + d) % 2)
+        ++d;
+    POINT v{(s - d) / 2, (s + d) / 2};
+    TheMapView.SetViewCenter(0, 0);
+    TheMapView.ViewToCell(&v);
+    TheMapView.SetViewCenter(x - v.x, y - v.y);
 }
 
-bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s) {
+bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s,
+                   const BuildingCatalogue& buildings, const StationCatalogue& stations) {
     GameFile::ReleaseCity();
     host::srand(s.seed);
     if (!TheMapView.CreateBlank(s.size, s.size))
         return false;
-    for (int y = 0; y < s.size; ++y)
-        for (int x = 0; x < s.size; ++x)
-            TheMapView.SetTerrainRect(IsWater(s, x, y) ? kWater : kLand, x, y, x, y, 1);
-    // A grid of a few straight roads; where a road meets the water it stops, for want of a bridge.
-    for (int k = s.roadEvery; k < s.size - 4; k += s.roadEvery) {
-        for (int x = 4; x < s.size - 4; ++x)
-            LayRoad(x, k, 0);
-        for (int y = 4; y < s.size - 4; ++y)
-            LayRoad(k, y, 1);
-    }
-    // An expressway across the middle of the map, between two rows of roads.
-    const int row = (s.size / 2 / s.roadEvery) * s.roadEvery + s.roadEvery / 2;
-    if (LayExpressway(row, 6, s.size - 7) == 0) {
-        std::fprintf(stderr, "zorvane-datagen: no expressway on %s\n", s.name);
+    LayTerrain(s);
+    TownPlan plan(s.town, buildings, stations);
+    if (!plan.Lay()) {
+        std::fprintf(stderr, "zorvane-datagen: the town of %s could not be laid\n", s.name);
+        GameFile::ReleaseCity();
         return false;
     }
     GameDate = 0;
-    TheMapView.SetViewCenter(s.size / 2, s.size / 2);
+    CentreOn(s.town.left + TownPlan::kPitch * s.town.columns / 2,
+             s.town.top + TownPlan::kPitch * s.town.rows / 2);
     const std::filesystem::path path = folder / (std::string(s.name) + ".map");
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (!f) {
+        GameFile::ReleaseCity();
         return false;
+    }
     const bool ok = TheGameFile.SaveTo(f, 1) == 1;
     const bool closed = std::fclose(f) == 0;
     GameFile::ReleaseCity();
@@ -100,19 +109,64 @@ bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s) {
     return true;
 }
 
+// The catalogues the templates' buildings, stations and bridges come from, read from the data folder
+// just written, as the game reads them; the program's services they need are set up for the while.
+class TemplateWorld {
+public:
+    explicit TemplateWorld(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+        if (!DirectDrawObject)
+            ownsDisplay_ = InitDirectDraw(800, 600, 8) == 1;
+        buildings.Load();
+        stations.Load(buildings.types);
+        LoadBridgeTypes();
+        InstallCityFileRecords(&buildings);
+        InstallStationFileRecords();
+        savedServices_ = TheRailServices;
+        TheRailServices.stationEntryAt = StationLayoutEntry;
+    }
+    ~TemplateWorld() {
+        GameFile::ReleaseCity();
+        TheRailServices = savedServices_;
+        InstallCityFileRecords();
+        ReleaseBridgeTypes();
+        stations.Release();
+        buildings.Release();
+        if (ownsDisplay_)
+            ReleaseDirectDraw();
+        std::error_code ec;
+        std::filesystem::remove("error.lst", ec);
+        std::filesystem::current_path(previous_, ec);
+    }
+    TemplateWorld(const TemplateWorld&) = delete;
+    TemplateWorld& operator=(const TemplateWorld&) = delete;
+
+    BuildingCatalogue buildings;
+    StationCatalogue stations;
+
+private:
+    std::filesystem::path previous_;
+    RailServices savedServices_;
+    bool ownsDisplay_ = false;
+};
+
 } // namespace
 
 bool WriteMapTemplates(const std::filesystem::path& folder) {
-    InstallCityFileRecords();
-    const std::filesystem::path maps = folder / "maps";
     std::error_code ec;
-    std::filesystem::create_directories(maps, ec);
+    const std::filesystem::path root = std::filesystem::absolute(folder, ec);
+    std::filesystem::create_directories(root / "maps", ec);
+    TemplateWorld world(root);
+    if (world.buildings.types.empty() || world.stations.stations.empty() || BridgeTypes.empty()) {
+        std::fprintf(stderr, "zorvane-datagen: the templates find no buildings, stations or bridges\n");
+        return false;
+    }
     const TemplateSpec specs[] = {
-        {"Lakeside", 128, 128, 0.70, 0.30, 0.16, 0.22, 32},
-        {"Rivermouth", 256, 256, 0.28, 0.78, 0.12, 0.62, 48},
+        {"Lakeside", 128, 128, 0.80, 0.22, 0.14, 0.22, {40, 60, 8, 6, 3, 5, 1281}},
+        {"Rivermouth", 256, 256, 0.28, 0.78, 0.12, 0.62, {170, 92, 8, 7, 3, 5, 2561}},
     };
     for (const TemplateSpec& s : specs)
-        if (!WriteTemplate(maps, s))
+        if (!WriteTemplate(root / "maps", s, world.buildings, world.stations))
             return false;
     return true;
 }

@@ -1,5 +1,6 @@
-// Map templates of the folder "maps" for the new-city dialog: cities with nothing built yet but
-// terrain, water and a few roads, written by the program's own city-file code.
+// Map templates of the folder "maps" for the new-city dialog: a river and a lake, and a small town
+// laid and written by the program's own way, building and city-file code. Runs after the building
+// catalogue, the station layouts and the bridges are written: the towns are built of them.
 #pragma once
 
 #include <filesystem>

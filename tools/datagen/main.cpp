@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         using Writer = bool (*)(const std::filesystem::path&);
         const Writer writers[] = {
             datagen::WriteDataSet,           datagen::WriteTerrainCatalogue, datagen::WriteStationLayouts,
-            datagen::WriteBuildingCatalogue, datagen::WriteMapTemplates,     datagen::WriteTrainKinds,
-            datagen::WritePlaneKinds,        datagen::WriteCarKinds,         datagen::WriteBridges};
+            datagen::WriteBuildingCatalogue, datagen::WriteBridges,          datagen::WriteTrainKinds,
+            datagen::WritePlaneKinds,        datagen::WriteCarKinds,         datagen::WriteMapTemplates};
         for (Writer write : writers)
             if (!write(argv[1]))
                 return 1;
