@@ -468,7 +468,8 @@ int32_t Bridge::Draw(int x, int y, int height, uint32_t first, uint32_t last, in
         const Strip* s = StripAt(part, row, a + b, mask);
         if (!s || !s->image)
             continue;
-        const int top = p.y - static_cast<int>(s->offset * ZoomScale) - 32 / ZoomDivisor;
+        // Raised by the strip's offset less half a tile, so its bottom row meets the cell's lowest corner.
+        const int top = p.y - static_cast<int>(s->offset * ZoomScale) + 32 / ZoomDivisor;
         DrawFileData(mask ? TheMapView.Upper() : TheMapView.Lower(), p.x, top, &ScreenClipRect, s->image,
                      nullptr, kKeyed);
     }

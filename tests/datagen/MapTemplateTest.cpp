@@ -197,8 +197,9 @@ TEST_F(MapTemplateTest, EachTemplateLoadsCleanlyWithItsUnitsInTheirCells) {
             const bool road = (c.unit & 0xC000) == 0x4000 && c.unit < 0x10000;
             roads += road;
             // Axis 0 names no direction: such a road draws nothing.
-            if (road)
+            if (road) {
                 EXPECT_TRUE(((c.unit >> 12) & 3) == 1 || ((c.unit >> 12) & 3) == 2) << i;
+            }
             roadCrossings += (c.unit & 0xC000) == 0xC000 && c.unit < 0x10000;
             trees += c.LayerValue() == 3;
             water += c.TerrainKind() == 3;
@@ -329,8 +330,9 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
                 for (int x = 0; x < 800; ++x)
                     holes += lower->Bits()[y * lower->Pitch() + x] == 0;
             // The whole town at the smallest zoom may show the space beyond the map's edges.
-            if (view.zoom == 1)
+            if (view.zoom == 1) {
                 EXPECT_EQ(0, holes) << view.label;
+            }
             const std::string file = (out / (std::string(name) + "_" + view.label + ".bmp")).string();
             EXPECT_EQ(1, SaveSurfaceBmp(lower, file.c_str(), palette));
         }

@@ -420,6 +420,24 @@ TEST_F(BridgeTest, BridgesOverARiverAtEveryZoomAndRotation) {
                     (differing(std::vector<uint8_t>(800 * 600, 0)) == 0 ? silent : drawing)++;
                 }
             EXPECT_GT(drawing, silent) << "zoom " << z << " rotation " << r;
+            // The end pieces lie on the ground: what a cell draws ends at its own lowest corner.
+            for (int x : {22, 41})
+                for (int y = 28; y <= 29; ++y) {
+                    ColorFill(lower, 0, nullptr);
+                    road->Draw(x, y, 0);
+                    int bottom = -1;
+                    for (int row = 0; row < 600; ++row)
+                        for (int col = 0; col < 800 && bottom != row; ++col)
+                            if (lower->Bits()[row * lower->Pitch() + col] != 0)
+                                bottom = row;
+                    if (bottom < 0)
+                        continue;
+                    POINT p;
+                    TheMapView.CellToScreen(x, y, 0, &p, -1);
+                    const int corner = p.y + TileMetrics.half - 1;
+                    EXPECT_LE(std::abs(bottom - corner), 2 * (4 / ZoomDivisor) + 1)
+                        << x << "," << y << " zoom " << z << " rotation " << r;
+                }
             EXPECT_GT(silent, 0) << "zoom " << z << " rotation " << r;
         }
     TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;

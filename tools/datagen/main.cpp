@@ -25,15 +25,14 @@ int main(int argc, char** argv) {
     host::SetBackend(std::make_unique<host::HeadlessBackend>());
     try {
         using Writer = bool (*)(const std::filesystem::path&);
-        const Writer writers[] = {
-            datagen::WriteDataSet,           datagen::WriteTerrainCatalogue, datagen::WriteStationLayouts,
-            datagen::WriteBuildingCatalogue, datagen::WriteBridges,          datagen::WriteTrainKinds,
-            datagen::WritePlaneKinds,        datagen::WriteCarKinds,         datagen::WriteMapTemplates};
+        const Writer writers[] = {datagen::WriteDataSet,        datagen::WriteTerrainCatalogue,
+                                  datagen::WriteStationLayouts, datagen::WriteBuildingCatalogue,
+                                  datagen::WriteBridges,        datagen::WriteTrainKinds,
+                                  datagen::WritePlaneKinds,     datagen::WriteCarKinds,
+                                  datagen::WriteMapTemplates,   datagen::WriteAirportRoutes};
         for (Writer write : writers)
             if (!write(argv[1]))
                 return 1;
-        if (!datagen::WriteAirportRoutes(argv[1]))
-            return 1;
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorvane-datagen: %s\n", e.what());
