@@ -205,17 +205,7 @@ void CarBaseClass::Draw(int sx, int sy, const float* reference, const float* pos
     if (w <= 0 || h <= 0)
         return;
     const int dx = sx - xOffsets[pic] / D, dy = sy - yOffsets[pic] / D;
-    LPDIRECTDRAWSURFACE scratch = VehicleScratch(w, h);
-    if (!scratch)
-        return;
-    const RECT whole{0, 0, w, h};
-    BltSurface(scratch, 0, 0, &whole, src, &rect, DDBLT_WAIT, nullptr);
-    if (LPDIRECTDRAWSURFACE upper = TheMapView.Upper()) {
-        const POINT origin{dx, dy};
-        DrawSilhouette(scratch, upper, &whole, &origin, nullptr, 0, low, high, kUpperClearIndex);
-    }
-    SetColorKey(scratch, 0, -1);
-    BltSurface(dest, dx, dy, &ScreenClipRect, scratch, &whole, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+    BlitVehiclePicture(dest, src, rect, dx, dy, true, low, high);
 }
 
 void CarBaseClass::PlaySound(int sx, int sy, int index) {

@@ -117,18 +117,7 @@ void DUnitAnimation::Draw(int sx, int sy, int frame, int ground) {
     if (w <= 0 || h <= 0)
         return;
     const int dx = sx - xOffsets[frame] / D, dy = sy - yOffsets[frame] / D;
-    LPDIRECTDRAWSURFACE scratch = VehicleScratch(w, h);
-    if (!scratch)
-        return;
-    const RECT area{0, 0, w, h};
-    BltSurface(scratch, 0, 0, &area, src, &rect, DDBLT_WAIT, nullptr);
-    if (ground == 1)
-        if (LPDIRECTDRAWSURFACE upper = TheMapView.Upper()) {
-            const POINT origin{dx, dy};
-            DrawSilhouette(scratch, upper, &area, &origin, nullptr, 0, 0, 1, kUpperClearIndex);
-        }
-    SetColorKey(scratch, 0, -1);
-    BltSurface(dest, dx, dy, &ScreenClipRect, scratch, &area, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+    BlitVehiclePicture(dest, src, rect, dx, dy, ground == 1, 0, 1);
 }
 
 DUnitAnimationCache::DUnitAnimationCache() : slot_(kCacheGrowth, kCacheGrowth, sizeof(Entry)) {}

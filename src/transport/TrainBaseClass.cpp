@@ -280,19 +280,7 @@ void TrainBaseClass::Draw(int sx, int sy, const float* reference, const float* p
     if (w <= 0 || h <= 0)
         return;
     const int dx = sx - s.xOffsets[xi] / D, dy = sy - s.yOffsets[yi] / D;
-    LPDIRECTDRAWSURFACE scratch = VehicleScratch(w, h);
-    if (!scratch)
-        return;
-    const RECT whole{0, 0, w, h};
-    BltSurface(scratch, 0, 0, &whole, src, &rect, DDBLT_WAIT, nullptr);
-    // Whatever stands in front of the vehicle on the upper map layer hides that part of it; the layer
-    // is cleared to kUpperClearIndex, so open ground hides nothing.
-    if (LPDIRECTDRAWSURFACE upper = TheMapView.Upper()) {
-        const POINT origin{dx, dy};
-        DrawSilhouette(scratch, upper, &whole, &origin, nullptr, 0, low, high, kUpperClearIndex);
-    }
-    SetColorKey(scratch, 0, -1);
-    BltSurface(dest, dx, dy, &ScreenClipRect, scratch, &whole, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+    BlitVehiclePicture(dest, src, rect, dx, dy, true, low, high);
 }
 
 void TrainBaseClass::PlaySound(int sx, int sy, int index) {

@@ -1,6 +1,8 @@
 #include "transport/VehicleSurfaces.h"
 
 #include "platform/Display.h"
+#include "platform/Draw.h"
+#include "world/MapView.h"
 
 namespace {
 
@@ -35,4 +37,20 @@ void ReleaseVehicleScratch() {
         scratch->Release();
     scratch = nullptr;
     scratchW = scratchH = 0;
+}
+
+void BlitVehiclePicture(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE src, const RECT& rect, int dx, int dy,
+                        bool masked, int low, int high) {
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    LPDIRECTDRAWSURFACE work = VehicleScratch(w, h);
+    if (!work)
+        return;
+    const RECT whole{0, 0, w, h};
+    BltSurface(work, 0, 0, &whole, src, &rect, DDBLT_WAIT, nullptr);
+    if (LPDIRECTDRAWSURFACE upper = masked ? TheMapView.Upper() : nullptr) {
+        const POINT origin{dx, dy};
+        DrawSilhouette(work, upper, &whole, &origin, nullptr, 0, low, high, kUpperClearIndex);
+    }
+    SetColorKey(work, 0, -1);
+    BltSurface(dest, dx, dy, &ScreenClipRect, work, &whole, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
 }

@@ -10,3 +10,8 @@ void SetVehicleTarget(LPDIRECTDRAWSURFACE target);
 // A scratch surface at least w x h, kept between calls; none when it cannot be had.
 LPDIRECTDRAWSURFACE VehicleScratch(int w, int h);
 void ReleaseVehicleScratch();
+// Copies `rect` of the picture to the scratch surface, hides there what stands in front of the
+// vehicle on the upper map layer (layers low..high; nothing when `masked` is false; open ground is
+// kUpperClearIndex and hides nothing), and blits the rest keyed at (dx, dy) onto `dest`.
+void BlitVehiclePicture(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE src, const RECT& rect, int dx, int dy,
+                        bool masked, int low, int high);
