@@ -123,9 +123,10 @@ TEST(KeyedRow, ClippedKeyedBltMatchesAPlainLoop) {
             }
         dst->SetClipper(c.clipped ? clipper : nullptr);
         ASSERT_EQ(DD_OK, dst->Blt(&c.dest, src, &from, DDBLT_KEYSRC | DDBLT_WAIT, nullptr));
-        if (!c.clipped)
+        if (!c.clipped) {
             ASSERT_EQ(DD_OK, dst->BltFast(static_cast<DWORD>(c.dest.left), static_cast<DWORD>(c.dest.top),
                                           src, &from, DDBLTFAST_SRCCOLORKEY));
+        }
         // A second keyed copy of the same picture changes nothing: it is idempotent.
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dst->Bits()))
             << "dest " << c.dest.left << "," << c.dest.top << (c.clipped ? " clipped" : "");
