@@ -42,15 +42,8 @@ void DUnitAnimation::Release() {
 }
 
 bool DUnitAnimation::Load(const char* name) {
-    char path[300];
-    std::snprintf(path, sizeof path, "%s\\%s.duf", "DynamicUnit", name);
-    DebugLog("Load %s\n", path);
-    std::FILE* f = host::OpenFile(path, "rb");
-    if (!f)
-        return false;
-    const bool ok = Read(f, path);
-    std::fclose(f);
-    return ok;
+    DebugLog("Load DynamicUnit\\%s.duf\n", name);
+    return LoadKindFile(*this, name);
 }
 
 bool DUnitAnimation::Read(std::FILE* file, const char* path) {

@@ -1,6 +1,8 @@
 #include "transport/KindFileReader.h"
 
+#include "host/FileSystem.h"
 #include "platform/DebugLog.h"
+#include "platform/SoundCache.h"
 
 #include <cstring>
 
@@ -87,4 +89,19 @@ bool KindFileReader::Header(char* keyword, size_t size) {
         return false;
     std::snprintf(keyword, size, "%s", word);
     return true;
+}
+
+void KindFileReader::Sound(KindSound* sound) {
+    char soundName[33] = {};
+    if (!Bytes(soundName, 32))
+        return;
+    sound->record = TheSoundCache.LoadFromFile("Sound", soundName, file);
+    sound->minimum = I16();
+    sound->random = I16();
+    if (sound->minimum < 0 || sound->random < 0)
+        Refuse("has a negative sound interval");
+}
+
+std::FILE* OpenKindFile(const char* path) {
+    return host::OpenFile(path, "rb");
 }

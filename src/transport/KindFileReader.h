@@ -3,9 +3,13 @@
 // later read answers zeros, so a reader can run to its end and then ask whether it failed.
 #pragma once
 
+#include "transport/KindSound.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+std::FILE* OpenKindFile(const char* path);
 
 struct KindFileReader {
     std::FILE* file;
@@ -24,4 +28,19 @@ struct KindFileReader {
     // Five blank-separated words and exactly one byte after the fifth; the fifth is copied to
     // `keyword` (at most size - 1 bytes). Refuses a file without them.
     bool Header(char* keyword, size_t size);
+    // A sound record: its 32-byte name, the embedded wave (stepped over without a sound device, and the
+    // kind is then silent) and its two intervals, which must not be negative.
+    void Sound(KindSound* sound);
 };
+
+// "DynamicUnit\\<name>.duf" read by the kind's own Read (file, path); false when it cannot be opened.
+template <class Kind> bool LoadKindFile(Kind& kind, const char* name) {
+    char path[300];
+    std::snprintf(path, sizeof path, "%s\\%s.duf", "DynamicUnit", name);
+    std::FILE* f = OpenKindFile(path);
+    if (!f)
+        return false;
+    const bool ok = kind.Read(f, path);
+    std::fclose(f);
+    return ok;
+}

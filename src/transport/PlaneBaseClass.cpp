@@ -47,22 +47,13 @@ void PlaneBaseClass::Release() {
     starts = xOffsets = yOffsets = nullptr;
     width = directions = 0;
     berthOffset = 0;
-    if (sound.record)
-        TheSoundCache.Release(sound.record);
-    sound = KindSound{};
+    ReleaseKindSound(sound);
     TheDUnitAnimationCache.Release(animation);
     animation = nullptr;
 }
 
 bool PlaneBaseClass::Load(const char* kindName) {
-    char path[300];
-    std::snprintf(path, sizeof path, "%s\\%s.duf", "DynamicUnit", kindName);
-    std::FILE* f = host::OpenFile(path, "rb");
-    if (!f)
-        return false;
-    const bool ok = Read(f, path);
-    std::fclose(f);
-    return ok;
+    return LoadKindFile(*this, kindName);
 }
 
 bool PlaneBaseClass::Read(std::FILE* file, const char* path) {
@@ -104,18 +95,8 @@ bool PlaneBaseClass::Read(std::FILE* file, const char* path) {
         if (st[i] < 0 || st[i] > st[i + 1] || st[i + 1] > s->height)
             in.Refuse("has picture rows outside its sheet");
     KindSound snd;
-    if (in.U32() == 1 && !in.failed) {
-        char soundName[33] = {};
-        in.Bytes(soundName, 32);
-        if (!in.failed) {
-            // Without a sound device the record is stepped over and the kind is silent.
-            snd.record = TheSoundCache.LoadFromFile("Sound", soundName, file);
-            snd.minimum = in.I16();
-            snd.random = in.I16();
-            if (snd.minimum < 0 || snd.random < 0)
-                in.Refuse("has a negative sound interval");
-        }
-    }
+    if (in.U32() == 1 && !in.failed)
+        in.Sound(&snd);
     char animationName[31] = {};
     in.Bytes(animationName, 30);
     if (in.failed) {
@@ -123,8 +104,7 @@ bool PlaneBaseClass::Read(std::FILE* file, const char* path) {
         delete[] st;
         delete[] xo;
         delete[] yo;
-        if (snd.record)
-            TheSoundCache.Release(snd.record);
+        ReleaseKindSound(snd);
         return false;
     }
     FileData::SetColorKey(s, 0, -1);
@@ -169,16 +149,8 @@ void PlaneBaseClass::Draw(int sx, int sy, const float* reference, const float* p
 }
 
 void PlaneBaseClass::PlaySound(int sx, int sy) {
-    if (!sound.record)
-        return;
     if (sx < ScreenFullRect.left || sx >= ScreenFullRect.right || sy < ScreenFullRect.top ||
         sy >= ScreenFullRect.bottom)
         return;
-    const uint32_t now = GetTickCount();
-    if (now - sound.lastPlayed < sound.interval)
-        return;
-    sound.lastPlayed = now;
-    sound.interval =
-        static_cast<uint32_t>((sound.random > 0 ? host::rand() % sound.random : 0) + sound.minimum);
-    sound.record->Play(2, 0);
+    PlayKindSound(sound, -1);
 }

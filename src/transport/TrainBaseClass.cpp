@@ -120,22 +120,12 @@ void TrainBaseClass::Release() {
     delete[] engineXOffsets2;
     delete[] engineYOffsets2;
     engineXOffsets2 = engineYOffsets2 = nullptr;
-    for (KindSound& s : sounds) {
-        if (s.record)
-            TheSoundCache.Release(s.record);
-        s = KindSound{};
-    }
+    for (KindSound& s : sounds)
+        ReleaseKindSound(s);
 }
 
 bool TrainBaseClass::Load(const char* kindName) {
-    char path[300];
-    std::snprintf(path, sizeof path, "%s\\%s.duf", "DynamicUnit", kindName);
-    std::FILE* f = host::OpenFile(path, "rb");
-    if (!f)
-        return false;
-    const bool ok = Read(f, path);
-    std::fclose(f);
-    return ok;
+    return LoadKindFile(*this, kindName);
 }
 
 bool TrainBaseClass::Read(std::FILE* file, const char* path) {
@@ -171,16 +161,7 @@ bool TrainBaseClass::Read(std::FILE* file, const char* path) {
     for (int i = 0; i < 3 && !in.failed; ++i) {
         if (!(soundMask & (1u << i)))
             continue;
-        char soundName[33] = {};
-        in.Bytes(soundName, 32);
-        if (in.failed)
-            break;
-        // Without a sound device the record is stepped over and the kind is silent.
-        k.sounds[i].record = TheSoundCache.LoadFromFile("Sound", soundName, file);
-        k.sounds[i].minimum = in.I16();
-        k.sounds[i].random = in.I16();
-        if (k.sounds[i].minimum < 0 || k.sounds[i].random < 0)
-            in.Refuse("has a negative sound interval");
+        in.Sound(&k.sounds[i]);
     }
     k.firstValue = in.I16();
     k.secondValue = in.I16();
@@ -286,16 +267,7 @@ void TrainBaseClass::Draw(int sx, int sy, const float* reference, const float* p
 void TrainBaseClass::PlaySound(int sx, int sy, int index) {
     if (index < 0 || index > 2)
         return;
-    KindSound& s = sounds[index];
-    if (!s.record)
-        return;
-    const uint32_t now = GetTickCount();
-    if (now - s.lastPlayed < s.interval)
-        return;
-    s.lastPlayed = now;
-    s.record->SetVolume(100 - (std::abs(sx - 512) + std::abs(sy - 384)) / 90);
-    s.interval = static_cast<uint32_t>((s.random > 0 ? host::rand() % s.random : 0) + s.minimum);
-    s.record->Play(2, 0);
+    PlayKindSound(sounds[index], 100 - (std::abs(sx - 512) + std::abs(sy - 384)) / 90);
 }
 
 int RegisterTrainKind(TrainBaseClass* kind) {

@@ -3,6 +3,8 @@
 // and never own it.
 #pragma once
 
+#include "transport/KindSound.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -19,12 +21,6 @@ struct TrainSheet {
 
     // The start, x and y offset entries of picture i (slope pictures n + k use p + k, q + k, r + k).
     void Entries(int i, int* start, int* xo, int* yo) const;
-};
-
-struct KindSound {
-    SoundRecord* record = nullptr;
-    int16_t minimum = 0, random = 0;
-    uint32_t lastPlayed = 0, interval = 0;
 };
 
 enum TrainType : uint8_t { kTrainCommuter = 0, kTrainRapid = 1, kTrainBullet = 2 };
