@@ -175,16 +175,6 @@ void DrawPiece(Segment& s, Kind kind, Piece piece) {
     }
 }
 
-void Le32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-void Le16(std::string& s, int v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
 // One strip record: the canvas columns the edge cell shows, from the top of the canvas down to the
 // cell's lowest corner; its offset is the strip's height, so that row lands on the cell's point.
 void StripRecord(std::string& out, const Segment& s, int cellX, int cellY) {
@@ -193,11 +183,11 @@ void StripRecord(std::string& out, const Segment& s, int cellX, int cellY) {
     const int x0 = index * 32 + (first ? 0 : 32);
     const int w = first && second ? 64 : 32;
     const int h = s.BoxY(cellX, cellY) + 32;
-    Le32(out, 1);
-    Le32(out, static_cast<uint32_t>(h));
-    Le32(out, static_cast<uint32_t>(w));
-    Le32(out, static_cast<uint32_t>(h));
-    Le32(out, 1);
+    Put32(out, 1);
+    Put32(out, static_cast<uint32_t>(h));
+    Put32(out, static_cast<uint32_t>(w));
+    Put32(out, static_cast<uint32_t>(h));
+    Put32(out, 1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t p = s.c.Get(x0 + x, y);
@@ -206,13 +196,13 @@ void StripRecord(std::string& out, const Segment& s, int cellX, int cellY) {
                 p = 196;
             out.push_back(static_cast<char>(p));
         }
-    Le32(out, 0); // the image record's end
-    Le32(out, 0); // no mask strip
+    Put32(out, 0); // the image record's end
+    Put32(out, 0); // no mask strip
 }
 
 void PartRecord(std::string& out, Kind kind, Piece piece, int columns, int width) {
-    Le32(out, kRows);
-    Le32(out, static_cast<uint32_t>(columns));
+    Put32(out, kRows);
+    Put32(out, static_cast<uint32_t>(columns));
     for (int row = 0; row < kRows; ++row) {
         Segment s(row, columns, width);
         DrawPiece(s, kind, piece);
@@ -232,12 +222,12 @@ std::string BridgeFile(const Bridge& b) {
     out.push_back('\n');
     out.push_back(static_cast<char>(b.kind == Kind::Road ? 6 : 7));
     out.push_back(1); // extra byte
-    Le32(out, static_cast<uint32_t>(b.width));
-    Le32(out, 1); // deck height in levels
-    Le32(out, 0); // no span limit
-    Le32(out, 2); // end count
-    Le16(out, b.price);
-    Le16(out, b.running);
+    Put32(out, static_cast<uint32_t>(b.width));
+    Put32(out, 1); // deck height in levels
+    Put32(out, 0); // no span limit
+    Put32(out, 2); // end count
+    Put16(out, b.price);
+    Put16(out, b.running);
     PartRecord(out, b.kind, Piece::Span, kSpanColumns, b.width);
     PartRecord(out, b.kind, Piece::Ramp, 1, b.width);
     PartRecord(out, b.kind, Piece::End, 1, b.width);

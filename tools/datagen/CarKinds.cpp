@@ -152,28 +152,15 @@ Canvas DrawVehicle(const Kind& k, double a, double pitch) {
     return out;
 }
 
-void Le16(std::string& s, int v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Le32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
 void F32(std::string& s, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
-    Le32(s, bits);
+    Put32(s, bits);
 }
 
 // An embedded sound record: the wave format, the sample count in bytes, the samples. A siren sweeps
 // between two tones.
 void Sound(std::string& s, const std::string& name, double hz, double seconds, bool siren, uint32_t seed) {
-    char padded[32] = {};
-    std::strncpy(padded, name.c_str(), sizeof padded - 1);
-    s.append(padded, 32);
     const int rate = 22050;
     std::vector<int16_t> samples(static_cast<size_t>(rate * seconds));
     uint32_t r = seed;
@@ -187,29 +174,20 @@ void Sound(std::string& s, const std::string& name, double hz, double seconds, b
         const double v = 0.5 * std::sin(phase) + 0.15 * ((r >> 9) / double(1 << 23) - 1);
         samples[i] = static_cast<int16_t>(v * env * 5000);
     }
-    Le16(s, 1);
-    Le16(s, 1);
-    Le32(s, rate);
-    Le32(s, rate * 2);
-    Le16(s, 2);
-    Le16(s, 16);
-    Le16(s, 0);
-    Le32(s, static_cast<uint32_t>(samples.size() * 2));
-    for (int16_t v : samples)
-        Le16(s, v);
+    PutSoundRecord(s, name, samples, rate);
 }
 
 std::string KindFile(const Kind& k) {
     std::string s = "ZORVA DYNAMIC UNIT 101 DUCAR\n";
-    Le32(s, 1);
+    Put32(s, 1);
     char name[30] = {};
     std::strncpy(name, k.name, sizeof name - 1);
     s.append(name, 30);
     s.push_back(static_cast<char>(k.vehicleClass));
     // The sheet: the heading pictures, then the slope pictures (up, down for each quarter).
-    Le32(s, kPicW);
-    Le32(s, kPicH * kPictures);
-    Le32(s, 1);
+    Put32(s, kPicW);
+    Put32(s, kPicH * kPictures);
+    Put32(s, 1);
     const double slope = 0.18;
     for (int i = 0; i < kPictures; ++i) {
         double a, pitch = 0;
@@ -225,32 +203,32 @@ std::string KindFile(const Kind& k) {
             for (int x = 0; x < kPicW; ++x)
                 s.push_back(static_cast<char>(pic.Get(x, y)));
     }
-    Le32(s, 0);
-    Le16(s, kPicW);
-    Le16(s, kDirections);
-    Le16(s, kSlopes);
+    Put32(s, 0);
+    Put16(s, kPicW);
+    Put16(s, kDirections);
+    Put16(s, kSlopes);
     s.push_back(static_cast<char>(k.length));
     s.push_back(static_cast<char>(k.width));
     F32(s, static_cast<float>(k.length) / 2);
     F32(s, static_cast<float>(k.width) / 2);
     for (int i = 0; i <= kPictures; ++i)
-        Le16(s, i * kPicH);
+        Put16(s, i * kPicH);
     for (int i = 0; i < kPictures; ++i)
-        Le16(s, kPointX);
+        Put16(s, kPointX);
     for (int i = 0; i < kPictures; ++i)
-        Le16(s, kPointY);
-    Le32(s, 7);
+        Put16(s, kPointY);
+    Put32(s, 7);
     const std::string base = k.name;
     const bool service = k.vehicleClass >= 3;
     Sound(s, base + "Engine", k.engineHz, 0.5, false, 21);
-    Le16(s, 1200), Le16(s, 900);
+    Put16(s, 1200), Put16(s, 900);
     Sound(s, base + (service ? "Siren" : "Horn"), k.hornHz, service ? 1.0 : 0.3, service, 22);
-    Le16(s, service ? 900 : 4000), Le16(s, service ? 200 : 3000);
+    Put16(s, service ? 900 : 4000), Put16(s, service ? 200 : 3000);
     Sound(s, base + "Deck", k.engineHz * 1.5, 0.4, false, 23);
-    Le16(s, 1500), Le16(s, 900);
-    Le16(s, k.first);
-    Le16(s, k.second);
-    Le16(s, k.third);
+    Put16(s, 1500), Put16(s, 900);
+    Put16(s, k.first);
+    Put16(s, k.second);
+    Put16(s, k.third);
     F32(s, k.speed);
     return s;
 }

@@ -99,16 +99,6 @@ Canvas DrawShadow(double a) {
     return c;
 }
 
-void Le16(std::string& s, int v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Le32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
 void Name(std::string& s, const char* name, size_t size) {
     std::string padded(size, '\0');
     std::memcpy(padded.data(), name, std::min(std::strlen(name), size - 1));
@@ -117,9 +107,9 @@ void Name(std::string& s, const char* name, size_t size) {
 
 // An image record of the 32 pictures stacked, then (for the caller) the arrays.
 void ImageRecord(std::string& s, Canvas (*draw)(double)) {
-    Le32(s, kPicW);
-    Le32(s, kPicH * kDirections);
-    Le32(s, 1);
+    Put32(s, kPicW);
+    Put32(s, kPicH * kDirections);
+    Put32(s, 1);
     for (int d = 0; d < kDirections; ++d) {
         // Picture d heads along QuantizeDirection's sector d, counted from the map's +x towards -y.
         const Canvas pic = draw(-2 * kPi * d / kDirections);
@@ -127,21 +117,20 @@ void ImageRecord(std::string& s, Canvas (*draw)(double)) {
             for (int x = 0; x < kPicW; ++x)
                 s.push_back(static_cast<char>(pic.Get(x, y)));
     }
-    Le32(s, 0);
+    Put32(s, 0);
 }
 
 void Arrays(std::string& s) {
     for (int d = 0; d <= kDirections; ++d)
-        Le16(s, d * kPicH);
+        Put16(s, d * kPicH);
     for (int d = 0; d < kDirections; ++d)
-        Le16(s, kPointX);
+        Put16(s, kPointX);
     for (int d = 0; d < kDirections; ++d)
-        Le16(s, kPointY);
+        Put16(s, kPointY);
 }
 
 // A low engine roar: filtered noise under a hum, swelling and fading.
 void EngineSound(std::string& s) {
-    Name(s, "AirlinerEngine", 32);
     const int rate = 22050;
     const double seconds = 1.2;
     std::vector<int16_t> samples(static_cast<size_t>(rate * seconds));
@@ -154,33 +143,24 @@ void EngineSound(std::string& s) {
         const double env = std::sin(kPi * t / seconds);
         samples[i] = static_cast<int16_t>((0.7 * low + 0.25 * std::sin(2 * kPi * 110 * t)) * env * 9000);
     }
-    Le16(s, 1);
-    Le16(s, 1);
-    Le32(s, rate);
-    Le32(s, rate * 2);
-    Le16(s, 2);
-    Le16(s, 16);
-    Le16(s, 0);
-    Le32(s, static_cast<uint32_t>(samples.size() * 2));
-    for (int16_t v : samples)
-        Le16(s, v);
-    Le16(s, 4000); // minimum interval
-    Le16(s, 2000); // random interval
+    PutSoundRecord(s, "AirlinerEngine", samples, rate);
+    Put16(s, 4000); // minimum interval
+    Put16(s, 2000); // random interval
 }
 
 std::string PlaneFile() {
     std::string s = "ZORVA DYNAMIC UNIT 101 DUPLANE\n";
-    Le32(s, 2);
+    Put32(s, 2);
     Name(s, kPlaneName, 30);
     ImageRecord(s, DrawPlane);
-    Le16(s, kPicW);
-    Le16(s, kDirections);
+    Put16(s, kPicW);
+    Put16(s, kDirections);
     const float berth = 12.0f;
     uint32_t bits;
     std::memcpy(&bits, &berth, 4);
-    Le32(s, bits);
+    Put32(s, bits);
     Arrays(s);
-    Le32(s, 1);
+    Put32(s, 1);
     EngineSound(s);
     Name(s, kShadowName, 30);
     return s;
@@ -189,10 +169,10 @@ std::string PlaneFile() {
 std::string ShadowFile() {
     // The fifth word is none of the kind keywords, so the kind loader passes this file by.
     std::string s = "ZORVA DYNAMIC UNIT 101 DUANIMATION\n";
-    Le32(s, 3);
+    Put32(s, 3);
     ImageRecord(s, DrawShadow);
-    Le16(s, kPicW);
-    Le16(s, kDirections);
+    Put16(s, kPicW);
+    Put16(s, kDirections);
     Arrays(s);
     return s;
 }

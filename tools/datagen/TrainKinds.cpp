@@ -122,21 +122,11 @@ Canvas DrawBody(const Body& b, double a) {
     return c;
 }
 
-void Le16(std::string& s, int v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Le32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
 // An image record, then the seven counts and the three arrays of one sheet.
 void Sheet(std::string& s, const Body& b) {
-    Le32(s, kPicW);
-    Le32(s, kPicH * kDirections);
-    Le32(s, 1);
+    Put32(s, kPicW);
+    Put32(s, kPicH * kDirections);
+    Put32(s, 1);
     for (int d = 0; d < kDirections; ++d) {
         // Picture d heads along QuantizeDirection's sector d, which counts from the map's +x axis
         // towards -y (up the map).
@@ -145,22 +135,19 @@ void Sheet(std::string& s, const Body& b) {
             for (int x = 0; x < kPicW; ++x)
                 s.push_back(static_cast<char>(pic.Get(x, y)));
     }
-    Le32(s, 0);
+    Put32(s, 0);
     for (int v : {kPicW, static_cast<int>(b.length), kDirections, 0, kDirections, kDirections, kDirections})
-        Le16(s, v);
+        Put16(s, v);
     for (int d = 0; d <= kDirections; ++d)
-        Le16(s, d * kPicH);
+        Put16(s, d * kPicH);
     for (int d = 0; d < kDirections; ++d)
-        Le16(s, kPointX);
+        Put16(s, kPointX);
     for (int d = 0; d < kDirections; ++d)
-        Le16(s, kPointY);
+        Put16(s, kPointY);
 }
 
 // An embedded sound record: the wave format, the sample count in bytes, the samples.
 void Sound(std::string& s, const char* name, double hz, double seconds, uint32_t seed) {
-    char padded[32] = {};
-    std::strncpy(padded, name, sizeof padded - 1);
-    s.append(padded, 32);
     const int rate = 22050;
     std::vector<int16_t> samples(static_cast<size_t>(rate * seconds));
     uint32_t r = seed;
@@ -171,42 +158,33 @@ void Sound(std::string& s, const char* name, double hz, double seconds, uint32_t
         const double v = 0.5 * std::sin(2 * 3.14159265 * hz * t) + 0.2 * ((r >> 9) / double(1 << 23) - 1);
         samples[i] = static_cast<int16_t>(v * env * 6000);
     }
-    Le16(s, 1);
-    Le16(s, 1);
-    Le32(s, rate);
-    Le32(s, rate * 2);
-    Le16(s, 2);
-    Le16(s, 16);
-    Le16(s, 0);
-    Le32(s, static_cast<uint32_t>(samples.size() * 2));
-    for (int16_t v : samples)
-        Le16(s, v);
+    PutSoundRecord(s, name, samples, rate);
 }
 
 std::string KindFile(const Kind& k) {
     std::string s = "ZORVA DYNAMIC UNIT 101 DUTRAIN\n";
-    Le32(s, 0);
+    Put32(s, 0);
     char name[30] = {};
     std::strncpy(name, k.name, sizeof name - 1);
     s.append(name, 30);
     s.push_back(static_cast<char>(k.type));
-    Le32(s, 3);
+    Put32(s, 3);
     Sheet(s, k.engine);
     Sheet(s, k.carriage);
-    Le32(s, 7);
+    Put32(s, 7);
     const std::string base = k.name;
     Sound(s, (base + "Run").c_str(), 70, 0.6, 11);
-    Le16(s, 1500), Le16(s, 800);
+    Put16(s, 1500), Put16(s, 800);
     Sound(s, (base + "Station").c_str(), 440, 0.4, 12);
-    Le16(s, 3000), Le16(s, 1500);
+    Put16(s, 3000), Put16(s, 1500);
     Sound(s, (base + "Crossing").c_str(), 880, 0.3, 13);
-    Le16(s, 600), Le16(s, 200);
-    Le16(s, k.first);
-    Le16(s, k.second);
-    Le16(s, k.third);
+    Put16(s, 600), Put16(s, 200);
+    Put16(s, k.first);
+    Put16(s, k.second);
+    Put16(s, k.third);
     uint32_t bits;
     std::memcpy(&bits, &k.speed, 4);
-    Le32(s, bits);
+    Put32(s, bits);
     return s;
 }
 

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 namespace datagen {
-namespace {
 
 void Put16(std::string& s, uint32_t v) {
     s += static_cast<char>(v & 0xFF);
@@ -22,7 +21,21 @@ void Put64(std::string& s, uint64_t v) {
     Put32(s, static_cast<uint32_t>(v >> 32));
 }
 
-} // namespace
+void PutSoundRecord(std::string& s, const std::string& name, const std::vector<int16_t>& samples, int rate) {
+    std::string padded(32, '\0');
+    name.copy(padded.data(), 31);
+    s += padded;
+    Put16(s, 1);
+    Put16(s, 1);
+    Put32(s, static_cast<uint32_t>(rate));
+    Put32(s, static_cast<uint32_t>(rate * 2));
+    Put16(s, 2);
+    Put16(s, 16);
+    Put16(s, 0);
+    Put32(s, static_cast<uint32_t>(samples.size() * 2));
+    for (int16_t v : samples)
+        Put16(s, static_cast<uint16_t>(v));
+}
 
 bool WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::error_code ec;

@@ -13,6 +13,14 @@
 
 namespace datagen {
 
+// Little-endian numbers appended to a byte string.
+void Put16(std::string& s, uint32_t v);
+void Put32(std::string& s, uint32_t v);
+void Put64(std::string& s, uint64_t v);
+// An embedded sound record as the vehicle kind files hold it: the 32-byte name, the wave format
+// (mono, 16 bits, `rate` samples a second), the sample bytes' count, the samples.
+void PutSoundRecord(std::string& s, const std::string& name, const std::vector<int16_t>& samples, int rate);
+
 // An 8-bit BMP with the full colour table, written by the display's own BMP writer.
 bool WriteBmp8(const std::filesystem::path& path, const Canvas& picture, const Palette& palette);
 

@@ -586,11 +586,6 @@ BuildingInfo InfoRecord(const Entry& x) {
     return i;
 }
 
-void Le32(std::string& o, int32_t v) {
-    for (int i = 0; i < 4; ++i)
-        o.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i)));
-}
-
 // The strips of a picture, cut as the map cuts a block building's columns: the far left cell first,
 // each cut at the bottom of its own tile; the image keeps only the rows from its first drawn one.
 void AddStrips(std::string& o, const Canvas& picture, int leftEdge, int rightEdge) {
@@ -613,19 +608,19 @@ void AddStrips(std::string& o, const Canvas& picture, int leftEdge, int rightEdg
             ++top;
         }
         if (top >= bottom) {
-            Le32(o, 0);
+            Put32(o, 0);
             continue;
         }
         const Canvas strip = picture.Crop(left, top, width, bottom - top);
         // The image stands `offset` above the strip's base; `height` is the whole column's, so every
         // strip's base line lies on the full picture's ground.
-        Le32(o, bottom - top);
-        Le32(o, bottom);
-        Le32(o, strip.Width());
-        Le32(o, strip.Height());
-        Le32(o, 1);
+        Put32(o, bottom - top);
+        Put32(o, bottom);
+        Put32(o, strip.Width());
+        Put32(o, strip.Height());
+        Put32(o, 1);
         o.append(strip.Pixels().begin(), strip.Pixels().end());
-        Le32(o, 0);
+        Put32(o, 0);
     }
 }
 
@@ -651,10 +646,10 @@ bool WriteBlock(const fs::path& folder, const Entry& x) {
 bool WriteSplit(const fs::path& folder, const Entry& x) {
     std::string o = "ZORVA SPLIT BUILDING 101 " + x.name;
     o.resize(42, ' ');
-    Le32(o, x.w);
-    Le32(o, x.h);
-    Le32(o, 4);
-    Le32(o, 0);
+    Put32(o, x.w);
+    Put32(o, x.h);
+    Put32(o, 4);
+    Put32(o, 0);
     uint8_t info[74];
     PackBuildingInfo(InfoRecord(x), info);
     o.append(reinterpret_cast<const char*>(info), 74);
@@ -680,10 +675,10 @@ bool WriteSplit(const fs::path& folder, const Entry& x) {
             heights.push_back(h);
             top = std::max(top, h);
         }
-    Le32(o, 4098);
-    Le32(o, top);
+    Put32(o, 4098);
+    Put32(o, top);
     for (int32_t h : heights)
-        Le32(o, h);
+        Put32(o, h);
     return WriteFileBytes(folder / "buildings" / (x.name + ".sbf"), o);
 }
 
@@ -769,11 +764,11 @@ bool ExtendModuleList(const fs::path& folder, ModuleKinds* kinds, std::vector<in
             p.draw(b);
             b.scene.outline = false;
             const Canvas c = b.scene.Render();
-            Le32(pack, c.Width());
-            Le32(pack, c.Height());
-            Le32(pack, 1);
+            Put32(pack, c.Width());
+            Put32(pack, c.Height());
+            Put32(pack, 1);
             pack.append(c.Pixels().begin(), c.Pixels().end());
-            Le32(pack, 0);
+            Put32(pack, 0);
         }
     }
     kept += "000 END 0 0 0 0\n";
