@@ -11,6 +11,7 @@
 #include "platform/ImagePack.h"
 #include "support/DatagenFolder.h"
 #include "support/PixelsTestSupport.h"
+#include "support/ViewCentre.h"
 #include "transport/Bridge.h"
 #include "transport/CityFileWiring.h"
 #include "transport/ConnectionKinds.h"
@@ -58,16 +59,7 @@ bool CellNames(int x, int y, const UnitBaseClass* unit) {
 
 // The cell the middle of the 800 x 600 frame shows, relative to the view centre, at the current zoom.
 POINT MiddleOffset() {
-    const int halfW = TileMetrics.width / 2, q = TileMetrics.quarter;
-    int s = 400 / halfW, d = 300 / q;
-    if ((s + d) % 2)
-        ++d;
-    POINT v{(s - d) / 2, (s + d) / 2};
-    const int cx = TheMapView.centerX, cy = TheMapView.centerY;
-    TheMapView.SetViewCenter(0, 0);
-    TheMapView.ViewToCell(&v);
-    TheMapView.SetViewCenter(cx, cy);
-    return v;
+    return MiddleOfFrameOffset();
 }
 
 template <class Unit> std::vector<Unit*> UnitsOf(Pool& pool) {

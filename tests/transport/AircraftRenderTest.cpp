@@ -8,6 +8,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "support/DatagenFolder.h"
+#include "support/ViewCentre.h"
 #include "transport/AirportSeams.h"
 #include "transport/DUnitAnimation.h"
 #include "transport/PlaneBaseClass.h"
@@ -84,13 +85,7 @@ protected:
         return f;
     }
     static POINT CentreFor(int cx, int cy) {
-        const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
-        int s = 400 / halfW, d = 300 / Q;
-        if ((s + d) % 2)
-            ++d;
-        POINT v{(s - d) / 2, (s + d) / 2};
-        TheMapView.SetViewCenter(0, 0);
-        TheMapView.ViewToCell(&v);
+        const POINT v = MiddleOfFrameOffset();
         return POINT{cx - v.x, cy - v.y};
     }
     std::string Out(const std::string& name) const {

@@ -8,6 +8,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "support/PixelsTestSupport.h"
+#include "support/ViewCentre.h"
 #include "transport/Bridge.h"
 
 #include <filesystem>
@@ -396,13 +397,7 @@ TEST_F(BridgeTest, BridgesOverARiverAtEveryZoomAndRotation) {
             MapView::SetZoomLevel(z);
             MapView::SetRotation(r);
             // Map cell (32, 32) near the middle of the view.
-            const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
-            int sc = 400 / halfW, d = 300 / Q;
-            if ((sc + d) % 2)
-                ++d;
-            POINT v{(sc - d) / 2, (sc + d) / 2};
-            TheMapView.SetViewCenter(0, 0);
-            TheMapView.ViewToCell(&v);
+            const POINT v = MiddleOfFrameOffset();
             TheMapView.SetViewCenter(32 - v.x, 32 - v.y);
             paint(false);
             const auto ground = grab();

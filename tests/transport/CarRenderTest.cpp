@@ -8,6 +8,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "support/DisplayFixture.h"
+#include "support/ViewCentre.h"
 #include "transport/BusPath.h"
 #include "transport/ConnectionKinds.h"
 #include "transport/Expressway.h"
@@ -89,13 +90,7 @@ protected:
         host::SetBackend(std::make_unique<host::HeadlessBackend>());
     }
     void CentreOn(int cx, int cy) {
-        const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
-        int s = 400 / halfW, d = 300 / Q;
-        if ((s + d) % 2)
-            ++d;
-        POINT v{(s - d) / 2, (s + d) / 2};
-        TheMapView.SetViewCenter(0, 0);
-        TheMapView.ViewToCell(&v);
+        const POINT v = MiddleOfFrameOffset();
         TheMapView.SetViewCenter(cx - v.x, cy - v.y);
     }
     // The ground and its roads, then the cars from the back of the view to the front.

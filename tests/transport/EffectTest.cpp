@@ -1,6 +1,7 @@
 // Incident effects: the frame logic of their updates, the order in which a footprint's cells are
 // painted in each rotation, whether the picture of what stands in front survives a flush, the cut of
 // that picture at the screen's edge, and the pending redraw rectangle.
+#include "support/ViewCentre.h"
 #include "world/WorldTestSupport.h"
 
 #include "host/Random.h"
@@ -47,13 +48,7 @@ protected:
     }
     // Puts a map cell near the middle of the 800 x 600 view.
     static void CentreOn(int cx, int cy) {
-        const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
-        int s = 400 / halfW, d = 300 / Q;
-        if ((s + d) % 2)
-            ++d;
-        POINT v{(s - d) / 2, (s + d) / 2};
-        TheMapView.SetViewCenter(0, 0);
-        TheMapView.ViewToCell(&v);
+        const POINT v = MiddleOfFrameOffset();
         TheMapView.SetViewCenter(cx - v.x, cy - v.y);
     }
     EffectDUnitClass* Effect(int x, int y, uint8_t tag = 1, uint8_t delay = 0, int w = 1, int h = 1) {

@@ -9,6 +9,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "support/PixelsTestSupport.h"
+#include "support/ViewCentre.h"
 #include "transport/EffectDUnitClass.h"
 #include "transport/MapSprites.h"
 #include "transport/Railway.h"
@@ -116,13 +117,7 @@ protected:
     }
     // The view centre that puts the cell near the middle of the 800 x 600 view.
     static POINT CentreFor(int cx, int cy) {
-        const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
-        int s = 400 / halfW, d = 300 / Q;
-        if ((s + d) % 2)
-            ++d;
-        POINT v{(s - d) / 2, (s + d) / 2};
-        TheMapView.SetViewCenter(0, 0);
-        TheMapView.ViewToCell(&v);
+        const POINT v = MiddleOfFrameOffset();
         return POINT{cx - v.x, cy - v.y};
     }
     void Building(int x, int y, int kind, int rotation = 0) {

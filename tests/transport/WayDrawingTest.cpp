@@ -5,6 +5,7 @@
 #include "platform/Display.h"
 #include "platform/FileData.h"
 #include "support/PixelsTestSupport.h"
+#include "support/ViewCentre.h"
 #include "transport/JointDrawing.h"
 #include "transport/MapSprites.h"
 #include "transport/WayDrawing.h"
@@ -89,13 +90,7 @@ protected:
     }
     // Puts the cell well inside the screen, room above it for its stack.
     static void CentreOn(int x, int y) {
-        const int halfW = TileMetrics.width / 2, q = TileMetrics.quarter;
-        int s = 400 / halfW, d = 300 / q;
-        if ((s + d) % 2)
-            ++d;
-        POINT v{(s - d) / 2, (s + d) / 2};
-        TheMapView.SetViewCenter(0, 0);
-        TheMapView.ViewToCell(&v);
+        const POINT v = MiddleOfFrameOffset();
         TheMapView.SetViewCenter(x - v.x, y - v.y);
         POINT p;
         TheMapView.CellToScreen(x, y, 0, &p, -1);

@@ -12,6 +12,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "support/PixelsTestSupport.h"
+#include "support/ViewCentre.h"
 #include "transport/MapSprites.h"
 #include "transport/WayDrawing.h"
 #include "transport/WayDrawingBands.h"
@@ -225,13 +226,7 @@ protected:
 
     // Puts a cell in the middle of the 800 x 600 view.
     static void CentreOn(int x, int y) {
-        const int halfW = TileMetrics.width / 2, q = TileMetrics.quarter;
-        int s = 400 / halfW, d = 300 / q;
-        if ((s + d) % 2)
-            ++d;
-        POINT v{(s - d) / 2, (s + d) / 2};
-        TheMapView.SetViewCenter(0, 0);
-        TheMapView.ViewToCell(&v);
+        const POINT v = MiddleOfFrameOffset();
         TheMapView.SetViewCenter(x - v.x, y - v.y);
     }
 

@@ -7,6 +7,7 @@
 #include "platform/Bitmap.h"
 #include "platform/DebugLog.h"
 #include "platform/ImagePack.h"
+#include "support/ViewCentre.h"
 #include "world/BuildingCatalogue.h"
 #include "world/BuildingType.h"
 #include "world/BuildingUnitClass.h"
@@ -63,13 +64,7 @@ protected:
     }
     // Puts a map cell near the middle of the 800 x 600 view.
     static void CentreOn(int cx, int cy) {
-        const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
-        int s = 400 / halfW, d = 300 / Q;
-        if ((s + d) % 2)
-            ++d;
-        POINT v{(s - d) / 2, (s + d) / 2};
-        TheMapView.SetViewCenter(0, 0);
-        TheMapView.ViewToCell(&v);
+        const POINT v = MiddleOfFrameOffset();
         TheMapView.SetViewCenter(cx - v.x, cy - v.y);
     }
     std::string Out(const std::string& name) const {

@@ -6,6 +6,7 @@
 #include "platform/Bitmap.h"
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
+#include "support/ViewCentre.h"
 
 #include <filesystem>
 
@@ -92,13 +93,7 @@ protected:
 
     // Puts map cell (32, 32) near the middle of the 800 x 600 view.
     void CentreOnMiddle() {
-        const int halfW = TileMetrics.width / 2, Q = TileMetrics.quarter;
-        int s = 400 / halfW, d = 300 / Q;
-        if ((s + d) % 2)
-            ++d;
-        POINT v{(s - d) / 2, (s + d) / 2};
-        TheMapView.SetViewCenter(0, 0);
-        TheMapView.ViewToCell(&v);
+        const POINT v = MiddleOfFrameOffset();
         TheMapView.SetViewCenter(32 - v.x, 32 - v.y);
     }
 

@@ -1,0 +1,20 @@
+// The map view centred so that a chosen cell lands near the middle of the 800 x 600 frame.
+#pragma once
+
+#include "world/MapView.h"
+#include "world/Projection.h"
+
+// The cell, relative to the view centre, that the middle of the 800 x 600 frame shows at the current
+// zoom and rotation. The view centre is left as it was.
+inline POINT MiddleOfFrameOffset() {
+    const int halfW = TileMetrics.width / 2, quarter = TileMetrics.quarter;
+    int s = 400 / halfW, d = 300 / quarter;
+    if ((s + d) % 2)
+        ++d;
+    POINT v{(s - d) / 2, (s + d) / 2};
+    const int cx = TheMapView.centerX, cy = TheMapView.centerY;
+    TheMapView.SetViewCenter(0, 0);
+    TheMapView.ViewToCell(&v);
+    TheMapView.SetViewCenter(cx, cy);
+    return v;
+}
