@@ -5,6 +5,7 @@
 #include "platform/DebugLog.h"
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
+#include "platform/Projection.h"
 #include "simulation/DevelopManager.h"
 #include "transport/AirDUnitClass.h"
 #include "transport/AirRoute.h"
@@ -36,7 +37,6 @@
 #include "world/GameFile.h"
 #include "world/MapView.h"
 #include "world/NodeUnitClass.h"
-#include "world/Projection.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "platform/Display.h"
 #include "platform/FileData.h"
-#include "world/Projection.h" // tie: drawing divides by the map view's zoom; only the map view sets it
+#include "platform/Projection.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,13 +7,13 @@
 #include "platform/Display.h"
 #include "platform/Draw.h"
 #include "platform/FileData.h"
+#include "platform/Projection.h"
 #include "platform/SoundCache.h"
 #include "platform/SoundManager.h"
 #include "transport/DirTanTable.h"
 #include "transport/KindFileReader.h"
 #include "transport/VehicleSurfaces.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,10 +5,10 @@
 #include "platform/Display.h"
 #include "platform/Draw.h"
 #include "platform/FileData.h"
+#include "platform/Projection.h"
 #include "transport/KindFileReader.h"
 #include "transport/VehicleSurfaces.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "transport/DUnitSorter.h"
 
 #include "platform/Draw.h"
+#include "platform/Projection.h"
 #include "transport/DUnitBaseClass.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,11 +3,11 @@
 #include "host/Random.h"
 #include "platform/Display.h"
 #include "platform/Draw.h"
+#include "platform/Projection.h"
 #include "transport/DUnitSorter.h"
 #include "world/ConstructGrid.h"
 #include "world/FootprintSprite.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 #include "world/RedrawSeams.h"
 
 #include <algorithm>

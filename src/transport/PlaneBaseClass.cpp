@@ -7,6 +7,7 @@
 #include "platform/Display.h"
 #include "platform/Draw.h"
 #include "platform/FileData.h"
+#include "platform/Projection.h"
 #include "platform/SoundCache.h"
 #include "platform/SoundManager.h"
 #include "transport/DUnitAnimation.h"
@@ -14,7 +15,6 @@
 #include "transport/KindFileReader.h"
 #include "transport/VehicleSurfaces.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,11 +2,11 @@
 
 #include "host/Random.h"
 #include "host/Win32.h"
+#include "platform/Projection.h"
 #include "transport/CarBaseClass.h"
 #include "transport/CarDUnitClass.h"
 #include "world/MapUnit.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,11 +3,11 @@
 #include "platform/DebugLog.h"
 #include "platform/Display.h"
 #include "platform/Draw.h"
+#include "platform/Projection.h"
 #include "ui/TextLabel.h"
 #include "world/BuildingUnitClass.h"
 #include "world/CensusData.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,7 @@
 #include "world/BuildingUnitClass.h"
 
 #include "platform/DebugLog.h"
+#include "platform/Projection.h"
 #include "platform/StartupObjects.h"
 #include "simulation/DevelopManager.h" // tie: a building counts into the development coverage
 #include "world/BuildingType.h"
@@ -8,7 +9,6 @@
 #include "world/GameFile.h"
 #include "world/MapView.h"
 #include "world/NodeUnitClass.h"
-#include "world/Projection.h"
 
 #include <algorithm>
 

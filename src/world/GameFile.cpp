@@ -4,12 +4,12 @@
 #include "host/Win32.h"
 #include "platform/Cursor.h"
 #include "platform/DebugLog.h"
+#include "platform/Projection.h"
 #include "world/BuildingUnitClass.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/MapView.h"
 #include "world/NodeUnitClass.h"
-#include "world/Projection.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -4,9 +4,9 @@
 
 #include "host/DDraw.h"
 #include "platform/Draw.h"
+#include "platform/Projection.h"
 #include "world/FootprintSprite.h"
 #include "world/MapUnit.h"
-#include "world/Projection.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,10 +5,10 @@
 #include "platform/Display.h"
 #include "platform/Draw.h"
 #include "platform/FileData.h"
+#include "platform/Projection.h"
 #include "world/ConstructGrid.h"
 #include "world/MapView.h"
 #include "world/NodeUnitClass.h"
-#include "world/Projection.h"
 
 #include <algorithm>
 #include <cctype>

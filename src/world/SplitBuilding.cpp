@@ -5,8 +5,8 @@
 #include "platform/Display.h"
 #include "platform/Draw.h"
 #include "platform/FileData.h"
+#include "platform/Projection.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 #include "world/UnitBaseClass.h"
 
 #include <algorithm>

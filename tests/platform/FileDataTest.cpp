@@ -1,8 +1,8 @@
 #include "platform/FileData.h"
 
 #include "platform/Draw.h"
+#include "platform/Projection.h"
 #include "support/DisplayFixture.h"
-#include "world/Projection.h"
 
 using FileDataTest = DisplayTest;
 

@@ -7,6 +7,7 @@
 #include "platform/Draw.h"
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
+#include "platform/Projection.h"
 #include "support/DatagenFolder.h"
 #include "support/ViewCentre.h"
 #include "transport/AirportSeams.h"
@@ -15,7 +16,6 @@
 #include "transport/VehicleSurfaces.h"
 #include "world/MapView.h"
 #include "world/PortUnitClass.h"
-#include "world/Projection.h"
 #include "world/RedrawSeams.h"
 #include "world/StationTypes.h"
 

@@ -1,9 +1,9 @@
 // The road vehicle kind file: its checks, the kinds the generator writes, and the picture choice.
+#include "platform/Projection.h"
 #include "support/DisplayFixture.h"
 #include "support/PixelsTestSupport.h"
 #include "support/SoundFixture.h"
 #include "transport/CarBaseClass.h"
-#include "world/Projection.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,10 +5,10 @@
 #include "support/SoundFixture.h"
 
 #include "platform/Display.h"
+#include "platform/Projection.h"
 #include "transport/DUnitAnimation.h"
 #include "transport/PlaneBaseClass.h"
 #include "transport/VehicleSurfaces.h"
-#include "world/Projection.h"
 
 #include <cstdio>
 #include <cstring>

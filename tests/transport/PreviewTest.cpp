@@ -5,12 +5,12 @@
 
 #include "platform/Display.h"
 #include "platform/Draw.h"
+#include "platform/Projection.h"
 #include "transport/Bridge.h"
 #include "transport/PreviewSeamsSetup.h"
 #include "world/BuildingInfo.h"
 #include "world/BuildingType.h"
 #include "world/PreviewSeams.h"
-#include "world/Projection.h"
 #include "world/StationUnitClass.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "CarWorld.h"
 
 #include "host/Random.h"
+#include "platform/Projection.h"
 #include "transport/TrafficGenerator.h"
 #include "world/MapUnit.h"
-#include "world/Projection.h"
 
 #include <gtest/gtest.h>
 

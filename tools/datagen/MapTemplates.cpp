@@ -3,6 +3,7 @@
 #include "TownPlan.h"
 #include "host/Random.h"
 #include "platform/Display.h"
+#include "platform/Projection.h"
 #include "transport/Bridge.h"
 #include "transport/CityFileWiring.h"
 #include "transport/RailServices.h"
@@ -12,7 +13,6 @@
 #include "world/CityState.h"
 #include "world/GameFile.h"
 #include "world/MapView.h"
-#include "world/Projection.h"
 
 #include <cmath>
 #include <cstdio>

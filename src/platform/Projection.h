@@ -1,5 +1,5 @@
-// The map view's projection state. Only the map view sets it; the drawing primitives below the world
-// read it, so it is defined here, in the header, and needs no library of its own.
+// The map view's projection state. Only the map view sets it; the drawing primitives read it, so it
+// lives with them, in a header that needs no library of its own.
 #pragma once
 
 #include <cstdint>
