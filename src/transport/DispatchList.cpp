@@ -87,19 +87,8 @@ void InstallDispatchServices() {
     TheCarServices.vehicleGone = [](CarDUnitClass* v) { TheDispatchList.RemoveVehicle(v); };
 }
 
-int& DispatchList::OutOf(const void* building) {
-    for (auto& [b, n] : out_)
-        if (b == building)
-            return n;
-    out_.emplace_back(building, 0);
-    return out_.back().second;
-}
-
-int DispatchList::Available(const void* building) const {
-    for (const auto& [b, n] : out_)
-        if (b == building)
-            return kVehiclesPerPost - n;
-    return kVehiclesPerPost;
+int DispatchList::Available(const BuildingUnitClass* building) {
+    return building ? building->vehiclesAvailable : 0;
 }
 
 int DispatchList::FindRoadNear(int* x, int* y, int tx, int ty) {
@@ -147,11 +136,13 @@ int DispatchList::SendVehicle(int x, int y, const ServicePost& post, AccidentBas
     if (!vehicle)
         return 0;
     incident->TakeResponder(bit);
-    ++OutOf(post.building);
+    --post.building->vehiclesAvailable;
     DispatchRecord record;
     record.incident = incident;
     record.vehicle = vehicle;
     record.home = post;
+    record.buildingX = post.building->x;
+    record.buildingY = post.building->y;
     record.homeX = static_cast<int16_t>(sx);
     record.homeY = static_cast<int16_t>(sy);
     records.push_back(record);
@@ -255,8 +246,12 @@ void DispatchList::RemoveVehicle(CarDUnitClass* vehicle) {
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].vehicle != vehicle)
             continue;
-        int& n = OutOf(records[i].home.building);
-        n = std::max(0, n - 1);
+        // The building may have been pulled down while its vehicle was out, and its pool slot given
+        // to another building since: only the same building, still standing, takes the vehicle back.
+        BuildingUnitClass* home = records[i].home.building;
+        if (home && !BuildingUnitPool.IsFree(home) && home->x == records[i].buildingX &&
+            home->y == records[i].buildingY && home->vehiclesAvailable < UINT8_MAX)
+            ++home->vehiclesAvailable;
         records.erase(records.begin() + static_cast<long>(i));
         DebugLog("目前仍有%d輛車出勤中\n", static_cast<int>(records.size()));
         return;
@@ -265,5 +260,4 @@ void DispatchList::RemoveVehicle(CarDUnitClass* vehicle) {
 
 void DispatchList::Clear() {
     records.clear();
-    out_.clear();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class AccidentBase;
+class BuildingUnitClass;
 class CarBaseClass;
 class CarDUnitClass;
 
@@ -15,12 +16,12 @@ class CarDUnitClass;
 constexpr int kServiceHospital = 3;
 constexpr int kServicePolice = 4;
 constexpr int kServiceFire = 5;
-constexpr int kVehiclesPerPost = 3;
 constexpr int kRoadSearchRings = 10;
 
-// A public service building as the dispatch sees it: its service code, its level and its centre.
+// A public service building as the dispatch sees it: the building (which holds the count of its
+// vehicles at home), its service code, its level and its centre.
 struct ServicePost {
-    const void* building = nullptr;
+    BuildingUnitClass* building = nullptr;
     int code = 0;
     int level = 0;
     int x = 0, y = 0;
@@ -38,7 +39,8 @@ struct DispatchRecord {
     AccidentBase* incident = nullptr; // none once the incident has gone
     CarDUnitClass* vehicle = nullptr;
     ServicePost home;
-    int16_t homeX = 0, homeY = 0; // the road cell the vehicle started from
+    int16_t buildingX = 0, buildingY = 0; // the home building's first tile, to know it again
+    int16_t homeX = 0, homeY = 0;         // the road cell the vehicle started from
     uint8_t arrived = 0;
 };
 
@@ -54,15 +56,10 @@ public:
     int OnVehicleArrived(CarDUnitClass* vehicle);
     void RemoveVehicle(CarDUnitClass* vehicle);
     void Clear();
-    // Vehicles a post has at home.
-    int Available(const void* building) const;
+    // Vehicles a post has at home; none without a building.
+    static int Available(const BuildingUnitClass* building);
 
     std::vector<DispatchRecord> records;
-
-private:
-    // Counts of vehicles out, by post.
-    std::vector<std::pair<const void*, int>> out_;
-    int& OutOf(const void* building);
 };
 
 extern DispatchList TheDispatchList;

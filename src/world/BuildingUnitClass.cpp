@@ -30,6 +30,7 @@ BuildingUnitClass::BuildingUnitClass(int x, int y, int level, int dir, BuildingT
     if (type)
         type->GetInfo(&record, kInfoAll);
     infoType = record.type;
+    InitVehicles(record);
     if (record.zone == 0)
         DevelopManager::MarkObjectArea(this);
     else if (StartGameSpeed != 0 && stage != 0)
@@ -48,6 +49,13 @@ BuildingUnitClass::BuildingUnitClass(std::FILE* file, int version) : UnitBaseCla
     if (buildingType)
         buildingType->GetInfo(&record, kInfoAll);
     infoType = record.type;
+    InitVehicles(record);
+}
+
+void BuildingUnitClass::InitVehicles(const BuildingInfo& record) {
+    const bool service = record.category == kCategoryHospital || record.category == kCategoryPolice ||
+                         record.category == kCategoryFire;
+    vehiclesAvailable = service ? kServiceVehicles : 0;
 }
 
 BuildingUnitClass::~BuildingUnitClass() {

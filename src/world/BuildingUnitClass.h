@@ -16,6 +16,8 @@ class BuildingUnitClass final : public UnitBaseClass {
 public:
     static constexpr int kRecordBytes = 10;
     static constexpr int kStageHeight = 40;
+    // Vehicles a hospital, police station or fire brigade has at home when it is created.
+    static constexpr uint8_t kServiceVehicles = 3;
 
     // Places the building and counts it in.
     BuildingUnitClass(int x, int y, int level, int direction, BuildingType* type, int stage);
@@ -58,8 +60,12 @@ public:
     uint32_t state = 0; // 1: the building may give way to a new way and is laid again after a load
     uint32_t completionDate = 0;
     uint8_t infoType = 0;
+    // Service vehicles at home, taken by each one sent out and given back when it is put away. Not
+    // part of the city record: a loaded building starts with its full count again.
+    uint8_t vehiclesAvailable = 0;
 
 private:
+    void InitVehicles(const BuildingInfo& record);
     void Detach(UnitBaseClass* unit, int rubble);
 };
 

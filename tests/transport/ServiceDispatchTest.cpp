@@ -5,16 +5,39 @@
 
 #include "transport/AccidentBase.h"
 #include "transport/DispatchList.h"
+#include "world/BuildingType.h"
+#include "world/BuildingUnitClass.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace cartest {
 namespace {
 
 std::vector<ServicePost> Posts;
+
+// A two by two building of one category, written whole into its cells.
+class SquareType final : public BuildingType {
+public:
+    explicit SquareType(uint8_t category) : BuildingType(Module) {
+        XSize = YSize = 2;
+        info.category = category;
+    }
+    void PlaceOnMap(int x, int y, int d, UnitBaseClass* unit) override { Fill(x, y, d, WordOfUnit(unit)); }
+    void RemoveFromMap(int x, int y, UnitBaseClass* unit, int) override {
+        Fill(x, y, UnitDirection(unit), 0);
+    }
+
+private:
+    void Fill(int x, int y, int d, uintptr_t word) {
+        for (int cy = y; cy < y + GetYSize(d); ++cy)
+            for (int cx = x; cx < x + GetXSize(d); ++cx)
+                TheMapView.SetUnit(cx, cy, word);
+    }
+};
 
 class DispatchWorld : public CarWorld {
 protected:
@@ -38,18 +61,20 @@ protected:
     void TearDown() override {
         ClearCars();
         TheDispatchList.Clear();
+        DestroyUnits<BuildingUnitClass>(BuildingUnitPool);
+        BuildingUnitPool.Reset();
         TheDispatchSeams = savedSeams;
         ClearCarKinds();
         CarWorld::TearDown();
         delete ambulanceKind;
         delete fireKind;
     }
-    // A post standing beside the road at x = 16..17.
-    const void* Post(int code, int y, int level = 0) {
-        static int tags[16];
-        const void* id = &tags[Posts.size()];
-        Posts.push_back(ServicePost{id, code, level, 19, y});
-        return id;
+    // A post standing beside the road at x = 16..17, with its vehicles at home.
+    static BuildingUnitClass* Post(int code, int y, int level = 0) {
+        auto* building = new BuildingUnitClass(19, y);
+        building->vehiclesAvailable = BuildingUnitClass::kServiceVehicles;
+        Posts.push_back(ServicePost{building, code, level, 19, y});
+        return building;
     }
     // Frames until the test holds or the bound is spent; answers whether it held.
     template <class Test> bool RunUntil(Test test, int frames = 4000) {
@@ -89,17 +114,17 @@ TEST_F(DispatchWorld, FindRoadNearTakesARoadCellAtOnceAndGivesUpAfterNineRings) 
 }
 
 TEST_F(DispatchWorld, OnlyPostsInReachOfTheRightServiceSendAndOnlyWhileNeeded) {
-    const void* hospital = Post(kServiceHospital, 30);
-    const void* police = Post(kServicePolice, 31);
-    const void* secondHospital = Post(kServiceHospital, 34);
-    const void* farHospital = Post(kServiceHospital, 58); // 27 cells: out of a radius of 20
+    const BuildingUnitClass* hospital = Post(kServiceHospital, 30);
+    const BuildingUnitClass* police = Post(kServicePolice, 31);
+    const BuildingUnitClass* secondHospital = Post(kServiceHospital, 34);
+    const BuildingUnitClass* farHospital = Post(kServiceHospital, 58); // 27 cells: out of a radius of 20
     AccidentBase incident(28, 34, 1, kResponderAmbulance);
     incident.Start();
     ASSERT_EQ(1u, TheDispatchList.records.size()) << "one ambulance, from the first hospital";
-    EXPECT_EQ(kVehiclesPerPost - 1, TheDispatchList.Available(hospital));
-    EXPECT_EQ(kVehiclesPerPost, TheDispatchList.Available(police));
-    EXPECT_EQ(kVehiclesPerPost, TheDispatchList.Available(secondHospital));
-    EXPECT_EQ(kVehiclesPerPost, TheDispatchList.Available(farHospital));
+    EXPECT_EQ(BuildingUnitClass::kServiceVehicles - 1, TheDispatchList.Available(hospital));
+    EXPECT_EQ(BuildingUnitClass::kServiceVehicles, TheDispatchList.Available(police));
+    EXPECT_EQ(BuildingUnitClass::kServiceVehicles, TheDispatchList.Available(secondHospital));
+    EXPECT_EQ(BuildingUnitClass::kServiceVehicles, TheDispatchList.Available(farHospital));
     EXPECT_EQ(ambulanceKind, TheDispatchList.records[0].vehicle->kind);
     EXPECT_FALSE(incident.HasResponder(kResponderAmbulance));
 
@@ -109,13 +134,13 @@ TEST_F(DispatchWorld, OnlyPostsInReachOfTheRightServiceSendAndOnlyWhileNeeded) {
     EXPECT_EQ(policeKind, TheDispatchList.records[1].vehicle->kind);
     EXPECT_TRUE(fire.HasResponder(kResponderFire));
     // A fire brigade built later sends at once.
-    Posts.push_back(ServicePost{&Posts, kServiceFire, 0, 19, 20});
+    Post(kServiceFire, 20);
     EXPECT_EQ(1, TheDispatchList.DispatchFromBuilding(Posts.back()));
     EXPECT_EQ(fireKind, TheDispatchList.records[2].vehicle->kind);
 }
 
 TEST_F(DispatchWorld, AVehicleReachesItsIncidentReportsOnceAndDrivesHome) {
-    const void* police = Post(kServicePolice, 30);
+    const BuildingUnitClass* police = Post(kServicePolice, 30);
     AccidentBase incident(36, 31, 1, kResponderPolice);
     incident.Start();
     ASSERT_EQ(1u, TheDispatchList.records.size());
@@ -141,7 +166,7 @@ TEST_F(DispatchWorld, AVehicleReachesItsIncidentReportsOnceAndDrivesHome) {
     })) << "it drives home and is put away";
     EXPECT_LE(std::abs(CellOf(lastX) - homeX) + std::abs(CellOf(lastY) - homeY), 2);
     EXPECT_TRUE(TheDispatchList.records.empty());
-    EXPECT_EQ(kVehiclesPerPost, TheDispatchList.Available(police));
+    EXPECT_EQ(BuildingUnitClass::kServiceVehicles, TheDispatchList.Available(police));
     EXPECT_EQ(1, incident.arrivals);
 }
 
@@ -174,6 +199,49 @@ TEST_F(DispatchWorld, AnIncidentThatGoesLeavesNoRecordPointingAtIt) {
     real.Start();
     EXPECT_EQ(&real, TheDispatchList.records[1].incident);
     EXPECT_EQ(&next, TheDispatchList.records[0].incident) << "a vehicle at a real incident stays";
+}
+
+TEST_F(DispatchWorld, APostWithNoneLeftSendsNoneAndGetsOneBackWhenItsVehicleIsPutAway) {
+    TheDispatchSeams = savedSeams; // the posts are the service buildings of the building pool
+    SquareType hospitalType(kCategoryHospital), shopType(kCategoryOther);
+    auto* hospital = new BuildingUnitClass(18, 30, 0, 0, &hospitalType, 0);
+    auto* shop = new BuildingUnitClass(18, 40, 0, 0, &shopType, 0);
+    ASSERT_NE(nullptr, hospital);
+    ASSERT_NE(nullptr, shop);
+    EXPECT_EQ(BuildingUnitClass::kServiceVehicles, hospital->vehiclesAvailable);
+    EXPECT_EQ(0, shop->vehiclesAvailable) << "only a service building has vehicles";
+
+    std::vector<std::unique_ptr<AccidentBase>> incidents;
+    auto crash = [&](int x, int y) {
+        incidents.push_back(std::make_unique<AccidentBase>(x, y, 1, kResponderAmbulance));
+        incidents.back()->Start();
+        return incidents.back().get();
+    };
+    for (int i = 0; i < 3; ++i)
+        crash(28, 24 + 4 * i);
+    ASSERT_EQ(3u, TheDispatchList.records.size());
+    EXPECT_EQ(0, hospital->vehiclesAvailable);
+    AccidentBase* waiting = crash(28, 40);
+    EXPECT_EQ(3u, TheDispatchList.records.size()) << "nothing left at home: nothing sent";
+    EXPECT_TRUE(waiting->HasResponder(kResponderAmbulance));
+
+    delete TheDispatchList.records[0].vehicle;
+    EXPECT_EQ(2u, TheDispatchList.records.size());
+    EXPECT_EQ(1, hospital->vehiclesAvailable) << "the vehicle put away is back at its post";
+    crash(28, 44);
+    EXPECT_EQ(3u, TheDispatchList.records.size());
+    EXPECT_EQ(0, hospital->vehiclesAvailable);
+
+    // The hospital is pulled down while its vehicles are out and its slot goes to a new shop: the
+    // vehicles put away later give nothing to the shop.
+    hospital->Remove(hospital);
+    auto* newShop = new BuildingUnitClass(40, 10, 0, 0, &shopType, 0);
+    ASSERT_EQ(static_cast<void*>(hospital), static_cast<void*>(newShop)) << "the slot is reused";
+    ClearCars();
+    EXPECT_TRUE(TheDispatchList.records.empty());
+    EXPECT_EQ(0, newShop->vehiclesAvailable);
+    EXPECT_EQ(0, shop->vehiclesAvailable);
+    DestroyUnits<BuildingUnitClass>(BuildingUnitPool); // before their types go
 }
 
 } // namespace
