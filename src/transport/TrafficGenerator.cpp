@@ -5,8 +5,11 @@
 #include "platform/Projection.h"
 #include "transport/CarBaseClass.h"
 #include "transport/CarDUnitClass.h"
+#include "transport/TransitNet.h"
+#include "world/ConnectionUnitClass.h"
 #include "world/MapUnit.h"
 #include "world/MapView.h"
+#include "world/SectionUnitClass.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,6 +45,38 @@ int Density(int x, int y) {
 
 int Toward(int from, int to, int steps) {
     return from < to ? from + steps : from - steps;
+}
+
+// The expressway or road-bridge section the cell names itself (a node's chain is not looked into).
+SectionUnitClass* RoadSectionAt(int x, int y) {
+    UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(x, y));
+    if (!u || u->type != UnitBaseClass::Section)
+        return nullptr;
+    auto* s = static_cast<SectionUnitClass*>(u);
+    return s->way && (s->way->kind == WayTypeBase::kExpressway || s->way->kind == WayTypeBase::kRoadBridge)
+               ? s
+               : nullptr;
+}
+
+// The terminal connection a section's label names (index + 1), or none: no label, or one left from
+// a terminal graph that has since been rebuilt smaller.
+const TransitConnection* TerminalOf(const SectionUnitClass* s) {
+    const auto& graph = TheTransitNet.terminalConnections;
+    if (s->connectFlag == 0 || s->connectFlag > graph.size())
+        return nullptr;
+    return &graph[s->connectFlag - 1];
+}
+
+// Cells of a section where no car can start: the half cells along a diagonal expressway's edges and
+// the tiles of a bridge that carry no lane.
+bool NoStartOn(SectionUnitClass* s, int x, int y) {
+    const int i = s->IndexOf(x, y);
+    if (s->way->kind == WayTypeBase::kRoadBridge)
+        return i == -1;
+    const int dir = s->GetDirType();
+    if (dir != 3 && dir != 4)
+        return false;
+    return s->GetWidth() == 2 ? (i == 1 || i == -2) : (i == 1 || i == -1);
 }
 
 } // namespace
@@ -92,14 +127,15 @@ void TrafficGenerator::Rebuild() {
                       spawnPoints.end());
     carLimit = kPrivateCarLimit;
     const TrafficCell reference = ReferencePoint();
+    // A newly visible road cell with a side entry becomes a spawn point; any newly visible cell may
+    // get a car (a road by its neighbours' density, an expressway by its terminal's load).
     for (int y = next.top; y < next.bottom; ++y)
         for (int x = next.left; x < next.right; ++x) {
             if (area.Contains(x, y))
                 continue;
             uint32_t code = 0;
-            if (TheMapView.GetCode(x, y, &code) != 3 || !(code & kEndBits))
-                continue;
-            spawnPoints.push_back(TrafficCell{x, y});
+            if (TheMapView.GetCode(x, y, &code) == 3 && (code & kEndBits))
+                spawnPoints.push_back(TrafficCell{x, y});
             if (static_cast<uint32_t>(GetCarCount()) >= carLimit || !ShouldStartCar(x, y))
                 continue;
             TrafficCell out;
@@ -114,9 +150,16 @@ void TrafficGenerator::Rebuild() {
 bool TrafficGenerator::ShouldStartCar(int x, int y) const {
     if (area.Contains(x, y) || TheMapView.GetMovers(x, y))
         return false;
+    // An expressway carries as many new cars as its terminal's connection is loaded.
+    if (SectionUnitClass* s = RoadSectionAt(x, y)) {
+        const TransitConnection* terminal = TerminalOf(s);
+        if (!terminal || NoStartOn(s, x, y))
+            return false;
+        return host::rand() % 100 < std::max(kMinChance, static_cast<int>(terminal->load));
+    }
     uint32_t c = 0;
     if (TheMapView.GetCode(x, y, &c) != 3)
-        return false; // way units start their cars from the transit graph's terminals
+        return false;
     const int a = (c >> 4) & 3, b = (c >> 6) & 3;
     TrafficCell side[2] = {{x - a - 1, y}, {x + b - a + 1, y}};
     if ((c & 0x3000) == 0x2000)
@@ -176,6 +219,9 @@ void TrafficGenerator::StartTrip(int x, int y, int flag) {
         return;
     uint32_t c = 0;
     switch (TheMapView.GetUnitKindEx(x, y)) {
+    case 1:
+        StartOnWayUnit(x, y, flag);
+        return;
     case 2:
         if (flag && TheMapView.GetCode(x, y, &c) && !(c & 0xC000))
             SpawnCar(x, y, flag);
@@ -183,7 +229,7 @@ void TrafficGenerator::StartTrip(int x, int y, int flag) {
     case 3:
         break;
     default:
-        return; // way units start their cars from the transit graph's terminals
+        return;
     }
     if (TheMapView.GetCode(x, y, &c) != 3)
         return;
@@ -204,6 +250,45 @@ void TrafficGenerator::StartTrip(int x, int y, int flag) {
             v -= 2;
         else if ((c & 0x30) == 0)
             v += 2;
+    }
+    SpawnCar(x, y, flag);
+}
+
+// A two-lane piece starts its car in the lane beside the one the trip ended in.
+void TrafficGenerator::StartOnWayUnit(int x, int y, int flag) {
+    if (SectionUnitClass* s = RoadSectionAt(x, y)) {
+        if (!TerminalOf(s))
+            return;
+        const int i = s->IndexOf(x, y);
+        if (s->GetWidth() == 2)
+            switch (s->GetDirType()) {
+            case 1:
+                x += i == 1 ? -1 : 1;
+                break;
+            case 2:
+                y += i == 1 ? -1 : 1;
+                break;
+            case 3:
+                x -= i < 0 ? i : i + 1;
+                break;
+            case 4:
+                y += i < 0 ? i : i + 1;
+                break;
+            default:
+                break;
+            }
+        SpawnCar(x, y, flag);
+        return;
+    }
+    UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(x, y));
+    if (!u || u->type != UnitBaseClass::Connection)
+        return;
+    auto* c = static_cast<ConnectionUnitClass*>(u);
+    if (c->KindByte() != ConnectionKindBase::kTerminal)
+        return;
+    if (c->GetWidth() == 2) {
+        const int step = c->GetEndAt(x, y) == 1 ? -1 : 1;
+        (c->dirType == 2 ? y : x) += step;
     }
     SpawnCar(x, y, flag);
 }

@@ -1,6 +1,7 @@
 // Private traffic round the part of the map the player sees: spawn points on the roads of the active
-// area, cars started where roads come into view and from the spawn points, at most the car limit of
-// road vehicles in use, each car sent toward a map edge beyond the view or to another spawn point.
+// area, cars started where roads and expressways come into view (an expressway as often as the
+// terminal connection it leads to is loaded) and from the spawn points, at most the car limit of road
+// vehicles in use, each car sent toward a map edge beyond the view or to another spawn point.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,9 @@ public:
     static int GetCarCount();
     // The view point cars head past: the view-relative (-4Z, 20Z).
     static TrafficCell ReferencePoint();
+    // A trip from an expressway or road-bridge section that carries a terminal label, or from a
+    // road terminal piece.
+    void StartOnWayUnit(int x, int y, int flag);
 
     TrafficArea area;
     uint32_t carLimit = 0;
