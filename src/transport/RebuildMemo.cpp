@@ -40,6 +40,14 @@ bool LineListed(int list, const void* line) {
 
 void InstallRebuildMemo() {
     TheStationHooks.remember = [](StationUnitClass* s) { TheRebuildMemo.Remember(s); };
+    TheStationHooks.placed = [](StationUnitClass* s) { TheRebuildMemo.GiveTo(s); };
+}
+
+int RebuildMemo::GiveTo(StationUnitClass* station) {
+    if (Matches(station))
+        return Restore(station);
+    Clear();
+    return 0;
 }
 
 void RebuildMemo::Clear() {

@@ -30,6 +30,9 @@ public:
     // Gives the name and the places to the station, then forgets; answers the places kept.
     int Restore(StationUnitClass* station);
     void Clear();
+    // A station has just been built and named: a matching memory goes to it, any other is forgotten
+    // so that it cannot pass to a later station. Answers the places kept.
+    int GiveTo(StationUnitClass* station);
     // A line or route is being deleted: its places go.
     void Forget(const void* path);
 
@@ -41,5 +44,6 @@ public:
 
 extern RebuildMemo TheRebuildMemo;
 
-// Station units remember themselves here when they are removed.
+// Station units remember themselves here when they are removed, and a newly placed one takes back
+// what a removed one near it held.
 void InstallRebuildMemo();

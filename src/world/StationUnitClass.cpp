@@ -16,7 +16,7 @@ Pool StationUnitPool(1000, sizeof(StationUnitClass), alignof(StationUnitClass));
 
 int32_t StationCoverageTable[3][3] = {{8, 10, 4}, {10, 12, 5}, {12, 15, 6}};
 
-StationHooks TheStationHooks = {nullptr, nullptr, nullptr};
+StationHooks TheStationHooks = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -73,6 +73,8 @@ StationUnitClass::StationUnitClass(int x, int y, int atLevel, int dir, StationTy
     }
     if (category != StationTypeBase::kBusStop && TheStationHooks.markArea)
         TheStationHooks.markArea(this);
+    if (TheStationHooks.placed)
+        TheStationHooks.placed(this);
 }
 
 StationUnitClass::StationUnitClass(int x, int y, int atLevel) : UnitBaseClass(Station, x, y) {

@@ -32,7 +32,8 @@ public:
     static constexpr int kNameSize = 15;
     static constexpr int kMaxRailCuts = 4;
 
-    // Places the station and counts it in; rail stations read their layout turned to `direction`.
+    // Places the station and counts it in; rail stations read their layout turned to `direction`. A
+    // station built near one just removed takes back its name and places (the `placed` hook).
     StationUnitClass(int x, int y, int level, int direction, StationTypeBase* kind);
     // A station of no kind at one tile, in no cell.
     StationUnitClass(int x, int y, int level = 0);
@@ -87,10 +88,12 @@ private:
 extern Pool StationUnitPool;
 
 // The development model's marks of a station's land and the removal memory of the line editor: none
-// until those are built, and a station then marks nothing.
+// until those are built, and a station then marks nothing. `placed` runs at the end of the placing
+// constructor only, once the new station is named: a loaded station is no new building.
 struct StationHooks {
     void (*markArea)(StationUnitClass* station);
     void (*recalcArea)(StationUnitClass* station);
     void (*remember)(StationUnitClass* station);
+    void (*placed)(StationUnitClass* station);
 };
 extern StationHooks TheStationHooks;

@@ -15,6 +15,9 @@
 #include "transport/MapSprites.h"
 #include "transport/VehicleSurfaces.h"
 #include "transport/WayDrawing.h"
+#include "world/BuildingCatalogue.h"
+#include "world/BuildingInfo.h"
+#include "world/BuildingType.h"
 #include "world/ConnectionUnitClass.h"
 #include "world/NodeUnitClass.h"
 #include "world/RedrawSeams.h"
@@ -23,6 +26,7 @@
 #include "world/StationUnitClass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace cartest {
@@ -334,9 +338,25 @@ TEST_F(CarRenderTest, ABusAtItsStop) {
     ASSERT_NE(nullptr, cityBus->sheet);
     TwoLaneGrid(8, 56, 8);
     InstallBusServices();
-    StopType2 stopKind(nullptr);
-    auto* a = new StationUnitClass(34, 26, 0, 0, &stopKind);
-    auto* b = new StationUnitClass(34, 42, 0, 0, &stopKind);
+    // The stops stand on the generated bus-stop building, its shelter, as a plain stop: the grade-3
+    // entry the catalogue makes of it would turn the through road in front into a stub.
+    const fs::path data = ZV_TEST_DATA_DIR;
+    for (const char* sub : {"SingleUnits", "Description", "buildings"})
+        fs::copy(data / sub, sub, fs::copy_options::recursive);
+    TheMapView.LoadSingleUnits();
+    BuildingCatalogue buildings;
+    ASSERT_GT(buildings.Load(), 0);
+    BuildingType* shelter = buildings.Find("BusStop1");
+    ASSERT_NE(nullptr, shelter);
+    BuildingInfo info{};
+    shelter->GetInfo(&info, kInfoAll);
+    EXPECT_STREQ("公車站", info.name);
+    StopType2 plainStop(shelter);
+    StopType2* stopKind = &plainStop;
+    // Mid-block on the east side of a road along y, facing it: the kerb lane is the one the buses
+    // take back north.
+    auto* a = new StationUnitClass(34, 28, 0, 0, stopKind);
+    auto* b = new StationUnitClass(34, 44, 0, 0, stopKind);
     BusPath* route = TheBusPathManager.NewPath();
     route->kind = cityBus;
     ASSERT_EQ(1, route->AddStop(a));
@@ -344,19 +364,27 @@ TEST_F(CarRenderTest, ABusAtItsStop) {
     route->busCount = 1;
     CarDUnitClass* bus = route->UpdateBuses(0, 1);
     ASSERT_NE(nullptr, bus);
-    // Run until the bus crawls off the second stop.
+    // Run until the bus, back from the second stop, crawls off the first.
     int frames = 0;
-    while (frames < 3000 && !(bus->stopIndex == 0 && bus->state == kCarLeavingStop)) {
+    while (frames < 3000 && !(bus->stopIndex == 1 && bus->state == kCarLeavingStop)) {
         ASSERT_EQ(0, bus->Update());
         ++frames;
     }
     ASSERT_EQ(kCarLeavingStop, bus->state);
-    EXPECT_TRUE(BusAtStop(b, CellOf(bus->position[0]), CellOf(bus->position[1])));
+    EXPECT_TRUE(BusAtStop(a, CellOf(bus->position[0]), CellOf(bus->position[1])));
+    // It pulls off within the stop's reach, short of the shelter; it is drawn as it passes the
+    // shelter in the kerb lane.
+    while (frames < 3000 && CellOf(bus->position[1]) > a->y) {
+        ASSERT_EQ(0, bus->Update());
+        ++frames;
+    }
+    EXPECT_EQ(a->y, CellOf(bus->position[1]));
+    EXPECT_EQ(a->x - 1, CellOf(bus->position[0])) << "in the lane beside the shelter";
     MapView::SetZoomLevel(1);
     CentreOn(CellOf(bus->position[0]), CellOf(bus->position[1]));
     auto drawStops = [&] {
         for (StationUnitClass* s : {a, b})
-            s->Draw(s->x, s->y, 0);
+            EXPECT_EQ(1, s->Draw(s->x, s->y, 0)) << "the shelter draws, not the outline of a bare stop";
     };
     Paint(false);
     drawStops();
@@ -375,6 +403,8 @@ TEST_F(CarRenderTest, ABusAtItsStop) {
     ClearCars();
     delete a;
     delete b;
+    buildings.Release();
+    TheMapView.ReleaseSingleUnits();
     TheCarServices = CarServices{};
 }
 
