@@ -223,12 +223,11 @@ void StopType::PlaceOnMap(int x, int y, int direction, UnitBaseClass* unit) {
     int ex, ey, axis, width;
     EntranceCell(x, y, direction, &ex, &ey, &axis, &width);
     uint32_t code = 0;
-    // The road in front turns along the stop and takes its width; the shaping of the roads around
-    // it is the road network's.
+    // The road in front turns towards the stop with the stop's width. Laid by the road rules, a
+    // road passing the stop's face becomes a junction there rather than being cut.
     if (TheMapView.GetCode(ex, ey, &code) == 3 && static_cast<int>((code >> 12) & 3) != axis &&
         TheMapView.IsCellCode(TheMapView.GetUnit(ex, ey)))
-        TheMapView.SetFamily4000Code(nullptr, axis, 1, std::clamp(width, 1, 3), 0,
-                                     ey * TheMapView.width + ex);
+        TheMapView.PlaceRoadCell(ex, ey, axis, std::clamp(width, 1, 3), 0, 1);
 }
 
 void StopType::RemoveFromMap(int x, int y, UnitBaseClass* unit) {

@@ -436,3 +436,18 @@ TEST_F(StationTest, EveryGeneratedStationTypeFindsItsLayout) {
     catalogue.Release();
     buildings.Release();
 }
+
+TEST_F(StationTest, AStopFacingAPassingRoadMakesAJunctionInsteadOfCuttingIt) {
+    StopType stop(nullptr, StationTypeBase::kBusStopGrade3); // 2 x 2, the road in front two wide
+    Road(9, 5, 9, 25, 1);                                    // along y, west of the stop
+    auto* s = new StationUnitClass(10, 15, 0, 0, &stop);
+    ASSERT_NE(nullptr, s);
+    for (int y : {15, 16})
+        EXPECT_EQ(0xC000u, TheMapView.GetUnit(9, y) & 0xC000) << "the face at y " << y << " is a junction";
+    for (int y : {14, 17}) {
+        const uintptr_t word = TheMapView.GetUnit(9, y);
+        EXPECT_EQ(0x4000u, word & 0xC000) << "the road goes on at y " << y;
+        EXPECT_EQ(1u, (word >> 12) & 3) << "along y at y " << y;
+    }
+    DestroyStations();
+}
