@@ -1,0 +1,196 @@
+// Trains rounding the turn tracks of an octagon laid from tiles as the railway code lays sections and
+// their joints: engine and carriages keep to the arc a turn record plans for each turn track, and
+// their heading turns smoothly, while every train invariant holds after every frame.
+#include "TrainWorld.h"
+
+#include "transport/TurnRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace traintest {
+namespace {
+
+uint32_t Tile(int x, int y) {
+    return static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x);
+}
+
+// Eight sides, each cell corner cut by a turn track between an axis side and a diagonal one, with
+// platforms on the north and the south side.
+struct TiledOctagon {
+    std::vector<Track*> t; // in order round the loop
+    Track* north = nullptr;
+    Track* south = nullptr;
+    TiledOctagon() {
+        struct Lay {
+            int x0, y0, x1, y1, kind, direction;
+        };
+        const Lay lays[] = {
+            {25, 18, 33, 18, kTrackPlain, 2}, {34, 18, 34, 18, kTrackTurn, 7},
+            {34, 18, 38, 22, kTrackPlain, 4}, {38, 22, 38, 22, kTrackTurn, 0},
+            {38, 23, 38, 27, kTrackPlain, 1}, {38, 28, 38, 28, kTrackTurn, 1},
+            {34, 32, 38, 28, kTrackPlain, 3}, {34, 32, 34, 32, kTrackTurn, 2},
+            {25, 32, 33, 32, kTrackPlain, 2}, {24, 32, 24, 32, kTrackTurn, 3},
+            {20, 28, 24, 32, kTrackPlain, 4}, {20, 28, 20, 28, kTrackTurn, 4},
+            {20, 23, 20, 27, kTrackPlain, 1}, {20, 22, 20, 22, kTrackTurn, 5},
+            {20, 22, 24, 18, kTrackPlain, 3}, {24, 18, 24, 18, kTrackTurn, 6},
+        };
+        for (const Lay& l : lays) {
+            auto* track = new Track();
+            track->SetByTiles(Tile(l.x0, l.y0), Tile(l.x1, l.y1), 0, 0, l.kind, l.direction);
+            t.push_back(track);
+        }
+        // Neighbours meet end to end: join the two ends that touch.
+        for (size_t i = 0; i < t.size(); ++i) {
+            Track* a = t[i];
+            Track* b = t[(i + 1) % t.size()];
+            int best = -1;
+            for (int k = 0; k < 4; ++k)
+                if (std::hypot(a->x[k >> 1] - b->x[k & 1], a->y[k >> 1] - b->y[k & 1]) < 0.01f)
+                    best = k;
+            EXPECT_NE(-1, best) << "pieces " << i << " and " << i + 1 << " do not meet";
+            if (best >= 0)
+                Join(a, best >> 1, b, best & 1);
+        }
+        north = t[0];
+        south = t[8];
+        north->kind = south->kind = kTrackBerth;
+    }
+};
+
+// Track direction codes (0 +x, 1 +x+y, ... 7 +x-y) as turn-record step codes (0 -y, 1 +x, 2 +y, 3 -x,
+// 4 -x-y, 5 +x-y, 6 +x+y, 7 -x+y), and those as unit vectors.
+constexpr int kStepCode[8] = {1, 6, 2, 7, 3, 4, 0, 5};
+constexpr float kR = 0.70710678f;
+constexpr float kStepX[8] = {0, 1, 0, -1, -kR, kR, kR, -kR};
+constexpr float kStepY[8] = {-1, 0, 1, 0, -kR, -kR, kR, kR};
+
+float Cross(float ax, float ay, float bx, float by) {
+    return ax * by - ay * bx;
+}
+
+float ToSegment(float px, float py, float ax, float ay, float bx, float by) {
+    const float vx = bx - ax, vy = by - ay, l2 = vx * vx + vy * vy;
+    const float k = l2 > 0 ? std::clamp(((px - ax) * vx + (py - ay) * vy) / l2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(px - ax - k * vx, py - ay - k * vy);
+}
+
+// The way a planned turn describes: from the entry along the old heading to where the arc touches
+// that line, round the arc, and from where it touches the new heading's line on to the exit.
+struct PlannedWay {
+    MotionPoint entry, exit;
+    TurnRecord plan;
+    float t1x = 0, t1y = 0, t2x = 0, t2y = 0;
+
+    bool Make(const MotionPoint& from, const MotionPoint& to, int in, int out, float step) {
+        entry = from, exit = to;
+        PlanTurn8(from, to, static_cast<uint8_t>(out << 4 | in), step, &plan);
+        if (plan.radius == 0)
+            return false;
+        const float k1 = (plan.cx - from.x) * kStepX[in] + (plan.cy - from.y) * kStepY[in];
+        t1x = from.x + k1 * kStepX[in], t1y = from.y + k1 * kStepY[in];
+        const float k2 = (plan.cx - to.x) * kStepX[out] + (plan.cy - to.y) * kStepY[out];
+        t2x = to.x + k2 * kStepX[out], t2y = to.y + k2 * kStepY[out];
+        // The arc touches both lines, so the way has no gap.
+        return std::fabs(std::hypot(t1x - plan.cx, t1y - plan.cy) - plan.radius) < 0.01f &&
+               std::fabs(std::hypot(t2x - plan.cx, t2y - plan.cy) - plan.radius) < 0.01f;
+    }
+
+    float Off(float px, float py) const {
+        float d = std::min(ToSegment(px, py, entry.x, entry.y, t1x, t1y),
+                           ToSegment(px, py, t2x, t2y, exit.x, exit.y));
+        const float ax = t1x - plan.cx, ay = t1y - plan.cy, bx = t2x - plan.cx, by = t2y - plan.cy;
+        const float qx = px - plan.cx, qy = py - plan.cy;
+        const float turn = Cross(ax, ay, bx, by);
+        if (Cross(ax, ay, qx, qy) * turn >= 0 && Cross(qx, qy, bx, by) * turn >= 0)
+            d = std::min(d, std::fabs(std::hypot(qx, qy) - plan.radius));
+        return d;
+    }
+};
+
+TEST_F(TrainRun, EngineAndCarriagesRoundEveryTurnTrackOnItsArc) {
+    TiledOctagon g;
+    ASSERT_TRUE(LinksSound());
+    TransPath* line = Line({Station({g.north}), Station({g.south})}, 2, 4);
+    ASSERT_EQ('O', line->CalcLength());
+
+    struct Seen {
+        Track* track = nullptr;
+        int state = 0;
+        float x = 0, y = 0;
+        float dx = 0, dy = 0; // the last step, none yet when both are 0
+        const PlannedWay* way = nullptr;
+    };
+    std::map<const CarriageDUnitClass*, Seen> seen;
+    std::deque<PlannedWay> ways;
+    int engineSteps = 0, carriageSteps = 0;
+    std::set<const Track*> turnsRounded;
+    float worstOff = 0, worstTurn = 0;
+    constexpr float kOneDirection = 2 * 3.14159265f / 32; // one of the pictures' 32 directions
+
+    for (int frame = 0; frame < 5000; ++frame) {
+        Frame();
+        auto ok = Sound();
+        ASSERT_TRUE(ok) << "frame " << frame << ": " << ok.message();
+        for (TrainDUnitClass* train : Trains())
+            for (CarriageDUnitClass* u = train; u; u = u->Behind()) {
+                Seen& s = seen[u];
+                const float x = u->position[0], y = u->position[1];
+                const bool moved = x != s.x || y != s.y;
+                // A step leaves the reference point where the unit stood; anything else is a unit laid
+                // out afresh (at a departure), whose history starts over.
+                const bool stepped = moved && s.track && u->reference[0] == s.x && u->reference[1] == s.y;
+                if (moved && !stepped)
+                    s = Seen{};
+                if (stepped && u->track != s.track && u->track && u->track->kind == kTrackTurn) {
+                    MotionPoint from, to;
+                    s.track->GetEndPoint(s.state, 1, &from.x, &from.y, &from.z);
+                    u->track->GetEndPoint(u->state, 1, &to.x, &to.y, &to.z);
+                    const int in = kStepCode[(u->track->heading[1 - u->state] + 4) & 7];
+                    const int out = kStepCode[u->track->heading[u->state]];
+                    ways.emplace_back();
+                    ASSERT_TRUE(ways.back().Make(from, to, in, out, u->GetSpeed()))
+                        << "no arc planned for turn track " << u->track->PoolIndex();
+                    s.way = &ways.back();
+                    turnsRounded.insert(u->track);
+                } else if (u->track != s.track) {
+                    s.way = nullptr;
+                }
+                if (stepped && s.way) {
+                    const float off = s.way->Off(x, y);
+                    worstOff = std::max(worstOff, off);
+                    EXPECT_LT(off, 0.25f) << (u->IsEngine() ? "engine" : "carriage") << " at (" << x << ", "
+                                          << y << ") off the arc of turn track " << u->track->PoolIndex();
+                    ++(u->IsEngine() ? engineSteps : carriageSteps);
+                }
+                if (stepped) {
+                    const float dx = x - s.x, dy = y - s.y;
+                    if (std::hypot(dx, dy) >= 0.3f) {
+                        if (s.dx != 0 || s.dy != 0) {
+                            const float a =
+                                std::fabs(std::atan2(Cross(s.dx, s.dy, dx, dy), s.dx * dx + s.dy * dy));
+                            worstTurn = std::max(worstTurn, a);
+                            EXPECT_LE(a, kOneDirection)
+                                << (u->IsEngine() ? "engine" : "carriage") << " at (" << x << ", " << y
+                                << ") swung round by " << a << " in one step";
+                        }
+                        s.dx = dx, s.dy = dy;
+                    }
+                }
+                s.track = u->track;
+                s.state = u->state;
+                s.x = x, s.y = y;
+                if (HasFailure())
+                    return;
+            }
+    }
+    EXPECT_EQ(8u, turnsRounded.size()) << "the trains did not get round the loop";
+    EXPECT_GT(engineSteps, 200);
+    EXPECT_GT(carriageSteps, 4 * 200);
+    EXPECT_GT(stopChanges_, 4);
+    RecordProperty("worst_off_arc", std::to_string(worstOff));
+    RecordProperty("worst_turn_per_step", std::to_string(worstTurn));
+}
+
+} // namespace
+} // namespace traintest
