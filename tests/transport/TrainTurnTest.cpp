@@ -15,13 +15,15 @@ uint32_t Tile(int x, int y) {
     return static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x);
 }
 
-// Eight sides, each cell corner cut by a turn track between an axis side and a diagonal one, with
+// Eight sides, each corner cut by a turn track between an axis side and a diagonal one, with
 // platforms on the north and the south side.
+// Open, it is the line from the north platform round the eastern half to the south platform, ending
+// at both.
 struct TiledOctagon {
     std::vector<Track*> t; // in order round the loop
     Track* north = nullptr;
     Track* south = nullptr;
-    TiledOctagon() {
+    explicit TiledOctagon(bool closed) {
         struct Lay {
             int x0, y0, x1, y1, kind, direction;
         };
@@ -36,12 +38,14 @@ struct TiledOctagon {
             {20, 22, 24, 18, kTrackPlain, 3}, {24, 18, 24, 18, kTrackTurn, 6},
         };
         for (const Lay& l : lays) {
+            if (!closed && t.size() == 9)
+                break;
             auto* track = new Track();
             track->SetByTiles(Tile(l.x0, l.y0), Tile(l.x1, l.y1), 0, 0, l.kind, l.direction);
             t.push_back(track);
         }
         // Neighbours meet end to end: join the two ends that touch.
-        for (size_t i = 0; i < t.size(); ++i) {
+        for (size_t i = 0; i + (closed ? 0 : 1) < t.size(); ++i) {
             Track* a = t[i];
             Track* b = t[(i + 1) % t.size()];
             int best = -1;
@@ -108,12 +112,26 @@ struct PlannedWay {
     }
 };
 
-TEST_F(TrainRun, EngineAndCarriagesRoundEveryTurnTrackOnItsArc) {
-    TiledOctagon g;
-    ASSERT_TRUE(LinksSound());
-    TransPath* line = Line({Station({g.north}), Station({g.south})}, 2, 4);
-    ASSERT_EQ('O', line->CalcLength());
+// Watches every unit of every train from frame to frame: a unit that enters a turn track must keep to
+// the way the turn record plans from the point it entered at, and no step may swing its heading round
+// by more than one of its pictures' 32 directions.
+class ArcWatch {
+public:
+    testing::AssertionResult Check(const std::vector<TrainDUnitClass*>& trains) {
+        for (TrainDUnitClass* train : trains)
+            for (CarriageDUnitClass* u = train; u; u = u->Behind()) {
+                auto r = CheckUnit(u);
+                if (!r)
+                    return r;
+            }
+        return testing::AssertionSuccess();
+    }
 
+    int engineSteps = 0, carriageSteps = 0; // steps checked against an arc
+    std::set<const Track*> rounded;         // turn tracks some unit went round
+    float worstOff = 0, worstSwing = 0;
+
+private:
     struct Seen {
         Track* track = nullptr;
         int state = 0;
@@ -121,75 +139,103 @@ TEST_F(TrainRun, EngineAndCarriagesRoundEveryTurnTrackOnItsArc) {
         float dx = 0, dy = 0; // the last step, none yet when both are 0
         const PlannedWay* way = nullptr;
     };
-    std::map<const CarriageDUnitClass*, Seen> seen;
-    std::deque<PlannedWay> ways;
-    int engineSteps = 0, carriageSteps = 0;
-    std::set<const Track*> turnsRounded;
-    float worstOff = 0, worstTurn = 0;
-    constexpr float kOneDirection = 2 * 3.14159265f / 32; // one of the pictures' 32 directions
 
+    testing::AssertionResult CheckUnit(CarriageDUnitClass* u) {
+        constexpr float kOneDirection = 2 * 3.14159265f / 32;
+        const char* what = u->IsEngine() ? "engine" : "carriage";
+        Seen& s = seen_[u];
+        const float x = u->position[0], y = u->position[1];
+        const bool moved = x != s.x || y != s.y;
+        // A step leaves the reference point where the unit stood; anything else is a unit laid out
+        // afresh (at a departure or a reversal), whose history starts over.
+        const bool stepped = moved && s.track && u->reference[0] == s.x && u->reference[1] == s.y;
+        if (moved && !stepped)
+            s = Seen{};
+        if (stepped && u->track != s.track && u->track && u->track->kind == kTrackTurn) {
+            MotionPoint from, to;
+            s.track->GetEndPoint(s.state, 1, &from.x, &from.y, &from.z);
+            u->track->GetEndPoint(u->state, 1, &to.x, &to.y, &to.z);
+            const int in = kStepCode[(u->track->heading[1 - u->state] + 4) & 7];
+            const int out = kStepCode[u->track->heading[u->state]];
+            ways_.emplace_back();
+            if (!ways_.back().Make(from, to, in, out, u->GetSpeed()))
+                return testing::AssertionFailure()
+                       << "no arc planned for turn track " << u->track->PoolIndex();
+            s.way = &ways_.back();
+            rounded.insert(u->track);
+        } else if (u->track != s.track) {
+            s.way = nullptr;
+        }
+        if (stepped && s.way) {
+            const float off = s.way->Off(x, y);
+            worstOff = std::max(worstOff, off);
+            if (off >= 0.25f)
+                return testing::AssertionFailure() << what << " at (" << x << ", " << y << ") is " << off
+                                                   << " off the arc of turn track " << u->track->PoolIndex();
+            ++(u->IsEngine() ? engineSteps : carriageSteps);
+        }
+        if (stepped && std::hypot(x - s.x, y - s.y) >= 0.3f) {
+            const float dx = x - s.x, dy = y - s.y;
+            if (s.dx != 0 || s.dy != 0) {
+                const float a = std::fabs(std::atan2(Cross(s.dx, s.dy, dx, dy), s.dx * dx + s.dy * dy));
+                worstSwing = std::max(worstSwing, a);
+                if (a > kOneDirection)
+                    return testing::AssertionFailure()
+                           << what << " at (" << x << ", " << y << ") swung round by " << a << " in one step";
+            }
+            s.dx = dx, s.dy = dy;
+        }
+        s.track = u->track;
+        s.state = u->state;
+        s.x = x, s.y = y;
+        return testing::AssertionSuccess();
+    }
+
+    std::map<const CarriageDUnitClass*, Seen> seen_;
+    std::deque<PlannedWay> ways_;
+};
+
+TEST_F(TrainRun, EngineAndCarriagesRoundEveryTurnTrackOnItsArc) {
+    TiledOctagon g(true);
+    ASSERT_TRUE(LinksSound());
+    TransPath* line = Line({Station({g.north}), Station({g.south})}, 2, 4);
+    ASSERT_EQ('O', line->CalcLength());
+    ArcWatch watch;
     for (int frame = 0; frame < 5000; ++frame) {
         Frame();
         auto ok = Sound();
         ASSERT_TRUE(ok) << "frame " << frame << ": " << ok.message();
-        for (TrainDUnitClass* train : Trains())
-            for (CarriageDUnitClass* u = train; u; u = u->Behind()) {
-                Seen& s = seen[u];
-                const float x = u->position[0], y = u->position[1];
-                const bool moved = x != s.x || y != s.y;
-                // A step leaves the reference point where the unit stood; anything else is a unit laid
-                // out afresh (at a departure), whose history starts over.
-                const bool stepped = moved && s.track && u->reference[0] == s.x && u->reference[1] == s.y;
-                if (moved && !stepped)
-                    s = Seen{};
-                if (stepped && u->track != s.track && u->track && u->track->kind == kTrackTurn) {
-                    MotionPoint from, to;
-                    s.track->GetEndPoint(s.state, 1, &from.x, &from.y, &from.z);
-                    u->track->GetEndPoint(u->state, 1, &to.x, &to.y, &to.z);
-                    const int in = kStepCode[(u->track->heading[1 - u->state] + 4) & 7];
-                    const int out = kStepCode[u->track->heading[u->state]];
-                    ways.emplace_back();
-                    ASSERT_TRUE(ways.back().Make(from, to, in, out, u->GetSpeed()))
-                        << "no arc planned for turn track " << u->track->PoolIndex();
-                    s.way = &ways.back();
-                    turnsRounded.insert(u->track);
-                } else if (u->track != s.track) {
-                    s.way = nullptr;
-                }
-                if (stepped && s.way) {
-                    const float off = s.way->Off(x, y);
-                    worstOff = std::max(worstOff, off);
-                    EXPECT_LT(off, 0.25f) << (u->IsEngine() ? "engine" : "carriage") << " at (" << x << ", "
-                                          << y << ") off the arc of turn track " << u->track->PoolIndex();
-                    ++(u->IsEngine() ? engineSteps : carriageSteps);
-                }
-                if (stepped) {
-                    const float dx = x - s.x, dy = y - s.y;
-                    if (std::hypot(dx, dy) >= 0.3f) {
-                        if (s.dx != 0 || s.dy != 0) {
-                            const float a =
-                                std::fabs(std::atan2(Cross(s.dx, s.dy, dx, dy), s.dx * dx + s.dy * dy));
-                            worstTurn = std::max(worstTurn, a);
-                            EXPECT_LE(a, kOneDirection)
-                                << (u->IsEngine() ? "engine" : "carriage") << " at (" << x << ", " << y
-                                << ") swung round by " << a << " in one step";
-                        }
-                        s.dx = dx, s.dy = dy;
-                    }
-                }
-                s.track = u->track;
-                s.state = u->state;
-                s.x = x, s.y = y;
-                if (HasFailure())
-                    return;
-            }
+        ok = watch.Check(Trains());
+        ASSERT_TRUE(ok) << "frame " << frame << ": " << ok.message();
     }
-    EXPECT_EQ(8u, turnsRounded.size()) << "the trains did not get round the loop";
-    EXPECT_GT(engineSteps, 200);
-    EXPECT_GT(carriageSteps, 4 * 200);
+    EXPECT_EQ(8u, watch.rounded.size()) << "the trains did not get round the loop";
+    EXPECT_GT(watch.engineSteps, 200);
+    EXPECT_GT(watch.carriageSteps, 4 * 200);
     EXPECT_GT(stopChanges_, 4);
-    RecordProperty("worst_off_arc", std::to_string(worstOff));
-    RecordProperty("worst_turn_per_step", std::to_string(worstTurn));
+    RecordProperty("worst_off_arc", std::to_string(watch.worstOff));
+    RecordProperty("worst_swing_per_step", std::to_string(watch.worstSwing));
+}
+
+// Between two termini the trains reverse and take the turns back on the other lane.
+TEST_F(TrainRun, ReversingTrainsRoundTheTurnsBackOnTheOtherLane) {
+    TiledOctagon g(false);
+    ASSERT_TRUE(LinksSound());
+    TransPath* line = Line({Station({g.north}), Station({g.south})}, 1, 4);
+    ASSERT_EQ('O', line->CalcLength());
+    ArcWatch watch;
+    std::set<std::pair<const Track*, int>> ways; // turn tracks by the end the units headed for
+    for (int frame = 0; frame < 6000; ++frame) {
+        Frame();
+        auto ok = Sound();
+        ASSERT_TRUE(ok) << "frame " << frame << ": " << ok.message();
+        ok = watch.Check(Trains());
+        ASSERT_TRUE(ok) << "frame " << frame << ": " << ok.message();
+        for (TrainDUnitClass* t : Trains())
+            if (t->track && t->track->kind == kTrackTurn)
+                ways.insert({t->track, t->state});
+    }
+    EXPECT_EQ(8u, ways.size()) << "the train did not take all four turns both ways";
+    EXPECT_GT(watch.carriageSteps, 4 * 100);
 }
 
 } // namespace
