@@ -16,9 +16,8 @@ uint32_t Tile(int x, int y) {
 }
 
 // Eight sides, each corner cut by a turn track between an axis side and a diagonal one, with
-// platforms on the north and the south side.
-// Open, it is the line from the north platform round the eastern half to the south platform, ending
-// at both.
+// platforms on the north and the south side. Left open, it is the line from the north platform round
+// the eastern half to the south platform, ending at both.
 struct TiledOctagon {
     std::vector<Track*> t; // in order round the loop
     Track* north = nullptr;
