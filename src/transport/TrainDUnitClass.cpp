@@ -405,7 +405,7 @@ int CarriageDUnitClass::MoveOnTrack() {
             PlanPassage();
             if (turn.radius == 0)
                 Trace("\n\n ERROR::Track In Turn \n\n");
-        } else if (seat->kind != kTrackTurn && turn.radius != 0 && turn.kind != kTurnReverse) {
+        } else if (seat->kind != kTrackTurn && turn.radius != 0) {
             PlanPassage();
             if (turn.radius != 0)
                 Trace("\n\n ERROR::Turn In Track \n\n");

@@ -237,5 +237,49 @@ TEST_F(TrainRun, ReversingTrainsRoundTheTurnsBackOnTheOtherLane) {
     EXPECT_GT(watch.carriageSteps, 4 * 100);
 }
 
+// Re-seating after an edit: a unit put on a turn track takes the arc from where it stands, and one put
+// on a straight track drops an arc left over from elsewhere.
+Track* theSeat = nullptr;
+int SeatFinder(float, float, int, Track** out, int max, int* inStation) {
+    *inStation = 0;
+    if (!theSeat || max < 1)
+        return 0;
+    out[0] = theSeat;
+    return 1;
+}
+
+TEST_F(TrainRun, ReseatedUnitsAgreeWithTheTurnOfTheirTrack) {
+    TiledOctagon g(false);
+    Track* turnTrack = g.t[1]; // from the north side along +x onto the diagonal +x+y
+    ASSERT_EQ(kTrackTurn, turnTrack->kind);
+    TheTrainTrackFinder = {SeatFinder};
+    struct Case {
+        Track* seat;
+        float rx, x, y; // standing at (x, y), come from (rx, y)
+        bool arc;
+    };
+    for (const Case& c : {Case{turnTrack, 659, 660.5f, 353, true}, Case{g.t[0], 600, 601, 353, false}}) {
+        auto* engine = new TrainDUnitClass(c.rx, c.y, 0, 1, 0, 0, g.t[2], nullptr, nullptr);
+        ASSERT_NE(nullptr, engine);
+        engine->position[0] = c.x;
+        // An arc left over from the track it stood on before.
+        engine->turn = TurnRecord{100, 100, 30, 6 << 4 | 1, kTurnQuarterStart};
+        theSeat = c.seat;
+        EXPECT_EQ(0, engine->MoveOnTrack());
+        EXPECT_EQ(c.seat, engine->track);
+        EXPECT_EQ(1, engine->state);
+        if (c.arc) {
+            EXPECT_GT(engine->turn.radius, 10) << "no arc on the turn track";
+            EXPECT_EQ(6 << 4 | 1, engine->turn.headings) << "from +x to +x+y";
+            EXPECT_NEAR(353, engine->turn.cy - engine->turn.radius, 0.01) << "the arc leaves the unit's line";
+        } else {
+            EXPECT_EQ(0, engine->turn.radius) << "a straight track kept an arc";
+        }
+        delete engine;
+    }
+    TheTrainTrackFinder = {nullptr};
+    theSeat = nullptr;
+}
+
 } // namespace
 } // namespace traintest
