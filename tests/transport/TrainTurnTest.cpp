@@ -112,17 +112,35 @@ struct PlannedWay {
 };
 
 // Watches every unit of every train from frame to frame: a unit that enters a turn track must keep to
-// the way the turn record plans from the point it entered at, and no step may swing its heading round
-// by more than one of its pictures' 32 directions.
+// the way the turn record plans from the point it entered at, no step may swing its heading round by
+// more than one of its pictures' 32 directions, and the picture it is drawn with moves on by one
+// direction at most.
 class ArcWatch {
 public:
     testing::AssertionResult Check(const std::vector<TrainDUnitClass*>& trains) {
-        for (TrainDUnitClass* train : trains)
+        for (TrainDUnitClass* train : trains) {
             for (CarriageDUnitClass* u = train; u; u = u->Behind()) {
                 auto r = CheckUnit(u);
                 if (!r)
                     return r;
             }
+            // The picture a unit is drawn with turns by one direction at a time as well (it is taken
+            // from the unit behind, so only while neither was laid out afresh).
+            for (CarriageDUnitClass* u = train; u; u = u->Behind()) {
+                Seen& s = seen_[u];
+                const bool steady = !s.fresh && !(u->Behind() && seen_[u->Behind()].fresh);
+                const int drawn = steady ? u->GetDirection() : -1;
+                const int n = u->GetDirectionCount();
+                if (drawn >= 0 && s.drawn >= 0) {
+                    const int jump = std::min((drawn - s.drawn + n) % n, (s.drawn - drawn + n) % n);
+                    if (jump > 1)
+                        return testing::AssertionFailure()
+                               << (u->IsEngine() ? "engine" : "carriage") << " at (" << u->position[0] << ", "
+                               << u->position[1] << ") drawn " << jump << " of " << n << " directions round";
+                }
+                s.drawn = drawn;
+            }
+        }
         return testing::AssertionSuccess();
     }
 
@@ -137,6 +155,8 @@ private:
         float x = 0, y = 0;
         float dx = 0, dy = 0; // the last step, none yet when both are 0
         const PlannedWay* way = nullptr;
+        bool fresh = false; // laid out afresh this frame
+        int drawn = -1;     // the picture direction last frame
     };
 
     testing::AssertionResult CheckUnit(CarriageDUnitClass* u) {
@@ -150,6 +170,7 @@ private:
         const bool stepped = moved && s.track && u->reference[0] == s.x && u->reference[1] == s.y;
         if (moved && !stepped)
             s = Seen{};
+        s.fresh = moved && !stepped;
         if (stepped && u->track != s.track && u->track && u->track->kind == kTrackTurn) {
             MotionPoint from, to;
             s.track->GetEndPoint(s.state, 1, &from.x, &from.y, &from.z);
