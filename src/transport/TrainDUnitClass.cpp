@@ -50,6 +50,10 @@ void Trace(const char* format, ...) {
     TraceLabel->Printf("%s", line);
 }
 
+// Track direction codes (0 +x, 1 +x+y, 2 +y, 3 -x+y, 4 -x, 5 -x-y, 6 -y, 7 +x-y) as the eight-way
+// step codes of the turn records (0 -y, 1 +x, 2 +y, 3 -x, 4 -x-y, 5 +x-y, 6 +x+y, 7 -x+y).
+constexpr uint8_t kStepOfHeading[8] = {1, 6, 2, 7, 3, 4, 0, 5};
+
 float Manhattan(float ax, float ay, float bx, float by) {
     return std::fabs(ax - bx) + std::fabs(ay - by);
 }
@@ -241,6 +245,21 @@ Track* TrainDUnitClass::NextTrack(int end) {
     return track->PickAtSwitch(end, this);
 }
 
+void CarriageDUnitClass::PlanPassage() {
+    turn = TurnRecord{};
+    if (!track)
+        return;
+    // The way in runs against the heading out of the end behind, the way out along the heading out of
+    // the end ahead; only a turn track's two differ.
+    const int in = kStepOfHeading[(track->heading[1 - state] + 4) & 7];
+    const int out = kStepOfHeading[track->heading[state] & 7];
+    if (in == out)
+        return;
+    MotionPoint from{position[0], position[1], position[2]}, to;
+    track->GetEndPoint(state, 1, &to.x, &to.y, &to.z);
+    PlanTurn8(from, to, static_cast<uint8_t>(out << 4 | in), GetSpeed(), &turn);
+}
+
 int CarriageDUnitClass::StepOnTracks(float distance) {
     reference[0] = position[0], reference[1] = position[1], reference[2] = position[2];
     TrainDUnitClass* eng = IsEngine() ? static_cast<TrainDUnitClass*>(this) : nullptr;
@@ -252,6 +271,15 @@ int CarriageDUnitClass::StepOnTracks(float distance) {
         TargetPoint(target);
         const float dE = std::hypot(E[0] - position[0], E[1] - position[1]);
         if (dE > distance) {
+            if (turn.radius != 0 && turn.kind != kTurnReverse) {
+                // Round the arc of the turn track; the same arc for every unit, as each enters it
+                // from the same end point.
+                MotionPoint out;
+                StepTowards8({position[0], position[1], position[2]}, {target[0], target[1], target[2]},
+                             distance, &out, &turn);
+                position[0] = out.x, position[1] = out.y, position[2] = out.z;
+                return 0;
+            }
             const float dx = target[0] - position[0], dy = target[1] - position[1],
                         dz = target[2] - position[2];
             const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -280,7 +308,7 @@ int CarriageDUnitClass::StepOnTracks(float distance) {
             n->AddLockEntry(eng, e2);
         ArriveStation(n);
         state = static_cast<uint8_t>(e2);
-        turn = TurnRecord{};
+        PlanPassage();
     }
     return 0;
 }
@@ -368,9 +396,20 @@ int CarriageDUnitClass::MoveOnTrack() {
         }
         if (!seat)
             return 3;
+        const bool moved = seat != track;
         track = seat;
         state = static_cast<uint8_t>(seat->EndAhead(reference[0], reference[1], position[0], position[1]));
-        turn = TurnRecord{};
+        // The turn record is made to agree with the track the unit now stands on: an arc left over
+        // from another track would lead it off the rails.
+        if (seat->kind == kTrackTurn && (moved || turn.radius == 0)) {
+            PlanPassage();
+            if (turn.radius == 0)
+                Trace("\n\n ERROR::Track In Turn \n\n");
+        } else if (seat->kind != kTrackTurn && turn.radius != 0) {
+            PlanPassage();
+            if (turn.radius != 0)
+                Trace("\n\n ERROR::Turn In Track \n\n");
+        }
     }
     if (Behind())
         return Behind()->MoveOnTrack();

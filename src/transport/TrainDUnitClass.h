@@ -83,6 +83,9 @@ protected:
     // train is to be removed.
     int StepOnTracks(float distance);
     void TargetPoint(float* out) const;
+    // The turn record for the way across the current track toward its end, from where the unit
+    // stands: an arc on a turn track, none on a straight one.
+    void PlanPassage();
     // The track that takes this unit on past its end: the engine's pick, or for a carriage the link its
     // engine is registered on. None: no way on.
     virtual Track* NextTrack(int end);
