@@ -21,7 +21,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace airtest {
 namespace {
@@ -88,6 +91,36 @@ protected:
         const POINT v = MiddleOfFrameOffset();
         return POINT{cx - v.x, cy - v.y};
     }
+    // The module kind the generated module list gives a piece name ("Apron" for "Apron*").
+    int ModuleKind(const std::string& piece) const {
+        std::ifstream in(data_.Path() / "Description" / "Module1.lst");
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            int kind = 0;
+            std::string name;
+            if (!(fields >> kind >> name) || kind < 1)
+                break;
+            if (name == piece || name == piece + "*")
+                return kind;
+        }
+        return 0;
+    }
+    // The 800 x 600 pixels of a photo render of the map around a cell.
+    std::vector<uint8_t> Photo(POINT centre, bool aircraft) {
+        MapRedrawSeams.drawMovingUnits = aircraft ? DrawAircraft : nullptr;
+        EXPECT_EQ(1, TheMapView.RenderToSurface(centre.x, centre.y, surface_));
+        MapRedrawSeams.drawMovingUnits = nullptr;
+        return Pixels();
+    }
+    std::vector<uint8_t> Pixels() const {
+        std::vector<uint8_t> v(800 * 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                v[y * 800 + x] = static_cast<uint8_t>(GetSurfacePixel(surface_, x, y));
+        return v;
+    }
     std::string Out(const std::string& name) const {
         const fs::path out = fs::path(ZV_TEST_OUTPUT_DIR) / "aircraft";
         fs::create_directories(out);
@@ -95,6 +128,7 @@ protected:
     }
 
     datatest::LinkedDataFolder data_;
+    LPDIRECTDRAWSURFACE surface_ = nullptr;
     LPDIRECTDRAWPALETTE palette_ = nullptr;
     ImagePack* master_ = nullptr;
 };
@@ -163,7 +197,8 @@ TEST_F(AircraftRender, AirportWithAircraftTaxiingAndParkedInEveryRotation) {
             TheMapView.WorldToScreen(a->position[0], a->position[1], 0, &p);
             if (p.x < 0 || p.y < 0 || p.x >= 800 || p.y >= 600)
                 continue;
-            EXPECT_GT(changedAround(p, 10), 20)
+            // A building in front may hide the aircraft's middle, never the whole of it.
+            EXPECT_GT(changedAround(p, 40), 20)
                 << name << ": an aircraft on the ground not drawn at " << p.x << "," << p.y;
         }
     }
@@ -172,6 +207,103 @@ TEST_F(AircraftRender, AirportWithAircraftTaxiingAndParkedInEveryRotation) {
     port->Remove(port);
     PlaneKinds[0] = nullptr;
     PlaneKindCount = 0;
+}
+
+} // namespace
+} // namespace airtest
+
+namespace airtest {
+namespace {
+
+// A parked aircraft on an apron, nose in at a row of terminal cells, at every zoom and rotation: with
+// the terminal behind it, it shows whole; with the terminal in front, exactly the part of it that the
+// terminal covers is hidden. Once on its route, once off it: both are drawn alike on the ground.
+TEST_F(AircraftRender, AParkedAircraftIsHiddenOnlyByTheTerminalInFrontOfIt) {
+    ASSERT_EQ(1, TheMapView.CreateBlank(40, 40));
+    TheMapView.LoadSingleUnits();
+    const int apron = ModuleKind("Apron"), terminal = ModuleKind("Terminal");
+    ASSERT_GT(apron, 0);
+    ASSERT_GT(terminal, 0);
+    ASSERT_EQ(BlankMaskSprite, TheMapView.GetKindMask(apron, 0)) << "the apron is open ground";
+    PlaneBaseClass jet("Airliner");
+    ASSERT_NE(nullptr, jet.sheet);
+    surface_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    ASSERT_NE(nullptr, surface_);
+
+    // Cell c covers world units 20 (c - 1) to 20 c. The apron: cells 18..22 x 18..21; the terminal
+    // row at y = 22. The aircraft's point is in cell (20, 21), its nose at the terminal's edge.
+    auto lay = [&](bool withApron, bool withTerminal) {
+        for (int x = 18; x <= 22; ++x) {
+            for (int y = 18; y <= 21; ++y)
+                TheMapView.SetUnit(x, y, withApron ? apron : 0);
+            TheMapView.SetUnit(x, 22, withTerminal ? terminal : 0);
+        }
+    };
+    auto* berth = new RouteNode;
+    ASSERT_NE(nullptr, berth);
+    berth->Set(390, 430, 0, kNodeBerth);
+
+    for (bool onRoute : {true, false}) {
+        auto* a = new AirDUnitClass(390, 402, 0, nullptr, &jet, 0);
+        ASSERT_NE(nullptr, a);
+        a->position[0] = 390, a->position[1] = 402, a->position[2] = 0;
+        a->reference[0] = 390, a->reference[1] = 392, a->reference[2] = 0;
+        a->state = kAirWaiting;
+        a->speed = 0;
+        if (onRoute) {
+            a->currentNode = berth;
+            berth->holder = a;
+        }
+        for (int zoom = 1; zoom <= 3; ++zoom)
+            for (int r = 0; r < 4; ++r) {
+                SCOPED_TRACE(std::string(onRoute ? "on its route" : "off its route") + ", zoom " +
+                             std::to_string(zoom) + ", rotation " + std::to_string(r));
+                MapView::SetZoomLevel(zoom);
+                MapView::SetRotation(r);
+                const POINT c = CentreFor(20, 20);
+                TheMapView.SetViewCenter(c.x, c.y);
+                POINT apronAt, terminalAt;
+                TheMapView.CellToScreen(20, 21, 0, &apronAt, -1);
+                TheMapView.CellToScreen(20, 22, 0, &terminalAt, -1);
+                const bool terminalInFront = terminalAt.y > apronAt.y;
+
+                // The aircraft alone, unmasked, and the terminal's cover on the same ground.
+                ColorFill(surface_, 0, nullptr);
+                SetVehicleTarget(surface_);
+                a->Draw();
+                SetVehicleTarget(nullptr);
+                const std::vector<uint8_t> alone = Pixels();
+                lay(false, false);
+                const std::vector<uint8_t> empty = Photo(c, false);
+                lay(false, true);
+                const std::vector<uint8_t> terminalOnly = Photo(c, false);
+                lay(true, true);
+                const std::vector<uint8_t> bare = Photo(c, false);
+                const std::vector<uint8_t> photo = Photo(c, true);
+
+                int shown = 0, hidden = 0, wrong = 0;
+                for (size_t i = 0; i < photo.size(); ++i) {
+                    if (!alone[i])
+                        continue;
+                    const bool covered = terminalInFront && terminalOnly[i] != empty[i];
+                    const uint8_t expected = covered ? bare[i] : alone[i];
+                    shown += !covered;
+                    hidden += covered;
+                    wrong += photo[i] != expected;
+                }
+                EXPECT_GT(shown, 0);
+                if (terminalInFront)
+                    EXPECT_GT(hidden, 0) << "the terminal in front covers none of the aircraft";
+                EXPECT_EQ(0, wrong) << "of " << shown + hidden << " aircraft pixels, " << hidden
+                                    << " behind the terminal";
+                if (zoom == 1 && onRoute)
+                    SaveSurfaceBmp(surface_, Out("apron_r" + std::to_string(r) + ".bmp").c_str(), palette_);
+            }
+        delete a;
+    }
+    delete berth;
+    surface_->Release();
+    surface_ = nullptr;
 }
 
 } // namespace
