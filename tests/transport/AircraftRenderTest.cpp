@@ -116,9 +116,11 @@ protected:
     }
     std::vector<uint8_t> Pixels() const {
         std::vector<uint8_t> v(800 * 600);
+        SurfaceBits bits;
+        if (!LockSurfaceBits(surface_, &bits) || bits.width < 800 || bits.height < 600)
+            return v;
         for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x)
-                v[y * 800 + x] = static_cast<uint8_t>(GetSurfacePixel(surface_, x, y));
+            std::copy_n(bits.bits + y * bits.pitch, 800, v.begin() + y * 800);
         return v;
     }
     std::string Out(const std::string& name) const {
@@ -231,7 +233,7 @@ TEST_F(AircraftRender, AParkedAircraftIsHiddenOnlyByTheTerminalInFrontOfIt) {
     ASSERT_NE(nullptr, surface_);
 
     // Cell c covers world units 20 (c - 1) to 20 c. The apron: cells 18..22 x 18..21; the terminal
-    // row at y = 22. The aircraft's point is in cell (20, 21), its nose at the terminal's edge.
+    // row at y = 22. The aircraft's point is in cell (20, 21), its nose over the paving before the hall.
     auto lay = [&](bool withApron, bool withTerminal) {
         for (int x = 18; x <= 22; ++x) {
             for (int y = 18; y <= 21; ++y)
@@ -244,10 +246,10 @@ TEST_F(AircraftRender, AParkedAircraftIsHiddenOnlyByTheTerminalInFrontOfIt) {
     berth->Set(390, 430, 0, kNodeBerth);
 
     for (bool onRoute : {true, false}) {
-        auto* a = new AirDUnitClass(390, 402, 0, nullptr, &jet, 0);
+        auto* a = new AirDUnitClass(390, 414, 0, nullptr, &jet, 0);
         ASSERT_NE(nullptr, a);
-        a->position[0] = 390, a->position[1] = 402, a->position[2] = 0;
-        a->reference[0] = 390, a->reference[1] = 392, a->reference[2] = 0;
+        a->position[0] = 390, a->position[1] = 414, a->position[2] = 0;
+        a->reference[0] = 390, a->reference[1] = 404, a->reference[2] = 0;
         a->state = kAirWaiting;
         a->speed = 0;
         if (onRoute) {
