@@ -34,9 +34,10 @@ int Mod4(int v) {
 constexpr int kGroundMoverReach = 40;
 constexpr int kTileRows = 32;
 
-// Open ground holds nothing that stands above it. The map is painted back to front, so what the
-// upper layer holds in the column above such a cell stands behind whatever stands on the cell: it is
-// wiped, and only what is drawn later, in front, can hide a vehicle there.
+// Open ground (a kind whose mask is the shared blank mask: a runway, an apron) holds nothing that
+// stands above it. The map is painted back to front, so what the upper layer holds in the column
+// above such a cell stands behind whatever stands on the cell: it is wiped, and only what is drawn
+// later, in front, can hide a vehicle there.
 void ClearOpenGroundColumn(LPDIRECTDRAWSURFACE upper, int left, int bottom, int width) {
     if (!upper || ZoomLevel > UpperLayerLimit)
         return;

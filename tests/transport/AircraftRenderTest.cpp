@@ -1,5 +1,5 @@
 // The generated airport with its aircraft landing, taxiing and parked, drawn over the generated ground
-// through the map's photo render in every rotation into BMP files of the test output folder.
+// through the map's photo render at every zoom and rotation into BMP files of the test output folder.
 #include "AircraftWorld.h"
 
 #include "platform/Bitmap.h"
@@ -135,7 +135,7 @@ protected:
     ImagePack* master_ = nullptr;
 };
 
-TEST_F(AircraftRender, AirportWithAircraftTaxiingAndParkedInEveryRotation) {
+TEST_F(AircraftRender, AirportWithAircraftTaxiingAndParkedAtEveryZoomAndRotation) {
     ASSERT_EQ(1, TheMapView.CreateBlank(40, 40));
     TheMapView.LoadSingleUnits();
     StationType airport("airport", nullptr);
@@ -180,8 +180,9 @@ TEST_F(AircraftRender, AirportWithAircraftTaxiingAndParkedInEveryRotation) {
                 n += GetSurfacePixel(photo, x, y) != GetSurfacePixel(bare, x, y);
         return n;
     };
-    for (int r = 0; r < 4; ++r) {
-        MapView::SetZoomLevel(1);
+    for (int view = 0; view < 12; ++view) {
+        const int zoom = view / 4 + 1, r = view % 4;
+        MapView::SetZoomLevel(zoom);
         MapView::SetRotation(r);
         const POINT c = CentreFor(16, 16);
         TheMapView.SetViewCenter(c.x, c.y);
@@ -189,7 +190,8 @@ TEST_F(AircraftRender, AirportWithAircraftTaxiingAndParkedInEveryRotation) {
         ASSERT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, bare));
         MapRedrawSeams.drawMovingUnits = DrawAircraft;
         ASSERT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, photo));
-        const std::string name = "airport_r" + std::to_string(r) + ".bmp";
+        const std::string name =
+            (zoom == 1 ? "" : "z" + std::to_string(zoom) + "_") + "airport_r" + std::to_string(r) + ".bmp";
         EXPECT_EQ(1, SaveSurfaceBmp(photo, Out(name).c_str(), palette_)) << name;
         TheMapView.SetViewCenter(c.x, c.y);
         for (AirDUnitClass* a : Aircraft()) {
@@ -200,7 +202,7 @@ TEST_F(AircraftRender, AirportWithAircraftTaxiingAndParkedInEveryRotation) {
             if (p.x < 0 || p.y < 0 || p.x >= 800 || p.y >= 600)
                 continue;
             // A building in front may hide the aircraft's middle, never the whole of it.
-            EXPECT_GT(changedAround(p, 40), 20)
+            EXPECT_GT(changedAround(p, 40 / ZoomDivisor), 20 / (ZoomDivisor * ZoomDivisor))
                 << name << ": an aircraft on the ground not drawn at " << p.x << "," << p.y;
         }
     }

@@ -442,11 +442,16 @@ void Hedge(Design& b) {
 
 const std::vector<ModulePiece>& Pieces() {
     static const std::vector<ModulePiece> pieces = {
-        {"Platform", true, 24, Platform},       {"TrackBed", true, 2, TrackBed},
-        {"StationHall", true, 30, StationHall}, {"Runway", true, 1, Runway, true},
-        {"Apron", true, 1, Apron, true},        {"Terminal", true, 26, Terminal},
-        {"Tower", false, 68, ControlTower},     {"BusShelter", true, 20, BusShelter},
-        {"MetroGate", true, 26, MetroEntrance}, {"Hedge", true, 6, Hedge},
+        {"Platform", true, 24, Platform},
+        {"TrackBed", true, 2, TrackBed},
+        {"StationHall", true, 30, StationHall},
+        {"Runway", true, 1, Runway, true}, // open ground
+        {"Apron", true, 1, Apron, true},   // open ground
+        {"Terminal", true, 26, Terminal},
+        {"Tower", false, 68, ControlTower},
+        {"BusShelter", true, 20, BusShelter},
+        {"MetroGate", true, 26, MetroEntrance},
+        {"Hedge", true, 6, Hedge},
     };
     return pieces;
 }
