@@ -142,6 +142,8 @@ void FrontApp::Initialize() {
     BlankFileData =
         MasterIFC ? MasterIFC->LoadFileData("Blank.bmp", &desc, DDSD_CKSRCBLT, kPictureCaps) : nullptr;
     DebugLog("Create blank.bmp OK!\n");
+    // The catalogue's mask code 9 takes this picture; the catalogue never frees it.
+    BlankMaskSprite = BlankFileData;
 
     titleStrip = new BitmapStrip("Collection", "ani01.bmp", 32, 0, 0);
     buttonStrip = new BitmapStrip("Collection", TitleStripName(), 14, 0, 0);
@@ -221,6 +223,7 @@ void FrontApp::Terminate() {
         SafeRelease(ScreenPalette);
         SafeRelease(MapClipper);
     }
+    BlankMaskSprite = nullptr;
     SafeDelete(BlankFileData);
     surface = nullptr;
     ReleaseDirectDraw();

@@ -181,9 +181,9 @@ int AirDUnitClass::Draw() {
         POINT p{};
         TheMapView.WorldToScreen(position[0], position[1], static_cast<float>(static_cast<int>(position[2])),
                                  &p);
-        // On its route the aircraft stands on its own airport, whose runway, apron and stands fill
-        // the upper layer under it: masked by them it would vanish on the ground.
-        const int ground = position[2] < 0.1f && !currentNode ? 1 : 0;
+        // On the ground only what stands in front of it hides it: the airport's open ground keeps
+        // nothing on the upper layer and clears what stands behind it there.
+        const int ground = position[2] < 0.1f ? 1 : 0;
         // Pushed back, it faces against its motion.
         if (state == kAirPushBack)
             kind->Draw(p.x, p.y, position, reference, ground);

@@ -29,6 +29,24 @@ int Mod4(int v) {
     return ((v % 4) + 4) % 4;
 }
 
+// How far above its cell's top the picture of a vehicle standing on open ground reaches: an
+// aircraft's fin, its point at the cell's far corner.
+constexpr int kGroundMoverReach = 40;
+constexpr int kTileRows = 32;
+
+// Open ground (a kind whose mask is the shared blank mask: a runway, an apron) holds nothing that
+// stands above it. The map is painted back to front, so what the upper layer holds in the column
+// above such a cell stands behind whatever stands on the cell: it is wiped, and only what is drawn
+// later, in front, can hide a vehicle there.
+void ClearOpenGroundColumn(LPDIRECTDRAWSURFACE upper, int left, int bottom, int width) {
+    if (!upper || ZoomLevel > UpperLayerLimit)
+        return;
+    RECT column{left, bottom - static_cast<int>((kTileRows + kGroundMoverReach) * ZoomScale),
+                left + static_cast<int>(width * ZoomScale), bottom};
+    if (ClipRect(&column, &ScreenClipRect))
+        ColorFill(upper, kUpperClearIndex, &column);
+}
+
 } // namespace
 
 const uint8_t TileByMask[256] = {
@@ -101,7 +119,10 @@ int MapView::DrawSingleUnit(int x, int y, int h, int kind, int rotation, int lif
         return 0;
     }
     DrawFileData(Lower(), px, py, &ScreenClipRect, sprite, &full, KeyedBlt);
-    if (FileData* mask = GetKindMask(kind, r)) {
+    FileData* mask = GetKindMask(kind, r);
+    if (mask && mask == BlankMaskSprite) {
+        ClearOpenGroundColumn(Upper(), px, py + static_cast<int>(S * ZoomScale), sprite->width);
+    } else if (mask) {
         const RECT m{0, 0, mask->width, mask->height};
         DrawFileData(Upper(), px, py + static_cast<int>((S - mask->height) * ZoomScale), &ScreenClipRect,
                      mask, &m, KeyedBlt);

@@ -22,10 +22,11 @@ std::string DataFile(const char* name) {
     return mutate::ReadFile(std::string(ZV_TEST_DATA_DIR) + "/" + name);
 }
 
-// The last kind of a module list and how many pictures its records take from the module pack: a
-// rotation whose code ends in its own number (1 to 4) takes a new one.
+// The last kind of a module list, how many pictures its records take from the module pack (a rotation
+// whose code ends in its own number, 1 to 4, takes a new one) and, for names ending in "*", how many
+// from the mask pack (tens digit neither 0 nor 9) and how many masks it gives without the blank one.
 struct ModuleListShape {
-    int lastKind = 0, pictures = 0;
+    int lastKind = 0, pictures = 0, maskPictures = 0, masks = 0;
 };
 
 ModuleListShape ShapeOf(const std::string& list) {
@@ -40,8 +41,13 @@ ModuleListShape ShapeOf(const std::string& list) {
         if (!(fields >> kind >> name >> codes[0] >> codes[1] >> codes[2] >> codes[3]) || kind == 0)
             break;
         shape.lastKind = kind;
-        for (int r = 0; r < 4; ++r)
+        const bool hasMasks = name.back() == '*';
+        for (int r = 0; r < 4; ++r) {
             shape.pictures += codes[r] % 10 == r + 1;
+            const int m = codes[r] / 10;
+            shape.maskPictures += hasMasks && m != 0 && m != 9;
+            shape.masks += hasMasks && m != 9;
+        }
     }
     return shape;
 }
@@ -72,7 +78,7 @@ protected:
             {"SingleUnits/single.dat", Pack(36 * 4, 0)},
             {"Description/Module1.lst", modules},
             {"SingleUnits/module.dat", Pack(shape.pictures + 4, 1)},
-            {"SingleUnits/mask.dat", Pack(3, 2)},
+            {"SingleUnits/mask.dat", Pack(shape.maskPictures + 3, 2)},
             {"SingleUnits/Other.dat", Pack(31 * 4, 3)},
         };
         std::filesystem::create_directories("SingleUnits");
@@ -89,8 +95,9 @@ protected:
                 baseline_ += (TheMapView.GetKindSprite(kind, r) != nullptr) +
                              (TheMapView.GetKindMask(kind, r) != nullptr);
         ASSERT_NE(nullptr, TheMapView.GetKindMask(arch_, 0));
-        // Four rotations of 36 classes, 31 other kinds and every module; seven masks (no blank mask here).
-        ASSERT_EQ(36 * 4 + 31 * 4 + arch_ * 4 + 7, baseline_);
+        // Four rotations of 36 classes, 31 other kinds and every module; the generated masks and seven
+        // more (no blank mask here).
+        ASSERT_EQ(36 * 4 + 31 * 4 + arch_ * 4 + shape.masks + 7, baseline_);
         TheMapView.ReleaseSingleUnits();
     }
 

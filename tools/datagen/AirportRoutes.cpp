@@ -16,22 +16,23 @@ struct RouteNodeLine {
 };
 
 // World units from the footprint's north-west corner, as the game places the list; the footprint
-// covers 0..80 on both axes, the runway's centre line runs along y = 10, the apron row below it holds
-// the taxiway and the stands, whose berths lie at the terminal so that the aircraft park on the apron
-// nose in.
+// covers 0..80 on both axes, the runway's centre line runs along y = 10, the apron row below it
+// (y 20..40) holds the taxiway and the stands, and the terminal stands behind them (y 40..60). The
+// berths lie by the terminal's face, so that an aircraft parked short of one by its kind's berth
+// offset stands on the apron whichever way it came: nose in, or along the face.
 constexpr RouteNodeLine kRoute[] = {
     {600, 10, 100, {3, 0, 0}, 0, "LANE"},    // 1 the approach from the east, entry of the route
     {62, 16, 0, {3, 0, 0}, 0, "READYIN"},    // 2 waiting point by the runway's east end
     {75, 10, 0, {4, 0, 0}, 0, "RUNWAYIN"},   // 3 touch-down and take-off start
     {15, 10, 0, {14, 5, 0}, 0, "RUNWAYOUT"}, // 4 end of the landing run, lift-off
     {6, 24, 0, {6, 0, 0}, 0, "TRACK"},       // 5 off the runway onto the taxiway
-    {25, 24, 0, {7, 8, 9}, 3, "CHECKIN"},
-    {10, 50, 0, {10, 0, 0}, 0, "BERTH"}, // 7..9
-    {30, 50, 0, {11, 0, 0}, 0, "BERTH"},
-    {50, 50, 0, {12, 0, 0}, 0, "BERTH"},
-    {10, 30, 0, {13, 0, 0}, 0, "TRACK"}, // 10..12 push-back points
-    {30, 30, 0, {13, 0, 0}, 0, "TRACK"},
-    {50, 30, 0, {13, 0, 0}, 0, "TRACK"},
+    {30, 22, 0, {7, 8, 9}, 3, "CHECKIN"},
+    {10, 36, 0, {10, 0, 0}, 0, "BERTH"}, // 7..9
+    {30, 36, 0, {11, 0, 0}, 0, "BERTH"},
+    {50, 36, 0, {12, 0, 0}, 0, "BERTH"},
+    {10, 26, 0, {13, 0, 0}, 0, "TRACK"}, // 10..12 push-back points
+    {30, 26, 0, {13, 0, 0}, 0, "TRACK"},
+    {50, 26, 0, {13, 0, 0}, 0, "TRACK"},
     {56, 24, 0, {2, 0, 0}, 6, "CHECKOUT"},
     {0, 10, 30, {0, 0, 0}, 0, "LANE"}, // 14 climb-out to the west, end of the route
 };

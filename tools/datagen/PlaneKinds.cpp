@@ -16,16 +16,21 @@ constexpr int kDirections = 32;
 constexpr int kPicW = 96, kPicH = 64;
 constexpr int kPointX = 48, kPointY = 40; // the aircraft's point in each picture
 constexpr double kUnitPx = 1.6;           // screen pixels per world unit, as the trains
+// The outlines below are drawn at this fraction of their size, so that an airliner (25 units long and
+// 24 across) parks nose in on one row of the generated airport's apron, the stands 20 units apart.
+constexpr double kSize = 0.7;
 constexpr double kPi = 3.14159265358979;
 constexpr const char* kPlaneName = "Airliner";
 constexpr const char* kShadowName = "AirlinerShadow";
 
 // World (u along the heading, v across to the right, z up) to the picture, for a heading a from the
-// map's +x towards +y.
+// map's +x towards +y, as the map view projects world points at rotation 0: +x up the screen to the
+// right, +y down it to the right.
 Pt Project(double a, double u, double v, double z) {
+    u *= kSize, v *= kSize, z *= kSize;
     const double wx = u * std::cos(a) - v * std::sin(a);
     const double wy = u * std::sin(a) + v * std::cos(a);
-    return {kPointX + (wx - wy) * kUnitPx, kPointY + (wx + wy) * kUnitPx / 2 - z * kUnitPx};
+    return {kPointX + (wx + wy) * kUnitPx, kPointY + (wy - wx) * kUnitPx / 2 - z * kUnitPx};
 }
 
 std::vector<Pt> Outline(double a, const std::vector<Pt>& uv, double z) {
@@ -51,7 +56,7 @@ Canvas DrawPlane(double a) {
     Canvas c(kPicW, kPicH, 0);
     const double z = 3;
     // The wing farther from the viewer first, then the body, then the nearer wing.
-    const double sideTowardViewer = std::cos(a) - std::sin(a) > 0 ? 1 : -1; // +v points down-screen
+    const double sideTowardViewer = std::cos(a) + std::sin(a) > 0 ? 1 : -1; // +v points down-screen
     auto wing = [&](double side) {
         c.FillPolygon(Outline(a, Wing(side), z - 0.6), Shade(kGrey, side == sideTowardViewer ? 9 : 11));
         c.FillPolygon(Outline(a, Tailplane(side), z + 0.4), Shade(kGrey, 10));
@@ -111,8 +116,8 @@ void ImageRecord(std::string& s, Canvas (*draw)(double)) {
     Put32(s, kPicH * kDirections);
     Put32(s, 1);
     for (int d = 0; d < kDirections; ++d) {
-        // Picture d heads along QuantizeDirection's sector d, counted from the map's +x towards -y.
-        const Canvas pic = draw(-2 * kPi * d / kDirections);
+        // Picture d heads along QuantizeDirection's sector d, counted from the map's +x towards +y.
+        const Canvas pic = draw(2 * kPi * d / kDirections);
         for (int y = 0; y < kPicH; ++y)
             for (int x = 0; x < kPicW; ++x)
                 s.push_back(static_cast<char>(pic.Get(x, y)));
@@ -155,7 +160,7 @@ std::string PlaneFile() {
     ImageRecord(s, DrawPlane);
     Put16(s, kPicW);
     Put16(s, kDirections);
-    const float berth = 12.0f;
+    const float berth = 4.0f; // short of the berth: the nose by the terminal
     uint32_t bits;
     std::memcpy(&bits, &berth, 4);
     Put32(s, bits);

@@ -374,6 +374,9 @@ struct ModulePiece {
     bool turned; // "1 2 1 2": its own picture for odd rotations
     int floorHeight;
     std::function<void(Design&)> draw;
+    // Open ground that vehicles stand on (the airport's runway and apron): the shared blank mask,
+    // so the map keeps nothing above it that could hide them.
+    bool openGround = false;
 };
 
 void Platform(Design& b) { // a raised platform with a yellow edge, a shelter roof down its middle, lamps
@@ -406,9 +409,9 @@ void Apron(Design& b) {
     b.Lot(b.Ground(Material::Paving, kGrey, 9, 55));
     b.Box({2, 7, 14, 8}, 0, b.Plain(kAmber, 12));
 }
-void Terminal(Design& b) { // a glass hall with a white roof
+void Terminal(Design& b) { // a glass hall with a white roof, a strip of paving in front for the noses
     b.Lot(b.Ground(Material::Paving, kGrey, 10, 56));
-    b.FlatRoof({0, 1, 16, 15}, 26, b.GlassWalls(kIce, 12, 13, kWater, 8, 4), kIce, 11);
+    b.FlatRoof({0, 5, 16, 15}, 26, b.GlassWalls(kIce, 12, 13, kWater, 8, 4), kIce, 11);
 }
 void ControlTower(Design& b) {
     b.Lot(b.Ground(Material::Paving, kGrey, 10, 57));
@@ -442,8 +445,8 @@ const std::vector<ModulePiece>& Pieces() {
         {"Platform", true, 24, Platform},
         {"TrackBed", true, 2, TrackBed},
         {"StationHall", true, 30, StationHall},
-        {"Runway", true, 1, Runway},
-        {"Apron", true, 1, Apron},
+        {"Runway", true, 1, Runway, true}, // open ground
+        {"Apron", true, 1, Apron, true},   // open ground
         {"Terminal", true, 26, Terminal},
         {"Tower", false, 68, ControlTower},
         {"BusShelter", true, 20, BusShelter},
@@ -560,7 +563,7 @@ std::vector<Entry> Catalogue() {
     station("metro1", "捷運站", 10, 1, 400, 3000, 50, "MetroGate");
     station("metro2", "捷運高架站", 10, 2, 600, 3500, 55, "Platform");
     mdl("airport", "國際機場", 11, 0, 3, 1000, 15000, 300,
-        {"Runway Runway Runway Runway", "Apron Apron Apron Tower", "Terminal Terminal Terminal Apron",
+        {"Runway Runway Runway Runway", "Apron Apron Apron Tower", "Terminal Terminal Terminal Parking",
          "Parking Parking Lawn Lawn"});
     return e;
 }
@@ -741,7 +744,10 @@ bool ExtendModuleList(const fs::path& folder, ModuleKinds* kinds, std::vector<in
         char name[64] = {};
         if (std::sscanf(line.c_str(), "%d %63s", &kind, name) != 2 || kind < 1)
             break; // the terminator line and anything after it
-        kinds->byName.emplace_back(name, kind);
+        std::string named = name;
+        if (!named.empty() && named.back() == '*') // "has masks" is no part of the name
+            named.pop_back();
+        kinds->byName.emplace_back(named, kind);
         last = std::max(last, kind);
         kept += line + "\n";
     }
@@ -755,7 +761,12 @@ bool ExtendModuleList(const fs::path& folder, ModuleKinds* kinds, std::vector<in
     for (const ModulePiece& p : Pieces()) {
         const int kind = ++last;
         char record[80];
-        std::snprintf(record, sizeof(record), "%d %s %s\n", kind, p.name, p.turned ? "1 2 1 2" : "1 1 1 1");
+        if (p.openGround)
+            std::snprintf(record, sizeof(record), "%d %s* %s\n", kind, p.name,
+                          p.turned ? "91 92 91 92" : "91 91 91 91");
+        else
+            std::snprintf(record, sizeof(record), "%d %s %s\n", kind, p.name,
+                          p.turned ? "1 2 1 2" : "1 1 1 1");
         kept += record;
         kinds->byName.emplace_back(p.name, kind);
         (*floorOf)[kind] = p.floorHeight;

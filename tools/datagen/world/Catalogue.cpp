@@ -304,26 +304,30 @@ bool WriteTerrainCatalogue(const std::filesystem::path& folder) {
     ok &= WriteFileBytes(folder / "SingleUnits" / "SClass.dat", list);
     ok &= single.Write(folder / "SingleUnits" / "single.dat");
 
-    // Module list: kinds 1, 2, 3... in list order, symmetric pieces "1 1 1 1", turned ones "1 2 1 2", no
-    // masks.
+    // Module list: kinds 1, 2, 3... in list order, symmetric pieces "1 1 1 1", turned ones "1 2 1 2".
+    // The ground-level pieces (plaza, lawn, parking, flower bed, pond) have nothing that stands above
+    // the ground: each rotation gets an empty mask of its own, so that they never hide a vehicle.
     static const char* const moduleNames[] = {"Plaza", "Lawn",   "Parking", "Flowers", "Pond",
                                               "Tree",  "Spring", "WallRed", "WallSand"};
     std::string modules = "ZORVA MODULE LIST 101 END\n";
-    PlainPack moduleSprites;
+    PlainPack moduleSprites, moduleMasks;
     for (int i = 0; i < 9; ++i) {
         const bool turned = i == 2 || i >= 7;
+        const bool flat = i <= 4;
         char line[80];
-        std::snprintf(line, sizeof(line), "%d %s %s\n", i + 1, moduleNames[i],
-                      turned ? "1 2 1 2" : "1 1 1 1");
+        std::snprintf(line, sizeof(line), "%d %s%s %s\n", i + 1, moduleNames[i], flat ? "*" : "",
+                      turned ? (flat ? "11 12 11 12" : "1 2 1 2") : (flat ? "11 11 11 11" : "1 1 1 1"));
         modules += line;
         moduleSprites.Add(Module(i, 0));
         if (turned)
             moduleSprites.Add(Module(i, 1));
+        for (int r = 0; flat && r < 4; ++r)
+            moduleMasks.Add(Canvas(64, 32));
     }
     modules += "000 END 0 0 0 0\n";
     ok &= WriteFileBytes(folder / "Description" / "Module1.lst", modules);
     ok &= moduleSprites.Write(folder / "SingleUnits" / "module.dat");
-    ok &= PlainPack().Write(folder / "SingleUnits" / "mask.dat");
+    ok &= moduleMasks.Write(folder / "SingleUnits" / "mask.dat");
 
     // Other units, kinds 1408..1438: six construction stages, six dense commercial towers, and nineteen
     // commercial buildings that replace the towers after a load.
