@@ -38,11 +38,12 @@ struct P2 {
 };
 
 // World (x along the heading, y across, z up) to the picture, for a heading angle a measured from
-// the map's +x towards +y.
+// the map's +x towards +y, as the map view projects world points at rotation 0: +x up the screen to
+// the right, +y down it to the right.
 P2 Project(double a, double u, double v, double z) {
     const double wx = u * std::cos(a) - v * std::sin(a);
     const double wy = u * std::sin(a) + v * std::cos(a);
-    return {kPointX + (wx - wy) * kUnitPx, kPointY + (wx + wy) * kUnitPx / 2 - z * kUnitPx};
+    return {kPointX + (wx + wy) * kUnitPx, kPointY + (wy - wx) * kUnitPx / 2 - z * kUnitPx};
 }
 
 void Quad(Canvas& c, P2 a, P2 b, P2 d, P2 e, uint8_t colour) {
@@ -67,10 +68,10 @@ Canvas DrawBody(const Body& b, double a) {
     for (const Side& s : sides) {
         const double nx = s.nu * std::cos(a) - s.nv * std::sin(a),
                      ny = s.nu * std::sin(a) + s.nv * std::cos(a);
-        const double towardViewer = nx + ny; // screen y of the normal
+        const double towardViewer = ny - nx; // screen y of the normal
         if (towardViewer <= 0.01)
             continue;
-        const bool lit = (nx - ny) < 0; // faces the left of the screen
+        const bool lit = (nx + ny) < 0; // faces the left of the screen
         const int shade = lit ? 9 : 6;
         const double top = b.noseSlope && s.nu > 0 ? h * 0.45 : h;
         Quad(c, Project(a, s.u0, s.v0, 0.8), Project(a, s.u1, s.v1, 0.8), Project(a, s.u1, s.v1, top),
@@ -129,8 +130,8 @@ void Sheet(std::string& s, const Body& b) {
     Put32(s, 1);
     for (int d = 0; d < kDirections; ++d) {
         // Picture d heads along QuantizeDirection's sector d, which counts from the map's +x axis
-        // towards -y (up the map).
-        const Canvas pic = DrawBody(b, -2 * 3.14159265358979 * d / kDirections);
+        // towards +y.
+        const Canvas pic = DrawBody(b, 2 * 3.14159265358979 * d / kDirections);
         for (int y = 0; y < kPicH; ++y)
             for (int x = 0; x < kPicW; ++x)
                 s.push_back(static_cast<char>(pic.Get(x, y)));
