@@ -1,6 +1,7 @@
 // Rail line records, the train kind file's checks and the depth sorter's order.
 #include "TrainWorld.h"
 
+#include "platform/FileData.h"
 #include "support/DisplayFixture.h"
 #include "support/PixelsTestSupport.h"
 #include "support/SoundFixture.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace traintest {
 namespace {
@@ -305,6 +307,44 @@ TEST_F(GeneratedKindTest, EveryGeneratedTrainKindReadsWithAnEmptyLog) {
     EXPECT_GE(count, 4);
     EXPECT_GE(bullets, 1) << "the high-speed lines need a kind of train class 2";
     EXPECT_FALSE(fs::exists("error.lst")) << pixtest::ReadText("error.lst");
+}
+
+// Picture d heads along the direction sector d, counted from the map's +x towards +y; at rotation 0
+// +x runs up the screen to the right and +y down it to the right, so a carriage's long axis must
+// slope the same way on the screen as its heading does.
+TEST_F(GeneratedKindTest, EveryTrainPictureLiesAlongItsHeading) {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(ZV_TEST_DATA_DIR) / "DynamicUnit", "DynamicUnit", fs::copy_options::recursive);
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator("DynamicUnit")) {
+        if (entry.path().extension() != ".duf" ||
+            pixtest::ReadText(entry.path().string()).find("DUTRAIN\n") == std::string::npos)
+            continue;
+        TrainBaseClass kind(entry.path().stem().string().c_str());
+        for (const TrainSheet* sheet : {&kind.engineSheet, &kind.carriageSheet}) {
+            ASSERT_NE(nullptr, sheet->sheet);
+            LPDIRECTDRAWSURFACE surface = sheet->sheet->surfaces[0];
+            ASSERT_NE(nullptr, surface);
+            const int n = sheet->directions;
+            // Heading +x: the axis rises to the right (negative covariance); +y: it falls.
+            for (const auto& [d, sign] : {std::pair{0, -1}, std::pair{n / 4, 1}, std::pair{n / 2, -1}}) {
+                int start, xo, yo;
+                sheet->Entries(d, &start, &xo, &yo);
+                const int top = sheet->starts[start], bottom = sheet->starts[start + 1];
+                double count = 0, sx = 0, sy = 0, sxy = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = 0; x < sheet->width; ++x)
+                        if (surface->Bits()[y * surface->Pitch() + x] != 0) {
+                            count += 1, sx += x, sy += y, sxy += static_cast<double>(x) * y;
+                        }
+                ASSERT_GT(count, 0) << entry.path() << " picture " << d;
+                const double covariance = sxy / count - (sx / count) * (sy / count);
+                EXPECT_GT(sign * covariance, 0) << entry.path() << " picture " << d;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 24);
 }
 
 } // namespace
