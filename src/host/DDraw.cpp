@@ -29,6 +29,24 @@ bool Intersect(const RECT& a, const RECT& b, RECT& out) {
     return out.left < out.right && out.top < out.bottom;
 }
 
+// The strips a scroll exposes are a few dozen pixels wide and hundreds of rows tall: such rows are
+// filled with word stores in place of a library call each.
+void FillRows(uint8_t* d, int pitch, int n, int rows, uint8_t index) {
+    if (n >= 128 || n < 8) {
+        for (int y = 0; y < rows; ++y, d += pitch)
+            std::memset(d, index, static_cast<size_t>(n));
+        return;
+    }
+    const uint64_t word = index * 0x0101010101010101ull;
+    for (int y = 0; y < rows; ++y, d += pitch) {
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            std::memcpy(d + i, &word, 8);
+        if (i < n)
+            std::memcpy(d + n - 8, &word, 8);
+    }
+}
+
 } // namespace
 
 DWORD IUnknownLike::Release() {
@@ -241,8 +259,8 @@ HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
     if (HRESULT hr = WritableParts(dest, parts); FAILED(hr))
         return hr;
     for (const RECT& r : parts)
-        for (LONG y = r.top; y < r.bottom; ++y)
-            std::memset(&pixels_[static_cast<size_t>(y) * pitch_ + r.left], index, r.right - r.left);
+        FillRows(&pixels_[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_, r.right - r.left,
+                 r.bottom - r.top, index);
     AfterWrite();
     return DD_OK;
 }
