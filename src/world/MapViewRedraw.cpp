@@ -429,8 +429,8 @@ int MapView::Redraw(int dx, int dy, const RECT* dirty, int notify) {
         // A shift of nothing, or of the whole screen, keeps no picture: the view is painted anew.
         if ((shift.x != 0 || shift.y != 0) && std::abs(shift.x) < w && std::abs(shift.y) < h &&
             AttachClipper(lower, upper)) {
-            ScrollSurface(lower, shift.x, shift.y);
-            ScrollSurface(upper, shift.x, shift.y);
+            ScrollSurfaceForRepaint(lower, shift.x, shift.y);
+            ScrollSurfaceForRepaint(upper, shift.x, shift.y);
             SetScrollClipList(shift.x, shift.y);
             RECT kept;
             GetPreservedRect(&kept, shift.x, shift.y);
