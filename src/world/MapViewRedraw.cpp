@@ -151,16 +151,18 @@ void OutlineLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_
                 from = ia;
                 to = ib;
             };
+            // Pixels 2k and 2k + 1 share row k and lie side by side: whole pairs are one store.
+            const uint16_t pair = static_cast<uint16_t>(index * 0x0101);
+            auto single = [&](int i) { base[(y1 + (i >> 1) * sy) * pitch + x1 + i * sx] = index; };
             auto write = [&](int from, int to) {
-                if (from > to)
-                    return;
-                // From pixel i to i + 1 the side moves one across, and one down after an odd i.
-                ptrdiff_t at = (y1 + (from >> 1) * sy) * pitch + x1 + from * sx;
-                const ptrdiff_t down = sy * pitch;
-                for (int i = from; i <= to; ++i) {
-                    base[at] = index;
-                    at += sx + ((i & 1) ? down : 0);
-                }
+                int i = from;
+                if (i <= to && (i & 1))
+                    single(i++);
+                for (; i + 1 <= to; i += 2)
+                    std::memcpy(base + (y1 + (i >> 1) * sy) * pitch + (sx > 0 ? x1 + i : x1 - i - 1), &pair,
+                                2);
+                if (i == to)
+                    single(i);
             };
             int sa, sb;
             run(0, bits.width - 1, 0, bits.height - 1, sa, sb);
@@ -537,7 +539,6 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
     // rotation, the first cell as SlotToCell gives it.
     static constexpr int kStep[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
     const int sx = kStep[ViewRotation][0], sy = kStep[ViewRotation][1];
-    const ptrdiff_t step = sx + static_cast<ptrdiff_t>(sy) * width;
     std::optional<ScrollCull> cull;
     if (walk == Walk::Full && RedrawMode == 2 && InfoViewMode <= 0)
         cull.emplace(*this, lowerBits, c0, c1);
@@ -562,29 +563,20 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
         span(r, &x, &y, &first, &last);
         if (first > last)
             continue;
-        // A half-row runs diagonally through the map, a cache line a cell: the next one's cells are
-        // asked for while this one is drawn.
-        if (r < r1) {
-            int nx, ny, nFirst, nLast;
-            span(r + 1, &nx, &ny, &nFirst, &nLast);
-            const _MapUnit* p = cells + (ny + (nFirst - c0) * sy) * width + nx + (nFirst - c0) * sx;
-            for (int c = nFirst; c <= nLast; ++c, p += step)
-                __builtin_prefetch(p);
-        }
         const int parity = r & 1;
         bool clearOfTop = false;
         const int rowClass = cull ? cull->RowClass(r, &clearOfTop) : 0;
         x += (first - c0) * sx;
         y += (first - c0) * sy;
-        const _MapUnit* p = cells + y * width + x;
-        for (int c = first; c <= last; ++c, x += sx, y += sy, p += step) {
+        for (int c = first; c <= last; ++c, x += sx, y += sy) {
             if (walk == Walk::Front && !FrontOf(*cellRect, x, y))
                 continue;
             if (rowClass != 0) {
-                const uintptr_t word = p->unit;
+                const _MapUnit& cell = cells[y * width + x];
+                const uintptr_t word = cell.unit;
                 // Units and single-unit codes are always visited.
                 const bool bounded = word == 0 || (IsCellCode(word) && (word & 0xC000) != 0);
-                if (bounded && cull->Far(rowClass, clearOfTop, parity, c, *p))
+                if (bounded && cull->Far(rowClass, clearOfTop, parity, c, cell))
                     continue;
             }
             if (walk == Walk::Full && PassedOver(*this, lowerBits, c, r, x, y))
