@@ -1,5 +1,5 @@
 // The map redraw of a generated city at zoom 1 on the 800 x 600 screen, in full and after one edge
-// scroll step, against memcpy of the 8-bit frame.
+// scroll step (back and forth, and in long runs one way), against memcpy of the 8-bit frame.
 #include "ConvertingBackend.h"
 #include "host/Backend.h"
 #include "platform/Display.h"

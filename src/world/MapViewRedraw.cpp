@@ -232,6 +232,11 @@ bool FrontOf(const RECT& c, int x, int y) {
     }
 }
 
+// Pixels a cell's bounded drawing may reach beyond its frames, for the rounding of the smaller pictures.
+constexpr int kRounding = 2;
+// The farthest a bounded drawing reaches above its cell's point at zoom 1: a tree.
+constexpr int kBoundedReach = 26;
+
 // A cell whose drawing cannot reach a writable pixel is passed over before any drawing work: one off
 // the screen and the surface, one outside a dirty rectangle, or, after a scroll, one wholly in the kept
 // picture. Only cells whose drawing is bounded qualify: ground, layers, zone marks and the way and ruin
@@ -240,7 +245,6 @@ bool FrontOf(const RECT& c, int x, int y) {
 // reach scales with the zoom and adds two pixels for the rounding of the smaller pictures. Units,
 // building kinds and information pillars may reach farther and are always visited.
 bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int halfRow, int x, int y) {
-    constexpr int kRounding = 2;
     const _MapUnit& c = *view.Cell(x, y);
     const uintptr_t word = c.unit;
     const int kind = MapView::UnitKind(word);
@@ -255,7 +259,7 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
         up = 18;
         break;
     case 3:
-        up = 26;
+        up = kBoundedReach;
         break;
     default:
         break;
@@ -298,8 +302,8 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
 
 // The cells of a scroll's walk that PassedOver would pass over, found a screen row at a time from bounds
 // that hold for any cell of the row: the slot's column and half-row fix a cell's point up to its
-// height, and every bounded drawing lies within 26 pixels above it (zoom 1) and a tile below. A cell
-// that may reach farther, or is higher than the bound, still goes through PassedOver.
+// height, and every bounded drawing lies within kBoundedReach above it and a tile below. A cell that
+// may reach farther, or is higher than the bound, still goes through PassedOver.
 class ScrollCull {
 public:
     ScrollCull(const MapView& view, const SurfaceBits& bits, int c0, int c1) : c0_(c0) {
@@ -312,7 +316,8 @@ public:
         heightBound_ = view.HeightBound;
         // One more pixel each way than PassedOver's rounding, for the truncations of the sums.
         constexpr int kSlack = kRounding + 1;
-        up_ = static_cast<int>(8 * heightBound_ * ZoomScale) + static_cast<int>(26 * ZoomScale) + kSlack;
+        up_ = static_cast<int>(8 * heightBound_ * ZoomScale) + static_cast<int>(kBoundedReach * ZoomScale) +
+              kSlack;
         down_ = m.half + kSlack;
         originY_ = view.originY * ZoomScale;
         const RECT& k = ScrollKeptRect;
@@ -324,8 +329,9 @@ public:
                 const int left = px - kSlack, right = px + m.width + kSlack;
                 const bool off = right < lowX_ || left >= reachRight_;
                 const int l = std::max(left, 0), r = std::min(right, reachRight_ - 1);
-                // Bit 0: nothing of the cell can be written in this column; bit 1: it lies in the kept
-                // columns and clear of the surface's left edge.
+                // Bit 0: nothing of a cell in this column can be written; bit 1: it lies within the
+                // kept columns; bit 2: it starts right of the surface's left edge, so the clip list's
+                // stand-in pixel at the origin is out of its reach.
                 far[c - c0] = static_cast<uint8_t>((off ? 1 : 0) | (l >= k.left && r <= k.right ? 2 : 0) |
                                                    (left > 0 ? 4 : 0));
             }
@@ -355,8 +361,6 @@ public:
             return true;
         return rowClass == 2 && (x & 2) && (clearOfTop || (x & 4));
     }
-
-    static constexpr int kRounding = 2;
 
 private:
     int c0_;
