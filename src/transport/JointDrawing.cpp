@@ -72,8 +72,9 @@ void DrawTerminal(const ConnectionUnitClass* c, int x, int y, const POINT& at) {
                                         TerminalCellRunsLevel(c, x, y));
     // A slope frame climbs a whole level across its cell from the deck's height at its level, so it
     // meets the deck below at one end and the next level at the other; the foot of a terminal from
-    // the ground (height -1) starts at the ground road.
-    DrawWayPart(at, sheets.deck, sheets.mask, frame, h, kTerminalDeckLift + 10 * (raw - h), kTerminalCodeCap);
+    // the ground (height -1) starts at the ground road, and nothing is drawn below it.
+    const int below = std::max(raw - h, -1);
+    DrawWayPart(at, sheets.deck, sheets.mask, frame, h, kTerminalDeckLift + 10 * below, kTerminalCodeCap);
 }
 
 void DrawJunction(const ConnectionUnitClass* c, int x, int y, const POINT& at) {

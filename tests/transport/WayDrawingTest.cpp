@@ -450,6 +450,35 @@ TEST_F(WayDrawingTest, AJointsDeckStandsOnTheGroundOfItsCell) {
     EXPECT_EQ(ground.y + 32 - (10 * 2 + 5) - 1, bottom);
 }
 
+// A terminal's deck frames stand 5 pixels above their height, as the expressway's deck does, so that a
+// slope climbs from one deck's height to the next; the foot of one from the ground (height -1) starts
+// at the ground road, 5 below the ground's point.
+TEST_F(WayDrawingTest, TerminalDecksStandFiveAboveTheirHeightAndTheFootAtTheGroundRoad) {
+    ConnectionUnitClass terminal(20, 20, 0);
+    terminal.kind = &TerminalKindInstance;
+    terminal.x2 = 23;
+    terminal.y2 = 20;
+    terminal.dirType = 2;
+    terminal.slope = 1;
+    CentreOn(20, 20);
+    InstallWayDrawing();
+    for (int x = 20; x <= 23; ++x) {
+        const int raw = terminal.GetHeightAt(x, 20, 1);
+        ASSERT_EQ(x - 21, raw);
+        ColorFill(lower_, 0, nullptr);
+        ColorFill(upper_, 0, nullptr);
+        terminal.Draw(x, 20, raw);
+        POINT ground;
+        TheMapView.CellToScreen(x, 20, 0, &ground, -1);
+        int bottom = -1;
+        for (int y = 0; y < 600; ++y)
+            for (int i = 0; i < 800; ++i)
+                if (lower_->Bits()[y * lower_->Pitch() + i] == ColourOf(14))
+                    bottom = y;
+        EXPECT_EQ(ground.y + 32 - (10 * raw + 5) - 1, bottom) << x;
+    }
+}
+
 TEST_F(WayDrawingTest, RampCrossingCellDrawsTheGroundCrossroad) {
     ConnectionUnitClass ramp(20, 20, 1);
     ramp.kind = &RampKindInstance;
