@@ -1,5 +1,5 @@
 // The map redraw of a generated city at zoom 1 on the 800 x 600 screen, in full and after one edge
-// scroll step, against memcpy of the 8-bit frame.
+// scroll step (back and forth, and in long runs one way), against memcpy of the 8-bit frame.
 #include "ConvertingBackend.h"
 #include "host/Backend.h"
 #include "platform/Display.h"
@@ -157,5 +157,26 @@ void BM_Redraw_Scroll16_800x600(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Redraw_Scroll16_800x600);
+
+// The same step, but 24 steps one way before turning: the scroll outruns the room the map surfaces
+// keep for moving their rows, so the occasional move of the whole picture is in the figure.
+void BM_Redraw_Scroll16Long_800x600(benchmark::State& state) {
+    City city;
+    if (!city.ok) {
+        state.SkipWithError("no city");
+        return;
+    }
+    TheMapView.Redraw(0, 0, nullptr, 0);
+    constexpr int kLeg = 24;
+    int step = 0;
+    for (auto _ : state) {
+        TheMapView.EdgeScroll(step < kLeg ? 6 : 2, 1);
+        TheMapView.Redraw(PendingScroll.x, PendingScroll.y, nullptr, 0);
+        step = (step + 1) % (2 * kLeg);
+        benchmark::DoNotOptimize(city.lower->Bits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Redraw_Scroll16Long_800x600);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/Gdi.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,24 @@ bool Intersect(const RECT& a, const RECT& b, RECT& out) {
     out.right = std::min(a.right, b.right);
     out.bottom = std::min(a.bottom, b.bottom);
     return out.left < out.right && out.top < out.bottom;
+}
+
+// The strips a scroll exposes are a few dozen pixels wide and hundreds of rows tall: such rows are
+// filled with word stores in place of a library call each.
+void FillRows(uint8_t* d, int pitch, int n, int rows, uint8_t index) {
+    if (n >= 128 || n < 8) {
+        for (int y = 0; y < rows; ++y, d += pitch)
+            std::memset(d, index, static_cast<size_t>(n));
+        return;
+    }
+    const uint64_t word = index * 0x0101010101010101ull;
+    for (int y = 0; y < rows; ++y, d += pitch) {
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            std::memcpy(d + i, &word, 8);
+        if (i < n)
+            std::memcpy(d + n - 8, &word, 8);
+    }
 }
 
 } // namespace
@@ -163,6 +182,40 @@ bool IDirectDrawSurface::Allocate(int width, int height) {
     height_ = height;
     pitch_ = PitchFor(width);
     pixels_.assign(static_cast<size_t>(pitch_) * static_cast<size_t>(height), 0);
+    base_ = 0;
+    return true;
+}
+
+size_t IDirectDrawSurface::FrameBytes() const {
+    return static_cast<size_t>(pitch_) * static_cast<size_t>(height_);
+}
+
+bool IDirectDrawSurface::Scroll(int dx, int dy) {
+    if (pixels_.empty() || locks_ > 0 || std::abs(dx) >= width_ || std::abs(dy) >= height_)
+        return false;
+    const size_t frame = FrameBytes();
+    // Room for kScrollSlackRows rows of scrolling either way before the picture is moved back to
+    // the middle: a step costs nothing, and a long scroll one way pays one move every so often.
+    const size_t slack = static_cast<size_t>(kScrollSlackRows) * static_cast<size_t>(pitch_);
+    if (pixels_.size() < frame + 2 * slack) {
+        std::vector<uint8_t> grown(frame + 2 * slack, 0);
+        std::memcpy(grown.data() + slack, Bits(), frame);
+        pixels_.swap(grown);
+        base_ = slack;
+    }
+    const ptrdiff_t move = dx + static_cast<ptrdiff_t>(dy) * pitch_;
+    const ptrdiff_t moved = static_cast<ptrdiff_t>(base_) + move;
+    if (moved >= 0 && static_cast<size_t>(moved) + frame <= pixels_.size()) {
+        base_ = static_cast<size_t>(moved);
+        return true;
+    }
+    // The frame would leave the buffer: it is put back in the middle, each pixel taken from where the
+    // scroll says, as far as the buffer holds it.
+    const ptrdiff_t size = static_cast<ptrdiff_t>(pixels_.size());
+    const ptrdiff_t lo = std::max<ptrdiff_t>(0, -moved), hi = std::min<ptrdiff_t>(frame, size - moved);
+    if (lo < hi)
+        std::memmove(pixels_.data() + slack + lo, pixels_.data() + moved + lo, static_cast<size_t>(hi - lo));
+    base_ = slack;
     return true;
 }
 
@@ -196,7 +249,7 @@ void IDirectDrawSurface::Present() {
             rgb[i] =
                 ((((i >> 5) & 7) * 255 / 7) << 16) | ((((i >> 2) & 7) * 255 / 7) << 8) | ((i & 3) * 255 / 3);
     }
-    host::GetBackend().Present(pixels_.data(), pitch_, width_, height_, rgb);
+    host::GetBackend().Present(Bits(), pitch_, width_, height_, rgb);
 }
 
 void IDirectDrawSurface::AfterWrite() {
@@ -241,8 +294,8 @@ HRESULT IDirectDrawSurface::Fill(const RECT& dest, uint8_t index) {
     if (HRESULT hr = WritableParts(dest, parts); FAILED(hr))
         return hr;
     for (const RECT& r : parts)
-        for (LONG y = r.top; y < r.bottom; ++y)
-            std::memset(&pixels_[static_cast<size_t>(y) * pitch_ + r.left], index, r.right - r.left);
+        FillRows(&Bits()[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_, r.right - r.left,
+                 r.bottom - r.top, index);
     AfterWrite();
     return DD_OK;
 }
@@ -292,8 +345,8 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         const int n = r.right - r.left;
         const LONG shiftX = from.left - dest.left, shiftY = from.top - dest.top;
         auto move = [&](LONG y) {
-            std::memmove(&pixels_[static_cast<size_t>(y) * pitch_ + r.left],
-                         &pixels_[static_cast<size_t>(y + shiftY) * pitch_ + r.left + shiftX], n);
+            std::memmove(&Bits()[static_cast<size_t>(y) * pitch_ + r.left],
+                         &Bits()[static_cast<size_t>(y + shiftY) * pitch_ + r.left + shiftX], n);
         };
         if (shiftY < 0) {
             for (LONG y = r.bottom - 1; y >= r.top; --y)
@@ -312,18 +365,18 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         copy.resize(static_cast<size_t>(fromW) * fromH);
         for (int y = 0; y < fromH; ++y)
             std::memcpy(&copy[static_cast<size_t>(y) * fromW],
-                        &pixels_[static_cast<size_t>(from.top + y) * pitch_ + from.left], fromW);
+                        &Bits()[static_cast<size_t>(from.top + y) * pitch_ + from.left], fromW);
         srcBase = copy.data();
         srcPitch = fromW;
     } else {
-        srcBase = &src->pixels_[static_cast<size_t>(from.top) * src->pitch_ + from.left];
+        srcBase = &src->Bits()[static_cast<size_t>(from.top) * src->pitch_ + from.left];
         srcPitch = src->pitch_;
     }
 
     static const host::KeyedRectFn keyedRect = host::FastestKeyedRect();
     if (sameSize && keyed) {
         for (const RECT& r : parts)
-            keyedRect(&pixels_[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_,
+            keyedRect(&Bits()[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_,
                       srcBase + static_cast<size_t>(r.top - dest.top) * srcPitch + (r.left - dest.left),
                       srcPitch, r.right - r.left, r.bottom - r.top, keyLow,
                       static_cast<uint8_t>(keyHigh - keyLow));
@@ -335,7 +388,7 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
             // Stretching takes the nearest source pixel; nothing is averaged.
             const int64_t sy = sameSize ? y - dest.top : (static_cast<int64_t>(y - dest.top) * fromH) / destH;
             const uint8_t* srow = srcBase + static_cast<size_t>(sy) * srcPitch;
-            uint8_t* drow = &pixels_[static_cast<size_t>(y) * pitch_];
+            uint8_t* drow = &Bits()[static_cast<size_t>(y) * pitch_];
             if (sameSize) {
                 const uint8_t* s = srow + (r.left - dest.left);
                 uint8_t* d = drow + r.left;
@@ -382,7 +435,7 @@ HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface*, DWORD) {
     if (!IsPrimary() || !back_)
         return DDERR_NOTFLIPPABLE;
     // The back buffer keeps its picture, so code that draws only what changed stays right.
-    std::memcpy(pixels_.data(), back_->pixels_.data(), std::min(pixels_.size(), back_->pixels_.size()));
+    std::memcpy(Bits(), back_->Bits(), std::min(FrameBytes(), back_->FrameBytes()));
     Present();
     return DD_OK;
 }
@@ -395,7 +448,7 @@ HRESULT IDirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC* desc, DWORD, H
         return DDERR_INVALIDRECT;
     GetSurfaceDesc(desc);
     desc->dwFlags |= DDSD_LPSURFACE | DDSD_PITCH;
-    desc->lpSurface = &pixels_[static_cast<size_t>(r.top) * pitch_ + r.left];
+    desc->lpSurface = &Bits()[static_cast<size_t>(r.top) * pitch_ + r.left];
     ++locks_;
     return DD_OK;
 }

@@ -4,6 +4,7 @@
 
 #include "host/Win32.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -230,8 +231,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Pitch() const { return pitch_; }
-    uint8_t* Bits() { return pixels_.data(); }
-    const uint8_t* Bits() const { return pixels_.data(); }
+    uint8_t* Bits() { return pixels_.data() + base_; }
+    const uint8_t* Bits() const { return pixels_.data() + base_; }
     bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
     IDirectDrawPalette* Palette() const { return palette_; }
     // The palette GDI matches colours against: the surface's, else the primary's, else none.
@@ -240,6 +241,12 @@ public:
     bool Resize(int width, int height);
     // Shows the primary surface's pixels through the back end.
     void Present();
+    // Moves the picture so that the pixel at (x + dx, y + dy) comes to (x, y), by moving where the
+    // surface's rows start: the pixels that had no source there hold no defined value, and a pointer
+    // from an earlier Lock or Bits no longer points at the picture. Refused while the surface is
+    // locked or for a move of the whole width or height.
+    bool Scroll(int dx, int dy);
+    static constexpr int kScrollSlackRows = 256;
 
     ~IDirectDrawSurface() override;
 
@@ -248,11 +255,13 @@ private:
     IDirectDrawSurface(DWORD caps);
     bool Allocate(int width, int height);
     void AfterWrite();
+    size_t FrameBytes() const;
     HRESULT WritableParts(const RECT& dest, std::vector<RECT>& parts) const;
     HRESULT Fill(const RECT& dest, uint8_t index);
 
     int width_ = 0, height_ = 0, pitch_ = 0;
     std::vector<uint8_t> pixels_;
+    size_t base_ = 0; // where row 0 starts in pixels_: a scroll moves it
     DWORD caps_ = 0;
     bool hasKey_ = false;
     uint8_t keyLow_ = 0, keyHigh_ = 0;

@@ -56,6 +56,15 @@ struct Locked {
 
 void DivideByZoom(RECT& r) {
     const int d = ZoomDivisor == 0 ? 1 : ZoomDivisor;
+    // Sprite frames lie at non-negative sheet positions, where a shift is the division.
+    if ((d == 1 || d == 2 || d == 4) && r.left >= 0 && r.top >= 0 && r.right >= 0 && r.bottom >= 0) {
+        const int shift = d >> 1;
+        r.left >>= shift;
+        r.top >>= shift;
+        r.right >>= shift;
+        r.bottom >>= shift;
+        return;
+    }
     r.left /= d;
     r.top /= d;
     r.right /= d;
@@ -169,6 +178,15 @@ void ScrollSurface(LPDIRECTDRAWSURFACE surface, int dx, int dy) {
     const RECT from{ox, oy, ox + w - std::abs(dx), oy + h - std::abs(dy)};
     surface->BltFast(static_cast<DWORD>(std::max(-dx, 0)), static_cast<DWORD>(std::max(-dy, 0)), surface,
                      &from, DDBLTFAST_WAIT);
+}
+
+void ScrollSurfaceForRepaint(LPDIRECTDRAWSURFACE surface, int dx, int dy) {
+    if (!surface)
+        return;
+    // The caller repaints what the move uncovers, so the surface may move where its rows start
+    // instead of copying every kept pixel.
+    if (!surface->Scroll(dx, dy))
+        ScrollSurface(surface, dx, dy);
 }
 
 uint8_t* LockSurfaceBits(LPDIRECTDRAWSURFACE surface, SurfaceBits* bits) {

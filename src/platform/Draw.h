@@ -39,6 +39,9 @@ void BltToEffectSurface(int x, int y, LPDIRECTDRAWSURFACE src, const RECT* srcRe
 HRESULT SetColorKey(LPDIRECTDRAWSURFACE surface, int low, int high = -1);
 void ColorFill(LPDIRECTDRAWSURFACE surface, int index, const RECT* rect);
 void ScrollSurface(LPDIRECTDRAWSURFACE surface, int dx, int dy);
+// The same move for a caller that repaints the uncovered strip at once: the strip's pixels are left
+// undefined, and bits recorded from the surface before must be taken again.
+void ScrollSurfaceForRepaint(LPDIRECTDRAWSURFACE surface, int dx, int dy);
 uint8_t* LockSurfaceBits(LPDIRECTDRAWSURFACE surface, SurfaceBits* bits);
 int GetSurfacePixel(LPDIRECTDRAWSURFACE surface, int x, int y);
 

@@ -16,6 +16,8 @@ namespace {
 constexpr DWORD kKeyed = DDBLT_KEYSRC | DDBLT_WAIT;
 // The terminal's level code on the upper surface stops at this level.
 constexpr int kTerminalCodeCap = 4;
+// The terminal's deck frames stand this much above their level, as the expressway's deck does.
+constexpr int kTerminalDeckLift = 5;
 // The ground crossroad a ramp comes down to: rows 224-255 of the crossing sheets.
 constexpr int kCrossroadSheet = 10;
 constexpr int kCrossroadMask = 11;
@@ -58,7 +60,7 @@ void DrawTerminal(const ConnectionUnitClass* c, int x, int y, const POINT& at) {
     if (t != 1 && t != 2)
         return;
     const TerminalSheets sheets = TerminalSheetsFor(c->slope, t, c->First(), c->Last());
-    const int h = std::max(c->GetHeightAt(x, y, 1), 0);
+    const int raw = c->GetHeightAt(x, y, 1), h = std::max(raw, 0);
     const int across = TerminalAcross(x, y, c->First(), t);
     if (h > 0) {
         DrawWayShadow(at, sheets.shadow, Band32(TerminalShadowBand(sheets, across, t, r)), false);
@@ -66,8 +68,13 @@ void DrawTerminal(const ConnectionUnitClass* c, int x, int y, const POINT& at) {
         for (int j = 1; j <= h; ++j)
             DrawWayPart(at, sheets.pillar, -1, kShaftBand, j, 0);
     }
-    const int frame = TerminalDeckFrame(x, y, c->First(), c->Last(), t, c->slope, r, sheets.width);
-    DrawWayPart(at, sheets.deck, sheets.mask, frame, h, 0, kTerminalCodeCap);
+    const int frame = TerminalDeckFrame(x, y, c->First(), c->Last(), t, c->slope, r, sheets.width,
+                                        TerminalCellRunsLevel(c, x, y));
+    // A slope frame climbs a whole level across its cell from the deck's height at its level, so it
+    // meets the deck below at one end and the next level at the other; the foot of a terminal from
+    // the ground (height -1) starts at the ground road, and nothing is drawn below it.
+    const int below = std::max(raw - h, -1);
+    DrawWayPart(at, sheets.deck, sheets.mask, frame, h, kTerminalDeckLift + 10 * below, kTerminalCodeCap);
 }
 
 void DrawJunction(const ConnectionUnitClass* c, int x, int y, const POINT& at) {
@@ -179,11 +186,13 @@ int TerminalShadowBand(const TerminalSheets& sheets, int across, int dirType, in
 }
 
 int TerminalDeckFrame(int x, int y, uint32_t first, uint32_t last, int dirType, int slope, int rotation,
-                      int width) {
+                      int width, bool runsLevel) {
     const int along = dirType == 2 ? x : y;
     const int lo = dirType == 2 ? TileX(first) : TileY(first);
     const int hi = dirType == 2 ? TileX(last) : TileY(last);
     int u = along <= lo ? 0 : (along >= hi ? 2 : 1);
+    if (runsLevel)
+        u = slope < 0 ? 0 : 2;
     if (dirType == 1)
         u += 6;
     if (slope < 0)
@@ -205,6 +214,18 @@ int TerminalDeckFrame(int x, int y, uint32_t first, uint32_t last, int dirType, 
     if (width > 0 && MirrorsAcross(dirType, rotation))
         c = (c + 1) % width;
     return width * u + c;
+}
+
+bool TerminalCellRunsLevel(const ConnectionUnitClass* c, int x, int y) {
+    if (!c || (c->dirType != 1 && c->dirType != 2))
+        return false;
+    const bool alongY = c->dirType == 1;
+    const int along = alongY ? y : x, lo = alongY ? c->y : c->x, hi = alongY ? c->y2 : c->x2;
+    // The upper side: on along the axis for a rising piece, back for a falling one.
+    const int upper = along + (c->slope < 0 ? -1 : 1);
+    if (upper < lo || upper > hi)
+        return true;
+    return c->GetHeightAt(alongY ? x : upper, alongY ? upper : y, 1) == c->GetHeightAt(x, y, 1);
 }
 
 int JunctionFrame(int shape, int rotation, int width, bool firstCorner) {

@@ -19,9 +19,14 @@ TerminalSheets TerminalSheetsFor(int slope, int dirType, uint32_t first, uint32_
 int TerminalAcross(int x, int y, uint32_t first, int dirType);
 // The shadow band of a terminal cell.
 int TerminalShadowBand(const TerminalSheets& sheets, int across, int dirType, int rotation);
-// The deck frame of a terminal cell.
+// The deck frame of a terminal cell. A cell that runs level takes the frame of the end the slope
+// climbs to (the last cell of a rising piece, the first of a falling one), which lies flat at the
+// deck's height.
 int TerminalDeckFrame(int x, int y, uint32_t first, uint32_t last, int dirType, int slope, int rotation,
-                      int width);
+                      int width, bool runsLevel = false);
+// Whether a terminal cell runs level: it is the end the slope climbs to, or the cell beside it on that
+// side stands as high (the part of a long span that lies on the deck, or the foot of a falling one).
+bool TerminalCellRunsLevel(const ConnectionUnitClass* piece, int x, int y);
 
 // The junction's frame (frame of the one-lane sheets, 2f + k of the two-lane ones).
 int JunctionFrame(int shape, int rotation, int width, bool firstCorner);

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 int32_t ZoneMarkFlag = 1;
 
@@ -149,9 +151,18 @@ void OutlineLine(const SurfaceBits& bits, int x1, int y1, int x2, int y2, uint8_
                 from = ia;
                 to = ib;
             };
+            // Pixels 2k and 2k + 1 share row k and lie side by side: whole pairs are one store.
+            const uint16_t pair = static_cast<uint16_t>(index * 0x0101);
+            auto single = [&](int i) { base[(y1 + (i >> 1) * sy) * pitch + x1 + i * sx] = index; };
             auto write = [&](int from, int to) {
-                for (int i = from; i <= to; ++i)
-                    base[(y1 + (i >> 1) * sy) * pitch + x1 + i * sx] = index;
+                int i = from;
+                if (i <= to && (i & 1))
+                    single(i++);
+                for (; i + 1 <= to; i += 2)
+                    std::memcpy(base + (y1 + (i >> 1) * sy) * pitch + (sx > 0 ? x1 + i : x1 - i - 1), &pair,
+                                2);
+                if (i == to)
+                    single(i);
             };
             int sa, sb;
             run(0, bits.width - 1, 0, bits.height - 1, sa, sb);
@@ -221,6 +232,11 @@ bool FrontOf(const RECT& c, int x, int y) {
     }
 }
 
+// Pixels a cell's bounded drawing may reach beyond its frames, for the rounding of the smaller pictures.
+constexpr int kRounding = 2;
+// The farthest a bounded drawing reaches above its cell's point at zoom 1: a tree.
+constexpr int kBoundedReach = 26;
+
 // A cell whose drawing cannot reach a writable pixel is passed over before any drawing work: one off
 // the screen and the surface, one outside a dirty rectangle, or, after a scroll, one wholly in the kept
 // picture. Only cells whose drawing is bounded qualify: ground, layers, zone marks and the way and ruin
@@ -229,7 +245,6 @@ bool FrontOf(const RECT& c, int x, int y) {
 // reach scales with the zoom and adds two pixels for the rounding of the smaller pictures. Units,
 // building kinds and information pillars may reach farther and are always visited.
 bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int halfRow, int x, int y) {
-    constexpr int kRounding = 2;
     const _MapUnit& c = *view.Cell(x, y);
     const uintptr_t word = c.unit;
     const int kind = MapView::UnitKind(word);
@@ -244,7 +259,7 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
         up = 18;
         break;
     case 3:
-        up = 26;
+        up = kBoundedReach;
         break;
     default:
         break;
@@ -284,6 +299,76 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
               b = std::min(bottom, reachBottom - 1);
     return l >= k.left && r <= k.right && t >= k.top && b <= k.bottom;
 }
+
+// The cells of a scroll's walk that PassedOver would pass over, found a screen row at a time from bounds
+// that hold for any cell of the row: the slot's column and half-row fix a cell's point up to its
+// height, and every bounded drawing lies within kBoundedReach above it and a tile below. A cell that
+// may reach farther, or is higher than the bound, still goes through PassedOver.
+class ScrollCull {
+public:
+    ScrollCull(const MapView& view, const SurfaceBits& bits, int c0, int c1) : c0_(c0) {
+        const TileMetricsRecord& m = TileMetrics;
+        const RECT& s = ScreenClipRect;
+        reachRight_ = std::max<int>(s.right, bits.width);
+        reachBottom_ = std::max<int>(s.bottom, bits.height);
+        lowX_ = std::min<int>(s.left, 0);
+        lowY_ = std::min<int>(s.top, 0);
+        heightBound_ = view.HeightBound;
+        // One more pixel each way than PassedOver's rounding, for the truncations of the sums.
+        constexpr int kSlack = kRounding + 1;
+        up_ = static_cast<int>(8 * heightBound_ * ZoomScale) + static_cast<int>(kBoundedReach * ZoomScale) +
+              kSlack;
+        down_ = m.half + kSlack;
+        originY_ = view.originY * ZoomScale;
+        const RECT& k = ScrollKeptRect;
+        for (int parity = 0; parity < 2; ++parity) {
+            std::vector<uint8_t>& far = xFar_[parity];
+            far.assign(static_cast<size_t>(std::max(c1 - c0 + 1, 0)), 0);
+            for (int c = c0; c <= c1; ++c) {
+                const int px = static_cast<int>(c * m.width + parity * m.half + view.originX * ZoomScale);
+                const int left = px - kSlack, right = px + m.width + kSlack;
+                const bool off = right < lowX_ || left >= reachRight_;
+                const int l = std::max(left, 0), r = std::min(right, reachRight_ - 1);
+                // Bit 0: nothing of a cell in this column can be written; bit 1: it lies within the
+                // kept columns; bit 2: it starts right of the surface's left edge, so the clip list's
+                // stand-in pixel at the origin is out of its reach.
+                far[c - c0] = static_cast<uint8_t>((off ? 1 : 0) | (l >= k.left && r <= k.right ? 2 : 0) |
+                                                   (left > 0 ? 4 : 0));
+            }
+        }
+    }
+
+    // For one half-row: 0 when its cells need PassedOver, 1 when none can be written, 2 when they are
+    // passed over where their columns lie in the kept picture.
+    int RowClass(int halfRow, bool* clearOfTop) const {
+        const TileMetricsRecord& m = TileMetrics;
+        const int py = static_cast<int>(halfRow * m.quarter + originY_);
+        const int top = py - up_, bottom = py + down_;
+        *clearOfTop = top > 0;
+        if (bottom < lowY_ || top >= reachBottom_)
+            return 1;
+        const RECT& k = ScrollKeptRect;
+        const int t = std::max(top, 0), b = std::min(bottom, reachBottom_ - 1);
+        return t >= k.top && b <= k.bottom ? 2 : 0;
+    }
+
+    // True when the cell in this column of a row of the given class is passed over by PassedOver.
+    bool Far(int rowClass, bool clearOfTop, int parity, int column, const _MapUnit& c) const {
+        if (c.Height() > heightBound_)
+            return false;
+        const uint8_t x = xFar_[parity][column - c0_];
+        if (rowClass == 1 || (x & 1))
+            return true;
+        return rowClass == 2 && (x & 2) && (clearOfTop || (x & 4));
+    }
+
+private:
+    int c0_;
+    int reachRight_ = 0, reachBottom_ = 0, lowX_ = 0, lowY_ = 0;
+    int heightBound_ = 0, up_ = 0, down_ = 0;
+    float originY_ = 0;
+    std::vector<uint8_t> xFar_[2];
+};
 
 // The clipper of a partial redraw, attached to both map surfaces while it runs.
 bool AttachClipper(LPDIRECTDRAWSURFACE lower, LPDIRECTDRAWSURFACE upper) {
@@ -350,8 +435,8 @@ int MapView::Redraw(int dx, int dy, const RECT* dirty, int notify) {
         // A shift of nothing, or of the whole screen, keeps no picture: the view is painted anew.
         if ((shift.x != 0 || shift.y != 0) && std::abs(shift.x) < w && std::abs(shift.y) < h &&
             AttachClipper(lower, upper)) {
-            ScrollSurface(lower, shift.x, shift.y);
-            ScrollSurface(upper, shift.x, shift.y);
+            ScrollSurfaceForRepaint(lower, shift.x, shift.y);
+            ScrollSurfaceForRepaint(upper, shift.x, shift.y);
             SetScrollClipList(shift.x, shift.y);
             RECT kept;
             GetPreservedRect(&kept, shift.x, shift.y);
@@ -452,35 +537,52 @@ int MapView::RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target) {
 }
 
 void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, GeneralSlot* named) {
-    // The slot's cell as SlotToCell gives it, with the half-row's part worked out once per row: a
-    // walk visits every slot of the screen and most are passed over at once.
-    const int cx = centerX, cy = centerY, rotation = ViewRotation;
+    if (ViewRotation < 0 || ViewRotation > 3)
+        return;
+    // Along a half-row each slot's cell is one diagonal step from the one before: the step of the
+    // rotation, the first cell as SlotToCell gives it.
+    static constexpr int kStep[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+    const int sx = kStep[ViewRotation][0], sy = kStep[ViewRotation][1];
+    std::optional<ScrollCull> cull;
+    if (walk == Walk::Full && RedrawMode == 2 && InfoViewMode <= 0)
+        cull.emplace(*this, lowerBits, c0, c1);
+    // The columns of a half-row whose cells lie inside the map's border, which is never drawn.
+    auto span = [&](int r, int* x, int* y, int* first, int* last) {
+        SlotToCell(c0, r, x, y);
+        int lo = c0, hi = c1;
+        auto clip = [&](int start, int dir, int limit) {
+            // start + dir * k must lie in [1, limit - 2] for k = c - c0.
+            const int kLo = dir > 0 ? 1 - start : start - (limit - 2),
+                      kHi = dir > 0 ? limit - 2 - start : start - 1;
+            lo = std::max(lo, c0 + kLo);
+            hi = std::min(hi, c0 + kHi);
+        };
+        clip(*x, sx, width);
+        clip(*y, sy, height);
+        *first = lo;
+        *last = hi;
+    };
     for (int r = r0; r <= r1; ++r) {
-        const int parity = r & 1, half = (r - parity) / 2;
-        for (int c = c0; c <= c1; ++c) {
-            const int vx = c - half, vy = c + half + parity;
-            int x, y;
-            switch (rotation) {
-            case 0:
-                x = cx + vx, y = cy + vy;
-                break;
-            case 1:
-                x = cx + vy, y = cy - vx;
-                break;
-            case 2:
-                x = cx - vx, y = cy - vy;
-                break;
-            case 3:
-                x = cx - vy, y = cy + vx;
-                break;
-            default:
-                SlotToCell(c, r, &x, &y);
-                break;
-            }
-            if (x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1)
-                continue;
+        int x, y, first, last;
+        span(r, &x, &y, &first, &last);
+        if (first > last)
+            continue;
+        const int parity = r & 1;
+        bool clearOfTop = false;
+        const int rowClass = cull ? cull->RowClass(r, &clearOfTop) : 0;
+        x += (first - c0) * sx;
+        y += (first - c0) * sy;
+        for (int c = first; c <= last; ++c, x += sx, y += sy) {
             if (walk == Walk::Front && !FrontOf(*cellRect, x, y))
                 continue;
+            if (rowClass != 0) {
+                const _MapUnit& cell = cells[y * width + x];
+                const uintptr_t word = cell.unit;
+                // Units and single-unit codes are always visited.
+                const bool bounded = word == 0 || (IsCellCode(word) && (word & 0xC000) != 0);
+                if (bounded && cull->Far(rowClass, clearOfTop, parity, c, cell))
+                    continue;
+            }
             if (walk == Walk::Full && PassedOver(*this, lowerBits, c, r, x, y))
                 continue;
             PaintCell(walk, x, y, named);

@@ -339,6 +339,75 @@ TEST(Surface, PitchIsRoundedAndLockShowsIt) {
     s->Release();
 }
 
+// A scroll moves where the rows start: every pixel with a source on the surface comes from it, over
+// a long run one way that outlasts the slack and moves the picture back, and in both directions of
+// each axis; the uncovered pixels, repainted as the redraw does, then take blits, fills and locks at
+// the moved picture. A locked surface or a move of the whole width is refused and changes nothing.
+TEST(Surface, ScrollKeepsEveryPixelWithASource) {
+    DD dd;
+    constexpr int kW = 7, kH = 6;
+    IDirectDrawSurface* s = dd.Make(kW, kH);
+    IDirectDrawSurface* dot = dd.Make(1, 1);
+    dot->Bits()[0] = 250;
+    std::vector<int> model(kW * kH);
+    int next = 1;
+    auto repaint = [&](int x, int y) {
+        model[y * kW + x] = next;
+        s->Bits()[y * s->Pitch() + x] = static_cast<uint8_t>(next);
+        next = next % 200 + 1;
+    };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            repaint(x, y);
+    auto check = [&](const char* what, int step) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(model[y * kW + x], s->Bits()[y * s->Pitch() + x])
+                    << what << " step " << step << " at " << x << "," << y;
+    };
+    std::vector<POINT> moves;
+    for (int i = 0; i < 2 * IDirectDrawSurface::kScrollSlackRows / 5 + 3; ++i)
+        moves.push_back(POINT{i % 3 - 1, 5}); // downhill far beyond the slack
+    for (int i = 0; i < 40; ++i)
+        moves.push_back(POINT{i % 2 ? 6 : -6, i % 4 < 2 ? -5 : 5});
+    for (int i = 0; i < 3 * IDirectDrawSurface::kScrollSlackRows / 4; ++i)
+        moves.push_back(POINT{3, -4}); // uphill and to the right
+    for (size_t step = 0; step < moves.size(); ++step) {
+        const int dx = moves[step].x, dy = moves[step].y;
+        ASSERT_TRUE(s->Scroll(dx, dy)) << step;
+        std::vector<int> moved(kW * kH, -1);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (x + dx >= 0 && x + dx < kW && y + dy >= 0 && y + dy < kH)
+                    moved[y * kW + x] = model[(y + dy) * kW + x + dx];
+        model = moved;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (model[y * kW + x] < 0)
+                    repaint(x, y);
+        check("scroll", static_cast<int>(step));
+    }
+    DDBLTFX fx{};
+    fx.dwFillColor = 240;
+    RECT fill{1, 1, 3, 2};
+    ASSERT_EQ(DD_OK, s->Blt(&fill, nullptr, nullptr, DDBLT_COLORFILL, &fx));
+    model[1 * kW + 1] = model[1 * kW + 2] = 240;
+    ASSERT_EQ(DD_OK, s->BltFast(4, 3, dot, nullptr, DDBLTFAST_WAIT));
+    model[3 * kW + 4] = 250;
+    check("blits", 0);
+    DDSURFACEDESC d{};
+    d.dwSize = 108;
+    ASSERT_EQ(DD_OK, s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr));
+    EXPECT_EQ(s->Bits(), d.lpSurface);
+    EXPECT_FALSE(s->Scroll(1, 0));
+    s->Unlock(nullptr);
+    EXPECT_FALSE(s->Scroll(kW, 0));
+    EXPECT_FALSE(s->Scroll(0, -kH));
+    check("refused", 0);
+    dot->Release();
+    s->Release();
+}
+
 TEST(Palette, EntriesAreBoundedAndKept) {
     DD dd;
     PALETTEENTRY e[256] = {};

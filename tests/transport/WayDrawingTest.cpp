@@ -386,6 +386,48 @@ TEST_F(WayDrawingTest, ASingleCellJunctionUsesTheOneLaneSheetsAndATerminalCapsIt
     EXPECT_FALSE(Colours(upper_).count(4 + terminal.GetHeightAt(34, 20, 1)));
 }
 
+// A terminal's cells that run level take the flat frame of the end its slope climbs to, so no slope
+// frame rises past the deck it meets: a rising span longer than its rise lies level on the upper deck,
+// a falling one starts level at its joined deck and lies level at the foot once it is down. The rest
+// keep the frames of their place along the piece, in every rotation.
+TEST_F(WayDrawingTest, TerminalCellsThatRunLevelTakeTheFlatFrameOfTheTopEnd) {
+    SectionUnitClass* upper = Express(20, 10, 2, 30, 10);
+    ASSERT_NE(nullptr, upper);
+    ASSERT_NE(nullptr, Express(10, 10, 1, 18, 10));
+    ConnectionUnitClass* rising =
+        ConnectionUnitClass::Create(16, 10, 19, 10, upper, nullptr, &TerminalKindInstance);
+    ASSERT_NE(nullptr, rising);
+    ASSERT_EQ(17, rising->x);
+    ConnectionUnitClass falling(40, 5, 3);
+    falling.kind = &TerminalKindInstance;
+    falling.x2 = 43, falling.y2 = 5;
+    falling.slope = -1;
+    falling.dirType = 2;
+    struct Case {
+        const ConnectionUnitClass* piece;
+        int x, y, height;
+        bool level;
+        int frames[4]; // by rotation, width 1
+    };
+    const Case cases[] = {
+        {rising, 17, 10, 1, false, {0, 6, 5, 11}},  // the foot climbs from the lower deck
+        {rising, 18, 10, 2, true, {2, 8, 3, 9}},    // already up: level, not a second climb
+        {rising, 19, 10, 2, true, {2, 8, 3, 9}},    // the top end on the upper deck
+        {&falling, 40, 5, 3, true, {3, 9, 2, 8}},   // a falling piece's top end is its first cell
+        {&falling, 41, 5, 2, false, {4, 10, 1, 7}}, // a middle cell slopes
+        {&falling, 43, 5, 0, false, {5, 11, 0, 6}}, // the last cell comes down to the level beyond
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.height, c.piece->GetHeightAt(c.x, c.y, 1)) << c.x;
+        EXPECT_EQ(c.level, TerminalCellRunsLevel(c.piece, c.x, c.y)) << c.x;
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(c.frames[r],
+                      TerminalDeckFrame(c.x, c.y, c.piece->First(), c.piece->Last(), 2, c.piece->slope, r, 1,
+                                        TerminalCellRunsLevel(c.piece, c.x, c.y)))
+                << c.x << " rotation " << r;
+    }
+}
+
 // The redraw hands a connection its level as the height; the deck still stands on the cell's ground,
 // lifted by its level only, as the decks of the sections it joins do.
 TEST_F(WayDrawingTest, AJointsDeckStandsOnTheGroundOfItsCell) {
@@ -406,6 +448,35 @@ TEST_F(WayDrawingTest, AJointsDeckStandsOnTheGroundOfItsCell) {
             if (lower_->Bits()[y * lower_->Pitch() + x] == ColourOf(27))
                 bottom = y;
     EXPECT_EQ(ground.y + 32 - (10 * 2 + 5) - 1, bottom);
+}
+
+// A terminal's deck frames stand 5 pixels above their height, as the expressway's deck does, so that a
+// slope climbs from one deck's height to the next; the foot of one from the ground (height -1) starts
+// at the ground road, 5 below the ground's point.
+TEST_F(WayDrawingTest, TerminalDecksStandFiveAboveTheirHeightAndTheFootAtTheGroundRoad) {
+    ConnectionUnitClass terminal(20, 20, 0);
+    terminal.kind = &TerminalKindInstance;
+    terminal.x2 = 23;
+    terminal.y2 = 20;
+    terminal.dirType = 2;
+    terminal.slope = 1;
+    CentreOn(20, 20);
+    InstallWayDrawing();
+    for (int x = 20; x <= 23; ++x) {
+        const int raw = terminal.GetHeightAt(x, 20, 1);
+        ASSERT_EQ(x - 21, raw);
+        ColorFill(lower_, 0, nullptr);
+        ColorFill(upper_, 0, nullptr);
+        terminal.Draw(x, 20, raw);
+        POINT ground;
+        TheMapView.CellToScreen(x, 20, 0, &ground, -1);
+        int bottom = -1;
+        for (int y = 0; y < 600; ++y)
+            for (int i = 0; i < 800; ++i)
+                if (lower_->Bits()[y * lower_->Pitch() + i] == ColourOf(14))
+                    bottom = y;
+        EXPECT_EQ(ground.y + 32 - (10 * raw + 5) - 1, bottom) << x;
+    }
 }
 
 TEST_F(WayDrawingTest, RampCrossingCellDrawsTheGroundCrossroad) {

@@ -507,6 +507,33 @@ TEST_F(RedrawTest, ScrollOverRaisedGroundAndCodesEqualsFullRedraw) {
     }
 }
 
+// The map surfaces scroll by moving where their rows start and now and then move the whole picture back
+// into their room: over a long run of steps one way, then back, with every step repainting only its
+// strips, the picture still equals a full redraw byte for byte (at the zooms where the run stays clear
+// of the map's border).
+TEST_F(RedrawTest, ALongScrollOneWayAndBackEqualsAFullRedraw) {
+    ZoneMarkFlag = 1;
+    Scatter(80, 80, 40);
+    for (int z = 1; z <= 2; ++z) {
+        SetProjection(z, 0);
+        CentreOn(80, 80);
+        ASSERT_EQ(1, TheMapView.Redraw(0, 0, nullptr, 0));
+        const int steps = 24;
+        for (int i = 0; i < 2 * steps; ++i) {
+            TheMapView.EdgeScroll(i < steps ? 6 : 2, 1);
+            const POINT pending = PendingScroll;
+            ASSERT_TRUE(pending.x != 0 || pending.y != 0) << "zoom " << z << " step " << i;
+            ASSERT_EQ(1, TheMapView.Redraw(pending.x, pending.y, nullptr, 0));
+            if (i != steps - 1 && i != 2 * steps - 1)
+                continue;
+            const std::vector<uint8_t> scrolledLower = Pixels(lower_), scrolledUpper = Pixels(upper_);
+            ASSERT_EQ(1, TheMapView.Redraw(0, 0, nullptr, 0));
+            EXPECT_EQ(Pixels(lower_), scrolledLower) << "zoom " << z << " step " << i;
+            EXPECT_EQ(Pixels(upper_), scrolledUpper) << "zoom " << z << " step " << i;
+        }
+    }
+}
+
 // A cell outline writes exactly the pixels of the platform's clipped outline, whatever the clip: none,
 // a dirty rectangle or a kept picture that crosses it, and outlines running off the surface.
 TEST_F(RedrawTest, CellOutlineMatchesTheClippedPlatformOutline) {

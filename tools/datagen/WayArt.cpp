@@ -380,10 +380,14 @@ Plan BranchPlan(int frame, double half) {
 }
 
 // A terminal frame u * width + c: u / 3 picks the axis and the rising direction (0 along vx rising
-// with it, 1 along vx falling, 2 along vy rising, 3 along vy falling).
+// with it, 1 along vx falling, 2 along vy rising, 3 along vy falling), u % 3 the first, a middle or the
+// last cell along the axis. The frame of the end the slope climbs to (the last of a rising group, the
+// first of a falling one) lies flat where the slope ends, at the deck's height: the drawing lifts the
+// terminal's frames 5 pixels, so the flat face stands 5 below the slope's centre.
 Piece TerminalPiece(int frame, int width, bool rail) {
     const int u = frame / width, c = frame % width;
     const int group = u / 3;
+    const bool top = group % 2 == 0 ? u % 3 == 2 : u % 3 == 0;
     const bool alongX = group < 2;
     const double sign = group % 2 == 0 ? 1 : -1;
     Piece p;
@@ -391,8 +395,8 @@ Piece TerminalPiece(int frame, int width, bool rail) {
     const double centre = width == 2 ? (c == 0 ? 0.5 : -0.5) : 0;
     p.plan = alongX ? Line(0, 1, centre, half, 1, 0) : Line(1, 0, centre, half, 0, 1);
     p.material = rail ? Material::RailDeck : (width == 2 ? Material::Asphalt2 : Material::Asphalt);
-    p.raise = rail ? 6 : 10;
-    p.climb = 10 * sign;
+    p.raise = (rail ? 6 : 10) - (top ? 5 : 0);
+    p.climb = top ? 0 : 10 * sign;
     p.rx = alongX ? 1 : 0;
     p.ry = alongX ? 0 : 1;
     p.thickness = 4;
