@@ -296,8 +296,9 @@ TEST_F(AircraftRender, AParkedAircraftIsHiddenOnlyByTheTerminalInFrontOfIt) {
                     wrong += photo[i] != expected;
                 }
                 EXPECT_GT(shown, 0);
-                if (terminalInFront)
+                if (terminalInFront) {
                     EXPECT_GT(hidden, 0) << "the terminal in front covers none of the aircraft";
+                }
                 EXPECT_EQ(0, wrong) << "of " << shown + hidden << " aircraft pixels, " << hidden
                                     << " behind the terminal";
                 if (zoom == 1 && onRoute)
