@@ -23,7 +23,6 @@ struct SorterBox {
     SorterEdge edge[2];
     uint16_t order = 0; // the place in the list, 0 at the head, after each Add and each Resolve
     float left = 0, right = 0;
-    uint16_t slot = 0; // its place in the sorter's x arrays while Resolve runs
 };
 
 struct SorterLink {
@@ -60,31 +59,51 @@ public:
     Pool linkPool;
 
 private:
+    // A box's two edge lines and the x-range of the first, as the comparison against the boxes after
+    // it reads them.
+    struct Outline {
+        float a0, b0, c0, from, to, a1, b1, c1;
+    };
+
     void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
-    void Unhook(uint16_t b);
-    void InsertAfter(uint16_t b, uint16_t where);
-    void InsertBefore(uint16_t b, uint16_t where);
     void SortXList();
-    void RankBetween(uint16_t b);
-    void Rerank();
+    void Prepare();
+    void MoveNextTo(uint16_t k, uint16_t a, bool before);
+    void Respace(uint16_t k);
+    void SetRank(uint16_t s, uint64_t rank) {
+        ranks_[s] = rank;
+        rankValues_[s] = static_cast<double>(rank);
+    }
     void Renumber();
 
     SorterLink* xTail_ = nullptr;
     bool xSorted_ = true;
-    // The x list as arrays while Resolve runs: each box's x range, its height at its own left edge,
-    // and its rank, which increases along the drawing list and is spaced so that a move rarely
-    // renumbers anything.
-    std::vector<SorterLink*> links_, sortedLinks_;
+    // Every box by the order it was added in (its number): what Resolve reads, kept in arrays so that
+    // nothing has to follow the lists.
+    uint32_t count_ = 0;
+    std::vector<SorterBox*> addedBoxes_;
+    std::vector<SorterLink*> addedLinks_;
+    std::vector<float> addedLefts_, addedRights_, addedLeftYs_;
+    std::vector<Outline> addedOutlines_;
+    std::vector<uint16_t> xOrder_;    // the numbers in x-list order
+    std::vector<uint16_t> drawOrder_; // the numbers in drawing order
+    // The same while Resolve runs, by place in the x list (a slot): each box's x range, its height at
+    // its own left edge, and its rank, which increases along the drawing list and is spaced so that a
+    // move rarely renumbers anything. Past the last slot the left edges are NaN, so that the four-wide
+    // comparisons read whole groups and stop there. Ranks stay below 2^53, so that each is exact as a
+    // double, which the comparisons read.
     std::vector<SorterBox*> boxes_;
+    std::vector<Outline> outlines_;
     std::vector<float> lefts_, rights_, leftYs_;
     std::vector<uint64_t> ranks_;
-    std::vector<uint64_t> keys_, sortedKeys_;
-    std::vector<uint16_t> moves_;  // the boxes that move past the one being compared
-    std::vector<int32_t> inFront_; // whether that one is in front of each box after it
-    // The drawing list by slot while Resolve runs, written back into the boxes at its end.
-    static constexpr uint16_t kNoSlot = 0xFFFF;
+    std::vector<double> rankValues_;
+    std::vector<uint16_t> slotOf_; // by number
+    // The drawing list by slot, between a head and a tail slot past the boxes' own.
     std::vector<uint16_t> prev_, next_;
-    uint16_t headSlot_ = kNoSlot, tailSlot_ = kNoSlot;
+    // The boxes that move past the one being compared, the top bit set for those that go before it.
+    std::vector<uint16_t> moves_;
+    std::vector<uint64_t> keys_, sortedKeys_;
+    std::vector<uint32_t> digitStarts_;
 };
 
 extern DUnitSorter TheDUnitSorter;
