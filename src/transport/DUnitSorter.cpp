@@ -16,6 +16,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 DUnitSorter TheDUnitSorter;
 
@@ -100,10 +103,9 @@ const HeadingTables kHeadings;
 constexpr uint64_t kRankTop = uint64_t{1} << 53;
 // The least room a respaced window leaves between two ranks.
 constexpr uint64_t kMinSpacing = uint64_t{1} << 24;
-// Room past the last slot for one group of four read whole, then the drawing list's head and tail.
-constexpr int kPadding = 8;
-constexpr uint16_t kHeadSlot = DUnitSorter::kCapacity + 4, kTailSlot = kHeadSlot + 1;
-constexpr uint16_t kMoveBefore = 0x8000;
+// Room past the last slot for one group of eight read whole, then the drawing list's head and tail.
+constexpr int kGroup = 8;
+constexpr uint16_t kHeadSlot = DUnitSorter::kCapacity + kGroup, kTailSlot = kHeadSlot + 1;
 
 SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
     SorterEdge e;
@@ -135,7 +137,7 @@ DUnitSorter::DUnitSorter()
     : boxPool(kCapacity, sizeof(SorterBox), alignof(SorterBox)),
       linkPool(kCapacity, sizeof(SorterLink), alignof(SorterLink)) {
     // Every buffer at its full size once, so that no frame allocates.
-    const size_t n = kCapacity + kPadding;
+    const size_t n = kTailSlot + 1;
     addedBoxes_.resize(n);
     addedLinks_.resize(n);
     addedLefts_.resize(n);
@@ -154,7 +156,8 @@ DUnitSorter::DUnitSorter()
     slotOf_.resize(n);
     prev_.resize(n);
     next_.resize(n);
-    moves_.resize(n);
+    toFront_.resize(n);
+    toBack_.resize(n);
     keys_.resize(n);
     sortedKeys_.resize(n);
     digitStarts_.resize(3 * 2049);
@@ -230,7 +233,7 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     addedLefts_[number] = box->left;
     addedRights_[number] = box->right;
     addedLeftYs_[number] = YOn(EdgeAt(*box, box->left), box->left, static_cast<float>(box->sy));
-    addedOutlines_[number] = Outline{e0.a, e0.b, e0.c, e0.x0, e0.x1, e1.a, e1.b, e1.c};
+    addedOutlines_[number] = SorterOutline{e0.a, e0.b, e0.c, e0.x0, e0.x1, e1.a, e1.b, e1.c};
     xOrder_[number] = static_cast<uint16_t>(number);
     drawOrder_[number] = static_cast<uint16_t>(number);
     return 1;
@@ -311,80 +314,263 @@ void DUnitSorter::Prepare() {
         leftYs_[s] = addedLeftYs_[number];
         slotOf_[number] = static_cast<uint16_t>(s);
     }
-    for (uint32_t s = n; s < n + 4; ++s) {
+    for (uint32_t s = n; s < n + kGroup; ++s) {
         lefts_[s] = std::numeric_limits<float>::quiet_NaN();
         leftYs_[s] = 0;
         rankValues_[s] = 0;
     }
-    SetRank(kHeadSlot, 0);
-    SetRank(kTailSlot, kRankTop);
+    auto setRank = [this](uint16_t s, uint64_t rank) {
+        ranks_[s] = rank;
+        rankValues_[s] = static_cast<double>(static_cast<int64_t>(rank));
+    };
+    setRank(kHeadSlot, 0);
+    setRank(kTailSlot, kRankTop);
     uint16_t last = kHeadSlot;
     const uint64_t spacing = kRankTop / (n + 1);
     for (uint32_t p = 0; p < n; ++p) {
         const uint16_t s = slotOf_[drawOrder_[p]];
         prev_[s] = last;
         next_[last] = s;
-        SetRank(s, (p + 1) * spacing);
+        setRank(s, (p + 1) * spacing);
         last = s;
     }
     next_[last] = kTailSlot;
     prev_[kTailSlot] = last;
 }
 
-// b taken out of the drawing list and linked in again just before or just after a.
-void DUnitSorter::MoveNextTo(uint16_t b, uint16_t a, bool before) {
-    uint16_t* prev = prev_.data();
-    uint16_t* next = next_.data();
-    const uint16_t p = prev[b], x = next[b];
-    next[p] = x;
-    prev[x] = p;
-    const uint16_t l = before ? prev[a] : a;
-    const uint16_t r = before ? a : next[a];
-    prev[b] = l;
-    next[b] = r;
-    next[l] = b;
-    prev[r] = b;
-    const uint64_t lo = ranks_[l], hi = ranks_[r];
-    if (hi - lo >= 2)
-        SetRank(b, lo + (hi - lo) / 2);
-    else
-        Respace(b);
+namespace {
+
+// The arrays one repair works on, by slot.
+struct RepairState {
+    int n;
+    const SorterOutline* outline;
+    const float *left, *right, *leftY;
+    SorterBox* const* boxes;
+    uint16_t *prev, *next;
+    uint64_t* rank;
+    double* rankValue; // the ranks again, as the four- and eight-wide comparisons read them
+    // The boxes that move past the one being compared: those drawn later go just before it, those
+    // drawn earlier just after it, each list in the order the boxes were compared.
+    uint16_t *toFront, *toBack;
+
+    void SetRank(uint16_t s, uint64_t r) {
+        rank[s] = r;
+        rankValue[s] = static_cast<double>(static_cast<int64_t>(r));
+    }
+
+    // Moving the boxes one at a time, each to just before or just after a, leaves those that went
+    // before a in the order they moved and those that went after a in the reverse order, right beside
+    // it, and every other box where it was; a box going to a's front comes from behind it and one
+    // going to its back from in front of it, so neither kind disturbs the other's run. Each run is
+    // linked in as it is taken out, and its ranks are spread evenly between its neighbours'.
+    [[gnu::always_inline]] void MoveAll(int i, int fronts, int backs) {
+        const uint16_t a = static_cast<uint16_t>(i);
+        uint16_t l = prev[a];
+        const uint64_t lo = rank[l];
+        const uint64_t frontSpacing = (rank[a] - lo) >> std::bit_width(static_cast<unsigned>(fronts));
+        for (int m = 0; m < fronts; ++m) {
+            const uint16_t b = toFront[m];
+            Unlink(b);
+            next[l] = b;
+            prev[b] = l;
+            SetRank(b, lo + frontSpacing * (m + 1));
+            l = b;
+        }
+        next[l] = a;
+        prev[a] = l;
+        if (frontSpacing == 0) [[unlikely]]
+            Respace(toFront[0], l, fronts);
+        uint16_t r = next[a];
+        const uint64_t hi = rank[r];
+        const uint64_t backSpacing = (hi - rank[a]) >> std::bit_width(static_cast<unsigned>(backs));
+        for (int m = 0; m < backs; ++m) {
+            const uint16_t b = toBack[m];
+            Unlink(b);
+            prev[r] = b;
+            next[b] = r;
+            SetRank(b, hi - backSpacing * (m + 1));
+            r = b;
+        }
+        prev[r] = a;
+        next[a] = r;
+        if (backSpacing == 0) [[unlikely]]
+            Respace(r, toBack[0], backs);
+    }
+
+    void Unlink(uint16_t b) {
+        const uint16_t p = prev[b], x = next[b];
+        next[p] = x;
+        prev[x] = p;
+    }
+
+    // A run of boxes just linked in between two ranks without room for them: the ranks of a window
+    // around the run are spread out evenly, the window doubling until it has room, so that moves into
+    // one place cost a few neighbours' ranks, not the whole list's.
+    [[gnu::noinline]] void Respace(uint16_t first, uint16_t last, uint64_t count) {
+        for (;;) {
+            const uint64_t lo = rank[prev[first]], hi = rank[next[last]];
+            const uint64_t spacing = (hi - lo) / (count + 1);
+            if (spacing >= kMinSpacing) {
+                uint64_t r = lo;
+                for (uint16_t x = first;; x = next[x]) {
+                    SetRank(x, r += spacing);
+                    if (x == last)
+                        return;
+                }
+            }
+            if (prev[first] == kHeadSlot && next[last] == kTailSlot)
+                break;
+            const uint64_t grow = count;
+            for (uint64_t k = 0; k < grow && prev[first] != kHeadSlot; ++k, ++count)
+                first = prev[first];
+            for (uint64_t k = 0; k < grow && next[last] != kTailSlot; ++k, ++count)
+                last = next[last];
+        }
+        // Not reached for a full pool (2000 evenly spaced ranks leave far more than the least room),
+        // but the whole list spread evenly always has room.
+        const uint64_t spacing = kRankTop / (count + 1);
+        uint64_t r = 0;
+        for (uint16_t x = next[kHeadSlot]; x != kTailSlot; x = next[x])
+            SetRank(x, r += spacing);
+    }
+
+    // Of the boxes at slots j, j + 1, ... (bit l for j + l) in a's window, those that start at a's own
+    // left edge (rare) are decided by their own edge at that point, as Compare decides them.
+    [[gnu::always_inline]] int AtLeft(int i, int j, int atLeft, int later, int moving) const {
+        const float aLeft = left[i], aY = leftY[i];
+        for (; atLeft; atLeft &= atLeft - 1) {
+            const int l = std::countr_zero(static_cast<unsigned>(atLeft));
+            float s = 0;
+            if (aLeft < right[j + l]) {
+                const SorterEdge& e = EdgeAt(*boxes[j + l], aLeft);
+                s = e.a * aLeft + e.b * aY + e.c;
+            }
+            const bool inFront = s > 0;
+            moving = (moving & ~(1 << l)) | (inFront == (((later >> l) & 1) != 0)) << l;
+        }
+        return moving;
+    }
+
+    // The moving boxes of a group appended to the two lists.
+    template <int kLanes> void Collect(int& fronts, int& backs, int j, int moving, int later) const {
+        const int front = moving & later, back = moving & ~later;
+        for (int l = 0; l < kLanes; ++l) {
+            toFront[fronts] = toBack[backs] = static_cast<uint16_t>(j + l);
+            fronts += (front >> l) & 1;
+            backs += (back >> l) & 1;
+        }
+    }
+};
+
+// The pairs whose x ranges meet, each decided as Compare decides it: a's edge lines are read once for
+// all the boxes after it, and each box's height at its own left edge was worked out when it was added.
+// For every box b after a in a group: b moves when a is in front of it and b is drawn later, or a is
+// not in front of it and b is drawn earlier. A move changes only the moved box's place against a, so
+// the boxes after a are decided first and only those that must move are moved then, in the same order.
+// The left edges past the last slot are NaN, which no comparison passes: the window ends there.
+void RepairFour(RepairState& r) {
+    for (int i = 0; i < r.n; ++i) {
+        const SorterOutline o = r.outline[i];
+        const float aLeft = r.left[i], aRight = r.right[i];
+        int fronts = 0, backs = 0;
+        for (int j = i + 1; r.left[j] <= aRight; j += 4) {
+            int moving, later, atLeft;
+#ifdef __SSE2__
+            {
+                const __m128 x = _mm_loadu_ps(r.left + j), y = _mm_loadu_ps(r.leftY + j);
+                const __m128 right = _mm_set1_ps(aRight);
+                // -(a x + b y + c) > 0 is a x + b y + c < 0.
+                const __m128 t0 =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.a0), x), _mm_mul_ps(_mm_set1_ps(o.b0), y)),
+                               _mm_set1_ps(o.c0));
+                const __m128 t1 =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.a1), x), _mm_mul_ps(_mm_set1_ps(o.b1), y)),
+                               _mm_set1_ps(o.c1));
+                const __m128 onFirst =
+                    _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(o.from)), _mm_cmplt_ps(x, _mm_set1_ps(o.to)));
+                const __m128 t = _mm_or_ps(_mm_and_ps(onFirst, t0), _mm_andnot_ps(onFirst, t1));
+                const int inFront =
+                    _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(x, right), _mm_cmplt_ps(t, _mm_setzero_ps())));
+                const __m128d aRank = _mm_set1_pd(r.rankValue[i]);
+                later = _mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(r.rankValue + j), aRank)) |
+                        _mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(r.rankValue + j + 2), aRank)) << 2;
+                const int window = _mm_movemask_ps(_mm_cmple_ps(x, right));
+                moving = window & ~(inFront ^ later);
+                atLeft = window & _mm_movemask_ps(_mm_cmple_ps(x, _mm_set1_ps(aLeft)));
+            }
+#else
+            moving = later = atLeft = 0;
+            for (int l = 0; l < 4; ++l) {
+                const float x = r.left[j + l], y = r.leftY[j + l];
+                const bool onFirst = x >= o.from && x < o.to;
+                const float t = onFirst ? o.a0 * x + o.b0 * y + o.c0 : o.a1 * x + o.b1 * y + o.c1;
+                const bool inFront = x < aRight && t < 0;
+                const bool isLater = r.rankValue[j + l] > r.rankValue[i];
+                const bool inWindow = x <= aRight;
+                moving |= (inWindow && inFront == isLater) << l;
+                later |= isLater << l;
+                atLeft |= (inWindow && x <= aLeft) << l;
+            }
+#endif
+            if (atLeft) [[unlikely]]
+                moving = r.AtLeft(i, j, atLeft, later, moving);
+            r.Collect<4>(fronts, backs, j, moving, later);
+        }
+        r.MoveAll(i, fronts, backs);
+    }
 }
 
-// A box just linked in between two ranks with no room between them: the ranks of a window around it
-// are spread out evenly, the window doubling until it has room, so that moves into one place cost a
-// few neighbours' ranks, not the whole list's.
-void DUnitSorter::Respace(uint16_t b) {
-    const uint16_t* prev = prev_.data();
-    const uint16_t* next = next_.data();
-    uint16_t first = b, last = b;
-    uint64_t count = 1;
-    for (;;) {
-        const uint64_t lo = ranks_[prev[first]], hi = ranks_[next[last]];
-        const uint64_t spacing = (hi - lo) / (count + 1);
-        if (spacing >= kMinSpacing) {
-            uint64_t r = lo;
-            for (uint16_t x = first;; x = next[x]) {
-                SetRank(x, r += spacing);
-                if (x == last)
-                    return;
-            }
-        }
-        if (prev[first] == kHeadSlot && next[last] == kTailSlot)
-            break;
-        const uint64_t grow = count;
-        for (uint64_t k = 0; k < grow && prev[first] != kHeadSlot; ++k, ++count)
-            first = prev[first];
-        for (uint64_t k = 0; k < grow && next[last] != kTailSlot; ++k, ++count)
-            last = next[last];
-    }
-    // Not reached for a full pool (2000 evenly spaced ranks leave far more than the least room), but
-    // the whole list spread evenly always has room.
-    const uint64_t spacing = kRankTop / (count + 1);
-    uint64_t r = 0;
-    for (uint16_t x = next[kHeadSlot]; x != kTailSlot; x = next[x])
-        SetRank(x, r += spacing);
+#ifdef __x86_64__
+// The slots j + l of the lanes l set in the mask appended to a list, eight at a time: the set lanes'
+// numbers picked out of 0 .. 7 as bytes.
+[[gnu::target("avx2,bmi2"), gnu::always_inline]] inline int AppendLanes(uint16_t* list, int count, int j,
+                                                                        unsigned mask) {
+    const uint64_t spread = _pdep_u64(mask, 0x0101010101010101u) * 0xFF;
+    const uint64_t lanes = _pext_u64(0x0706050403020100u, spread);
+    const __m128i slots =
+        _mm_add_epi16(_mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(lanes))), _mm_set1_epi16(j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), slots);
+    return count + std::popcount(mask);
 }
+
+// The same eight at a time.
+[[gnu::target("avx2,bmi2")]] void RepairEight(RepairState& r) {
+    for (int i = 0; i < r.n; ++i) {
+        const SorterOutline o = r.outline[i];
+        const float aLeft = r.left[i], aRight = r.right[i];
+        const __m256 a0 = _mm256_set1_ps(o.a0), b0 = _mm256_set1_ps(o.b0), c0 = _mm256_set1_ps(o.c0);
+        const __m256 a1 = _mm256_set1_ps(o.a1), b1 = _mm256_set1_ps(o.b1), c1 = _mm256_set1_ps(o.c1);
+        const __m256 from = _mm256_set1_ps(o.from), to = _mm256_set1_ps(o.to);
+        const __m256 right = _mm256_set1_ps(aRight), leftEdge = _mm256_set1_ps(aLeft);
+        const __m256d aRank = _mm256_set1_pd(r.rankValue[i]);
+        int fronts = 0, backs = 0;
+        for (int j = i + 1; r.left[j] <= aRight; j += 8) {
+            const __m256 x = _mm256_loadu_ps(r.left + j), y = _mm256_loadu_ps(r.leftY + j);
+            const __m256 t0 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a0, x), _mm256_mul_ps(b0, y)), c0);
+            const __m256 t1 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a1, x), _mm256_mul_ps(b1, y)), c1);
+            const __m256 onFirst =
+                _mm256_and_ps(_mm256_cmp_ps(x, from, _CMP_GE_OQ), _mm256_cmp_ps(x, to, _CMP_LT_OQ));
+            const __m256 t = _mm256_blendv_ps(t1, t0, onFirst);
+            const int inFront = _mm256_movemask_ps(_mm256_and_ps(
+                _mm256_cmp_ps(x, right, _CMP_LT_OQ), _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_LT_OQ)));
+            const int later =
+                _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(r.rankValue + j), aRank, _CMP_GT_OQ)) |
+                _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(r.rankValue + j + 4), aRank, _CMP_GT_OQ))
+                    << 4;
+            const int window = _mm256_movemask_ps(_mm256_cmp_ps(x, right, _CMP_LE_OQ));
+            int moving = window & ~(inFront ^ later);
+            const int atLeft = window & _mm256_movemask_ps(_mm256_cmp_ps(x, leftEdge, _CMP_LE_OQ));
+            if (atLeft) [[unlikely]]
+                moving = r.AtLeft(i, j, atLeft, later, moving);
+            fronts = AppendLanes(r.toFront, fronts, j, static_cast<unsigned>(moving & later));
+            backs = AppendLanes(r.toBack, backs, j, static_cast<unsigned>(moving & ~later));
+        }
+        r.MoveAll(i, fronts, backs);
+    }
+}
+#endif
+
+} // namespace
 
 // Writes the slot links back into the boxes and numbers them in drawing order.
 void DUnitSorter::Renumber() {
@@ -404,93 +590,29 @@ void DUnitSorter::Renumber() {
     tail = before;
 }
 
-namespace {
-
-// Of four boxes after a (slots j .. j + 3), which must move past it (bit l for slot j + l) and which
-// are drawn after it now. A box moves when a is in front of it and it is drawn later, or a is not in
-// front of it and it is drawn earlier. Boxes starting at a's own left edge are not decided here (their
-// own edges decide, see Resolve); boxes past a's right edge are in neither set.
-struct Group {
-    int moves, later, atLeft;
-};
-
-} // namespace
-
-// The pairs whose x ranges meet, each decided as Compare decides it: a's edge lines are read once for
-// all the boxes after it, and each box's height at its own left edge was worked out when it was added.
-// A move changes only the moved box's place against a, so the boxes after a are decided in one pass
-// and only those that must move are moved then, in the same order.
 void DUnitSorter::Resolve() {
     Prepare();
-    const int n = static_cast<int>(count_);
-    const float* left = lefts_.data();
-    const float* leftY = leftYs_.data();
-    const double* rank = rankValues_.data();
-    uint16_t* moves = moves_.data();
-    for (int i = 0; i < n; ++i) {
-        const Outline o = outlines_[i];
-        const float aLeft = left[i], aRight = rights_[i], aY = leftY[i];
-        int count = 0;
-        // The left edges past the last slot are NaN, which ends the window.
-        for (int j = i + 1; left[j] <= aRight; j += 4) {
-            Group g;
-#ifdef __SSE2__
-            {
-                const __m128 x = _mm_loadu_ps(left + j), y = _mm_loadu_ps(leftY + j);
-                const __m128 right = _mm_set1_ps(aRight);
-                // -(a x + b y + c) > 0 is a x + b y + c < 0.
-                const __m128 t0 =
-                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.a0), x), _mm_mul_ps(_mm_set1_ps(o.b0), y)),
-                               _mm_set1_ps(o.c0));
-                const __m128 t1 =
-                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.a1), x), _mm_mul_ps(_mm_set1_ps(o.b1), y)),
-                               _mm_set1_ps(o.c1));
-                const __m128 onFirst =
-                    _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(o.from)), _mm_cmplt_ps(x, _mm_set1_ps(o.to)));
-                const __m128 t = _mm_or_ps(_mm_and_ps(onFirst, t0), _mm_andnot_ps(onFirst, t1));
-                const __m128 inFront = _mm_and_ps(_mm_cmplt_ps(x, right), _mm_cmplt_ps(t, _mm_setzero_ps()));
-                const __m128d aRank = _mm_set1_pd(rank[i]);
-                const __m128 later = _mm_shuffle_ps(
-                    _mm_castpd_ps(_mm_cmpgt_pd(_mm_loadu_pd(rank + j), aRank)),
-                    _mm_castpd_ps(_mm_cmpgt_pd(_mm_loadu_pd(rank + j + 2), aRank)), _MM_SHUFFLE(2, 0, 2, 0));
-                const __m128 window = _mm_cmple_ps(x, right);
-                g.moves = _mm_movemask_ps(_mm_andnot_ps(_mm_xor_ps(inFront, later), window));
-                g.later = _mm_movemask_ps(later);
-                g.atLeft = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(x, _mm_set1_ps(aLeft)), window));
-            }
+    RepairState r{static_cast<int>(count_),
+                  outlines_.data(),
+                  lefts_.data(),
+                  rights_.data(),
+                  leftYs_.data(),
+                  boxes_.data(),
+                  prev_.data(),
+                  next_.data(),
+                  ranks_.data(),
+                  rankValues_.data(),
+                  toFront_.data(),
+                  toBack_.data()};
+#ifdef __x86_64__
+    static const bool eightWide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    if (eightWide && allowWideRepair)
+        RepairEight(r);
+    else
+        RepairFour(r);
 #else
-            g = Group{0, 0, 0};
-            for (int l = 0; l < 4; ++l) {
-                const float x = left[j + l], y = leftY[j + l];
-                const bool onFirst = x >= o.from && x < o.to;
-                const float t = onFirst ? o.a0 * x + o.b0 * y + o.c0 : o.a1 * x + o.b1 * y + o.c1;
-                const bool inFront = x < aRight && t < 0;
-                const bool later = rank[j + l] > rank[i];
-                const bool inWindow = x <= aRight;
-                g.moves |= (inWindow && inFront == later) << l;
-                g.later |= later << l;
-                g.atLeft |= (inWindow && x <= aLeft) << l;
-            }
+    RepairFour(r);
 #endif
-            // Boxes with a's own left edge (rare): b's edge at a's left edge decides.
-            for (int bits = g.atLeft; bits; bits &= bits - 1) {
-                const int l = std::countr_zero(static_cast<unsigned>(bits));
-                float s = 0;
-                if (aLeft < rights_[j + l]) {
-                    const SorterEdge& e = EdgeAt(*boxes_[j + l], aLeft);
-                    s = e.a * aLeft + e.b * aY + e.c;
-                }
-                const bool inFront = s > 0, later = (g.later >> l) & 1;
-                g.moves = (g.moves & ~(1 << l)) | (inFront == later) << l;
-            }
-            for (int l = 0; l < 4; ++l) {
-                moves[count] = static_cast<uint16_t>((j + l) | ((g.later >> l) & 1 ? kMoveBefore : 0));
-                count += (g.moves >> l) & 1;
-            }
-        }
-        for (int m = 0; m < count; ++m)
-            MoveNextTo(moves[m] & ~kMoveBefore, static_cast<uint16_t>(i), (moves[m] & kMoveBefore) != 0);
-    }
     Renumber();
 }
 

@@ -25,6 +25,12 @@ struct SorterBox {
     float left = 0, right = 0;
 };
 
+// A box's two edge lines and the x-range of the first, as the repair reads them against the boxes
+// after it.
+struct SorterOutline {
+    float a0, b0, c0, from, to, a1, b1, c1;
+};
+
 struct SorterLink {
     SorterLink* next = nullptr;
     SorterBox* box = nullptr;
@@ -50,6 +56,9 @@ public:
     void Resolve();
 
     uint32_t clearFlag = 0;
+    // Where the processor can, the repair compares eight boxes at a time, else four; both give the same
+    // order. Cleared, it always takes four (what the tests compare the two with).
+    bool allowWideRepair = true;
     SorterBox* head = nullptr;
     SorterBox* tail = nullptr;
     // Every box by its left edge, equal edges in the order they were added. Adding only appends;
@@ -59,21 +68,9 @@ public:
     Pool linkPool;
 
 private:
-    // A box's two edge lines and the x-range of the first, as the comparison against the boxes after
-    // it reads them.
-    struct Outline {
-        float a0, b0, c0, from, to, a1, b1, c1;
-    };
-
     void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
     void SortXList();
     void Prepare();
-    void MoveNextTo(uint16_t k, uint16_t a, bool before);
-    void Respace(uint16_t k);
-    void SetRank(uint16_t s, uint64_t rank) {
-        ranks_[s] = rank;
-        rankValues_[s] = static_cast<double>(rank);
-    }
     void Renumber();
 
     SorterLink* xTail_ = nullptr;
@@ -84,7 +81,7 @@ private:
     std::vector<SorterBox*> addedBoxes_;
     std::vector<SorterLink*> addedLinks_;
     std::vector<float> addedLefts_, addedRights_, addedLeftYs_;
-    std::vector<Outline> addedOutlines_;
+    std::vector<SorterOutline> addedOutlines_;
     std::vector<uint16_t> xOrder_;    // the numbers in x-list order
     std::vector<uint16_t> drawOrder_; // the numbers in drawing order
     // The same while Resolve runs, by place in the x list (a slot): each box's x range, its height at
@@ -93,15 +90,15 @@ private:
     // comparisons read whole groups and stop there. Ranks stay below 2^53, so that each is exact as a
     // double, which the comparisons read.
     std::vector<SorterBox*> boxes_;
-    std::vector<Outline> outlines_;
+    std::vector<SorterOutline> outlines_;
     std::vector<float> lefts_, rights_, leftYs_;
     std::vector<uint64_t> ranks_;
     std::vector<double> rankValues_;
     std::vector<uint16_t> slotOf_; // by number
     // The drawing list by slot, between a head and a tail slot past the boxes' own.
     std::vector<uint16_t> prev_, next_;
-    // The boxes that move past the one being compared, the top bit set for those that go before it.
-    std::vector<uint16_t> moves_;
+    // The boxes that move past the one being compared, to its front and to its back.
+    std::vector<uint16_t> toFront_, toBack_;
     std::vector<uint64_t> keys_, sortedKeys_;
     std::vector<uint32_t> digitStarts_;
 };

@@ -185,6 +185,8 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
                 return sorted;
             };
             std::vector<SorterBox*> expected = ReferenceOrder(s, byLeft());
+            // The four-wide repair on every other scene; the processor's widest on the rest.
+            s.allowWideRepair = (seed + c.shape) % 2 == 0;
             s.Resolve();
             EXPECT_EQ(expected, DrawList(s)) << "seed " << seed << ", shape " << c.shape;
             for (size_t i = firstPart; i < units.size(); ++i) {
@@ -205,6 +207,7 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
     }
     ViewRotation = rotationBefore;
     ZoomScale = zoomBefore;
+    s.allowWideRepair = true;
     s.Clear();
 }
 
