@@ -142,7 +142,6 @@ DUnitSorter::DUnitSorter()
     addedLinks_.resize(n);
     addedLefts_.resize(n);
     addedRights_.resize(n);
-    addedLeftYs_.resize(n);
     addedOutlines_.resize(n);
     xOrder_.resize(n);
     drawOrder_.resize(n);
@@ -232,7 +231,6 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     addedLinks_[number] = link;
     addedLefts_[number] = box->left;
     addedRights_[number] = box->right;
-    addedLeftYs_[number] = YOn(EdgeAt(*box, box->left), box->left, static_cast<float>(box->sy));
     addedOutlines_[number] = SorterOutline{e0.a, e0.b, e0.c, e0.x0, e0.x1, e1.a, e1.b, e1.c};
     xOrder_[number] = static_cast<uint16_t>(number);
     drawOrder_[number] = static_cast<uint16_t>(number);
@@ -311,7 +309,13 @@ void DUnitSorter::Prepare() {
         outlines_[s] = addedOutlines_[number];
         lefts_[s] = addedLefts_[number];
         rights_[s] = addedRights_[number];
-        leftYs_[s] = addedLeftYs_[number];
+        // The box's height at its own left edge, as Compare works it out: here, where one box's
+        // division need not wait for the last one's.
+        const SorterOutline& o = outlines_[s];
+        const float x = lefts_[s];
+        const bool onFirst = x >= o.from && x < o.to;
+        const SorterEdge e{onFirst ? o.a0 : o.a1, onFirst ? o.b0 : o.b1, onFirst ? o.c0 : o.c1, 0, 0};
+        leftYs_[s] = YOn(e, x, static_cast<float>(boxes_[s]->sy));
         slotOf_[number] = static_cast<uint16_t>(s);
     }
     for (uint32_t s = n; s < n + kGroup; ++s) {
@@ -619,9 +623,10 @@ void DUnitSorter::Resolve() {
 int DUnitSorter::Draw(int resolve, int maxCount, int) {
     if (resolve == 1)
         Resolve();
+    // The drawing list as the numbers kept beside it: the boxes' own links lead all over the pool.
     int drawn = 0;
-    for (SorterBox* b = head; b && (maxCount < 0 || drawn < maxCount); b = b->next) {
-        b->unit->Draw();
+    for (uint32_t p = 0; p < count_ && (maxCount < 0 || drawn < maxCount); ++p) {
+        addedBoxes_[drawOrder_[p]]->unit->Draw();
         ++drawn;
     }
     if (clearFlag == 1)

@@ -80,7 +80,7 @@ private:
     uint32_t count_ = 0;
     std::vector<SorterBox*> addedBoxes_;
     std::vector<SorterLink*> addedLinks_;
-    std::vector<float> addedLefts_, addedRights_, addedLeftYs_;
+    std::vector<float> addedLefts_, addedRights_;
     std::vector<SorterOutline> addedOutlines_;
     std::vector<uint16_t> xOrder_;    // the numbers in x-list order
     std::vector<uint16_t> drawOrder_; // the numbers in drawing order
