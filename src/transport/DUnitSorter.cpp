@@ -467,7 +467,7 @@ struct RepairState {
 };
 
 // The pairs whose x ranges meet, each decided as Compare decides it: a's edge lines are read once for
-// all the boxes after it, and each box's height at its own left edge was worked out when it was added.
+// all the boxes after it, and each box's height at its own left edge was worked out beforehand.
 // For every box b after a in a group: b moves when a is in front of it and b is drawn later, or a is
 // not in front of it and b is drawn earlier. A move changes only the moved box's place against a, so
 // the boxes after a are decided first and only those that must move are moved then, in the same order.

@@ -86,8 +86,8 @@ private:
     std::vector<uint16_t> drawOrder_; // the numbers in drawing order
     // The same while Resolve runs, by place in the x list (a slot): each box's x range, its height at
     // its own left edge, and its rank, which increases along the drawing list and is spaced so that a
-    // move rarely renumbers anything. Past the last slot the left edges are NaN, so that the four-wide
-    // comparisons read whole groups and stop there. Ranks stay below 2^53, so that each is exact as a
+    // move rarely renumbers anything. Past the last slot the left edges are NaN, so that the comparisons
+    // read whole groups of four or eight and stop there. Ranks stay below 2^53, so that each is exact as a
     // double, which the comparisons read.
     std::vector<SorterBox*> boxes_;
     std::vector<SorterOutline> outlines_;
