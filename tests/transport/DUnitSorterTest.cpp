@@ -99,20 +99,38 @@ TEST(DepthSorterRepair, GivesTheOrderOfThePlainRepair) {
     EXPECT_EQ(s.linkPool.capacity, s.linkPool.freeCount);
 }
 
-// A unit of any direction count and size.
+// A unit of any direction count and size that notes when it is drawn.
 class Sized : public DUnitBaseClass {
 public:
-    Sized(float x, float y, float angle, int count, int length, int width)
-        : count_(count), length_(length), width_(width) {
+    Sized(float x, float y, float angle, int count, int length, int width,
+          std::vector<DUnitBaseClass*>* drawn)
+        : count_(count), length_(length), width_(width), drawn_(drawn) {
         position[0] = x, position[1] = y;
         reference[0] = x - std::cos(angle), reference[1] = y - std::sin(angle);
     }
     int GetDirectionCount() override { return count_; }
     int GetLength() override { return length_; }
     int GetWidth() override { return width_; }
+    int Draw() override {
+        drawn_->push_back(this);
+        return 0;
+    }
 
 private:
     int count_, length_, width_;
+    std::vector<DUnitBaseClass*>* drawn_;
+};
+
+// Puts the view and the sorter back however the test ends.
+struct ViewRestorer {
+    int rotation = ViewRotation;
+    float zoom = ZoomScale;
+    ~ViewRestorer() {
+        ViewRotation = rotation;
+        ZoomScale = zoom;
+        TheDUnitSorter.allowWideRepair = true;
+        TheDUnitSorter.Clear();
+    }
 };
 
 std::vector<SorterBox*> DrawList(const DUnitSorter& s) {
@@ -123,7 +141,8 @@ std::vector<SorterBox*> DrawList(const DUnitSorter& s) {
 }
 
 // Random scenes of every shape the sorter meets, under each view rotation and two zooms: the repair
-// gives the plain repair's order, also when more units are added after one repair and it runs again.
+// gives the plain repair's order, also when more units are added after one repair and it runs again,
+// and the units are drawn in that order.
 TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
     enum Shape { kCluster, kRoad, kStacked, kSpread, kMixed };
     struct Case {
@@ -135,8 +154,8 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
     const Case cases[] = {{kCluster, 600}, {kRoad, 300}, {kStacked, 200}, {kSpread, 2000}, {kMixed, 1200}};
     const int counts[] = {4, 8, 16, 32, 64};
     DUnitSorter& s = TheDUnitSorter;
-    const int rotationBefore = ViewRotation;
-    const float zoomBefore = ZoomScale;
+    ViewRestorer restorer;
+    std::vector<DUnitBaseClass*> drawn;
     for (uint32_t seed : {1u, 2u, 3u}) {
         auto next = [&seed] {
             seed = seed * 1664525u + 1013904223u;
@@ -169,7 +188,7 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
                 const float angle =
                     (i % 3 == 0) ? static_cast<int>(next() * 16) * 6.2831853f / 16 : next() * 6.2831853f;
                 units.push_back(std::make_unique<Sized>(x, y, angle, count, mixed ? 4 + i % 40 : 9,
-                                                        mixed ? 2 + i % 7 : 4));
+                                                        mixed ? 2 + i % 7 : 4, &drawn));
             }
             s.Clear();
             std::vector<SorterBox*> added;
@@ -203,12 +222,17 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
             for (SorterLink* l = s.xList; l; l = l->next)
                 xs.push_back(l->box);
             EXPECT_EQ(byLeft(), xs) << "seed " << seed << ", shape " << c.shape;
+            std::vector<DUnitBaseClass*> inOrder;
+            for (SorterBox* b : got)
+                inOrder.push_back(b->unit);
+            drawn.clear();
+            EXPECT_EQ(static_cast<int>(got.size()), s.Draw(0, -1, 0));
+            EXPECT_EQ(inOrder, drawn);
+            drawn.clear();
+            EXPECT_EQ(5, s.Draw(0, 5, 0));
+            EXPECT_EQ(std::vector<DUnitBaseClass*>(inOrder.begin(), inOrder.begin() + 5), drawn);
         }
     }
-    ViewRotation = rotationBefore;
-    ZoomScale = zoomBefore;
-    s.allowWideRepair = true;
-    s.Clear();
 }
 
 } // namespace
