@@ -103,9 +103,10 @@ const HeadingTables kHeadings;
 constexpr uint64_t kRankTop = uint64_t{1} << 53;
 // The least room a respaced window leaves between two ranks.
 constexpr uint64_t kMinSpacing = uint64_t{1} << 24;
-// Room past the last slot for one group of eight read whole, then the drawing list's head and tail.
-constexpr int kGroup = 8;
-constexpr uint16_t kHeadSlot = DUnitSorter::kCapacity + kGroup, kTailSlot = kHeadSlot + 1;
+// Room past the last slot of a full pool for the two groups of eight read whole and the left edge read
+// after them, which ends the window; then the drawing list's head and tail.
+constexpr int kPadding = 24;
+constexpr uint16_t kHeadSlot = DUnitSorter::kCapacity + kPadding, kTailSlot = kHeadSlot + 1;
 
 SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
     SorterEdge e;
@@ -318,7 +319,9 @@ void DUnitSorter::Prepare() {
         leftYs_[s] = YOn(e, x, static_cast<float>(boxes_[s]->sy));
         slotOf_[number] = static_cast<uint16_t>(s);
     }
-    for (uint32_t s = n; s < n + kGroup; ++s) {
+    // Every slot past the last, not only those a group reaches now: a slot left over from a fuller
+    // frame would extend a window.
+    for (uint32_t s = n; s < kHeadSlot; ++s) {
         lefts_[s] = std::numeric_limits<float>::quiet_NaN();
         leftYs_[s] = 0;
         rankValues_[s] = 0;
@@ -548,7 +551,9 @@ void RepairFour(RepairState& r) {
         const __m256 right = _mm256_set1_ps(aRight), leftEdge = _mm256_set1_ps(aLeft);
         const __m256d aRank = _mm256_set1_pd(r.rankValue[i]);
         int fronts = 0, backs = 0;
-        for (int j = i + 1; r.left[j] <= aRight; j += 8) {
+        // The first two groups whatever the window holds (most windows end in them), so that the end
+        // of the window is looked for only past them.
+        for (int j = i + 1, k = 0; k < 2 || r.left[j] <= aRight; j += 8, ++k) {
             const __m256 x = _mm256_loadu_ps(r.left + j), y = _mm256_loadu_ps(r.leftY + j);
             const __m256 t0 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a0, x), _mm256_mul_ps(b0, y)), c0);
             const __m256 t1 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a1, x), _mm256_mul_ps(b1, y)), c1);
