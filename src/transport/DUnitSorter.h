@@ -23,7 +23,12 @@ struct SorterBox {
     SorterEdge edge[2];
     uint16_t order = 0; // the place in the list, 0 at the head, after each Add and each Resolve
     float left = 0, right = 0;
-    uint16_t slot = 0; // its place in the sorter's x arrays while Resolve runs
+};
+
+// A box's two edge lines and the x-range of the first, as the repair reads them against the boxes
+// after it.
+struct SorterOutline {
+    float a0, b0, c0, from, to, a1, b1, c1;
 };
 
 struct SorterLink {
@@ -51,6 +56,9 @@ public:
     void Resolve();
 
     uint32_t clearFlag = 0;
+    // Where the processor can, the repair compares eight boxes at a time, else four; both give the same
+    // order. Cleared, it always takes four (what the tests compare the two with).
+    bool allowWideRepair = true;
     SorterBox* head = nullptr;
     SorterBox* tail = nullptr;
     // Every box by its left edge, equal edges in the order they were added. Adding only appends;
@@ -61,30 +69,38 @@ public:
 
 private:
     void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
-    void Unhook(uint16_t b);
-    void InsertAfter(uint16_t b, uint16_t where);
-    void InsertBefore(uint16_t b, uint16_t where);
     void SortXList();
-    void RankBetween(uint16_t b);
-    void Rerank();
+    void Prepare();
     void Renumber();
 
     SorterLink* xTail_ = nullptr;
     bool xSorted_ = true;
-    // The x list as arrays while Resolve runs: each box's x range, its height at its own left edge,
-    // and its rank, which increases along the drawing list and is spaced so that a move rarely
-    // renumbers anything.
-    std::vector<SorterLink*> links_, sortedLinks_;
+    // Every box by the order it was added in (its number): what Resolve reads, kept in arrays so that
+    // nothing has to follow the lists.
+    uint32_t count_ = 0;
+    std::vector<SorterBox*> addedBoxes_;
+    std::vector<SorterLink*> addedLinks_;
+    std::vector<float> addedLefts_, addedRights_;
+    std::vector<SorterOutline> addedOutlines_;
+    std::vector<uint16_t> xOrder_;    // the numbers in x-list order
+    std::vector<uint16_t> drawOrder_; // the numbers in drawing order
+    // The same while Resolve runs, by place in the x list (a slot): each box's x range, its height at
+    // its own left edge, and its rank, which increases along the drawing list and is spaced so that a
+    // move rarely renumbers anything. Past the last slot the left edges are NaN, so that the comparisons
+    // read whole groups of four or eight and stop there. Ranks stay below 2^53, so that each is exact as a
+    // double, which the comparisons read.
     std::vector<SorterBox*> boxes_;
+    std::vector<SorterOutline> outlines_;
     std::vector<float> lefts_, rights_, leftYs_;
     std::vector<uint64_t> ranks_;
-    std::vector<uint64_t> keys_, sortedKeys_;
-    std::vector<uint16_t> moves_;  // the boxes that move past the one being compared
-    std::vector<int32_t> inFront_; // whether that one is in front of each box after it
-    // The drawing list by slot while Resolve runs, written back into the boxes at its end.
-    static constexpr uint16_t kNoSlot = 0xFFFF;
+    std::vector<double> rankValues_;
+    std::vector<uint16_t> slotOf_; // by number
+    // The drawing list by slot, between a head and a tail slot past the boxes' own.
     std::vector<uint16_t> prev_, next_;
-    uint16_t headSlot_ = kNoSlot, tailSlot_ = kNoSlot;
+    // The boxes that move past the one being compared, to its front and to its back.
+    std::vector<uint16_t> toFront_, toBack_;
+    std::vector<uint64_t> keys_, sortedKeys_;
+    std::vector<uint32_t> digitStarts_;
 };
 
 extern DUnitSorter TheDUnitSorter;

@@ -2,6 +2,7 @@
 // ranges meet decided by Compare, each move renumbering the whole list. Clustered boxes make many
 // moves into the same places, which is where spaced ranks run out and must be spread again.
 #include "transport/DUnitSorter.h"
+#include "platform/Projection.h"
 #include "transport/DUnitBaseClass.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,142 @@ TEST(DepthSorterRepair, GivesTheOrderOfThePlainRepair) {
     s.Clear();
     EXPECT_EQ(s.boxPool.capacity, s.boxPool.freeCount);
     EXPECT_EQ(s.linkPool.capacity, s.linkPool.freeCount);
+}
+
+// A unit of any direction count and size that notes when it is drawn.
+class Sized : public DUnitBaseClass {
+public:
+    Sized(float x, float y, float angle, int count, int length, int width,
+          std::vector<DUnitBaseClass*>* drawn)
+        : count_(count), length_(length), width_(width), drawn_(drawn) {
+        position[0] = x, position[1] = y;
+        reference[0] = x - std::cos(angle), reference[1] = y - std::sin(angle);
+    }
+    int GetDirectionCount() override { return count_; }
+    int GetLength() override { return length_; }
+    int GetWidth() override { return width_; }
+    int Draw() override {
+        drawn_->push_back(this);
+        return 0;
+    }
+
+private:
+    int count_, length_, width_;
+    std::vector<DUnitBaseClass*>* drawn_;
+};
+
+// Puts the view and the sorter back however the test ends.
+struct ViewRestorer {
+    int rotation = ViewRotation;
+    float zoom = ZoomScale;
+    ~ViewRestorer() {
+        ViewRotation = rotation;
+        ZoomScale = zoom;
+        TheDUnitSorter.allowWideRepair = true;
+        TheDUnitSorter.Clear();
+    }
+};
+
+std::vector<SorterBox*> DrawList(const DUnitSorter& s) {
+    std::vector<SorterBox*> list;
+    for (SorterBox* b = s.head; b; b = b->next)
+        list.push_back(b);
+    return list;
+}
+
+// Random scenes of every shape the sorter meets, under each view rotation and two zooms: the repair
+// gives the plain repair's order, also when more units are added after one repair and it runs again,
+// and the units are drawn in that order.
+TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
+    enum Shape { kCluster, kRoad, kStacked, kSpread, kMixed };
+    struct Case {
+        Shape shape;
+        int count;
+    };
+    // Stacked units share their screen points, so many boxes share a left edge; a road puts them in a
+    // row, where boxes meet only their neighbours; mixed sizes and direction counts meet each other.
+    const Case cases[] = {{kCluster, 600}, {kRoad, 300}, {kStacked, 200}, {kSpread, 2000}, {kMixed, 1200}};
+    const int counts[] = {4, 8, 16, 32, 64};
+    DUnitSorter& s = TheDUnitSorter;
+    ViewRestorer restorer;
+    std::vector<DUnitBaseClass*> drawn;
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) / float(1 << 24);
+        };
+        for (const Case& c : cases) {
+            ViewRotation = static_cast<int>(seed + c.shape) % 4;
+            ZoomScale = seed == 2 ? 0.5f : 1.0f;
+            std::vector<std::unique_ptr<Sized>> units;
+            for (int i = 0; i < c.count; ++i) {
+                float x = 0, y = 0;
+                switch (c.shape) {
+                case kCluster:
+                    x = 300 + next() * 40, y = 300 + next() * 40;
+                    break;
+                case kRoad:
+                    x = 100 + i * 3.0f, y = 400 + (i % 2) * 2.0f;
+                    break;
+                case kStacked:
+                    x = 200 + (i % 10) * 4.0f, y = 200 + (i % 7) * 4.0f;
+                    break;
+                case kSpread:
+                case kMixed:
+                    x = next() * 1000, y = next() * 1000;
+                    break;
+                }
+                const bool mixed = c.shape == kMixed;
+                const int count = mixed ? counts[i % 5] : 8 << (seed % 3);
+                // Headings on the direction boundaries as well as between them.
+                const float angle =
+                    (i % 3 == 0) ? static_cast<int>(next() * 16) * 6.2831853f / 16 : next() * 6.2831853f;
+                units.push_back(std::make_unique<Sized>(x, y, angle, count, mixed ? 4 + i % 40 : 9,
+                                                        mixed ? 2 + i % 7 : 4, &drawn));
+            }
+            s.Clear();
+            std::vector<SorterBox*> added;
+            const size_t firstPart = units.size() * 2 / 3;
+            for (size_t i = 0; i < firstPart; ++i) {
+                ASSERT_EQ(1, s.Add(units[i].get(), 100000, 100000));
+                added.push_back(s.tail);
+            }
+            auto byLeft = [&added] {
+                std::vector<SorterBox*> sorted = added;
+                std::stable_sort(sorted.begin(), sorted.end(),
+                                 [](const SorterBox* a, const SorterBox* b) { return a->left < b->left; });
+                return sorted;
+            };
+            std::vector<SorterBox*> expected = ReferenceOrder(s, byLeft());
+            // The four-wide repair on every other scene; the processor's widest on the rest.
+            s.allowWideRepair = (seed + c.shape) % 2 == 0;
+            s.Resolve();
+            EXPECT_EQ(expected, DrawList(s)) << "seed " << seed << ", shape " << c.shape;
+            for (size_t i = firstPart; i < units.size(); ++i) {
+                ASSERT_EQ(1, s.Add(units[i].get(), 100000, 100000));
+                added.push_back(s.tail);
+            }
+            expected = ReferenceOrder(s, byLeft());
+            s.Resolve();
+            const std::vector<SorterBox*> got = DrawList(s);
+            EXPECT_EQ(expected, got) << "seed " << seed << ", shape " << c.shape << ", after more were added";
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(i, got[i]->order);
+            std::vector<SorterBox*> xs;
+            for (SorterLink* l = s.xList; l; l = l->next)
+                xs.push_back(l->box);
+            EXPECT_EQ(byLeft(), xs) << "seed " << seed << ", shape " << c.shape;
+            std::vector<DUnitBaseClass*> inOrder;
+            for (SorterBox* b : got)
+                inOrder.push_back(b->unit);
+            drawn.clear();
+            EXPECT_EQ(static_cast<int>(got.size()), s.Draw(0, -1, 0));
+            EXPECT_EQ(inOrder, drawn);
+            drawn.clear();
+            EXPECT_EQ(5, s.Draw(0, 5, 0));
+            EXPECT_EQ(std::vector<DUnitBaseClass*>(inOrder.begin(), inOrder.begin() + 5), drawn);
+        }
+    }
 }
 
 } // namespace
