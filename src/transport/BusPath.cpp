@@ -160,7 +160,12 @@ bool BusAtStop(UnitBaseClass* stop, int x, int y) {
         return false;
     TilePoint16 a, b;
     Area(stop, &a, &b);
-    return x >= a.x - kStopReach && x <= b.x + kStopReach && y >= a.y - kStopReach && y <= b.y + kStopReach;
+    // Straight out from one of its faces, or on a cell touching it: a bus further along the road
+    // has not reached it yet.
+    const bool besideX = x >= a.x && x <= b.x && y >= a.y - kStopReach && y <= b.y + kStopReach;
+    const bool besideY = y >= a.y && y <= b.y && x >= a.x - kStopReach && x <= b.x + kStopReach;
+    const bool touching = x >= a.x - 1 && x <= b.x + 1 && y >= a.y - 1 && y <= b.y + 1;
+    return besideX || besideY || touching;
 }
 
 bool BusStopEntrance(UnitBaseClass* stop, int* x, int* y) {

@@ -109,6 +109,20 @@ TEST_F(BusWorld, AProbeBusMeasuresARouteAndAStopItCannotReachIsRefused) {
     EXPECT_EQ(0u, route->running) << "probes are not counted as buses";
 }
 
+TEST_F(BusWorld, ABusIsAtItsStopStraightOutFromAFaceOrTouchingIt) {
+    StationUnitClass* stop = Stop(13, 18); // one cell
+    struct Case {
+        int x, y;
+        bool at;
+    } cases[] = {
+        {13, 18, true}, {12, 18, true},  {11, 18, true},  {10, 18, false}, // out of the west face
+        {13, 20, true}, {13, 21, false}, {15, 18, true},  {16, 18, false},
+        {12, 17, true}, {14, 19, true},  {11, 17, false}, {12, 20, false}, // touching; past a corner
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.at, BusAtStop(stop, c.x, c.y)) << c.x << ", " << c.y;
+}
+
 TEST_F(BusWorld, RouteLimitsNamesAndBusCounts) {
     BusPath* route = TheBusPathManager.NewPath();
     int number = -1;
