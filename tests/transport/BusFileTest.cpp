@@ -1,5 +1,6 @@
 // Bus routes in a saved city: the PATHDATA routes come back with their names, kinds, bus counts and
 // stops named through the file's station table, and measure again over the saved roads.
+#include "CityHooksKept.h"
 #include "WayFixture.h"
 
 #include "support/DatagenFolder.h"
@@ -23,9 +24,7 @@ using namespace waytest;
 
 TEST_F(WayTest, ACityFileKeepsItsBusRoutes) {
     datatest::LinkedDataFolder data;
-    // Everything installed here is given back for the tests that run after this one.
-    const CityFileHooks saved = TheCityFileHooks;
-    const TrackFileIndex savedTracks = TheTrackFileIndex;
+    const CityHooksKept kept; // everything installed here is given back for the tests after this one
     InstallCityFileRecords(nullptr);
     InstallStationFileRecords();
     InstallBusServices();
@@ -76,6 +75,4 @@ TEST_F(WayTest, ACityFileKeepsItsBusRoutes) {
     }
     ClearCarKinds();
     TheCarServices = CarServices{};
-    TheCityFileHooks = saved;
-    TheTrackFileIndex = savedTracks;
 }

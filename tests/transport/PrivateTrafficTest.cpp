@@ -1,7 +1,7 @@
 // Private traffic on a dense road grid: spawn points and new cars only in the active area round the
 // view and never more than the car limit, the area following the view and vanishing at the smallest
 // zoom, an occupied start cell retried once a tick, and destinations that never divide by zero.
-#include "CarWorld.h"
+#include "TrafficFixture.h"
 
 #include "host/Random.h"
 #include "platform/Projection.h"
@@ -17,26 +17,12 @@
 namespace cartest {
 namespace {
 
-class TrafficWorld : public CarWorld {
+class TrafficWorld : public TrafficFixture {
 protected:
     void SetUp() override {
-        CarWorld::SetUp();
-        savedZoom = ZoomDivisor;
-        savedRotation = ViewRotation;
-        ZoomDivisor = 1;
-        ViewRotation = 0;
-        ClearCarKinds();
-        RegisterCarKind(privateKind);
+        TrafficFixture::SetUp();
         RegisterCarKind(policeKind);
-        TheTrafficGenerator.Reset();
         host::srand(5);
-    }
-    void TearDown() override {
-        TheTrafficGenerator.Reset();
-        ClearCarKinds();
-        ZoomDivisor = savedZoom;
-        ViewRotation = savedRotation;
-        CarWorld::TearDown();
     }
     // Two-lane roads every four cells over the whole map, every road cell an open end, every cell
     // of the densest kind, so that nearly every newly visible road cell wants a car.
@@ -57,8 +43,6 @@ protected:
     static bool Near(const TrafficArea& a, int x, int y, int margin) {
         return x >= a.left - margin && y >= a.top - margin && x < a.right + margin && y < a.bottom + margin;
     }
-
-    int savedZoom = 1, savedRotation = 0;
 };
 
 TEST_F(TrafficWorld, CarsStartOnlyRoundTheViewAndNeverBeyondTheLimit) {

@@ -4,6 +4,7 @@
 // route or line is forgotten, and a place past the end of a route that has since grown shorter is
 // dropped; a city read from its file builds no station anew.
 #include "CarWorld.h"
+#include "CityHooksKept.h"
 
 #include "support/DatagenFolder.h"
 #include "transport/BusPath.h"
@@ -175,9 +176,7 @@ TEST_F(RebuildWorld, ATrainStationRebuiltWithin19TilesTakesBackItsStopsAt20ItDoe
 
 TEST_F(RebuildWorld, ALoadedCityNeverTakesTheMemory) {
     datatest::LinkedDataFolder data;
-    // Everything installed here is given back for the tests that run after this one.
-    const CityFileHooks saved = TheCityFileHooks;
-    const TrackFileIndex savedTracks = TheTrackFileIndex;
+    const CityHooksKept kept; // everything installed here is given back for the tests after this one
     InstallCityFileRecords(nullptr);
     InstallStationFileRecords();
     InstallRebuildMemo();
@@ -203,8 +202,6 @@ TEST_F(RebuildWorld, ALoadedCityNeverTakesTheMemory) {
     ASSERT_EQ(2, back->StopCount());
     EXPECT_STREQ("公車站前", static_cast<StationUnitClass*>(back->GetStop(1))->name);
     GameFile::ReleaseCity();
-    TheCityFileHooks = saved;
-    TheTrackFileIndex = savedTracks;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Station and stop types, station and port units and their records: names cut on Big5 boundaries,
 // entrance probes, the track mask of a generated layout in every direction, names by pool slot,
 // service radii, and a station placed across a railway.
+#include "CityHooksKept.h"
 #include "WayFixture.h"
 
 #include "support/DatagenFolder.h"
@@ -348,9 +349,7 @@ void GatherNoOtherKinds(std::vector<CityFileKind>* kinds) {
 
 TEST_F(StationTest, ACityFileKeepsStationsAndPortsWithTheirKindsAndLayouts) {
     datatest::LinkedDataFolder data;
-    // Everything installed here is given back, so the tests after this one see the hooks they expect.
-    const CityFileHooks saved = TheCityFileHooks;
-    const TrackFileIndex savedTracks = TheTrackFileIndex;
+    const CityHooksKept kept; // everything installed here is given back for the tests after this one
     InstallTrackFileRecords();
     TheCityFileHooks.gatherKinds = GatherNoOtherKinds;
     InstallStationFileRecords();
@@ -388,8 +387,6 @@ TEST_F(StationTest, ACityFileKeepsStationsAndPortsWithTheirKindsAndLayouts) {
         EXPECT_EQ(2, port->direction);
         GameFile::ReleaseCity();
     }
-    TheCityFileHooks = saved;
-    TheTrackFileIndex = savedTracks;
 }
 
 TEST(PortSpawnTest, AircraftEnterFromTheSideTheirApproachFaces) {

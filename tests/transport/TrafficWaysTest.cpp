@@ -3,7 +3,7 @@
 // to no terminal. Cars start only on the labelled one, as often as its terminal is loaded, never on
 // the cells a diagonal or a bridge cannot start a car on, and trips that end on a two-lane piece
 // start again in the lane beside.
-#include "CarWorld.h"
+#include "TrafficFixture.h"
 
 #include "host/Random.h"
 #include "platform/Projection.h"
@@ -43,19 +43,12 @@ void Shape(SectionUnitClass* s, WayTypeBase* way, int dirType, int lanes, int x2
     s->connectFlag = 1;
 }
 
-class TrafficWays : public CarWorld {
+class TrafficWays : public TrafficFixture {
 protected:
     void SetUp() override {
-        CarWorld::SetUp();
-        savedZoom = ZoomDivisor;
-        savedRotation = ViewRotation;
-        ZoomDivisor = 1;
-        ViewRotation = 0;
+        TrafficFixture::SetUp();
         ResetPools();
         TheTransitNet.Clear();
-        ClearCarKinds();
-        RegisterCarKind(privateKind);
-        TheTrafficGenerator.Reset();
         TheTrafficGenerator.carLimit = kPrivateCarLimit;
 
         for (int y = 2; y <= 10; ++y)
@@ -85,10 +78,7 @@ protected:
         DestroyUnits<SectionUnitClass>(SectionUnitPool);
         ResetPools();
         TheTransitNet.Clear();
-        ClearCarKinds();
-        ZoomDivisor = savedZoom;
-        ViewRotation = savedRotation;
-        CarWorld::TearDown();
+        TrafficFixture::TearDown();
     }
     static void ResetPools() {
         NodeUnitPool.Reset();
@@ -113,7 +103,6 @@ protected:
     SectionUnitClass* labelled = nullptr;
     SectionUnitClass* unlabelled = nullptr;
     ConnectionUnitClass* terminal = nullptr;
-    int savedZoom = 1, savedRotation = 0;
 };
 
 TEST_F(TrafficWays, ALabelledExpresswayStartsCarsAsOftenAsItsTerminalIsLoaded) {
