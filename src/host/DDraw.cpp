@@ -198,7 +198,7 @@ bool IDirectDrawSurface::Scroll(int dx, int dy) {
     // the middle: a step costs nothing, and a long scroll one way pays one move every so often.
     const size_t slack = static_cast<size_t>(kScrollSlackRows) * static_cast<size_t>(pitch_);
     if (pixels_.size() < frame + 2 * slack) {
-        std::vector<uint8_t> grown(frame + 2 * slack, 0);
+        std::vector<uint8_t, PageAlignedAllocator<uint8_t>> grown(frame + 2 * slack, 0);
         std::memcpy(grown.data() + slack, Bits(), frame);
         pixels_.swap(grown);
         base_ = slack;

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 struct HDC__;
@@ -203,6 +205,23 @@ private:
     std::vector<RECT> list_;
 };
 
+// Pixel storage starts on a page boundary, so that where a surface lands in memory (which differs
+// with what was allocated and freed before it) never changes how fast it is drawn on.
+template <class T> struct PageAlignedAllocator {
+    using value_type = T;
+    static constexpr size_t kPage = 4096;
+    PageAlignedAllocator() = default;
+    template <class U> PageAlignedAllocator(const PageAlignedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = (n * sizeof(T) + kPage - 1) / kPage * kPage;
+        if (void* p = std::aligned_alloc(kPage, bytes))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <class U> bool operator==(const PageAlignedAllocator<U>&) const { return true; }
+};
+
 class IDirectDrawSurface : public IUnknownLike {
 public:
     HRESULT Blt(const RECT* dest, IDirectDrawSurface* src, const RECT* srcRect, DWORD flags,
@@ -260,7 +279,7 @@ private:
     HRESULT Fill(const RECT& dest, uint8_t index);
 
     int width_ = 0, height_ = 0, pitch_ = 0;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, PageAlignedAllocator<uint8_t>> pixels_;
     size_t base_ = 0; // where row 0 starts in pixels_: a scroll moves it
     DWORD caps_ = 0;
     bool hasKey_ = false;
