@@ -36,6 +36,8 @@ uint32_t MoversPaused = 0;
 namespace {
 
 constexpr float kStepMs = 40.0f;
+// How far off the screen a car may stand and still be drawn: its picture reaches that far.
+constexpr int kCarSortMargin = 60;
 constexpr int kFundsSeries = 31;
 // Starting funds by funding level 1..3, in units of 10000.
 constexpr float kStartFunds[3] = {2000000.0f, 1000000.0f, 100000.0f};
@@ -239,25 +241,35 @@ void MainApp::UpdateFrame() {
 
 namespace {
 
-// One step of every unit of a pool; a unit whose step answers 3 has ended: `ended` hears of it before
-// it is deleted.
-template <class Unit> void StepPool(Pool& pool, void (*ended)(Unit*) = nullptr) {
+// One step of every unit of a pool; a unit whose step answers 3 has ended and is deleted.
+template <class Unit> void StepPool(Pool& pool) {
     std::vector<Unit*> done;
     for (void* p = pool.First(); p; p = pool.Next()) {
         auto* unit = static_cast<Unit*>(p);
         if (unit->Update() == 3)
             done.push_back(unit);
     }
-    for (Unit* unit : done) {
-        if (ended)
-            ended(unit);
+    for (Unit* unit : done)
         delete unit;
-    }
 }
 
-// A private car that reached its destination starts the trip that follows from there.
-void CarArrived(CarDUnitClass* car) {
-    TheTrafficGenerator.OnCarEvent(car, 3);
+// Cars do not hand themselves to the depth sorter as trains do: a car that stays after its step is
+// told to the private traffic, which may retire one that left its area, and only then added. One
+// that arrived starts the trip that follows from there before it goes.
+void StepCars() {
+    std::vector<CarDUnitClass*> cars, arrived;
+    for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next())
+        cars.push_back(static_cast<CarDUnitClass*>(p));
+    for (CarDUnitClass* car : cars) {
+        if (car->Update() == 3)
+            arrived.push_back(car);
+        else if (TheTrafficGenerator.OnCarEvent(car, 0) == 1)
+            TheDUnitSorter.Add(car, kCarSortMargin, kCarSortMargin);
+    }
+    for (CarDUnitClass* car : arrived) {
+        TheTrafficGenerator.OnCarEvent(car, 3);
+        delete car;
+    }
 }
 
 } // namespace
@@ -265,8 +277,8 @@ void CarArrived(CarDUnitClass* car) {
 void MainApp::UpdateUnit() {
     if (FrameDue == 1 && !MoversPaused) {
         TheDUnitSorter.Clear();
+        StepCars();
         StepPool<TrainDUnitClass>(TrainDUnitPool);
-        StepPool<CarDUnitClass>(CarDUnitPool, CarArrived);
         UpdateEffectUnits();
         EffectRect::Flush();
     }

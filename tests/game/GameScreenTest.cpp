@@ -10,7 +10,10 @@
 #include "platform/ImagePack.h"
 #include "platform/StartupObjects.h"
 #include "platform/TimerManager.h"
+#include "support/DatagenFolder.h"
 #include "transport/CarDUnitClass.h"
+#include "transport/DUnitSorter.h"
+#include "transport/TrafficGenerator.h"
 #include "transport/TrainBaseClass.h"
 #include "ui/TextLabel.h"
 #include "world/CensusData.h"
@@ -322,4 +325,29 @@ TEST_F(GameScreenTest, TypedWordsResetTheDateAndHoldTheMovers) {
     GameDate = 50;
     type("initdate");
     EXPECT_EQ(50u, GameDate);
+}
+
+// The founded town's streets carry private cars once the view is shown, and every one that stands on
+// the screen is drawn: cars hand themselves to no sorter, the frame must add them.
+TEST_F(GameScreenTest, PrivateCarsDriveInAFoundedTownAndAreDrawn) {
+    datatest::LinkedDataFolder data;
+    MainApp& g = Start(MainApp::kFromTemplate, 0x101, "Lakeside");
+    ASSERT_EQ(1u, g.MapReady) << data.Log();
+    for (int frame = 0; frame < 200; ++frame) {
+        Host().AdvanceClock(50);
+        TheDeviceManager.CheckEvent();
+        Deliver();
+        g.UpdateFrame();
+    }
+    int cars = 0, onScreen = 0;
+    for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next()) {
+        auto* car = static_cast<CarDUnitClass*>(p);
+        ++cars;
+        POINT pt{};
+        TheMapView.WorldToScreen(car->position[0], car->position[1], car->position[2], &pt);
+        onScreen += pt.x >= 0 && pt.x < ScreenWidth && pt.y >= 0 && pt.y < ScreenHeight;
+    }
+    EXPECT_GT(onScreen, 0) << cars << " cars";
+    EXPECT_LE(cars, static_cast<int>(TheTrafficGenerator.carLimit));
+    EXPECT_GE(TheDUnitSorter.Draw(0, -1, 0), onScreen) << "a car on the screen is not drawn";
 }
