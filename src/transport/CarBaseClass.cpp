@@ -113,18 +113,7 @@ bool CarBaseClass::Read(std::FILE* file, const char* path) {
         if (k.pictureWidth > k.sheet->width)
             in.Refuse("has pictures wider than its sheet");
     }
-    const uint32_t soundMask = in.U32();
-    for (int i = 0; i < 3 && !in.failed; ++i) {
-        if (!(soundMask & (1u << i)))
-            continue;
-        in.Sound(&k.sounds[i]);
-    }
-    k.firstValue = in.I16();
-    k.secondValue = in.I16();
-    k.thirdValue = in.I16();
-    k.speedValue = in.F32();
-    if (!in.failed && !(k.speedValue > 0.0f && k.speedValue < 100.0f))
-        in.Refuse("has a speed value out of range");
+    in.SoundsAndValues(k.sounds, &k.firstValue, &k.secondValue, &k.thirdValue, &k.speedValue);
     if (in.failed)
         return false;
     std::memcpy(name, k.name, sizeof name);

@@ -102,6 +102,20 @@ void KindFileReader::Sound(KindSound* sound) {
         Refuse("has a negative sound interval");
 }
 
+void KindFileReader::SoundsAndValues(KindSound (&sounds)[3], int16_t* first, int16_t* second, int16_t* third,
+                                     float* speed) {
+    const uint32_t soundMask = U32();
+    for (int i = 0; i < 3 && !failed; ++i)
+        if (soundMask & (1u << i))
+            Sound(&sounds[i]);
+    *first = I16();
+    *second = I16();
+    *third = I16();
+    *speed = F32();
+    if (!failed && !(*speed > 0.0f && *speed < 100.0f))
+        Refuse("has a speed value out of range");
+}
+
 std::FILE* OpenKindFile(const char* path) {
     return host::OpenFile(path, "rb");
 }

@@ -31,6 +31,10 @@ struct KindFileReader {
     // A sound record: its 32-byte name, the embedded wave (stepped over without a sound device, and the
     // kind is then silent) and its two intervals, which must not be negative.
     void Sound(KindSound* sound);
+    // The tail of a car or train kind: a mask of which of the three sounds follow, the sounds, the
+    // three running values and the speed, which must lie strictly between 0 and 100.
+    void SoundsAndValues(KindSound (&sounds)[3], int16_t* first, int16_t* second, int16_t* third,
+                         float* speed);
 };
 
 // "DynamicUnit\\<name>.duf" read by the kind's own Read (file, path); false when it cannot be opened.
