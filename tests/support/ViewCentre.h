@@ -18,3 +18,9 @@ inline POINT MiddleOfFrameOffset() {
     TheMapView.SetViewCenter(cx, cy);
     return v;
 }
+
+// The view centre that puts cell (cx, cy) near the middle of the 800 x 600 frame.
+inline POINT ViewCentreFor(int cx, int cy) {
+    const POINT v = MiddleOfFrameOffset();
+    return POINT{cx - v.x, cy - v.y};
+}

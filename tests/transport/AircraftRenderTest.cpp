@@ -9,6 +9,7 @@
 #include "platform/ImagePack.h"
 #include "platform/Projection.h"
 #include "support/DatagenFolder.h"
+#include "support/PackPicture.h"
 #include "support/ViewCentre.h"
 #include "transport/AirportSeams.h"
 #include "transport/DUnitAnimation.h"
@@ -81,16 +82,7 @@ protected:
         host::SetBackend(std::make_unique<host::HeadlessBackend>());
         AircraftTest::TearDown();
     }
-    FileData* Load(const char* name) {
-        DDSURFACEDESC desc{};
-        FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
-        FileData::SetColorKey(f, 0, -1);
-        return f;
-    }
-    static POINT CentreFor(int cx, int cy) {
-        const POINT v = MiddleOfFrameOffset();
-        return POINT{cx - v.x, cy - v.y};
-    }
+    FileData* Load(const char* name) { return LoadKeyedPicture(master_, name); }
     // The module kind the generated module list gives a piece name ("Apron" for "Apron*").
     int ModuleKind(const std::string& piece) const {
         std::ifstream in(data_.Path() / "Description" / "Module1.lst");
@@ -184,7 +176,7 @@ TEST_F(AircraftRender, AirportWithAircraftTaxiingAndParkedAtEveryZoomAndRotation
         const int zoom = view / 4 + 1, r = view % 4;
         MapView::SetZoomLevel(zoom);
         MapView::SetRotation(r);
-        const POINT c = CentreFor(16, 16);
+        const POINT c = ViewCentreFor(16, 16);
         TheMapView.SetViewCenter(c.x, c.y);
         MapRedrawSeams.drawMovingUnits = nullptr;
         ASSERT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, bare));
@@ -264,7 +256,7 @@ TEST_F(AircraftRender, AParkedAircraftIsHiddenOnlyByTheTerminalInFrontOfIt) {
                              std::to_string(zoom) + ", rotation " + std::to_string(r));
                 MapView::SetZoomLevel(zoom);
                 MapView::SetRotation(r);
-                const POINT c = CentreFor(20, 20);
+                const POINT c = ViewCentreFor(20, 20);
                 TheMapView.SetViewCenter(c.x, c.y);
                 POINT apronAt, terminalAt;
                 TheMapView.CellToScreen(20, 21, 0, &apronAt, -1);

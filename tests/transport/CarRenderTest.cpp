@@ -8,6 +8,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "support/DisplayFixture.h"
+#include "support/PackPicture.h"
 #include "support/ViewCentre.h"
 #include "transport/BusPath.h"
 #include "transport/ConnectionKinds.h"
@@ -48,13 +49,7 @@ protected:
         fs::copy(data / "Mask.bmp", "Mask.bmp");
         palette_ = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
         master_ = new ImagePack("Master.ICF", "Collection");
-        DDSURFACEDESC desc{};
-        auto load = [&](const char* name) {
-            FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
-            if (f)
-                FileData::SetColorKey(f, 0, -1);
-            return f;
-        };
+        auto load = [&](const char* name) { return LoadKeyedPicture(master_, name); };
         field_ = load("field1.bmp");
         TheMapView.roadSprite = load("road52.bmp");
         TheMapView.roadMask = load("road52(mask).bmp");
@@ -206,13 +201,10 @@ protected:
         SectionUnitPool.Reset();
         ConnectionUnitPool.Reset();
         ASSERT_EQ(kMapSpriteCount, LoadMapSprites(master_));
-        DDSURFACEDESC desc{};
         auto load = [&](const char* name) {
-            FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
-            if (f) {
-                FileData::SetColorKey(f, 0, -1);
+            FileData* f = LoadKeyedPicture(master_, name);
+            if (f)
                 owned_.push_back(f);
-            }
             return f;
         };
         MapView::Sheets& sh = TheMapView.sheets;

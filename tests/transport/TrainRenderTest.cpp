@@ -9,6 +9,7 @@
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
 #include "platform/Projection.h"
+#include "support/PackPicture.h"
 #include "support/PixelsTestSupport.h"
 #include "support/ViewCentre.h"
 #include "transport/EffectDUnitClass.h"
@@ -109,17 +110,7 @@ protected:
         host::SetBackend(std::make_unique<host::HeadlessBackend>());
         TrainRun::TearDown();
     }
-    FileData* Load(const char* name) {
-        DDSURFACEDESC desc{};
-        FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
-        FileData::SetColorKey(f, 0, -1);
-        return f;
-    }
-    // The view centre that puts the cell near the middle of the 800 x 600 view.
-    static POINT CentreFor(int cx, int cy) {
-        const POINT v = MiddleOfFrameOffset();
-        return POINT{cx - v.x, cy - v.y};
-    }
+    FileData* Load(const char* name) { return LoadKeyedPicture(master_, name); }
     void Building(int x, int y, int kind, int rotation = 0) {
         uint32_t code;
         TheMapView.SetFamily0Code(&code, rotation, kind, y * TheMapView.width + x);
@@ -241,7 +232,7 @@ TEST_F(TrainRender, TrainsOnALoopPastBuildingsAndAFireAtEveryZoomAndRotation) {
         for (int r = 0; r < 4; ++r) {
             MapView::SetZoomLevel(z);
             MapView::SetRotation(r);
-            const POINT c = CentreFor((kWest + kEast) / 2, (kNorth + kSouth) / 2);
+            const POINT c = ViewCentreFor((kWest + kEast) / 2, (kNorth + kSouth) / 2);
             TheMapView.SetViewCenter(c.x, c.y);
             MapRedrawSeams.drawMovingUnits = nullptr;
             ASSERT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, bare));
@@ -305,7 +296,7 @@ TEST_F(RailRender, TrainsOnLaidRailsShowInFrontOfBuildingsBehindAndHideBehindBui
         for (int r = 0; r < 4; ++r) {
             MapView::SetZoomLevel(z);
             MapView::SetRotation(r);
-            const POINT c = CentreFor(29, 25);
+            const POINT c = ViewCentreFor(29, 25);
             TheMapView.SetViewCenter(c.x, c.y);
             const std::string name = "rails_z" + std::to_string(z) + "_r" + std::to_string(r) + ".bmp";
             for (TrainDUnitClass* train : Trains()) {
@@ -329,7 +320,7 @@ TEST_F(RailRender, TrainsOnLaidRailsShowInFrontOfBuildingsBehindAndHideBehindBui
     ASSERT_NE(nullptr, TrackAt(ex, ey)) << "the engine's cell holds no rail";
     for (int r = 0; r < 4; ++r) {
         MapView::SetRotation(r);
-        const POINT c = CentreFor(ex, ey);
+        const POINT c = ViewCentreFor(ex, ey);
         TheMapView.SetViewCenter(c.x, c.y);
         // Of the cells next to the engine's, the one highest and the one lowest on the screen.
         POINT at, behind{}, front{};

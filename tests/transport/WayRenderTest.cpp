@@ -11,6 +11,7 @@
 #include "platform/Display.h"
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
+#include "support/PackPicture.h"
 #include "support/PixelsTestSupport.h"
 #include "support/ViewCentre.h"
 #include "transport/MapSprites.h"
@@ -48,10 +49,8 @@ protected:
         palette_ = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
         master_ = new ImagePack("Master.ICF", "Collection");
         loaded_ = LoadMapSprites(master_);
-        DDSURFACEDESC desc{};
         auto load = [&](const char* name) {
-            FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
-            FileData::SetColorKey(f, 0, -1);
+            FileData* f = LoadKeyedPicture(master_, name);
             owned_.push_back(f);
             return f;
         };

@@ -6,6 +6,7 @@
 #include "platform/Bitmap.h"
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
+#include "support/PackPicture.h"
 #include "support/ViewCentre.h"
 
 #include <filesystem>
@@ -63,12 +64,7 @@ protected:
         fs::copy(data / "Mask.bmp", "Mask.bmp");
         palette_ = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
         master_ = new ImagePack("Master.ICF", "Collection");
-        DDSURFACEDESC desc{};
-        auto load = [&](const char* name) {
-            FileData* f = master_->LoadFileData(name, &desc, 0, DDSCAPS_SYSTEMMEMORY);
-            FileData::SetColorKey(f, 0, -1);
-            return f;
-        };
+        auto load = [&](const char* name) { return LoadKeyedPicture(master_, name); };
         field_ = load("field1.bmp");
         water_ = load("water1.bmp");
         BlankMaskSprite = load("Blank.bmp");
