@@ -7,32 +7,16 @@ set -u
 zorvane=$1
 data=$2
 out=$3
-for tool in xvfb-run xdotool import compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/data" "$out"
-cp -r "$data/." "$work/data/"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+needs_tools xvfb-run xdotool import compare
+make_work "$data" "$out"
 rm -f "$out/game-title.png" "$out/game-city.png"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
-"$ZV" > "$WORK/zorvane.log" 2>&1 &
-pid=$!
-wid=""
-for _ in $(seq 60); do
-    wid=$(timeout 30 xdotool search --sync --name '^Zorvane$' 2>/dev/null | tail -1)
-    [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1 && break
-    wid=""
-    sleep 0.5
-done
-[ -n "$wid" ] || { echo "no window titled Zorvane appeared"; kill "$pid"; exit 1; }
-xdotool windowfocus --sync "$wid"
-sleep 1.5
+source "$LIB"
+start game
+sleep 0.5
 import -window "$wid" "$OUT/game-title.png"
 # The first menu button takes a click once its hover animation has ended.
 xdotool mousemove --window "$wid" 140 60
@@ -50,15 +34,7 @@ import -window "$wid" "$OUT/game-city.png"
 xdotool key Escape
 sleep 1
 xdotool key F12
-ended=0
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-    sleep 0.1
-done
-kill "$pid" 2>/dev/null
-wait "$pid"
-rc=$?
-cat "$WORK/zorvane.log"
+finish game
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended) after Esc and F12"; exit 1; }
 [ -s "$OUT/game-city.png" ] || { echo "no screenshot of the city"; exit 1; }
 # The city is not the title: most of the window changed.
@@ -69,11 +45,4 @@ case "$differ" in ''|*[!0-9]*) echo "could not compare the screenshots"; exit 1 
 echo ok
 INSIDE
 
-# The X and audio libraries keep allocations until exit; our own leaks are caught by the
-# headless runs.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-unset ZORVANE_HOST
-export ZV="$zorvane" WORK="$work" OUT="$out"
-export ZORVANE_DATA="$work/data" ZORVANE_WINDOWED=1 SDL_AUDIODRIVER=dummy
-export ZORVANE_REGISTRY="$work/registry"
-timeout 110 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
+run_inside "$zorvane" "$out"

@@ -9,53 +9,14 @@ set -u
 zorvane=$1
 data=$2
 out=$3
-for tool in xvfb-run xdotool import python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/data" "$out"
-cp -r "$data/." "$work/data/"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+needs_tools xvfb-run xdotool import python3
+make_work "$data" "$out"
 rm -f "$out/window.png" "$out/capture.bmp"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
-# Starts the program and waits for its window; sets pid and wid.
-start() {
-    "$ZV" > "$WORK/zorvane-$1.log" 2>&1 &
-    pid=$!
-    # The window may be replaced while the display mode is set: look again until one answers.
-    wid=""
-    for _ in $(seq 60); do
-        wid=$(timeout 30 xdotool search --sync --name '^Zorvane$' 2>/dev/null | tail -1)
-        [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1 && break
-        wid=""
-        sleep 0.5
-    done
-    if [ -z "$wid" ]; then
-        echo "no window titled Zorvane appeared"
-        kill "$pid" 2>/dev/null
-        cat "$WORK/zorvane-$1.log"
-        exit 1
-    fi
-    xdotool windowfocus --sync "$wid"
-    sleep 1 # the intro notice and the title's first frames
-}
-# Waits for the program to end; sets rc, and ended to 1 when it ended by itself.
-finish() {
-    ended=0
-    for _ in $(seq 300); do
-        kill -0 "$pid" 2>/dev/null || { ended=1; break; }
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null
-    wait "$pid"
-    rc=$?
-    cat "$WORK/zorvane-$1.log"
-}
+source "$LIB"
 
 start keys
 geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
@@ -144,11 +105,4 @@ finish close
 echo ok
 INSIDE
 
-# The X and audio libraries keep allocations until exit; our own leaks are caught by the
-# headless run.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-unset ZORVANE_HOST
-export ZV="$zorvane" WORK="$work" OUT="$out"
-export ZORVANE_DATA="$work/data" ZORVANE_WINDOWED=1 SDL_AUDIODRIVER=dummy
-export ZORVANE_REGISTRY="$work/registry"
-timeout 110 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
+run_inside "$zorvane" "$out"

@@ -1,0 +1,68 @@
+# Sourced by the scripts that run the real program in an SDL window under Xvfb.
+
+# Exits 77 (skipped) when one of the tools is not installed.
+needs_tools() {
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "skipped: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# Sets work to a scratch folder, removed on exit, holding a copy of data folder $1; makes folder $2.
+make_work() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/data" "$2"
+    cp -r "$1/." "$work/data/"
+}
+
+# Runs $work/inside.sh on a fresh X display with the program $1 in a window, its output in $2. The
+# inside script can source $LIB for start and finish.
+run_inside() {
+    # The X and audio libraries keep allocations until exit; our own leaks are caught by the
+    # headless runs.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    unset ZORVANE_HOST
+    export ZV="$1" WORK="$work" OUT="$2" LIB="${BASH_SOURCE[0]}"
+    export ZORVANE_DATA="$work/data" ZORVANE_WINDOWED=1 SDL_AUDIODRIVER=dummy
+    export ZORVANE_REGISTRY="$work/registry"
+    timeout 110 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
+}
+
+# Inside: starts the program with its log named after $1 and waits for its window; sets pid and wid.
+start() {
+    "$ZV" > "$WORK/zorvane-$1.log" 2>&1 &
+    pid=$!
+    # The window may be replaced while the display mode is set: look again until one answers.
+    wid=""
+    for _ in $(seq 60); do
+        wid=$(timeout 30 xdotool search --sync --name '^Zorvane$' 2>/dev/null | tail -1)
+        [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1 && break
+        wid=""
+        sleep 0.5
+    done
+    if [ -z "$wid" ]; then
+        echo "no window titled Zorvane appeared"
+        kill "$pid" 2>/dev/null
+        cat "$WORK/zorvane-$1.log"
+        exit 1
+    fi
+    xdotool windowfocus --sync "$wid"
+    sleep 1 # the intro notice and the title's first frames
+}
+
+# Inside: waits for the program started as $1 to end and prints its log; sets rc, and ended to 1
+# when it ended by itself.
+finish() {
+    ended=0
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || { ended=1; break; }
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid"
+    rc=$?
+    cat "$WORK/zorvane-$1.log"
+}
