@@ -11,6 +11,7 @@
 #include "platform/ImagePack.h"
 #include "platform/Projection.h"
 #include "support/DatagenFolder.h"
+#include "support/MapRenderSetup.h"
 #include "support/PixelsTestSupport.h"
 #include "support/ViewCentre.h"
 #include "transport/Bridge.h"
@@ -37,6 +38,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -55,11 +57,6 @@ bool CellNames(int x, int y, const UnitBaseClass* unit) {
         if (n->held == WordOfUnit(unit))
             return true;
     return false;
-}
-
-// The cell the middle of the 800 x 600 frame shows, relative to the view centre, at the current zoom.
-POINT MiddleOffset() {
-    return MiddleOfFrameOffset();
 }
 
 template <class Unit> std::vector<Unit*> UnitsOf(Pool& pool) {
@@ -247,38 +244,11 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
     auto* master = new ImagePack("Master.ICF", "Collection");
     ASSERT_GT(LoadMapSprites(master), 0);
     InstallWayDrawing();
-    std::vector<FileData*> owned;
-    DDSURFACEDESC desc{};
-    auto sheet = [&](const char* n) {
-        FileData* f = master->LoadFileData(n, &desc, 0, DDSCAPS_SYSTEMMEMORY);
-        FileData::SetColorKey(f, 0, -1);
-        owned.push_back(f);
-        return f;
-    };
-    MapView::Sheets& s = TheMapView.sheets;
-    s.land = sheet("land1.bmp");
-    s.field = sheet("field1.bmp");
-    s.water = sheet("water1.bmp");
-    s.green = sheet("green3.bmp");
-    s.stone = sheet("stone.bmp");
-    s.bound = sheet("bound1.bmp");
-    s.roadTrees = sheet("行道樹3a.bmp");
-    s.palms = sheet("椰子樹.bmp");
-    TheMapView.roadSprite = sheet("road52.bmp");
-    TheMapView.roadMask = sheet("road52(mask).bmp");
-    TheMapView.ruinSprite = sheet("廢墟.bmp");
-    TheMapView.crossSprite = sheet("crossroad.bmp");
-    TheMapView.crossMask = sheet("crossmask.bmp");
-    BlankMaskSprite = sheet("Blank.bmp");
+    std::optional<MapRenderSetup> render(std::in_place, master);
     // The module pictures that module buildings and stations are drawn from.
     TheMapView.LoadSingleUnits();
     ASSERT_GE(TheMapView.loadedCount, 1);
-    LPDIRECTDRAWSURFACE lower = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
-    LPDIRECTDRAWSURFACE upper = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
-    TheMapView.lowerSurface = lower;
-    TheMapView.upperSurface = upper;
-    ZoneMarkFlag = 0;
-    PendingScroll = POINT{kNoScroll, kNoScroll};
+    LPDIRECTDRAWSURFACE lower = render->lower;
     const fs::path out = fs::path(ZV_TEST_OUTPUT_DIR) / "templates";
     fs::remove_all(out);
     fs::create_directories(out);
@@ -288,7 +258,7 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
         // The view the new city starts with, then the same middle cell at the smallest zoom.
         MapView::SetZoomLevel(1);
         const POINT start{TheMapView.centerX, TheMapView.centerY};
-        const POINT v1 = MiddleOffset();
+        const POINT v1 = MiddleOfFrameOffset();
         const POINT middle{start.x + v1.x, start.y + v1.y};
         EXPECT_EQ(2, TheMapView.Cell(middle.x, middle.y)->TerrainKind()) << "the view starts on the town";
         // Then the pieces a player looks for, each in the middle of the frame at zoom 1.
@@ -314,7 +284,7 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
         EXPECT_GE(views.size(), 7u);
         for (const View& view : views) {
             MapView::SetZoomLevel(view.zoom);
-            const POINT v = MiddleOffset();
+            const POINT v = MiddleOfFrameOffset();
             TheMapView.SetViewCenter(view.cell.x - v.x, view.cell.y - v.y);
             ASSERT_EQ(1, TheMapView.Redraw(0, 0, nullptr, 0));
             int holes = 0;
@@ -331,21 +301,7 @@ TEST_F(MapTemplateTest, EachTemplateIsDrawnAtZoomOne) {
         MapView::SetZoomLevel(1);
     }
     GameFile::ReleaseCity();
-    MapRedrawSeams = RedrawSeams{};
-    ZoneMarkFlag = 1;
-    TheMapView.sheets = MapView::Sheets{};
-    TheMapView.roadSprite = TheMapView.roadMask = TheMapView.ruinSprite = nullptr;
-    TheMapView.crossSprite = TheMapView.crossMask = nullptr;
-    BlankMaskSprite = nullptr;
-    for (FileData* f : owned)
-        delete f;
-    TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
-    lower->Release();
-    upper->Release();
-    if (MapClipper) {
-        MapClipper->Release();
-        MapClipper = nullptr;
-    }
+    render.reset();
     TheMapView.ReleaseSingleUnits();
     ReleaseMapSprites();
     ReleaseWayDrawing();

@@ -11,6 +11,7 @@
 #include "platform/Display.h"
 #include "platform/FileData.h"
 #include "platform/ImagePack.h"
+#include "support/MapRenderSetup.h"
 #include "support/PackPicture.h"
 #include "support/PixelsTestSupport.h"
 #include "support/ViewCentre.h"
@@ -49,53 +50,14 @@ protected:
         palette_ = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
         master_ = new ImagePack("Master.ICF", "Collection");
         loaded_ = LoadMapSprites(master_);
-        auto load = [&](const char* name) {
-            FileData* f = LoadKeyedPicture(master_, name);
-            owned_.push_back(f);
-            return f;
-        };
-        MapView::Sheets& s = TheMapView.sheets;
-        s.land = load("land1.bmp");
-        s.field = load("field1.bmp");
-        s.water = load("water1.bmp");
-        s.green = load("green3.bmp");
-        s.stone = load("stone.bmp");
-        s.bound = load("bound1.bmp");
-        s.roadTrees = load("行道樹3a.bmp");
-        s.palms = load("椰子樹.bmp");
-        TheMapView.roadSprite = load("road52.bmp");
-        TheMapView.roadMask = load("road52(mask).bmp");
-        TheMapView.ruinSprite = load("廢墟.bmp");
-        TheMapView.crossSprite = load("crossroad.bmp");
-        TheMapView.crossMask = load("crossmask.bmp");
-        BlankMaskSprite = load("Blank.bmp");
-        lower_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
-        upper_ = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
-        TheMapView.lowerSurface = lower_;
-        TheMapView.upperSurface = upper_;
-        ZoneMarkFlag = 0;
-        PendingScroll = POINT{kNoScroll, kNoScroll};
+        render_ = std::make_unique<MapRenderSetup>(master_);
         InstallWayDrawing();
     }
     void TearDown() override {
         DestroyUnits<BuildingUnitClass>(BuildingUnitPool);
         delete shell_;
         catalogue_.Release();
-        MapRedrawSeams = RedrawSeams{};
-        ZoneMarkFlag = 1;
-        TheMapView.sheets = MapView::Sheets{};
-        TheMapView.roadSprite = TheMapView.roadMask = TheMapView.ruinSprite = nullptr;
-        TheMapView.crossSprite = TheMapView.crossMask = nullptr;
-        BlankMaskSprite = nullptr;
-        for (FileData* f : owned_)
-            delete f;
-        TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
-        lower_->Release();
-        upper_->Release();
-        if (MapClipper) {
-            MapClipper->Release();
-            MapClipper = nullptr;
-        }
+        render_.reset();
         ReleaseMapSprites();
         ReleaseWayDrawing();
         delete master_;
@@ -233,7 +195,7 @@ protected:
         int holes = 0;
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x)
-                holes += lower_->Bits()[y * lower_->Pitch() + x] == 0;
+                holes += render_->lower->Bits()[y * render_->lower->Pitch() + x] == 0;
         return holes;
     }
 
@@ -243,9 +205,7 @@ protected:
     LPDIRECTDRAWPALETTE palette_ = nullptr;
     ImagePack* master_ = nullptr;
     int loaded_ = 0;
-    std::vector<FileData*> owned_;
-    LPDIRECTDRAWSURFACE lower_ = nullptr;
-    LPDIRECTDRAWSURFACE upper_ = nullptr;
+    std::unique_ptr<MapRenderSetup> render_;
 };
 
 TEST_F(WayRenderTest, EveryWayAndJointAtEveryZoomAndRotation) {
@@ -271,7 +231,7 @@ TEST_F(WayRenderTest, EveryWayAndJointAtEveryZoomAndRotation) {
             const std::string name = (out / (std::string(v.name) + "_z" + std::to_string(v.zoom) + "_r" +
                                              std::to_string(r) + ".bmp"))
                                          .string();
-            EXPECT_EQ(1, SaveSurfaceBmp(lower_, name.c_str(), palette_)) << name;
+            EXPECT_EQ(1, SaveSurfaceBmp(render_->lower, name.c_str(), palette_)) << name;
         }
 }
 
