@@ -1,5 +1,6 @@
 // The map redraw of a generated city at zoom 1 on the 800 x 600 screen, in full and after one edge
 // scroll step (back and forth, and in long runs one way), against memcpy of the 8-bit frame.
+#include "BenchSheets.h"
 #include "ConvertingBackend.h"
 #include "host/Backend.h"
 #include "platform/Display.h"
@@ -16,29 +17,6 @@
 namespace {
 
 constexpr int kW = 800, kH = 600;
-
-// columns x rows frames of 64 x fh with a ground diamond at the bottom of each, key 0 around it.
-FileData* Sheet(int columns, int rows, int fh, int base) {
-    LPDIRECTDRAWSURFACE s = CreateOffscreenSurface(columns * 64, rows * fh, 0, DDSCAPS_SYSTEMMEMORY);
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r)
-            for (int j = 0; j < fh; ++j)
-                for (int i = 0; i < 64; ++i) {
-                    const int g = j - (fh - 32);
-                    const bool ground =
-                        g >= 0 && std::abs(i - 31.5) / 32.0 + std::abs(g - 15.5) / 16.0 <= 1.0;
-                    const bool post = g < 4 && i >= 20 && i < 44;
-                    if (ground || post)
-                        s->Bits()[(r * fh + j) * s->Pitch() + c * 64 + i] =
-                            static_cast<uint8_t>(base + (i + j + c + r) % 12);
-                }
-    DDSURFACEDESC desc{};
-    const RECT whole{0, 0, columns * 64, rows * fh};
-    FileData* f = FileData::FileDataFromSurface(s, &whole, &desc, 0, DDSCAPS_SYSTEMMEMORY);
-    FileData::SetColorKey(f, 0, -1);
-    s->Release();
-    return f;
-}
 
 struct City {
     LPDIRECTDRAWSURFACE lower = nullptr, upper = nullptr;
@@ -61,15 +39,15 @@ struct City {
         v.lowerSurface = lower;
         v.upperSurface = upper;
         MapView::Sheets& s = v.sheets;
-        s.land = Sheet(1, 8, 32, 20);
-        s.field = Sheet(7, 8, 32, 40);
-        s.water = Sheet(7, 8, 32, 60);
-        s.stone = Sheet(1, 8, 32, 80);
-        s.bound = Sheet(6, 8, 32, 90);
-        s.green = Sheet(8, 4, 58, 100);
-        s.roadTrees = Sheet(6, 8, 50, 120);
-        s.palms = Sheet(6, 8, 50, 130);
-        v.ruinSprite = Sheet(1, 15, 42, 140);
+        s.land = GroundSheet(1, 8, 32, 20, true);
+        s.field = GroundSheet(7, 8, 32, 40, true);
+        s.water = GroundSheet(7, 8, 32, 60, true);
+        s.stone = GroundSheet(1, 8, 32, 80, true);
+        s.bound = GroundSheet(6, 8, 32, 90, true);
+        s.green = GroundSheet(8, 4, 58, 100, true);
+        s.roadTrees = GroundSheet(6, 8, 50, 120, true);
+        s.palms = GroundSheet(6, 8, 50, 130, true);
+        v.ruinSprite = GroundSheet(1, 15, 42, 140, true);
         sheets = {s.land, s.field, s.water, s.stone, s.bound, s.green, s.roadTrees, s.palms, v.ruinSprite};
         // Grass with a lake and a river, stone squares with kerbs, hedges, street trees and ruins.
         for (int y = 0; y < 256; ++y)

@@ -1,5 +1,6 @@
 // Trains and the depth sorter, each set against presenting one frame: 200 trains of 8 carriages on
 // twenty looped lines stepped once with drawing off, and 2000 clustered boxes added and resolved.
+#include "BenchRails.h"
 #include "transport/DUnitSorter.h"
 #include "transport/MotionConstants.h"
 #include "transport/Track.h"
@@ -10,57 +11,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-std::map<const void*, Track*> platforms;
-
-Track* PlatformOf(const UnitBaseClass* station, int) {
-    auto it = platforms.find(station);
-    return it == platforms.end() ? nullptr : it->second;
-}
-
-int TrainStation(const UnitBaseClass*) {
-    return 1;
-}
-
-void Join(Track* a, Track* b) {
-    a->AddNext(b);
-    b->AddPrev(a);
-}
-
 void BM_StepTrains_200x8(benchmark::State& state) {
     SetMotionScale(0.8f);
-    TheStationTrackFinder = {PlatformOf, TrainStation};
     TrainBaseClass kind;
     std::vector<Track*> tracks;
-    static int tags[40];
     for (int loop = 0; loop < 20; ++loop) {
-        const float y0 = loop * 400.0f;
-        const float pts[][2] = {{0, 0},      {300, 0},   {500, 0},   {1000, 0},
-                                {1000, 300}, {500, 300}, {300, 300}, {0, 300}};
-        std::vector<Track*> ring;
-        for (int i = 0; i < 8; ++i) {
-            const auto& a = pts[i];
-            const auto& b = pts[(i + 1) % 8];
-            ring.push_back(new Track(a[0], a[1] + y0, 0, b[0], b[1] + y0, 0,
-                                     i == 1 || i == 5 ? kTrackBerth : kTrackPlain));
-            if (i > 0)
-                Join(ring[i - 1], ring[i]);
-        }
-        Join(ring.back(), ring.front());
-        tracks.insert(tracks.end(), ring.begin(), ring.end());
-        auto* north = reinterpret_cast<UnitBaseClass*>(&tags[2 * loop]);
-        auto* south = reinterpret_cast<UnitBaseClass*>(&tags[2 * loop + 1]);
-        platforms[north] = ring[1];
-        platforms[south] = ring[5];
-        TransPath* line = TheTransPathManager.NewPath(0);
-        line->kind = &kind;
-        line->AddStop(new StopDataClass(north, 1));
-        line->AddStop(new StopDataClass(south, 1));
+        TransPath* line = AddLoopLine(&kind, 0, loop * 400.0f, 300, &tracks);
         line->carriages = 8;
         line->trainCount = 10;
     }
@@ -83,10 +44,7 @@ void BM_StepTrains_200x8(benchmark::State& state) {
     state.counters["trains"] = running;
     TheDUnitSorter.Clear();
     TheTransPathManager.Clear();
-    for (Track* t : tracks)
-        delete t;
-    platforms.clear();
-    TheStationTrackFinder = {nullptr, nullptr};
+    ReleaseLoopLines(&tracks);
 }
 BENCHMARK(BM_StepTrains_200x8)->Unit(benchmark::kMicrosecond);
 
