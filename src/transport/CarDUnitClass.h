@@ -101,6 +101,9 @@ public:
     // Routing (CarRouting.cpp).
     int Start();
     int StartOnUnit(int x, int y);
+    // From the start point just placed on tile (x, y): the way point there, the cell chain, the next
+    // tile, and the first move; 0 when the car cannot go on.
+    int SetOff(int x, int y);
     void FindNextWay(int x, int y);
     void NextTile(int* x, int* y);
     int ExitCost(int x, int y, int direction, int turn, int* exit, int* reachedX, int* reachedY) const;

@@ -250,6 +250,10 @@ int CarDUnitClass::Start() {
     }
     GetWayPoint(x, y, d, Lane(), position);
     position[2] = 0.0f;
+    return SetOff(x, y);
+}
+
+int CarDUnitClass::SetOff(int x, int y) {
     wayPoint[0] = position[0], wayPoint[1] = position[1], wayPoint[2] = position[2];
     Relist(x, y);
     FindNextWay(x, y);
@@ -306,14 +310,7 @@ int CarDUnitClass::StartOnUnit(int x, int y) {
             ++level;
     }
     position[2] = 10.0f * static_cast<float>(std::max(level, 0));
-    wayPoint[0] = position[0], wayPoint[1] = position[1], wayPoint[2] = position[2];
-    Relist(x, y);
-    FindNextWay(x, y);
-    if (state == kCarFinished)
-        return 0;
-    state = kCarDriving;
-    Move();
-    return 1;
+    return SetOff(x, y);
 }
 
 void CarDUnitClass::FindNextWay(int x, int y) {
