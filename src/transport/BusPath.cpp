@@ -38,16 +38,6 @@ constexpr int kProbeStandLimit = 4;
 // While a probe bus measures a route it must not change the stop handling or running counts.
 CarDUnitClass* Probe = nullptr;
 
-uint16_t StationIndex(const UnitBaseClass* station) {
-    return station ? Pool::IndexOf(station) : Pool::None;
-}
-
-UnitBaseClass* StationAt(uint16_t index) {
-    if (index >= StationUnitPool.capacity || StationUnitPool.IsFree(StationUnitPool.GetAt(index)))
-        return nullptr;
-    return static_cast<StationUnitClass*>(StationUnitPool.GetAt(index));
-}
-
 uint16_t KindIndex(const CarBaseClass* kind) {
     for (int i = 0; i < CarKindCount; ++i)
         if (CarKinds[i] == kind)
@@ -147,7 +137,7 @@ void BusGone(int tag) {
 
 } // namespace
 
-BusFileIndex TheBusFileIndex{StationIndex, StationAt, KindIndex, KindAt};
+BusFileIndex TheBusFileIndex{StationPoolIndex, StationAtPoolIndex, KindIndex, KindAt};
 
 void InstallBusServices() {
     TheCarServices.busRouteCount = RouteCount;

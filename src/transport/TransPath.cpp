@@ -30,16 +30,6 @@ int LogNotice(const char* text, int yesNo) {
     return 0;
 }
 
-uint16_t StationIndex(const UnitBaseClass* station) {
-    return station ? Pool::IndexOf(station) : Pool::None;
-}
-
-UnitBaseClass* StationAt(uint16_t index) {
-    if (index >= StationUnitPool.capacity || StationUnitPool.IsFree(StationUnitPool.GetAt(index)))
-        return nullptr;
-    return static_cast<StationUnitClass*>(StationUnitPool.GetAt(index));
-}
-
 uint16_t KindIndex(const TrainBaseClass* kind) {
     for (int i = 0; i < TrainKindCount; ++i)
         if (TrainKinds[i] == kind)
@@ -76,7 +66,7 @@ int32_t Way(Track* from, const Track* to, int end, const TransPath* line, int* o
 } // namespace
 
 int (*ShowNoticeBox)(const char* text, int yesNo) = LogNotice;
-PathFileIndex ThePathFileIndex{StationIndex, StationAt, KindIndex, KindAt};
+PathFileIndex ThePathFileIndex{StationPoolIndex, StationAtPoolIndex, KindIndex, KindAt};
 
 // ---------------------------------------------------------------------------------------------------
 

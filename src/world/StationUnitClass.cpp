@@ -264,3 +264,13 @@ int StationUnitClass::IsHighSpeedStation() const {
     static const char kHighSpeed[] = "高速鐵路車站";
     return std::memcmp(info.name, kHighSpeed, 12) == 0 ? 1 : 0;
 }
+
+uint16_t StationPoolIndex(const UnitBaseClass* station) {
+    return station ? Pool::IndexOf(station) : Pool::None;
+}
+
+UnitBaseClass* StationAtPoolIndex(uint16_t index) {
+    if (index >= StationUnitPool.capacity || StationUnitPool.IsFree(StationUnitPool.GetAt(index)))
+        return nullptr;
+    return static_cast<StationUnitClass*>(StationUnitPool.GetAt(index));
+}

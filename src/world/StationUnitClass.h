@@ -86,6 +86,10 @@ private:
 };
 
 extern Pool StationUnitPool;
+// How the path records of a city file name a station: its pool slot, Pool::None for none; and back,
+// none for a slot out of range or free.
+uint16_t StationPoolIndex(const UnitBaseClass* station);
+UnitBaseClass* StationAtPoolIndex(uint16_t index);
 
 // The development model's marks of a station's land and the removal memory of the line editor: none
 // until those are built, and a station then marks nothing. `placed` runs at the end of the placing
