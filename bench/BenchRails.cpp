@@ -1,7 +1,7 @@
 #include "BenchRails.h"
 
-#include "transport/Track.h"
-#include "transport/TransPath.h"
+#include "transport/network/Track.h"
+#include "transport/transit/TransPath.h"
 
 #include <deque>
 #include <map>

@@ -1,7 +1,7 @@
 #include "BenchSheets.h"
 
-#include "platform/Display.h"
 #include "platform/FileData.h"
+#include "platform/graphics/Display.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Cars set against presenting one frame: 2000 cars, a tenth of them service vehicles, on a 256 x 256
 // map with a two-lane road every 8 cells, all stepped once with drawing off.
-#include "transport/CarBaseClass.h"
-#include "transport/CarDUnitClass.h"
-#include "transport/MotionConstants.h"
-#include "world/MapView.h"
+#include "transport/vehicles/CarBaseClass.h"
+#include "transport/vehicles/CarDUnitClass.h"
+#include "transport/vehicles/MotionConstants.h"
+#include "world/mapview/MapView.h"
 
 #include <benchmark/benchmark.h>
 

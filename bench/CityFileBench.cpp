@@ -4,15 +4,15 @@
 // same map's cell array.
 #include "host/Random.h"
 #include "transport/CityFileWiring.h"
-#include "transport/Expressway.h"
-#include "transport/Railway.h"
-#include "transport/Track.h"
-#include "transport/TransPath.h"
-#include "world/BuildingCatalogue.h"
-#include "world/BuildingUnitClass.h"
+#include "transport/network/Expressway.h"
+#include "transport/network/Railway.h"
+#include "transport/network/Track.h"
+#include "transport/transit/TransPath.h"
 #include "world/GameFile.h"
-#include "world/MapView.h"
-#include "world/SectionUnitClass.h"
+#include "world/buildings/BuildingCatalogue.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/mapview/MapView.h"
+#include "world/units/SectionUnitClass.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,15 +6,15 @@
 #include "ConvertingBackend.h"
 #include "game/MainApp.h"
 #include "host/Backend.h"
-#include "platform/Display.h"
 #include "platform/FileData.h"
-#include "transport/DUnitSorter.h"
-#include "transport/MotionConstants.h"
-#include "transport/Track.h"
-#include "transport/TrainBaseClass.h"
-#include "transport/TrainDUnitClass.h"
-#include "transport/TransPath.h"
-#include "world/MapView.h"
+#include "platform/graphics/Display.h"
+#include "transport/network/Track.h"
+#include "transport/transit/TransPath.h"
+#include "transport/vehicles/DUnitSorter.h"
+#include "transport/vehicles/MotionConstants.h"
+#include "transport/vehicles/TrainBaseClass.h"
+#include "transport/vehicles/TrainDUnitClass.h"
+#include "world/mapview/MapView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 #include "BenchSheets.h"
 #include "ConvertingBackend.h"
 #include "host/Backend.h"
-#include "platform/Display.h"
 #include "platform/FileData.h"
-#include "world/MapView.h"
+#include "platform/graphics/Display.h"
+#include "world/mapview/MapView.h"
 
 #include <benchmark/benchmark.h>
 

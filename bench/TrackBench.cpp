@@ -1,7 +1,7 @@
 // The track search set against a plain breadth-first search over an adjacency array of the same
 // graph, built once: a ladder of two rails with a crossover switch every ten pieces, and a chain of
 // 5000 pieces for the depth of the search.
-#include "transport/Track.h"
+#include "transport/network/Track.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Trains and the depth sorter, each set against presenting one frame: 200 trains of 8 carriages on
 // twenty looped lines stepped once with drawing off, and 2000 clustered boxes added and resolved.
 #include "BenchRails.h"
-#include "transport/DUnitSorter.h"
-#include "transport/MotionConstants.h"
-#include "transport/Track.h"
-#include "transport/TrainBaseClass.h"
-#include "transport/TrainDUnitClass.h"
-#include "transport/TransPath.h"
+#include "transport/network/Track.h"
+#include "transport/transit/TransPath.h"
+#include "transport/vehicles/DUnitSorter.h"
+#include "transport/vehicles/MotionConstants.h"
+#include "transport/vehicles/TrainBaseClass.h"
+#include "transport/vehicles/TrainDUnitClass.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // stops, the close stops joined pairwise, about 5000 connections in all. It runs when a city loads
 // and after network edits, so it is set against presenting one frame.
 #include "host/Random.h"
-#include "transport/BusPath.h"
-#include "transport/TransitNet.h"
-#include "world/MapView.h"
-#include "world/StationTypes.h"
-#include "world/StationUnitClass.h"
+#include "transport/transit/BusPath.h"
+#include "transport/transit/TransitNet.h"
+#include "world/mapview/MapView.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an include in src/ names a folder above its own. The layers, lowest first:
 #   host → platform → ui → world → transport → simulation → game / editors → shell
-# (game and editors sit side by side and include neither each other). An include the design itself
-# ties upwards carries a trailing "// tie: why" and is let through.
+# (game and editors sit side by side and include neither each other). No include may point up: a
+# lower layer reaches a higher one through a seam the higher one fills.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 layers=(host platform ui world transport simulation game editors shell)
@@ -15,7 +15,7 @@ for ((i = 0; i < ${#layers[@]}; i++)); do
     [ "$folder" = editors ] && above=(shell game)
     [ ${#above[@]} -eq 0 ] && continue
     pattern="#include \"($(IFS='|'; echo "${above[*]}"))/"
-    if grep -rnE "$pattern" "src/$folder" | grep -v '// tie: '; then
+    if grep -rnE "$pattern" "src/$folder"; then
         status=1
     fi
 done

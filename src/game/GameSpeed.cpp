@@ -1,7 +1,7 @@
 #include "game/GameSpeed.h"
 
 #include "game/MainApp.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/TextLabel.h"
 
 uint32_t GameSpeed = 0;
 uint32_t SelectedGameSpeed = 0;

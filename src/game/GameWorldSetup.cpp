@@ -4,39 +4,41 @@
 #include "host/Win32.h"
 #include "platform/DebugLog.h"
 #include "platform/FileData.h"
-#include "platform/ImagePack.h"
-#include "platform/Projection.h"
+#include "platform/graphics/ImagePack.h"
+#include "platform/graphics/Projection.h"
 #include "simulation/DevelopManager.h"
-#include "transport/AirDUnitClass.h"
-#include "transport/AirRoute.h"
-#include "transport/AirportSeams.h"
-#include "transport/AreaRemoval.h"
-#include "transport/Bridge.h"
-#include "transport/BusPath.h"
-#include "transport/CarBaseClass.h"
-#include "transport/CarDUnitClass.h"
+#include "simulation/MapAction.h"
 #include "transport/CityFileWiring.h"
-#include "transport/DUnitSorter.h"
-#include "transport/DispatchList.h"
-#include "transport/EffectDUnitClass.h"
-#include "transport/MapSprites.h"
-#include "transport/PlaneBaseClass.h"
-#include "transport/PreviewSeamsSetup.h"
-#include "transport/RailRoad.h"
-#include "transport/RailServices.h"
-#include "transport/RebuildMemo.h"
-#include "transport/StationCatalogue.h"
-#include "transport/StationFileRecords.h"
-#include "transport/Track.h"
-#include "transport/TrafficGenerator.h"
-#include "transport/TrainBaseClass.h"
-#include "transport/TrainDUnitClass.h"
-#include "transport/TransPath.h"
-#include "transport/WayDrawing.h"
-#include "world/BuildingCatalogue.h"
+#include "transport/network/AreaRemoval.h"
+#include "transport/network/Bridge.h"
+#include "transport/network/MapSprites.h"
+#include "transport/network/PreviewSeamsSetup.h"
+#include "transport/network/RailRoad.h"
+#include "transport/network/RailServices.h"
+#include "transport/network/Track.h"
+#include "transport/network/WayDrawing.h"
+#include "transport/transit/AirRoute.h"
+#include "transport/transit/AirportSeams.h"
+#include "transport/transit/BusPath.h"
+#include "transport/transit/DispatchList.h"
+#include "transport/transit/RebuildMemo.h"
+#include "transport/transit/StationCatalogue.h"
+#include "transport/transit/StationFileRecords.h"
+#include "transport/transit/TransPath.h"
+#include "transport/vehicles/AirDUnitClass.h"
+#include "transport/vehicles/CarBaseClass.h"
+#include "transport/vehicles/CarDUnitClass.h"
+#include "transport/vehicles/DUnitSorter.h"
+#include "transport/vehicles/EffectDUnitClass.h"
+#include "transport/vehicles/PlaneBaseClass.h"
+#include "transport/vehicles/TrafficGenerator.h"
+#include "transport/vehicles/TrainBaseClass.h"
+#include "transport/vehicles/TrainDUnitClass.h"
+#include "world/DevelopSeams.h"
 #include "world/GameFile.h"
-#include "world/MapView.h"
-#include "world/NodeUnitClass.h"
+#include "world/buildings/BuildingCatalogue.h"
+#include "world/mapview/MapView.h"
+#include "world/units/NodeUnitClass.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,6 +92,16 @@ bool Used(const Pool& pool) {
 } // namespace
 
 void InstallGameWorld() {
+    TheDevelopSeams.newMap = [] {
+        DevelopManager::Init();
+        MapAction::Step(1);
+    };
+    TheDevelopSeams.addServiceCoverage = DevelopManager::AddServiceCoverage;
+    TheDevelopSeams.removeServiceCoverage = DevelopManager::RemoveServiceCoverage;
+    TheDevelopSeams.markObjectArea = DevelopManager::MarkObjectArea;
+    TheDevelopSeams.recalcObjectArea = DevelopManager::RecalcObjectArea;
+    TheDevelopSeams.calcAssemble = DevelopManager::CalcAssemble;
+    TheDevelopSeams.calcProximityKind = DevelopManager::CalcProximityKind;
     InstallCityFileRecords(&GameBuildings);
     // Stations wrap the kind gatherer installed before them.
     InstallStationFileRecords();

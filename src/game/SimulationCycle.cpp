@@ -1,6 +1,6 @@
 #include "game/SimulationCycle.h"
 
-#include "world/MapView.h"
+#include "world/mapview/MapView.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Something that works on every turn of the message loop, whether or not a message came.
 #pragma once
 
-#include "ui/MsgReceiver.h" // tie: a Device is a MsgReceiver, so platform and ui are one unit
+#include "platform/MsgReceiver.h"
 
 class Device : public MsgReceiver {
 public:

@@ -1,7 +1,7 @@
 // The polled devices, in order of registration; the loop and long loaders poll them.
 #pragma once
 
-#include "platform/GeneralSlot.h"
+#include "platform/memory/GeneralSlot.h"
 
 class Device;
 

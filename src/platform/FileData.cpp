@@ -1,11 +1,11 @@
 #include "platform/FileData.h"
 
 #include "host/Release.h"
-#include "platform/Bitmap.h"
 #include "platform/DebugLog.h"
-#include "platform/Display.h"
-#include "platform/Draw.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Draw.h"
+#include "platform/graphics/ImagePack.h"
 
 FileData::FileData(std::FILE* packFile, DDSURFACEDESC* desc, DWORD extraFlags, DWORD caps) {
     if (!packFile) {

@@ -2,15 +2,15 @@
 // in the reverse: the pools before what takes records from them, the device manager before the
 // devices that leave its list when they are destroyed. No constructor here reads the clock or asks
 // for the back end.
-#include "platform/Cursor.h"
 #include "platform/DeviceManager.h"
 #include "platform/MacroPlayer.h"
-#include "platform/MediaPlayer.h"
 #include "platform/MsgPool.h"
-#include "platform/PointBag.h"
-#include "platform/SoundCache.h"
-#include "platform/SoundManager.h"
 #include "platform/TimerManager.h"
+#include "platform/graphics/Cursor.h"
+#include "platform/memory/PointBag.h"
+#include "platform/sound/MediaPlayer.h"
+#include "platform/sound/SoundCache.h"
+#include "platform/sound/SoundManager.h"
 
 Pool SoundRecordPool(500, sizeof(SoundRecord), alignof(SoundRecord));
 Pool SoundStreamPool(50, sizeof(SoundStream), alignof(SoundStream));

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/MsgPool.h"
-#include "ui/MsgReceiver.h" // tie: the player receives timer messages like any window
+#include "platform/MsgReceiver.h"
 
 #include <cstdint>
 #include <cstdio>

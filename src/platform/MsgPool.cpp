@@ -1,8 +1,8 @@
 #include "platform/MsgPool.h"
 
 #include "platform/DebugLog.h"
-#include "platform/Display.h"
 #include "platform/WinProc.h"
+#include "platform/graphics/Display.h"
 
 MsgPool::MsgPool(uint32_t capacity) : pool_(capacity, sizeof(MsgRecord), alignof(MsgRecord)) {
     if (pool_.capacity == 0)

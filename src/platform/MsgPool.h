@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/Win32.h"
-#include "platform/Pool.h"
+#include "platform/memory/Pool.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/Device.h"
-#include "platform/IntSlot.h"
-#include "platform/Pool.h"
+#include "platform/memory/IntSlot.h"
+#include "platform/memory/Pool.h"
 
 #include <cstdint>
 

@@ -1,17 +1,18 @@
 #include "platform/WinProc.h"
 
-#include "platform/Cursor.h"
 #include "platform/DebugLog.h"
-#include "platform/Display.h"
-#include "platform/KeywordTable.h"
 #include "platform/MacroPlayer.h"
 #include "platform/MsgPool.h"
-#include "ui/TopWindow.h" // tie: the window procedure hands messages to the top window
+#include "platform/MsgReceiver.h"
+#include "platform/graphics/Cursor.h"
+#include "platform/graphics/Display.h"
+#include "platform/text/KeywordTable.h"
 
 HWND MainWindow = nullptr;
 HINSTANCE AppInstance = nullptr;
 uint32_t TraceFrame = 0;
 uint32_t SubScreenActive = 0;
+MsgReceiver* TopReceiver = nullptr;
 
 #define TRACE(...)                                                                                           \
     do {                                                                                                     \
@@ -71,20 +72,20 @@ LRESULT WinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             TRACE("Target OK!");
             return 0;
         }
-        if (CurrentTopWindow) {
-            CurrentTopWindow->OnMessage(hwnd, record.message, record.wParam, record.lParam);
+        if (TopReceiver) {
+            TopReceiver->OnMessage(hwnd, record.message, record.wParam, record.lParam);
             TRACE("MainApp OK!");
         }
         return 0;
     }
 
-    if (CurrentTopWindow) {
+    if (TopReceiver) {
         TRACE("GetMsgFALSE...");
         if (message == WM_MOUSEMOVE)
             TheCursor.SetPos(LOWORD(lParam), HIWORD(lParam));
         if (message == WM_CHAR)
             KeywordTable::OnChar(static_cast<uint8_t>(wParam));
-        CurrentTopWindow->OnMessage(hwnd, message, wParam, lParam);
+        TopReceiver->OnMessage(hwnd, message, wParam, lParam);
     }
     TRACE("NONUSER OK\n");
     // The game draws its own cursor; Windows must not draw one over it.

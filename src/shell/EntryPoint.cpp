@@ -1,8 +1,8 @@
 #include "shell/EntryPoint.h"
 
 #include "platform/DebugLog.h"
-#include "platform/Display.h"
 #include "platform/WinProc.h"
+#include "platform/graphics/Display.h"
 #include "shell/FrontApp.h"
 
 #include <cstdio>

@@ -1,13 +1,13 @@
 #include "shell/FrontResources.h"
 
 #include "host/Release.h"
-#include "platform/Bitmap.h"
 #include "platform/DebugLog.h"
-#include "platform/Display.h"
-#include "platform/Draw.h"
-#include "platform/SoundCache.h"
-#include "platform/SoundManager.h"
 #include "platform/StartupObjects.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Draw.h"
+#include "platform/sound/SoundCache.h"
+#include "platform/sound/SoundManager.h"
 #include "ui/UiSoundTable.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/DDraw.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/ImagePack.h"
 
 // Every start-up picture is an off-screen surface in system memory.
 constexpr DWORD kPictureCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;

@@ -1,8 +1,8 @@
 #include "ui/Animator.h"
 
-#include "platform/Display.h"
 #include "platform/MsgPool.h"
 #include "platform/TimerManager.h"
+#include "platform/graphics/Display.h"
 
 Animator::Animator(int32_t x, int32_t y, FrameStrip* frames, uint16_t id, Control* parentControl)
     : Control(x, y, x + (frames ? frames->GetWidth() : 0), y + (frames ? frames->GetHeight() : 0), id,

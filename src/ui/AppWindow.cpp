@@ -2,9 +2,9 @@
 
 #include "platform/DebugLog.h"
 #include "platform/DeviceManager.h"
-#include "platform/KeywordTable.h"
 #include "platform/TimerManager.h"
 #include "platform/WinProc.h"
+#include "platform/text/KeywordTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The children of a window with the focus, the hover and the mouse capture. It owns no children.
 #pragma once
 
-#include "platform/GeneralSlot.h"
+#include "platform/memory/GeneralSlot.h"
 
 #include <cstdint>
 

@@ -3,14 +3,14 @@
 #include "host/Charset.h"
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
-#include "platform/Display.h"
-#include "platform/ImagePack.h"
 #include "platform/MsgPool.h"
 #include "platform/StartupObjects.h"
-#include "platform/StringResources.h"
-#include "ui/EditBox.h"
-#include "ui/ListBox.h"
-#include "ui/TextButton.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/ImagePack.h"
+#include "platform/text/StringResources.h"
+#include "ui/controls/EditBox.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/TextButton.h"
 
 #include <cstdio>
 #include <cstring>

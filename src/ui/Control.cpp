@@ -1,11 +1,11 @@
 #include "ui/Control.h"
 
 #include "host/Release.h"
-#include "platform/Cursor.h"
-#include "platform/Display.h"
 #include "platform/MsgPool.h"
-#include "platform/StringResources.h"
 #include "platform/TimerManager.h"
+#include "platform/graphics/Cursor.h"
+#include "platform/graphics/Display.h"
+#include "platform/text/StringResources.h"
 #include "ui/TopWindow.h"
 
 #include <cstring>

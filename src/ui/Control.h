@@ -4,7 +4,7 @@
 
 #include "host/DDraw.h"
 #include "host/Gdi.h"
-#include "ui/MsgReceiver.h"
+#include "platform/MsgReceiver.h"
 #include "ui/Rect.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "ui/FrameStrip.h"
 
 #include "platform/DebugLog.h"
-#include "platform/Display.h"
-#include "platform/Draw.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Draw.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 #include "ui/MessageBoxWindow.h"
 
 #include "host/Release.h"
-#include "platform/Display.h"
-#include "platform/Draw.h"
-#include "platform/TextOut.h"
-#include "ui/CaptionBitmapButton.h"
-#include "ui/TextButton.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Draw.h"
+#include "platform/graphics/TextOut.h"
+#include "ui/controls/CaptionBitmapButton.h"
+#include "ui/controls/TextButton.h"
 
 #include <cctype>
 #include <cstring>

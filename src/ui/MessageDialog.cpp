@@ -1,9 +1,9 @@
 #include "ui/MessageDialog.h"
 
-#include "platform/Display.h"
-#include "platform/Draw.h"
-#include "platform/TextOut.h"
-#include "ui/TextButton.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Draw.h"
+#include "platform/graphics/TextOut.h"
+#include "ui/controls/TextButton.h"
 
 #include <cmath>
 #include <cstring>

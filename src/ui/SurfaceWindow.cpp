@@ -1,8 +1,8 @@
 #include "ui/SurfaceWindow.h"
 
 #include "host/Release.h"
-#include "platform/Display.h"
-#include "platform/ScreenClip.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/ScreenClip.h"
 #include "ui/TopWindow.h"
 
 SurfaceWindow::SurfaceWindow(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t id, Control* parent)

@@ -1,6 +1,7 @@
 #include "ui/TopWindow.h"
 
 #include "platform/MsgPool.h"
+#include "platform/WinProc.h"
 #include "ui/AppWindow.h"
 
 TopWindow* CurrentTopWindow = nullptr;
@@ -14,11 +15,13 @@ TopWindow::TopWindow(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t id, Co
         previous = CurrentTopWindow;
     }
     CurrentTopWindow = this;
+    TopReceiver = this;
     childList.SetFocus(nullptr);
 }
 
 TopWindow::~TopWindow() {
     CurrentTopWindow = previous;
+    TopReceiver = previous;
     TheMsgPool.CancelTarget(static_cast<MsgReceiver*>(this));
 }
 

@@ -1,6 +1,6 @@
 #include "ui/UiSoundTable.h"
 
-#include "platform/SoundManager.h"
+#include "platform/sound/SoundManager.h"
 
 UiSoundTable ButtonSoundTable;
 UiSoundTable CheckSoundTable;

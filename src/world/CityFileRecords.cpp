@@ -3,12 +3,12 @@
 // as the bytes read, the census and the city level as their records. Each class replaces its entry of
 // TheCityFileHooks when it writes its own records.
 #include "platform/DebugLog.h"
-#include "world/BuildingUnitClass.h"
-#include "world/ConnectionUnitClass.h"
 #include "world/GameFile.h"
-#include "world/PortUnitClass.h"
-#include "world/SectionUnitClass.h"
-#include "world/StationUnitClass.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/units/ConnectionUnitClass.h"
+#include "world/units/PortUnitClass.h"
+#include "world/units/SectionUnitClass.h"
+#include "world/units/StationUnitClass.h"
 
 #include <array>
 #include <cstring>

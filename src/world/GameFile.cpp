@@ -2,14 +2,14 @@
 
 #include "host/FileSystem.h"
 #include "host/Win32.h"
-#include "platform/Cursor.h"
 #include "platform/DebugLog.h"
-#include "platform/Projection.h"
-#include "world/BuildingUnitClass.h"
+#include "platform/graphics/Cursor.h"
+#include "platform/graphics/Projection.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
-#include "world/MapView.h"
-#include "world/NodeUnitClass.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/mapview/MapView.h"
+#include "world/units/NodeUnitClass.h"
 
 #include <algorithm>
 #include <cstdarg>

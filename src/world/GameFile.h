@@ -10,7 +10,7 @@
 // write succeeded.
 #pragma once
 
-#include "platform/Pool.h"
+#include "platform/memory/Pool.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Every global object of the world, in one place so that they are made in this order and destroyed in
 // the reverse: the unit pools outlive the map view whose cells point into them.
-#include "world/MapView.h"
-#include "world/NodeUnitClass.h"
+#include "world/mapview/MapView.h"
+#include "world/units/NodeUnitClass.h"
 
 Pool NodeUnitPool(20000, sizeof(NodeUnitClass), alignof(NodeUnitClass));
 

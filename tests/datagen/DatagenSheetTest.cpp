@@ -1,8 +1,8 @@
 // Contact sheets of the generated packs: every picture of a pack on one 8-bit BMP with its name under it,
 // written to the test output folder for a person to look over. Index 0 shows as a checker board.
-#include "platform/Bitmap.h"
-#include "platform/Display.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/ImagePack.h"
 #include "support/PixelsTestSupport.h"
 
 #include "host/Charset.h"

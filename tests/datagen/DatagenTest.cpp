@@ -2,9 +2,9 @@
 // in its pack at the size its screen relies on, the palette and frame strips are usable, the map
 // pictures mark land with index 191, the wave files are what the sound code accepts, the string table
 // parses, and the generator writes the same bytes on every run.
-#include "platform/Bitmap.h"
-#include "platform/Display.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/ImagePack.h"
 #include "support/DatagenFolder.h"
 #include "support/PixelsTestSupport.h"
 

@@ -1,5 +1,5 @@
 // Every wave file of the generated data set, read to its end by the sound code's own reader.
-#include "platform/WaveFile.h"
+#include "platform/sound/WaveFile.h"
 
 #include "support/DatagenFolder.h"
 

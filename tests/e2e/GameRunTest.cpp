@@ -1,22 +1,22 @@
 // The real program on the headless host with the default data, founding, running, saving and loading
 // cities from the title, driven frame by frame by input and by a macro file.
-#include "game/CityPreview.h"
 #include "game/GameWorldSetup.h"
-#include "game/LoadCityDialog.h"
 #include "game/MainApp.h"
-#include "game/NewCityDialog.h"
+#include "game/dialogs/CityPreview.h"
+#include "game/dialogs/LoadCityDialog.h"
+#include "game/dialogs/NewCityDialog.h"
 #include "host/DDraw.h"
 #include "host/headless/HeadlessBackend.h"
-#include "platform/Display.h"
 #include "platform/MacroPlayer.h"
+#include "platform/graphics/Display.h"
 #include "shell/EntryPoint.h"
 #include "shell/FrontApp.h"
-#include "ui/AnimButton.h"
-#include "ui/ListBox.h"
-#include "ui/TextButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/AnimButton.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/TextButton.h"
+#include "ui/controls/TextLabel.h"
 #include "world/CityState.h"
-#include "world/MapView.h"
+#include "world/mapview/MapView.h"
 
 #include <gtest/gtest.h>
 

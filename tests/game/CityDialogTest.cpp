@@ -1,14 +1,14 @@
 // The two city dialogs on a folder of their own: what they list, the result word, what OK posts.
 #include "support/ControlsFixture.h"
 
-#include "game/CityPreview.h"
-#include "game/LoadCityDialog.h"
-#include "game/NewCityDialog.h"
-#include "ui/CaptionButton.h"
-#include "ui/ListBox.h"
-#include "ui/RadioButton.h"
+#include "game/dialogs/CityPreview.h"
+#include "game/dialogs/LoadCityDialog.h"
+#include "game/dialogs/NewCityDialog.h"
+#include "ui/controls/CaptionButton.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/RadioButton.h"
 #include "world/GameFile.h"
-#include "world/MapView.h"
+#include "world/mapview/MapView.h"
 
 #include <cstring>
 #include <filesystem>

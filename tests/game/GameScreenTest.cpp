@@ -2,24 +2,24 @@
 // with, what Terminate leaves, the clock and the signals on the driven clock, saving and loading.
 #include "support/ControlsFixture.h"
 
-#include "game/CityPreview.h"
 #include "game/GameWorldSetup.h"
-#include "game/LoadCityDialog.h"
 #include "game/MainApp.h"
+#include "game/dialogs/CityPreview.h"
+#include "game/dialogs/LoadCityDialog.h"
 #include "platform/DeviceManager.h"
-#include "platform/ImagePack.h"
 #include "platform/StartupObjects.h"
 #include "platform/TimerManager.h"
+#include "platform/graphics/ImagePack.h"
 #include "support/DatagenFolder.h"
-#include "transport/CarDUnitClass.h"
-#include "transport/DUnitSorter.h"
-#include "transport/TrafficGenerator.h"
-#include "transport/TrainBaseClass.h"
-#include "ui/TextLabel.h"
+#include "transport/vehicles/CarDUnitClass.h"
+#include "transport/vehicles/DUnitSorter.h"
+#include "transport/vehicles/TrafficGenerator.h"
+#include "transport/vehicles/TrainBaseClass.h"
+#include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
-#include "world/MapView.h"
+#include "world/mapview/MapView.h"
 
 #include <filesystem>
 #include <fstream>

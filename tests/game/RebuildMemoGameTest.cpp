@@ -2,13 +2,13 @@
 // removed from its line and rebuilt a few tiles off, takes back its name and its stop.
 #include "game/GameWorldSetup.h"
 #include "support/DatagenFolder.h"
-#include "transport/RebuildMemo.h"
-#include "transport/StationCatalogue.h"
-#include "transport/TransPath.h"
-#include "transport/TransitStationType.h"
-#include "world/MapView.h"
-#include "world/StationTypes.h"
-#include "world/StationUnitClass.h"
+#include "transport/transit/RebuildMemo.h"
+#include "transport/transit/StationCatalogue.h"
+#include "transport/transit/TransPath.h"
+#include "transport/transit/TransitStationType.h"
+#include "world/mapview/MapView.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <gtest/gtest.h>
 

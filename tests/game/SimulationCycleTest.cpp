@@ -1,6 +1,6 @@
 // The 20-stage cycle driven by fake passes that record their calls and finish when told.
 #include "game/SimulationCycle.h"
-#include "world/MapView.h"
+#include "world/mapview/MapView.h"
 
 #include <gtest/gtest.h>
 

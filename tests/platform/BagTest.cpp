@@ -1,6 +1,6 @@
 #include "host/Random.h"
-#include "platform/PointBag.h"
-#include "platform/PtrBag.h"
+#include "platform/memory/PointBag.h"
+#include "platform/memory/PtrBag.h"
 
 #include <gtest/gtest.h>
 

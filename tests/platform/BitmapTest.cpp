@@ -1,6 +1,6 @@
-#include "platform/Bitmap.h"
+#include "platform/graphics/Bitmap.h"
 
-#include "platform/KeywordTable.h"
+#include "platform/text/KeywordTable.h"
 #include "support/DisplayFixture.h"
 
 using pixtest::BmpSpec;

@@ -1,7 +1,7 @@
 #include "platform/FileData.h"
 
-#include "platform/Draw.h"
-#include "platform/Projection.h"
+#include "platform/graphics/Draw.h"
+#include "platform/graphics/Projection.h"
 #include "support/DisplayFixture.h"
 
 using FileDataTest = DisplayTest;

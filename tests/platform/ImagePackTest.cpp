@@ -1,4 +1,4 @@
-#include "platform/ImagePack.h"
+#include "platform/graphics/ImagePack.h"
 
 #include "PackWriter.h"
 #include "platform/FileData.h"

@@ -1,5 +1,5 @@
-#include "platform/KeywordList.h"
-#include "platform/KeywordTable.h"
+#include "platform/text/KeywordList.h"
+#include "platform/text/KeywordTable.h"
 
 #include <gtest/gtest.h>
 

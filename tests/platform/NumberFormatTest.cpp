@@ -1,4 +1,4 @@
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The palette bitmap and the image packs read at start, under a few hundred fixed-seed mutations each:
 // every file is either taken whole or refused with a log line, and nothing is read or written outside
 // what the file and the surfaces hold (the sanitizer build checks the second).
-#include "platform/Bitmap.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImagePack.h"
 
 #include "PackWriter.h"
 #include "platform/FileData.h"

@@ -1,4 +1,4 @@
-#include "platform/Pool.h"
+#include "platform/memory/Pool.h"
 
 #include "support/TempDir.h"
 

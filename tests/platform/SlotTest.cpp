@@ -1,9 +1,9 @@
-#include "platform/BlockSlot.h"
-#include "platform/Display.h"
-#include "platform/GeneralSlot.h"
-#include "platform/IntSlot.h"
-#include "platform/PointSlot.h"
-#include "platform/StringSlot.h"
+#include "platform/graphics/Display.h"
+#include "platform/memory/BlockSlot.h"
+#include "platform/memory/GeneralSlot.h"
+#include "platform/memory/IntSlot.h"
+#include "platform/memory/PointSlot.h"
+#include "platform/memory/StringSlot.h"
 
 #include "support/TempDir.h"
 

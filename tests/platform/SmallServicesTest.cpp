@@ -1,10 +1,10 @@
 #include "host/FileSystem.h"
 #include "host/Random.h"
 #include "platform/DebugLog.h"
-#include "platform/RandomName.h"
-#include "platform/ReplaceChar.h"
-#include "platform/ScreenClip.h"
-#include "platform/StringResources.h"
+#include "platform/graphics/ScreenClip.h"
+#include "platform/text/RandomName.h"
+#include "platform/text/ReplaceChar.h"
+#include "platform/text/StringResources.h"
 
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "support/SoundFixture.h"
 
-#include "platform/SoundSwapFile.h"
+#include "platform/sound/SoundSwapFile.h"
 
 #include <filesystem>
 

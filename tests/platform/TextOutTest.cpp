@@ -1,6 +1,6 @@
-#include "platform/TextOut.h"
+#include "platform/graphics/TextOut.h"
 
-#include "platform/Draw.h"
+#include "platform/graphics/Draw.h"
 #include "support/DisplayFixture.h"
 
 #include <filesystem>

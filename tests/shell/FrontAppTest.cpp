@@ -2,19 +2,19 @@
 
 #include "game/MainApp.h"
 #include "game/SimulationCycle.h"
-#include "platform/Cursor.h"
 #include "platform/DeviceManager.h"
-#include "platform/Display.h"
-#include "platform/Draw.h"
-#include "platform/KeywordTable.h"
 #include "platform/MacroPlayer.h"
-#include "platform/SoundManager.h"
 #include "platform/TimerManager.h"
+#include "platform/graphics/Cursor.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Draw.h"
+#include "platform/sound/SoundManager.h"
+#include "platform/text/KeywordTable.h"
 #include "shell/FrontApp.h"
 #include "shell/Options.h"
-#include "ui/AnimButton.h"
 #include "ui/Animator.h"
-#include "world/MapView.h"
+#include "ui/controls/AnimButton.h"
+#include "world/mapview/MapView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 
 #include "host/Window.h"
 #include "host/headless/HeadlessBackend.h"
-#include "platform/Bitmap.h"
-#include "platform/Display.h"
 #include "platform/MsgPool.h"
 #include "platform/WinProc.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Display.h"
 #include "support/TempDir.h"
 #include "ui/AppWindow.h"
 

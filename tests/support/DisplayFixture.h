@@ -2,7 +2,7 @@
 #pragma once
 
 #include "host/headless/HeadlessBackend.h"
-#include "platform/Display.h"
+#include "platform/graphics/Display.h"
 #include "support/PixelsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // it is given back, and the redraw seams and zone marks put as they were at start, on destruction.
 #pragma once
 
-#include "platform/Display.h"
+#include "platform/graphics/Display.h"
 #include "support/PackPicture.h"
-#include "world/MapView.h"
-#include "world/RedrawSeams.h"
+#include "world/mapview/MapView.h"
+#include "world/mapview/RedrawSeams.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/FileData.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/ImagePack.h"
 
 // None when the pack has no such picture.
 inline FileData* LoadKeyedPicture(ImagePack* pack, const char* name) {

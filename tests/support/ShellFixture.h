@@ -4,9 +4,9 @@
 
 #include "host/Window.h"
 #include "host/headless/HeadlessBackend.h"
+#include "platform/MsgReceiver.h"
 #include "platform/WinProc.h"
 #include "ui/AppWindow.h"
-#include "ui/MsgReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "host/headless/HeadlessBackend.h"
 #include "platform/DeviceManager.h"
 #include "platform/MsgPool.h"
-#include "platform/SoundCache.h"
-#include "platform/SoundManager.h"
 #include "platform/WinProc.h"
+#include "platform/sound/SoundCache.h"
+#include "platform/sound/SoundManager.h"
 #include "support/TempDir.h"
 #include "support/WaveFixture.h"
 

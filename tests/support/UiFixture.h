@@ -5,10 +5,10 @@
 
 #include "support/ShellFixture.h"
 
-#include "platform/Cursor.h"
-#include "platform/Display.h"
 #include "platform/MsgPool.h"
 #include "platform/TimerManager.h"
+#include "platform/graphics/Cursor.h"
+#include "platform/graphics/Display.h"
 #include "ui/Control.h"
 #include "ui/SurfaceWindow.h"
 #include "ui/TopWindow.h"

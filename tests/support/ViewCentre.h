@@ -1,8 +1,8 @@
 // The map view centred so that a chosen cell lands near the middle of the 800 x 600 frame.
 #pragma once
 
-#include "platform/Projection.h"
-#include "world/MapView.h"
+#include "platform/graphics/Projection.h"
+#include "world/mapview/MapView.h"
 
 // The cell, relative to the view centre, that the middle of the 800 x 600 frame shows at the current
 // zoom and rotation. The view centre is left as it was.

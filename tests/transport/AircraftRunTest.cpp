@@ -4,8 +4,8 @@
 #include "AircraftWorld.h"
 
 #include "support/DatagenFolder.h"
-#include "transport/AirportSeams.h"
-#include "world/PortUnitClass.h"
+#include "transport/transit/AirportSeams.h"
+#include "world/units/PortUnitClass.h"
 
 #include <cmath>
 #include <set>

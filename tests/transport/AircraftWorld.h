@@ -5,10 +5,10 @@
 
 #include "support/PixelsTestSupport.h"
 
-#include "transport/AirDUnitClass.h"
-#include "transport/AirRoute.h"
-#include "transport/MotionConstants.h"
-#include "world/MapView.h"
+#include "transport/transit/AirRoute.h"
+#include "transport/vehicles/AirDUnitClass.h"
+#include "transport/vehicles/MotionConstants.h"
+#include "world/mapview/MapView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // every zoom and rotation.
 #include "WayFixture.h"
 
-#include "platform/Bitmap.h"
-#include "platform/Display.h"
 #include "platform/FileData.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/ImagePack.h"
 #include "support/PixelsTestSupport.h"
 #include "support/ViewCentre.h"
-#include "transport/Bridge.h"
+#include "transport/network/Bridge.h"
 
 #include <filesystem>
 #include <functional>

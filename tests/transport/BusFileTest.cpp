@@ -4,16 +4,16 @@
 #include "WayFixture.h"
 
 #include "support/DatagenFolder.h"
-#include "transport/BusPath.h"
-#include "transport/CarBaseClass.h"
-#include "transport/CarDUnitClass.h"
 #include "transport/CityFileWiring.h"
-#include "transport/StationFileRecords.h"
-#include "transport/Track.h"
-#include "transport/TransPath.h"
+#include "transport/network/Track.h"
+#include "transport/transit/BusPath.h"
+#include "transport/transit/StationFileRecords.h"
+#include "transport/transit/TransPath.h"
+#include "transport/vehicles/CarBaseClass.h"
+#include "transport/vehicles/CarDUnitClass.h"
 #include "world/GameFile.h"
-#include "world/StationTypes.h"
-#include "world/StationUnitClass.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <gtest/gtest.h>
 

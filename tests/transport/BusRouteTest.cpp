@@ -3,10 +3,10 @@
 // tags also after a route is deleted, buses going round their stops, and the PATHDATA record.
 #include "CarWorld.h"
 
-#include "transport/BusPath.h"
-#include "transport/TransPath.h"
-#include "world/StationTypes.h"
-#include "world/StationUnitClass.h"
+#include "transport/transit/BusPath.h"
+#include "transport/transit/TransPath.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The road vehicle kind file: its checks, the kinds the generator writes, and the picture choice.
-#include "platform/Projection.h"
+#include "platform/graphics/Projection.h"
 #include "support/DisplayFixture.h"
 #include "support/PixelsTestSupport.h"
 #include "support/SoundFixture.h"
-#include "transport/CarBaseClass.h"
+#include "transport/vehicles/CarBaseClass.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // clearance test and the collision rules.
 #include "CarWorld.h"
 
-#include "transport/DirStep.h"
-#include "transport/DirTanTable.h"
+#include "transport/network/DirStep.h"
+#include "transport/vehicles/DirTanTable.h"
 
 #include <set>
 

@@ -2,11 +2,11 @@
 #include "CarWorld.h"
 
 #include "host/Random.h"
-#include "transport/Expressway.h"
-#include "world/ConnectionKindBase.h"
-#include "world/ConnectionUnitClass.h"
-#include "world/NodeUnitClass.h"
-#include "world/SectionUnitClass.h"
+#include "transport/network/Expressway.h"
+#include "world/units/ConnectionKindBase.h"
+#include "world/units/ConnectionUnitClass.h"
+#include "world/units/NodeUnitClass.h"
+#include "world/units/SectionUnitClass.h"
 
 #include <set>
 

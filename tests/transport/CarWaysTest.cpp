@@ -3,13 +3,13 @@
 #include "CarWorld.h"
 
 #include "host/Random.h"
-#include "transport/ConnectionKinds.h"
-#include "transport/Expressway.h"
-#include "transport/TerminalTrace.h"
-#include "world/ConnectionKindBase.h"
-#include "world/ConnectionUnitClass.h"
-#include "world/NodeUnitClass.h"
-#include "world/SectionUnitClass.h"
+#include "transport/network/ConnectionKinds.h"
+#include "transport/network/Expressway.h"
+#include "transport/network/TerminalTrace.h"
+#include "world/units/ConnectionKindBase.h"
+#include "world/units/ConnectionUnitClass.h"
+#include "world/units/NodeUnitClass.h"
+#include "world/units/SectionUnitClass.h"
 
 #include <cstdio>
 #include <set>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "support/PixelsTestSupport.h"
-#include "transport/CarBaseClass.h"
-#include "transport/CarDUnitClass.h"
-#include "transport/MotionConstants.h"
-#include "world/MapView.h"
+#include "transport/vehicles/CarBaseClass.h"
+#include "transport/vehicles/CarDUnitClass.h"
+#include "transport/vehicles/MotionConstants.h"
+#include "world/mapview/MapView.h"
 
 #include <gtest/gtest.h>
 

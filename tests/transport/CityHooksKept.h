@@ -1,7 +1,7 @@
 // A test body that installs the city file's records keeps what was there before it.
 #pragma once
 
-#include "transport/Track.h"
+#include "transport/network/Track.h"
 #include "world/GameFile.h"
 
 // Keeps the city file's hooks and the track file index as they were before a test body installs

@@ -1,9 +1,9 @@
 // The depth sorter's repair against a plain reference: the boxes in a vector, every pair whose x
 // ranges meet decided by Compare, each move renumbering the whole list. Clustered boxes make many
 // moves into the same places, which is where spaced ranks run out and must be spread again.
-#include "transport/DUnitSorter.h"
-#include "platform/Projection.h"
-#include "transport/DUnitBaseClass.h"
+#include "transport/vehicles/DUnitSorter.h"
+#include "platform/graphics/Projection.h"
+#include "transport/vehicles/DUnitBaseClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Direction geometry: quantised headings for every direction count, at and beside the sector borders;
 // cell steps, pair codes, the four-way measures and the motion constants.
-#include "transport/DirStep.h"
-#include "transport/DirTanTable.h"
-#include "transport/MotionConstants.h"
+#include "transport/network/DirStep.h"
+#include "transport/vehicles/DirTanTable.h"
+#include "transport/vehicles/MotionConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "world/WorldTestSupport.h"
 
 #include "host/Random.h"
-#include "platform/Draw.h"
 #include "platform/FileData.h"
-#include "transport/DUnitSorter.h"
-#include "transport/EffectDUnitClass.h"
-#include "world/FootprintSprite.h"
-#include "world/RedrawSeams.h"
+#include "platform/graphics/Draw.h"
+#include "transport/vehicles/DUnitSorter.h"
+#include "transport/vehicles/EffectDUnitClass.h"
+#include "world/buildings/FootprintSprite.h"
+#include "world/mapview/RedrawSeams.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "WayFixture.h"
 
 #include "support/PixelsTestSupport.h"
-#include "world/BuildingUnitClass.h"
+#include "world/buildings/BuildingUnitClass.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 // The map sprite table: loaded by name from a pack, shadows thinned, missing slots logged.
-#include "transport/MapSprites.h"
+#include "transport/network/MapSprites.h"
 
 #include "platform/FileData.h"
-#include "platform/ImagePack.h"
 #include "platform/PackWriter.h"
+#include "platform/graphics/ImagePack.h"
 #include "support/DisplayFixture.h"
 
 #include <filesystem>

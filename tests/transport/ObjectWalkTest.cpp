@@ -1,7 +1,7 @@
 // Walking along map objects and finding them by direction, on a small blank map.
-#include "transport/ObjectWalk.h"
-#include "world/MapView.h"
-#include "world/NodeUnitClass.h"
+#include "transport/network/ObjectWalk.h"
+#include "world/mapview/MapView.h"
+#include "world/units/NodeUnitClass.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "support/PixelsTestSupport.h"
 #include "support/SoundFixture.h"
 
-#include "platform/Display.h"
-#include "platform/Projection.h"
-#include "transport/DUnitAnimation.h"
-#include "transport/PlaneBaseClass.h"
-#include "transport/VehicleSurfaces.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Projection.h"
+#include "transport/vehicles/DUnitAnimation.h"
+#include "transport/vehicles/PlaneBaseClass.h"
+#include "transport/vehicles/VehicleSurfaces.h"
 
 #include <cstdio>
 #include <cstring>

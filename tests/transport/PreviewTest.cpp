@@ -3,15 +3,15 @@
 // marks, the building preview and the road codes and crossings of the road placement.
 #include "WayFixture.h"
 
-#include "platform/Display.h"
-#include "platform/Draw.h"
-#include "platform/Projection.h"
-#include "transport/Bridge.h"
-#include "transport/PreviewSeamsSetup.h"
-#include "world/BuildingInfo.h"
-#include "world/BuildingType.h"
-#include "world/PreviewSeams.h"
-#include "world/StationUnitClass.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Draw.h"
+#include "platform/graphics/Projection.h"
+#include "transport/network/Bridge.h"
+#include "transport/network/PreviewSeamsSetup.h"
+#include "world/buildings/BuildingInfo.h"
+#include "world/buildings/BuildingType.h"
+#include "world/mapview/PreviewSeams.h"
+#include "world/units/StationUnitClass.h"
 
 #include <algorithm>
 #include <cmath>

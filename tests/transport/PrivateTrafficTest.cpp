@@ -4,9 +4,9 @@
 #include "TrafficFixture.h"
 
 #include "host/Random.h"
-#include "platform/Projection.h"
-#include "transport/TrafficGenerator.h"
-#include "world/MapUnit.h"
+#include "platform/graphics/Projection.h"
+#include "transport/vehicles/TrafficGenerator.h"
+#include "world/units/MapUnit.h"
 
 #include <gtest/gtest.h>
 

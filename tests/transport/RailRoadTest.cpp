@@ -5,7 +5,7 @@
 #include "host/Charset.h"
 #include "support/DatagenFolder.h"
 #include "support/PixelsTestSupport.h"
-#include "transport/RailRoad.h"
+#include "transport/network/RailRoad.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // track end is checked against the links the layout implies, and a search finds the way round.
 #include "WayFixture.h"
 
-#include "platform/GeneralSlot.h"
+#include "platform/memory/GeneralSlot.h"
 #include "support/PixelsTestSupport.h"
 
 #include <map>

@@ -3,10 +3,10 @@
 // the replay of pending cells, the high-speed railway's cleared cells, and removal.
 #include "WayFixture.h"
 
-#include "platform/GeneralSlot.h"
+#include "platform/memory/GeneralSlot.h"
 #include "support/PixelsTestSupport.h"
-#include "transport/RailServices.h"
-#include "world/StationUnitClass.h"
+#include "transport/network/RailServices.h"
+#include "world/units/StationUnitClass.h"
 
 #include <cmath>
 

@@ -7,17 +7,17 @@
 #include "CityHooksKept.h"
 
 #include "support/DatagenFolder.h"
-#include "transport/BusPath.h"
 #include "transport/CityFileWiring.h"
-#include "transport/RailRoad.h"
-#include "transport/RebuildMemo.h"
-#include "transport/StationFileRecords.h"
-#include "transport/Track.h"
-#include "transport/TransPath.h"
-#include "transport/TransitStationType.h"
+#include "transport/network/RailRoad.h"
+#include "transport/network/Track.h"
+#include "transport/transit/BusPath.h"
+#include "transport/transit/RebuildMemo.h"
+#include "transport/transit/StationFileRecords.h"
+#include "transport/transit/TransPath.h"
+#include "transport/transit/TransitStationType.h"
 #include "world/GameFile.h"
-#include "world/StationTypes.h"
-#include "world/StationUnitClass.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <gtest/gtest.h>
 

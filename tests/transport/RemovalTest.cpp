@@ -3,13 +3,13 @@
 // incident cells, and nothing left naming a removed unit.
 #include "WayFixture.h"
 
-#include "transport/AreaRemoval.h"
-#include "transport/Bridge.h"
-#include "transport/RailServices.h"
-#include "world/BuildingType.h"
-#include "world/BuildingUnitClass.h"
-#include "world/StationTypes.h"
-#include "world/StationUnitClass.h"
+#include "transport/network/AreaRemoval.h"
+#include "transport/network/Bridge.h"
+#include "transport/network/RailServices.h"
+#include "world/buildings/BuildingType.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <cmath>
 

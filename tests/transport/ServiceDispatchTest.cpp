@@ -3,10 +3,10 @@
 // and an incident that goes while its vehicles are out.
 #include "CarWorld.h"
 
-#include "transport/AccidentBase.h"
-#include "transport/DispatchList.h"
-#include "world/BuildingType.h"
-#include "world/BuildingUnitClass.h"
+#include "transport/transit/AccidentBase.h"
+#include "transport/transit/DispatchList.h"
+#include "world/buildings/BuildingType.h"
+#include "world/buildings/BuildingUnitClass.h"
 
 #include <gtest/gtest.h>
 

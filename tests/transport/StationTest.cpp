@@ -5,17 +5,17 @@
 #include "WayFixture.h"
 
 #include "support/DatagenFolder.h"
-#include "transport/RailRoad.h"
-#include "transport/StationCatalogue.h"
-#include "transport/StationFileRecords.h"
-#include "transport/TrackFileRecords.h"
-#include "transport/TransitStationType.h"
-#include "world/BuildingCatalogue.h"
-#include "world/BuildingType.h"
+#include "transport/network/RailRoad.h"
+#include "transport/network/TrackFileRecords.h"
+#include "transport/transit/StationCatalogue.h"
+#include "transport/transit/StationFileRecords.h"
+#include "transport/transit/TransitStationType.h"
 #include "world/GameFile.h"
-#include "world/PortUnitClass.h"
-#include "world/StationTypes.h"
-#include "world/StationUnitClass.h"
+#include "world/buildings/BuildingCatalogue.h"
+#include "world/buildings/BuildingType.h"
+#include "world/units/PortUnitClass.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // graph, and a clean pool before and after each test.
 #pragma once
 
-#include "platform/GeneralSlot.h"
+#include "platform/memory/GeneralSlot.h"
 #include "support/PixelsTestSupport.h"
-#include "transport/Track.h"
-#include "transport/TrackLink.h"
-#include "transport/TrainDUnitClass.h"
+#include "transport/network/Track.h"
+#include "transport/network/TrackLink.h"
+#include "transport/vehicles/TrainDUnitClass.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "TrackGraph.h"
 
 #include "host/Random.h"
-#include "platform/GeneralSlot.h"
+#include "platform/memory/GeneralSlot.h"
 
 #include <gtest/gtest.h>
 

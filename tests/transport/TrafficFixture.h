@@ -4,8 +4,8 @@
 
 #include "CarWorld.h"
 
-#include "platform/Projection.h"
-#include "transport/TrafficGenerator.h"
+#include "platform/graphics/Projection.h"
+#include "transport/vehicles/TrafficGenerator.h"
 
 namespace cartest {
 

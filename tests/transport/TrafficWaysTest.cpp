@@ -6,17 +6,17 @@
 #include "TrafficFixture.h"
 
 #include "host/Random.h"
-#include "platform/Projection.h"
-#include "transport/Bridge.h"
-#include "transport/ConnectionKinds.h"
-#include "transport/Expressway.h"
-#include "transport/TerminalTrace.h"
-#include "transport/Track.h"
-#include "transport/TrafficGenerator.h"
-#include "transport/TransitNet.h"
-#include "world/ConnectionUnitClass.h"
-#include "world/NodeUnitClass.h"
-#include "world/SectionUnitClass.h"
+#include "platform/graphics/Projection.h"
+#include "transport/network/Bridge.h"
+#include "transport/network/ConnectionKinds.h"
+#include "transport/network/Expressway.h"
+#include "transport/network/TerminalTrace.h"
+#include "transport/network/Track.h"
+#include "transport/transit/TransitNet.h"
+#include "transport/vehicles/TrafficGenerator.h"
+#include "world/units/ConnectionUnitClass.h"
+#include "world/units/NodeUnitClass.h"
+#include "world/units/SectionUnitClass.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // their heading turns smoothly, while every train invariant holds after every frame.
 #include "TrainWorld.h"
 
-#include "transport/TurnRecord.h"
+#include "transport/vehicles/TurnRecord.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "TrackGraph.h"
-#include "transport/DUnitSorter.h"
-#include "transport/MotionConstants.h"
-#include "transport/TrainBaseClass.h"
-#include "transport/TrainDUnitClass.h"
-#include "transport/TransPath.h"
+#include "transport/transit/TransPath.h"
+#include "transport/vehicles/DUnitSorter.h"
+#include "transport/vehicles/MotionConstants.h"
+#include "transport/vehicles/TrainBaseClass.h"
+#include "transport/vehicles/TrainDUnitClass.h"
 
 #include <cmath>
 #include <deque>

@@ -4,16 +4,16 @@
 #include "WayFixture.h"
 
 #include "host/Random.h"
-#include "transport/BusPath.h"
-#include "transport/CarBaseClass.h"
-#include "transport/CarDUnitClass.h"
-#include "transport/StopPackets.h"
-#include "transport/TerminalTrace.h"
-#include "transport/TransitNet.h"
-#include "transport/TransitStages.h"
-#include "world/PortUnitClass.h"
-#include "world/StationTypes.h"
-#include "world/StationUnitClass.h"
+#include "transport/network/TerminalTrace.h"
+#include "transport/transit/BusPath.h"
+#include "transport/transit/StopPackets.h"
+#include "transport/transit/TransitNet.h"
+#include "transport/transit/TransitStages.h"
+#include "transport/vehicles/CarBaseClass.h"
+#include "transport/vehicles/CarDUnitClass.h"
+#include "world/units/PortUnitClass.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Turning on arcs: every quarter turn and a U-turn followed from start to arrival, the straight step,
 // and the straight run of a reversing train.
-#include "transport/TurnRecord.h"
+#include "transport/vehicles/TurnRecord.h"
 
 #include <gtest/gtest.h>
 

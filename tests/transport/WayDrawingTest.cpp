@@ -2,15 +2,15 @@
 // onto the two map surfaces, seen through way sheets filled with one colour per sheet.
 #include "WayFixture.h"
 
-#include "platform/Display.h"
 #include "platform/FileData.h"
+#include "platform/graphics/Display.h"
 #include "support/PixelsTestSupport.h"
 #include "support/ViewCentre.h"
-#include "transport/JointDrawing.h"
-#include "transport/MapSprites.h"
-#include "transport/WayDrawing.h"
-#include "transport/WayDrawingBands.h"
-#include "world/RedrawSeams.h"
+#include "transport/network/JointDrawing.h"
+#include "transport/network/MapSprites.h"
+#include "transport/network/WayDrawing.h"
+#include "transport/network/WayDrawingBands.h"
+#include "world/mapview/RedrawSeams.h"
 
 #include "host/headless/HeadlessBackend.h"
 

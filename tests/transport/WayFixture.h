@@ -3,16 +3,16 @@
 // tests.
 #pragma once
 
-#include "transport/ConnectionKinds.h"
-#include "transport/Expressway.h"
-#include "transport/Railway.h"
-#include "transport/Track.h"
-#include "transport/WayType.h"
-#include "world/ConnectionUnitClass.h"
-#include "world/MapView.h"
-#include "world/NodeUnitClass.h"
-#include "world/SectionUnitClass.h"
-#include "world/UnitFileIndex.h"
+#include "transport/network/ConnectionKinds.h"
+#include "transport/network/Expressway.h"
+#include "transport/network/Railway.h"
+#include "transport/network/Track.h"
+#include "transport/network/WayType.h"
+#include "world/mapview/MapView.h"
+#include "world/units/ConnectionUnitClass.h"
+#include "world/units/NodeUnitClass.h"
+#include "world/units/SectionUnitClass.h"
+#include "world/units/UnitFileIndex.h"
 
 #include <gtest/gtest.h>
 

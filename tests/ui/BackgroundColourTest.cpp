@@ -1,9 +1,9 @@
 #include "support/ControlsFixture.h"
 
-#include "ui/CheckBox.h"
-#include "ui/EditBox.h"
-#include "ui/ListBox.h"
-#include "ui/RadioButton.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/EditBox.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/RadioButton.h"
 
 #include <functional>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "host/Charset.h"
 #include "host/Gdi.h"
-#include "ui/AnimButton.h"
 #include "ui/AppWindow.h"
-#include "ui/BitmapButton.h"
-#include "ui/TextButton.h"
+#include "ui/controls/AnimButton.h"
+#include "ui/controls/BitmapButton.h"
+#include "ui/controls/TextButton.h"
 
 #include <cstring>
 

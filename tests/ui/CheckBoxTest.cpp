@@ -1,7 +1,7 @@
 #include "support/ControlsFixture.h"
 
-#include "ui/CheckBox.h"
-#include "ui/RadioButton.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/RadioButton.h"
 
 #include <cstring>
 #include <memory>

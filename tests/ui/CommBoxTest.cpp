@@ -1,8 +1,8 @@
 #include "support/ControlsFixture.h"
 
 #include "ui/CommBox.h"
-#include "ui/EditBox.h"
-#include "ui/ListBox.h"
+#include "ui/controls/EditBox.h"
+#include "ui/controls/ListBox.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "support/UiFixture.h"
 
-#include "platform/Draw.h"
+#include "platform/graphics/Draw.h"
 #include "ui/AppWindow.h"
 
 #include <cstring>

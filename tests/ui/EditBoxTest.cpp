@@ -1,6 +1,6 @@
 #include "support/ControlsFixture.h"
 
-#include "ui/EditBox.h"
+#include "ui/controls/EditBox.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 #include "support/ControlsFixture.h"
 
-#include "platform/Cursor.h"
-#include "ui/ImageMapButton.h"
-#include "ui/ScrollList.h"
+#include "platform/graphics/Cursor.h"
+#include "ui/controls/ImageMapButton.h"
+#include "ui/controls/ScrollList.h"
 
 using ImageMapButtonTest = ControlsTest;
 

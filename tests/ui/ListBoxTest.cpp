@@ -1,7 +1,7 @@
 #include "support/ControlsFixture.h"
 
-#include "ui/ListBox.h"
-#include "ui/ScrollBar.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/ScrollBar.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "support/ControlsFixture.h"
 
-#include "ui/CaptionButton.h"
 #include "ui/MessageBoxWindow.h"
 #include "ui/MessageDialog.h"
 #include "ui/TopWindow.h"
+#include "ui/controls/CaptionButton.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "support/ControlsFixture.h"
 
-#include "ui/CheckBox.h"
-#include "ui/EditBox.h"
-#include "ui/ListBox.h"
 #include "ui/MessageDialog.h"
-#include "ui/RadioButton.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/EditBox.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/RadioButton.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 #include "support/UiFixture.h"
 
 #include "ui/AppWindow.h"
-#include "ui/ProgressBar.h"
+#include "ui/controls/ProgressBar.h"
 
 using ProgressBarTest = UiTest;
 

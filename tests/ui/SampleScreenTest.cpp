@@ -1,9 +1,9 @@
 #include "support/UiFixture.h"
 
 #include "ui/AppWindow.h"
-#include "ui/ProgressBar.h"
-#include "ui/TextButton.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/ProgressBar.h"
+#include "ui/controls/TextButton.h"
+#include "ui/controls/TextLabel.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "support/ControlsFixture.h"
 
-#include "ui/ScrollBar.h"
+#include "ui/controls/ScrollBar.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "support/UiFixture.h"
 
 #include "ui/AppWindow.h"
-#include "ui/TextLabel.h"
+#include "ui/controls/TextLabel.h"
 
 #include <cstring>
 

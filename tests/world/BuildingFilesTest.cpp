@@ -2,10 +2,10 @@
 // strips, masks and heights, module tokens, and a table of malformed files each refused with a line.
 #include "BuildingTestSupport.h"
 
-#include "world/BlockBuilding.h"
-#include "world/BuildingCatalogue.h"
-#include "world/ModuleBuilding.h"
-#include "world/SplitBuilding.h"
+#include "world/buildings/BlockBuilding.h"
+#include "world/buildings/BuildingCatalogue.h"
+#include "world/buildings/ModuleBuilding.h"
+#include "world/buildings/SplitBuilding.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include "BuildingTestSupport.h"
 
 #include "host/Gdi.h"
-#include "platform/Bitmap.h"
 #include "platform/DebugLog.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImagePack.h"
 #include "support/ViewCentre.h"
-#include "world/BuildingCatalogue.h"
-#include "world/BuildingType.h"
-#include "world/BuildingUnitClass.h"
-#include "world/ModuleBuilding.h"
+#include "world/buildings/BuildingCatalogue.h"
+#include "world/buildings/BuildingType.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/buildings/ModuleBuilding.h"
 
 #include <filesystem>
 #include <map>

@@ -5,8 +5,8 @@
 #include "WorldTestSupport.h"
 
 #include "platform/FileData.h"
-#include "world/BuildingInfo.h"
 #include "world/CensusData.h"
+#include "world/buildings/BuildingInfo.h"
 
 #include <cstring>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // draw, the construction-site kinds and the information masks.
 #include "BuildingTestSupport.h"
 
-#include "world/BuildingType.h"
+#include "world/buildings/BuildingType.h"
 
 #include <map>
 

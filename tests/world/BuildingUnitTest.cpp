@@ -2,9 +2,9 @@
 // record, units whose type was not found, and custom buildings that go with their last unit.
 #include "BuildingTestSupport.h"
 
-#include "world/BuildingType.h"
-#include "world/BuildingUnitClass.h"
 #include "world/GameFile.h"
+#include "world/buildings/BuildingType.h"
+#include "world/buildings/BuildingUnitClass.h"
 
 extern uint32_t StartGameSpeed;
 

@@ -6,8 +6,8 @@
 
 #include "host/Random.h"
 #include "platform/FileData.h"
-#include "world/ConstructGrid.h"
-#include "world/TileByMask.h"
+#include "world/mapview/ConstructGrid.h"
+#include "world/mapview/TileByMask.h"
 
 #include <algorithm>
 #include <cstring>

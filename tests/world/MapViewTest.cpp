@@ -1,7 +1,6 @@
 #include "WorldTestSupport.h"
 
-#include "platform/PointBag.h"
-#include "transport/DUnitBaseClass.h"
+#include "platform/memory/PointBag.h"
 
 #include <filesystem>
 
@@ -108,101 +107,13 @@ TEST_F(MapViewTest, CellCodeFamilies) {
     EXPECT_EQ(TheMapView.GetUnit(3, 1), code);
 }
 
-TEST_F(MapViewTest, MoverListsAndIncidents) {
+TEST_F(MapViewTest, Incidents) {
     ASSERT_EQ(1, TheMapView.CreateBlank(6, 6));
-    DUnitBaseClass a, b, c, stranger;
-    TheMapView.AddMover(2, 2, &a);
-    TheMapView.AddMover(2, 2, &b);
-    TheMapView.AddMover(2, 2, &c);
-    EXPECT_EQ(&c, TheMapView.GetMovers(2, 2));
-    TheMapView.RemoveMover(2, 2, &stranger);
-    EXPECT_EQ(&c, TheMapView.GetMovers(2, 2));
-    EXPECT_EQ(&b, c.nextOnCell);
-    TheMapView.RemoveMover(2, 2, &b);
-    EXPECT_EQ(&a, c.nextOnCell);
-    EXPECT_EQ(nullptr, b.nextOnCell);
-    TheMapView.RemoveMover(2, 2, &c);
-    EXPECT_EQ(&a, TheMapView.GetMovers(2, 2));
-
     auto pack = [](int x, int y) { return static_cast<uint32_t>((x & 0xFFFF) | (y << 16)); };
     TheMapView.Cell(5, 0)->SetGround(_MapUnit::IncidentBit);
     EXPECT_EQ(1, TheMapView.HasAccidentInRect(pack(4, -3), pack(9, 2)));
     EXPECT_EQ(0, TheMapView.HasAccidentInRect(pack(0, 0), pack(4, 5)));
     EXPECT_EQ(0, TheMapView.HasAccidentInRect(pack(6, 0), pack(5, 0)));
-}
-
-// A mover that answers the collision question as told and remembers how it was asked.
-class Blocker : public DUnitBaseClass {
-public:
-    explicit Blocker(int blocks) : blocks(blocks) {}
-    int HitTest(DUnitBaseClass* asking, float x, float y, float z) override {
-        ++asked;
-        lastAsking = asking;
-        last[0] = x;
-        last[1] = y;
-        last[2] = z;
-        return blocks;
-    }
-    int blocks;
-    int asked = 0;
-    DUnitBaseClass* lastAsking = nullptr;
-    float last[3] = {};
-};
-
-TEST_F(MapViewTest, CollisionOnTheCellAndTheNextCellAhead) {
-    ASSERT_EQ(1, TheMapView.CreateBlank(7, 7));
-    struct Case {
-        const char* name;
-        float a, b;         // the point the mover wants to reach, from (50, 50)
-        int blockX, blockY; // where the blocking mover stands
-        int expected;
-    };
-    const Case cases[] = {
-        {"on the cell itself", 52, 50, 3, 3, 1},
-        {"ahead along +x", 60, 50, 4, 3, 1},
-        {"ahead along +y", 50, 60, 3, 4, 1},
-        {"ahead along -x", 40, 50, 2, 3, 1},
-        {"ahead along -y", 50, 40, 3, 2, 1},
-        {"mostly +x, a little -y", 60, 47, 4, 3, 1},
-        {"mostly -y, a little -x", 48, 40, 3, 2, 1},
-        {"behind", 60, 50, 2, 3, 0},
-        {"beside", 60, 50, 3, 4, 0},
-        {"diagonal cell", 60, 60, 4, 4, 0},
-        {"standing still: only the own cell counts", 50, 50, 4, 3, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Blocker self(1), quiet(0), blocker(1);
-        self.position[0] = self.position[1] = 50.0f;
-        // The mover's own entry and a mover that never blocks share its cell, the quiet one asked first.
-        TheMapView.AddMover(c.blockX, c.blockY, &blocker);
-        TheMapView.AddMover(3, 3, &self);
-        TheMapView.AddMover(3, 3, &quiet);
-        EXPECT_EQ(c.expected, TheMapView.CheckCollision(3, 3, &self, c.a, c.b, 7.0f));
-        EXPECT_EQ(0, self.asked);
-        EXPECT_EQ(1, quiet.asked);
-        EXPECT_EQ(&self, quiet.lastAsking);
-        if (c.expected) {
-            EXPECT_EQ(1, blocker.asked);
-            EXPECT_EQ(&self, blocker.lastAsking);
-            EXPECT_FLOAT_EQ(c.a, blocker.last[0]);
-            EXPECT_FLOAT_EQ(c.b, blocker.last[1]);
-            EXPECT_FLOAT_EQ(7.0f, blocker.last[2]);
-        }
-        TheMapView.RemoveMover(3, 3, &self);
-        TheMapView.RemoveMover(3, 3, &quiet);
-        TheMapView.RemoveMover(c.blockX, c.blockY, &blocker);
-    }
-    // Outside the map, or at the edge heading out of it, nothing is asked.
-    Blocker self(0), blocker(1);
-    TheMapView.AddMover(0, 0, &blocker);
-    EXPECT_EQ(0, TheMapView.CheckCollision(-1, 0, &self, 10, 0, 0));
-    EXPECT_EQ(0, TheMapView.CheckCollision(7, 7, &self, 10, 0, 0));
-    self.position[0] = 10.0f;
-    EXPECT_EQ(0, TheMapView.CheckCollision(6, 0, &self, 20.0f, 0, 0));
-    EXPECT_EQ(0, blocker.asked);
-    EXPECT_EQ(1, TheMapView.CheckCollision(1, 0, &self, 0.0f, 0, 0)); // heading -x onto (0, 0)
-    TheMapView.RemoveMover(0, 0, &blocker);
 }
 
 TEST_F(MapViewTest, RepairAfterLoad) {
@@ -259,9 +170,11 @@ TEST_F(MapViewTest, ReleasedMapIsEmpty) {
 
 TEST_F(MapViewTest, CellBytesByNumber) {
     _MapUnit cell{};
-    DUnitBaseClass mover;
+    // Only its address is kept: the cell never looks inside a mover.
+    alignas(16) unsigned char moverStorage[16] = {};
+    auto* mover = reinterpret_cast<DUnitBaseClass*>(moverStorage);
     cell.unit = 0x12345678;
-    cell.movers = &mover;
+    cell.movers = mover;
     // Every information byte has a place of its own.
     const int numbered[] = {0, 1, 2, 3, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     for (int offset : numbered) {
@@ -271,7 +184,7 @@ TEST_F(MapViewTest, CellBytesByNumber) {
     for (int offset : numbered)
         EXPECT_EQ(0xA0 + offset, cell.At(offset)) << offset;
     EXPECT_EQ(0x12345678u, cell.unit);
-    EXPECT_EQ(&mover, cell.movers);
+    EXPECT_EQ(mover, cell.movers);
     EXPECT_EQ(0xA1A0, cell.Ground());
     // The unit word and the mover list are pointers: their bytes, and bytes past the record, are not
     // reachable by number.
@@ -281,7 +194,7 @@ TEST_F(MapViewTest, CellBytesByNumber) {
         EXPECT_DEBUG_DEATH(cell.At(offset) = 0x55, "");
     }
     EXPECT_EQ(0x12345678u, cell.unit);
-    EXPECT_EQ(&mover, cell.movers);
+    EXPECT_EQ(mover, cell.movers);
     for (int offset : numbered)
         EXPECT_EQ(0xA0 + offset, cell.At(offset)) << offset;
 }

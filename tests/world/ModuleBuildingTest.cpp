@@ -2,11 +2,11 @@
 // cells, the sinking animation, the custom-building record, and shell buildings over another type.
 #include "BuildingTestSupport.h"
 
-#include "world/BuildingUnitClass.h"
-#include "world/ConstructGrid.h"
 #include "world/GameFile.h"
-#include "world/ModuleBuilding.h"
-#include "world/ShellBuilding.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/buildings/ModuleBuilding.h"
+#include "world/buildings/ShellBuilding.h"
+#include "world/mapview/ConstructGrid.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "WorldTestSupport.h"
 
 #include "platform/FileData.h"
-#include "world/RedrawSeams.h"
-#include "world/UnitBaseClass.h"
+#include "world/mapview/RedrawSeams.h"
+#include "world/units/UnitBaseClass.h"
 
 #include <cmath>
 #include <cstring>

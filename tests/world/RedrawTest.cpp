@@ -3,8 +3,8 @@
 // the repaint in front of an effect and the photo render.
 #include "RedrawFixture.h"
 
-#include "platform/GeneralSlot.h"
-#include "world/ConstructGrid.h"
+#include "platform/memory/GeneralSlot.h"
+#include "world/mapview/ConstructGrid.h"
 
 #include <algorithm>
 #include <map>

@@ -3,9 +3,9 @@
 #include "WorldTestSupport.h"
 
 #include "host/Random.h"
-#include "platform/Bitmap.h"
 #include "platform/FileData.h"
-#include "platform/ImagePack.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImagePack.h"
 #include "support/PackPicture.h"
 #include "support/ViewCentre.h"
 

@@ -1,6 +1,6 @@
 #include "host/Random.h"
-#include "world/ConstructGrid.h"
-#include "world/SpiralTable.h"
+#include "world/mapview/ConstructGrid.h"
+#include "world/mapview/SpiralTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "WorldTestSupport.h"
 
-#include "world/BuildingUnitClass.h"
-#include "world/ConnectionUnitClass.h"
-#include "world/PortUnitClass.h"
-#include "world/SectionUnitClass.h"
-#include "world/StationUnitClass.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/units/ConnectionUnitClass.h"
+#include "world/units/PortUnitClass.h"
+#include "world/units/SectionUnitClass.h"
+#include "world/units/StationUnitClass.h"
 
 #include <set>
 

@@ -2,10 +2,10 @@
 // state restored after each test, and small file writers.
 #pragma once
 
-#include "platform/Display.h"
+#include "platform/graphics/Display.h"
 #include "support/PixelsTestSupport.h"
-#include "world/MapView.h"
-#include "world/NodeUnitClass.h"
+#include "world/mapview/MapView.h"
+#include "world/units/NodeUnitClass.h"
 
 #include <gtest/gtest.h>
 

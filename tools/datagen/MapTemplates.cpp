@@ -2,17 +2,17 @@
 
 #include "TownPlan.h"
 #include "host/Random.h"
-#include "platform/Display.h"
-#include "platform/Projection.h"
-#include "transport/Bridge.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/Projection.h"
 #include "transport/CityFileWiring.h"
-#include "transport/RailServices.h"
-#include "transport/StationCatalogue.h"
-#include "transport/StationFileRecords.h"
-#include "world/BuildingCatalogue.h"
+#include "transport/network/Bridge.h"
+#include "transport/network/RailServices.h"
+#include "transport/transit/StationCatalogue.h"
+#include "transport/transit/StationFileRecords.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
-#include "world/MapView.h"
+#include "world/buildings/BuildingCatalogue.h"
+#include "world/mapview/MapView.h"
 
 #include <cmath>
 #include <cstdio>

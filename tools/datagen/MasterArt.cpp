@@ -1,6 +1,6 @@
 #include "MasterArt.h"
 
-#include "world/TileByMask.h"
+#include "world/mapview/TileByMask.h"
 
 #include "EffectArt.h"
 #include "Icons.h"

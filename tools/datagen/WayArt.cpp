@@ -1,6 +1,6 @@
 #include "WayArt.h"
 
-#include "transport/WayDrawingBands.h"
+#include "transport/network/WayDrawingBands.h"
 
 #include "Paint.h"
 #include "Palette.h"

@@ -1,7 +1,7 @@
 #include "Writers.h"
 
 #include <host/Charset.h>
-#include <platform/Display.h>
+#include <platform/graphics/Display.h>
 
 #include <cstdio>
 #include <stdexcept>

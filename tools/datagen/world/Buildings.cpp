@@ -6,7 +6,7 @@
 #include "../Palette.h"
 #include "../StationLayouts.h"
 #include "../Writers.h"
-#include "world/BuildingInfo.h"
+#include "world/buildings/BuildingInfo.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,0 @@
-#include "platform/ReplaceChar.h"
-
-void ReplaceChar(char* string, char from, char to) {
-    if (!string || from == 0)
-        return;
-    for (char* c = string; *c; ++c)
-        if (*c == from)
-            *c = to;
-}

@@ -1,0 +1,650 @@
+#include "transport/vehicles/DUnitSorter.h"
+
+#include "platform/graphics/Draw.h"
+#include "platform/graphics/Projection.h"
+#include "transport/vehicles/DUnitBaseClass.h"
+#include "world/mapview/MapView.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
+DUnitSorter TheDUnitSorter;
+
+namespace {
+
+struct DirectionTables {
+    float sine[32], cosine[32], p[32], q[32];
+    // Of an edge's two sides (the offset across it taken as +w or -w), the sign of the one lying lower
+    // on the screen for a positive w, 0 when neither is: the two lines are parallel and every
+    // difference between them scales with w, so the answer depends on the direction alone.
+    int8_t lowerSide[32];
+    // What an offset of 1 across an edge adds to its line's constant: a / sin, or b / cos where the
+    // cosine is the larger.
+    float across[32];
+    DirectionTables() {
+        const double pi = 3.14159265358979323846;
+        for (int k = 0; k < 32; ++k) {
+            const double t = pi / 2 - k * pi / 32;
+            const double s = std::sin(t), c = std::cos(t);
+            sine[k] = static_cast<float>(s);
+            cosine[k] = static_cast<float>(c);
+            const bool flat = k == 0 || k == 16;
+            double a, b;
+            if (std::fabs(c) >= std::fabs(s)) {
+                a = flat ? 0 : std::tan(t);
+                b = 1;
+            } else {
+                a = 1;
+                b = flat ? 0 : 1 / std::tan(t);
+            }
+            if (b < 0)
+                a = -a, b = -b;
+            p[k] = static_cast<float>(a);
+            q[k] = static_cast<float>(b);
+            across[k] = std::fabs(sine[k]) >= std::fabs(cosine[k]) ? p[k] / sine[k] : q[k] / cosine[k];
+            // The middle height of a unit edge through the origin offset by w, as EdgeLine and YOn
+            // work it out.
+            auto middle = [&](float w) {
+                const float fa = p[k], fb = q[k], fs = sine[k], fc = cosine[k];
+                const float c0 = std::fabs(fs) >= std::fabs(fc) ? -(w / fs) * fa : -(w / fc) * fb;
+                const float mid = ((-fc + w * fs) + (fc + w * fs)) / 2;
+                return std::fabs(fb) < 1e-6f ? 0.0f : -(fa * mid + c0) / fb;
+            };
+            const float yPlus = middle(1), yMinus = middle(-1);
+            lowerSide[k] = static_cast<int8_t>(yMinus > yPlus ? -1 : (yPlus > yMinus ? 1 : 0));
+        }
+    }
+};
+
+const DirectionTables kTables;
+
+// For each of the 64 headings on the screen, the directions of a box's two edges and which side of
+// each faces the viewer (lower on the screen): the first edge runs along the unit at its half width,
+// the second across it at its half length. Where one side is lower, the offset is that side's sign
+// times the size's magnitude (sideOfSize); where neither is, the size keeps the sign the heading gives
+// it (side). Tables in place of the branches, which headings in every direction would mispredict.
+struct HeadingEdges {
+    int d[2];
+    float sideOfSize[2], side[2];
+};
+
+struct HeadingTables {
+    HeadingEdges at[64];
+    HeadingTables() {
+        for (int D = 0; D < 64; ++D) {
+            HeadingEdges& h = at[D];
+            h.d[0] = D % 32;
+            h.d[1] = (D + 16) % 32;
+            const float given[2] = {D > 32 ? -1.0f : 1.0f, (D - 16 >= 1 && D - 16 <= 31) ? 1.0f : -1.0f};
+            for (int k = 0; k < 2; ++k) {
+                const int lower = kTables.lowerSide[h.d[k]];
+                h.sideOfSize[k] = static_cast<float>(lower);
+                h.side[k] = lower != 0 ? 0.0f : given[k];
+            }
+        }
+    }
+};
+
+const HeadingTables kHeadings;
+
+// Ranks stay below this, so that a double holds every one exactly.
+constexpr uint64_t kRankTop = uint64_t{1} << 53;
+// The least room a respaced window leaves between two ranks.
+constexpr uint64_t kMinSpacing = uint64_t{1} << 24;
+// Room past the last slot of a full pool for the two groups of eight read whole and the left edge read
+// after them, which ends the window; then the drawing list's head and tail.
+constexpr int kPadding = 24;
+constexpr uint16_t kHeadSlot = DUnitSorter::kCapacity + kPadding, kTailSlot = kHeadSlot + 1;
+
+SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
+    SorterEdge e;
+    e.a = kTables.p[d];
+    e.b = kTables.q[d];
+    const float s = kTables.sine[d], c = kTables.cosine[d];
+    e.c = -(sx * e.a) - (sy * e.b) - w * kTables.across[d];
+    const float x0 = sx + u * c + w * s, x1 = sx + v * c + w * s;
+    const bool reversed = x0 > x1;
+    e.x0 = reversed ? x1 : x0;
+    e.x1 = reversed ? x0 : x1;
+    return e;
+}
+
+// The height on the screen of the line at x; a line without a y term gives the box's own point.
+float YOn(const SorterEdge& e, float x, float fallback) {
+    if (std::fabs(e.b) < 1e-6f)
+        return fallback;
+    return -(e.a * x + e.c) / e.b;
+}
+
+const SorterEdge& EdgeAt(const SorterBox& box, float x) {
+    return x >= box.edge[0].x0 && x < box.edge[0].x1 ? box.edge[0] : box.edge[1];
+}
+
+} // namespace
+
+DUnitSorter::DUnitSorter()
+    : boxPool(kCapacity, sizeof(SorterBox), alignof(SorterBox)),
+      linkPool(kCapacity, sizeof(SorterLink), alignof(SorterLink)) {
+    // Every buffer at its full size once, so that no frame allocates.
+    const size_t n = kTailSlot + 1;
+    addedBoxes_.resize(n);
+    addedLinks_.resize(n);
+    addedLefts_.resize(n);
+    addedRights_.resize(n);
+    addedOutlines_.resize(n);
+    xOrder_.resize(n);
+    drawOrder_.resize(n);
+    boxes_.resize(n);
+    outlines_.resize(n);
+    lefts_.resize(n, std::numeric_limits<float>::quiet_NaN());
+    rights_.resize(n);
+    leftYs_.resize(n);
+    ranks_.resize(n);
+    rankValues_.resize(n);
+    slotOf_.resize(n);
+    prev_.resize(n);
+    next_.resize(n);
+    toFront_.resize(n);
+    toBack_.resize(n);
+    keys_.resize(n);
+    sortedKeys_.resize(n);
+    digitStarts_.resize(3 * 2049);
+}
+
+void DUnitSorter::BuildBox(SorterBox* box, DUnitBaseClass* unit) const {
+    int n = unit->GetDirectionCount();
+    if (n < 2)
+        n = 8;
+    int h = unit->GetDirection();
+    if (h < 0 || h >= n)
+        h = 0; // a unit that did not move faces its first heading, never a table index of -1
+    // The step per heading; a shift for the counts kinds have (powers of two).
+    const int step = (n & (n - 1)) == 0 ? 64 >> std::countr_zero(static_cast<unsigned>(n)) : 32 / (n / 2);
+    const int D = (step * h + 8 + 16 * (ViewRotation & 3)) % 64;
+    float hl = 0, hw = 0;
+    unit->GetHalfSize(&hl, &hw);
+    const float scale = ZoomScale > 0 ? ZoomScale : 1.0f;
+    hl *= scale;
+    hw *= scale;
+    const float sx = static_cast<float>(box->sx), sy = static_cast<float>(box->sy);
+    const HeadingEdges& t = kHeadings.at[D];
+    box->edge[0] = EdgeLine(sx, sy, t.d[0], -hl, hl, t.sideOfSize[0] * std::fabs(hw) + t.side[0] * hw);
+    box->edge[1] = EdgeLine(sx, sy, t.d[1], -hw, hw, t.sideOfSize[1] * std::fabs(hl) + t.side[1] * hl);
+    box->left = std::min(box->edge[0].x0, box->edge[1].x0);
+    box->right = std::max(box->edge[0].x1, box->edge[1].x1);
+}
+
+int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
+    if (!unit)
+        return -1;
+    POINT pt;
+    TheMapView.WorldToScreen(unit->position[0], unit->position[1],
+                             static_cast<float>(static_cast<int>(unit->position[2])), &pt);
+    const bool small = Is800x600();
+    const int w = small ? 800 : 1024, h = small ? 600 : 768;
+    if (pt.x < -marginX || pt.x > w + marginX || pt.y < -marginY || pt.y > h + marginY)
+        return 0;
+    if (count_ >= static_cast<uint32_t>(kCapacity))
+        return 0;
+    void* boxMemory = boxPool.New();
+    if (!boxMemory)
+        return 0;
+    void* linkMemory = linkPool.New();
+    if (!linkMemory) {
+        boxPool.Delete(boxMemory);
+        return 0;
+    }
+    auto* box = new (boxMemory) SorterBox;
+    box->unit = unit;
+    box->prev = tail;
+    box->sx = pt.x;
+    box->sy = pt.y;
+    BuildBox(box, unit);
+    box->order = tail ? static_cast<uint16_t>(tail->order + 1) : 0;
+    if (tail)
+        tail->next = box;
+    else
+        head = box;
+    tail = box;
+    auto* link = new (linkMemory) SorterLink{nullptr, box};
+    const uint32_t number = count_++;
+    if (xTail_) {
+        xSorted_ = xSorted_ && addedLefts_[xOrder_[number - 1]] <= box->left;
+        xTail_->next = link;
+    } else {
+        xList = link;
+    }
+    xTail_ = link;
+    const SorterEdge &e0 = box->edge[0], &e1 = box->edge[1];
+    addedBoxes_[number] = box;
+    addedLinks_[number] = link;
+    addedLefts_[number] = box->left;
+    addedRights_[number] = box->right;
+    addedOutlines_[number] = SorterOutline{e0.a, e0.b, e0.c, e0.x0, e0.x1, e1.a, e1.b, e1.c};
+    xOrder_[number] = static_cast<uint16_t>(number);
+    drawOrder_[number] = static_cast<uint16_t>(number);
+    return 1;
+}
+
+int DUnitSorter::Compare(const SorterBox& a, const SorterBox& b) {
+    float s = 0;
+    if (a.left >= b.left && a.left < b.right) {
+        const float x = a.left;
+        const float y = YOn(EdgeAt(a, x), x, static_cast<float>(a.sy));
+        const SorterEdge& e = EdgeAt(b, x);
+        s = e.a * x + e.b * y + e.c;
+    } else if (b.left > a.left && b.left < a.right) {
+        const float x = b.left;
+        const float y = YOn(EdgeAt(b, x), x, static_cast<float>(b.sy));
+        const SorterEdge& e = EdgeAt(a, x);
+        s = -(e.a * x + e.b * y + e.c);
+    }
+    return s > 0 ? 1 : (s < 0 ? -1 : 0);
+}
+
+// The x list in order of the left edges, equal edges keeping their places: a radix sort of the edges
+// as bits that order like the numbers, eleven bits at a time from the lowest, each pass stable.
+void DUnitSorter::SortXList() {
+    const uint32_t n = count_;
+    if (xSorted_ || n == 0)
+        return;
+    for (uint32_t i = 0; i < n; ++i) {
+        // Adding zero makes -0 into +0, which compares equal to it and must sort with it.
+        const float left = addedLefts_[xOrder_[i]] + 0.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &left, sizeof bits);
+        const uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        keys_[i] = uint64_t{key} << 32 | xOrder_[i];
+    }
+    uint32_t* starts = digitStarts_.data();
+    std::memset(starts, 0, digitStarts_.size() * sizeof(uint32_t));
+    uint64_t* from = keys_.data();
+    uint64_t* to = sortedKeys_.data();
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t k = from[i];
+        ++starts[((k >> 32) & 0x7FF) + 1];
+        ++starts[2049 + ((k >> 43) & 0x7FF) + 1];
+        ++starts[2 * 2049 + ((k >> 54) & 0x3FF) + 1];
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        uint32_t* at = starts + pass * 2049;
+        const int shift = 32 + 11 * pass;
+        // A digit all keys share moves nothing.
+        if (at[((from[0] >> shift) & 0x7FF) + 1] == n)
+            continue;
+        for (int d = 0; d < 2048; ++d)
+            at[d + 1] += at[d];
+        for (uint32_t i = 0; i < n; ++i)
+            to[at[(from[i] >> shift) & 0x7FF]++] = from[i];
+        std::swap(from, to);
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        xOrder_[i] = static_cast<uint16_t>(from[i]);
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        addedLinks_[xOrder_[i]]->next = addedLinks_[xOrder_[i + 1]];
+    xList = addedLinks_[xOrder_[0]];
+    xTail_ = addedLinks_[xOrder_[n - 1]];
+    xTail_->next = nullptr;
+    xSorted_ = true;
+}
+
+// The arrays by slot, the drawing list as slot links and its ranks spread evenly.
+void DUnitSorter::Prepare() {
+    SortXList();
+    const uint32_t n = count_;
+    for (uint32_t s = 0; s < n; ++s) {
+        const uint16_t number = xOrder_[s];
+        boxes_[s] = addedBoxes_[number];
+        outlines_[s] = addedOutlines_[number];
+        lefts_[s] = addedLefts_[number];
+        rights_[s] = addedRights_[number];
+        // The box's height at its own left edge, as Compare works it out: here, where one box's
+        // division need not wait for the last one's.
+        const SorterOutline& o = outlines_[s];
+        const float x = lefts_[s];
+        const bool onFirst = x >= o.from && x < o.to;
+        const SorterEdge e{onFirst ? o.a0 : o.a1, onFirst ? o.b0 : o.b1, onFirst ? o.c0 : o.c1, 0, 0};
+        leftYs_[s] = YOn(e, x, static_cast<float>(boxes_[s]->sy));
+        slotOf_[number] = static_cast<uint16_t>(s);
+    }
+    // Every slot past the last, not only those a group reaches now: a slot left over from a fuller
+    // frame would extend a window.
+    for (uint32_t s = n; s < kHeadSlot; ++s) {
+        lefts_[s] = std::numeric_limits<float>::quiet_NaN();
+        leftYs_[s] = 0;
+        rankValues_[s] = 0;
+    }
+    auto setRank = [this](uint16_t s, uint64_t rank) {
+        ranks_[s] = rank;
+        rankValues_[s] = static_cast<double>(static_cast<int64_t>(rank));
+    };
+    setRank(kHeadSlot, 0);
+    setRank(kTailSlot, kRankTop);
+    uint16_t last = kHeadSlot;
+    const uint64_t spacing = kRankTop / (n + 1);
+    for (uint32_t p = 0; p < n; ++p) {
+        const uint16_t s = slotOf_[drawOrder_[p]];
+        prev_[s] = last;
+        next_[last] = s;
+        setRank(s, (p + 1) * spacing);
+        last = s;
+    }
+    next_[last] = kTailSlot;
+    prev_[kTailSlot] = last;
+}
+
+namespace {
+
+// The arrays one repair works on, by slot.
+struct RepairState {
+    int n;
+    const SorterOutline* outline;
+    const float *left, *right, *leftY;
+    SorterBox* const* boxes;
+    uint16_t *prev, *next;
+    uint64_t* rank;
+    double* rankValue; // the ranks again, as the four- and eight-wide comparisons read them
+    // The boxes that move past the one being compared: those drawn later go just before it, those
+    // drawn earlier just after it, each list in the order the boxes were compared.
+    uint16_t *toFront, *toBack;
+
+    void SetRank(uint16_t s, uint64_t r) {
+        rank[s] = r;
+        rankValue[s] = static_cast<double>(static_cast<int64_t>(r));
+    }
+
+    // Moving the boxes one at a time, each to just before or just after a, leaves those that went
+    // before a in the order they moved and those that went after a in the reverse order, right beside
+    // it, and every other box where it was; a box going to a's front comes from behind it and one
+    // going to its back from in front of it, so neither kind disturbs the other's run. Each run is
+    // linked in as it is taken out, and its ranks are spread evenly between its neighbours'.
+    [[gnu::always_inline]] void MoveAll(int i, int fronts, int backs) {
+        const uint16_t a = static_cast<uint16_t>(i);
+        uint16_t l = prev[a];
+        const uint64_t lo = rank[l];
+        const uint64_t frontSpacing = (rank[a] - lo) >> std::bit_width(static_cast<unsigned>(fronts));
+        for (int m = 0; m < fronts; ++m) {
+            const uint16_t b = toFront[m];
+            Unlink(b);
+            next[l] = b;
+            prev[b] = l;
+            SetRank(b, lo + frontSpacing * (m + 1));
+            l = b;
+        }
+        next[l] = a;
+        prev[a] = l;
+        if (frontSpacing == 0) [[unlikely]]
+            Respace(toFront[0], l, fronts);
+        uint16_t r = next[a];
+        const uint64_t hi = rank[r];
+        const uint64_t backSpacing = (hi - rank[a]) >> std::bit_width(static_cast<unsigned>(backs));
+        for (int m = 0; m < backs; ++m) {
+            const uint16_t b = toBack[m];
+            Unlink(b);
+            prev[r] = b;
+            next[b] = r;
+            SetRank(b, hi - backSpacing * (m + 1));
+            r = b;
+        }
+        prev[r] = a;
+        next[a] = r;
+        if (backSpacing == 0) [[unlikely]]
+            Respace(r, toBack[0], backs);
+    }
+
+    void Unlink(uint16_t b) {
+        const uint16_t p = prev[b], x = next[b];
+        next[p] = x;
+        prev[x] = p;
+    }
+
+    // A run of boxes just linked in between two ranks without room for them: the ranks of a window
+    // around the run are spread out evenly, the window doubling until it has room, so that moves into
+    // one place cost a few neighbours' ranks, not the whole list's.
+    [[gnu::noinline]] void Respace(uint16_t first, uint16_t last, uint64_t count) {
+        for (;;) {
+            const uint64_t lo = rank[prev[first]], hi = rank[next[last]];
+            const uint64_t spacing = (hi - lo) / (count + 1);
+            if (spacing >= kMinSpacing) {
+                uint64_t r = lo;
+                for (uint16_t x = first;; x = next[x]) {
+                    SetRank(x, r += spacing);
+                    if (x == last)
+                        return;
+                }
+            }
+            if (prev[first] == kHeadSlot && next[last] == kTailSlot)
+                break;
+            const uint64_t grow = count;
+            for (uint64_t k = 0; k < grow && prev[first] != kHeadSlot; ++k, ++count)
+                first = prev[first];
+            for (uint64_t k = 0; k < grow && next[last] != kTailSlot; ++k, ++count)
+                last = next[last];
+        }
+        // Not reached for a full pool (2000 evenly spaced ranks leave far more than the least room),
+        // but the whole list spread evenly always has room.
+        const uint64_t spacing = kRankTop / (count + 1);
+        uint64_t r = 0;
+        for (uint16_t x = next[kHeadSlot]; x != kTailSlot; x = next[x])
+            SetRank(x, r += spacing);
+    }
+
+    // Of the boxes at slots j, j + 1, ... (bit l for j + l) in a's window, those that start at a's own
+    // left edge (rare) are decided by their own edge at that point, as Compare decides them.
+    [[gnu::always_inline]] int AtLeft(int i, int j, int atLeft, int later, int moving) const {
+        const float aLeft = left[i], aY = leftY[i];
+        for (; atLeft; atLeft &= atLeft - 1) {
+            const int l = std::countr_zero(static_cast<unsigned>(atLeft));
+            float s = 0;
+            if (aLeft < right[j + l]) {
+                const SorterEdge& e = EdgeAt(*boxes[j + l], aLeft);
+                s = e.a * aLeft + e.b * aY + e.c;
+            }
+            const bool inFront = s > 0;
+            moving = (moving & ~(1 << l)) | (inFront == (((later >> l) & 1) != 0)) << l;
+        }
+        return moving;
+    }
+
+    // The moving boxes of a group appended to the two lists.
+    template <int kLanes> void Collect(int& fronts, int& backs, int j, int moving, int later) const {
+        const int front = moving & later, back = moving & ~later;
+        for (int l = 0; l < kLanes; ++l) {
+            toFront[fronts] = toBack[backs] = static_cast<uint16_t>(j + l);
+            fronts += (front >> l) & 1;
+            backs += (back >> l) & 1;
+        }
+    }
+};
+
+// The pairs whose x ranges meet, each decided as Compare decides it: a's edge lines are read once for
+// all the boxes after it, and each box's height at its own left edge was worked out beforehand.
+// For every box b after a in a group: b moves when a is in front of it and b is drawn later, or a is
+// not in front of it and b is drawn earlier. A move changes only the moved box's place against a, so
+// the boxes after a are decided first and only those that must move are moved then, in the same order.
+// The left edges past the last slot are NaN, which no comparison passes: the window ends there.
+void RepairFour(RepairState& r) {
+    for (int i = 0; i < r.n; ++i) {
+        const SorterOutline o = r.outline[i];
+        const float aLeft = r.left[i], aRight = r.right[i];
+        int fronts = 0, backs = 0;
+        for (int j = i + 1; r.left[j] <= aRight; j += 4) {
+            int moving, later, atLeft;
+#ifdef __SSE2__
+            {
+                const __m128 x = _mm_loadu_ps(r.left + j), y = _mm_loadu_ps(r.leftY + j);
+                const __m128 right = _mm_set1_ps(aRight);
+                // -(a x + b y + c) > 0 is a x + b y + c < 0.
+                const __m128 t0 =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.a0), x), _mm_mul_ps(_mm_set1_ps(o.b0), y)),
+                               _mm_set1_ps(o.c0));
+                const __m128 t1 =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.a1), x), _mm_mul_ps(_mm_set1_ps(o.b1), y)),
+                               _mm_set1_ps(o.c1));
+                const __m128 onFirst =
+                    _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(o.from)), _mm_cmplt_ps(x, _mm_set1_ps(o.to)));
+                const __m128 t = _mm_or_ps(_mm_and_ps(onFirst, t0), _mm_andnot_ps(onFirst, t1));
+                const int inFront =
+                    _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(x, right), _mm_cmplt_ps(t, _mm_setzero_ps())));
+                const __m128d aRank = _mm_set1_pd(r.rankValue[i]);
+                later = _mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(r.rankValue + j), aRank)) |
+                        _mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(r.rankValue + j + 2), aRank)) << 2;
+                const int window = _mm_movemask_ps(_mm_cmple_ps(x, right));
+                moving = window & ~(inFront ^ later);
+                atLeft = window & _mm_movemask_ps(_mm_cmple_ps(x, _mm_set1_ps(aLeft)));
+            }
+#else
+            moving = later = atLeft = 0;
+            for (int l = 0; l < 4; ++l) {
+                const float x = r.left[j + l], y = r.leftY[j + l];
+                const bool onFirst = x >= o.from && x < o.to;
+                const float t = onFirst ? o.a0 * x + o.b0 * y + o.c0 : o.a1 * x + o.b1 * y + o.c1;
+                const bool inFront = x < aRight && t < 0;
+                const bool isLater = r.rankValue[j + l] > r.rankValue[i];
+                const bool inWindow = x <= aRight;
+                moving |= (inWindow && inFront == isLater) << l;
+                later |= isLater << l;
+                atLeft |= (inWindow && x <= aLeft) << l;
+            }
+#endif
+            if (atLeft) [[unlikely]]
+                moving = r.AtLeft(i, j, atLeft, later, moving);
+            r.Collect<4>(fronts, backs, j, moving, later);
+        }
+        r.MoveAll(i, fronts, backs);
+    }
+}
+
+#ifdef __x86_64__
+// The slots j + l of the lanes l set in the mask appended to a list, eight at a time: the set lanes'
+// numbers picked out of 0 .. 7 as bytes.
+[[gnu::target("avx2,bmi2"), gnu::always_inline]] inline int AppendLanes(uint16_t* list, int count, int j,
+                                                                        unsigned mask) {
+    const uint64_t spread = _pdep_u64(mask, 0x0101010101010101u) * 0xFF;
+    const uint64_t lanes = _pext_u64(0x0706050403020100u, spread);
+    const __m128i slots =
+        _mm_add_epi16(_mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(lanes))), _mm_set1_epi16(j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), slots);
+    return count + std::popcount(mask);
+}
+
+// The same eight at a time.
+[[gnu::target("avx2,bmi2")]] void RepairEight(RepairState& r) {
+    for (int i = 0; i < r.n; ++i) {
+        const SorterOutline o = r.outline[i];
+        const float aLeft = r.left[i], aRight = r.right[i];
+        const __m256 a0 = _mm256_set1_ps(o.a0), b0 = _mm256_set1_ps(o.b0), c0 = _mm256_set1_ps(o.c0);
+        const __m256 a1 = _mm256_set1_ps(o.a1), b1 = _mm256_set1_ps(o.b1), c1 = _mm256_set1_ps(o.c1);
+        const __m256 from = _mm256_set1_ps(o.from), to = _mm256_set1_ps(o.to);
+        const __m256 right = _mm256_set1_ps(aRight), leftEdge = _mm256_set1_ps(aLeft);
+        const __m256d aRank = _mm256_set1_pd(r.rankValue[i]);
+        int fronts = 0, backs = 0;
+        // The first two groups whatever the window holds (most windows end in them), so that the end
+        // of the window is looked for only past them.
+        for (int j = i + 1, k = 0; k < 2 || r.left[j] <= aRight; j += 8, ++k) {
+            const __m256 x = _mm256_loadu_ps(r.left + j), y = _mm256_loadu_ps(r.leftY + j);
+            const __m256 t0 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a0, x), _mm256_mul_ps(b0, y)), c0);
+            const __m256 t1 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a1, x), _mm256_mul_ps(b1, y)), c1);
+            const __m256 onFirst =
+                _mm256_and_ps(_mm256_cmp_ps(x, from, _CMP_GE_OQ), _mm256_cmp_ps(x, to, _CMP_LT_OQ));
+            const __m256 t = _mm256_blendv_ps(t1, t0, onFirst);
+            const int inFront = _mm256_movemask_ps(_mm256_and_ps(
+                _mm256_cmp_ps(x, right, _CMP_LT_OQ), _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_LT_OQ)));
+            const int later =
+                _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(r.rankValue + j), aRank, _CMP_GT_OQ)) |
+                _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(r.rankValue + j + 4), aRank, _CMP_GT_OQ))
+                    << 4;
+            const int window = _mm256_movemask_ps(_mm256_cmp_ps(x, right, _CMP_LE_OQ));
+            int moving = window & ~(inFront ^ later);
+            const int atLeft = window & _mm256_movemask_ps(_mm256_cmp_ps(x, leftEdge, _CMP_LE_OQ));
+            if (atLeft) [[unlikely]]
+                moving = r.AtLeft(i, j, atLeft, later, moving);
+            fronts = AppendLanes(r.toFront, fronts, j, static_cast<unsigned>(moving & later));
+            backs = AppendLanes(r.toBack, backs, j, static_cast<unsigned>(moving & ~later));
+        }
+        r.MoveAll(i, fronts, backs);
+    }
+}
+#endif
+
+} // namespace
+
+// Writes the slot links back into the boxes and numbers them in drawing order.
+void DUnitSorter::Renumber() {
+    uint16_t order = 0;
+    SorterBox* before = nullptr;
+    head = nullptr;
+    for (uint16_t s = next_[kHeadSlot]; s != kTailSlot; s = next_[s]) {
+        SorterBox* b = boxes_[s];
+        b->prev = before;
+        (before ? before->next : head) = b;
+        b->order = order;
+        drawOrder_[order++] = xOrder_[s];
+        before = b;
+    }
+    if (before)
+        before->next = nullptr;
+    tail = before;
+}
+
+void DUnitSorter::Resolve() {
+    Prepare();
+    RepairState r{static_cast<int>(count_),
+                  outlines_.data(),
+                  lefts_.data(),
+                  rights_.data(),
+                  leftYs_.data(),
+                  boxes_.data(),
+                  prev_.data(),
+                  next_.data(),
+                  ranks_.data(),
+                  rankValues_.data(),
+                  toFront_.data(),
+                  toBack_.data()};
+#ifdef __x86_64__
+    static const bool eightWide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    if (eightWide && allowWideRepair)
+        RepairEight(r);
+    else
+        RepairFour(r);
+#else
+    RepairFour(r);
+#endif
+    Renumber();
+}
+
+int DUnitSorter::Draw(int resolve, int maxCount, int) {
+    if (resolve == 1)
+        Resolve();
+    // The drawing list as the numbers kept beside it: the boxes' own links lead all over the pool.
+    int drawn = 0;
+    for (uint32_t p = 0; p < count_ && (maxCount < 0 || drawn < maxCount); ++p) {
+        addedBoxes_[drawOrder_[p]]->unit->Draw();
+        ++drawn;
+    }
+    if (clearFlag == 1)
+        Clear();
+    return drawn;
+}
+
+void DUnitSorter::Clear() {
+    // The pools hold nothing but this sorter's boxes and links, so every slot comes free at once.
+    boxPool.Reset();
+    linkPool.Reset();
+    head = tail = nullptr;
+    xList = xTail_ = nullptr;
+    xSorted_ = true;
+    count_ = 0;
+}

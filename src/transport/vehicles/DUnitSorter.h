@@ -1,0 +1,106 @@
+// Puts the moving units visible in a frame into drawing order: each unit reports itself once per
+// frame, and the draw first repairs the order wherever two units' outlines overlap on the screen, so
+// that nearer units cover farther ones. Boxes and links come from fixed pools.
+#pragma once
+
+#include "platform/memory/Pool.h"
+
+#include <cstdint>
+#include <vector>
+
+class DUnitBaseClass;
+
+struct SorterEdge {
+    float a = 0, b = 0, c = 0; // a x + b y + c = 0
+    float x0 = 0, x1 = 0;      // the x-range [x0, x1) it covers
+};
+
+struct SorterBox {
+    DUnitBaseClass* unit = nullptr;
+    SorterBox* next = nullptr;
+    SorterBox* prev = nullptr;
+    int32_t sx = 0, sy = 0;
+    SorterEdge edge[2];
+    uint16_t order = 0; // the place in the list, 0 at the head, after each Add and each Resolve
+    float left = 0, right = 0;
+};
+
+// A box's two edge lines and the x-range of the first, as the repair reads them against the boxes
+// after it.
+struct SorterOutline {
+    float a0, b0, c0, from, to, a1, b1, c1;
+};
+
+struct SorterLink {
+    SorterLink* next = nullptr;
+    SorterBox* box = nullptr;
+};
+
+class DUnitSorter {
+public:
+    static constexpr int kCapacity = 2000;
+
+    DUnitSorter();
+    DUnitSorter(const DUnitSorter&) = delete;
+    DUnitSorter& operator=(const DUnitSorter&) = delete;
+
+    // -1 for no unit; 0 when its screen point lies outside the screen widened by the margins (or the
+    // pools are full); 1 after its box was added.
+    int Add(DUnitBaseClass* unit, int marginX, int marginY);
+    // Repairs the order (resolve 1), then draws the units in order, at most maxCount when that is 0 or
+    // more. Answers how many were drawn.
+    int Draw(int resolve, int maxCount, int debug);
+    void Clear();
+    // 1 when a is in front of b, -1 when behind, 0 when their outlines do not decide.
+    static int Compare(const SorterBox& a, const SorterBox& b);
+    void Resolve();
+
+    uint32_t clearFlag = 0;
+    // Where the processor can, the repair compares eight boxes at a time, else four; both give the same
+    // order. Cleared, it always takes four (what the tests compare the two with).
+    bool allowWideRepair = true;
+    SorterBox* head = nullptr;
+    SorterBox* tail = nullptr;
+    // Every box by its left edge, equal edges in the order they were added. Adding only appends;
+    // Resolve sorts it once.
+    SorterLink* xList = nullptr;
+    Pool boxPool;
+    Pool linkPool;
+
+private:
+    void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
+    void SortXList();
+    void Prepare();
+    void Renumber();
+
+    SorterLink* xTail_ = nullptr;
+    bool xSorted_ = true;
+    // Every box by the order it was added in (its number): what Resolve reads, kept in arrays so that
+    // nothing has to follow the lists.
+    uint32_t count_ = 0;
+    std::vector<SorterBox*> addedBoxes_;
+    std::vector<SorterLink*> addedLinks_;
+    std::vector<float> addedLefts_, addedRights_;
+    std::vector<SorterOutline> addedOutlines_;
+    std::vector<uint16_t> xOrder_;    // the numbers in x-list order
+    std::vector<uint16_t> drawOrder_; // the numbers in drawing order
+    // The same while Resolve runs, by place in the x list (a slot): each box's x range, its height at
+    // its own left edge, and its rank, which increases along the drawing list and is spaced so that a
+    // move rarely renumbers anything. Past the last slot the left edges are NaN, so that the comparisons
+    // read whole groups of four or eight and stop there. Ranks stay below 2^53, so that each is exact as a
+    // double, which the comparisons read.
+    std::vector<SorterBox*> boxes_;
+    std::vector<SorterOutline> outlines_;
+    std::vector<float> lefts_, rights_, leftYs_;
+    std::vector<uint64_t> ranks_;
+    std::vector<double> rankValues_;
+    std::vector<uint16_t> slotOf_; // by number
+    // The drawing list by slot, between a head and a tail slot past the boxes' own.
+    std::vector<uint16_t> prev_, next_;
+    // The boxes that move past the one being compared, to its front and to its back.
+    std::vector<uint16_t> toFront_, toBack_;
+    std::vector<uint64_t> keys_, sortedKeys_;
+    std::vector<uint32_t> digitStarts_;
+};
+
+extern DUnitSorter TheDUnitSorter;

@@ -1,0 +1,76 @@
+#include "transport/vehicles/DirTanTable.h"
+
+#include <cmath>
+
+DirTanTable TheDirTanTable;
+
+namespace {
+
+constexpr double kPi = 3.1415926535;
+constexpr int kCounts[] = {4, 8, 16, 32, 64};
+
+} // namespace
+
+DirTanTable::DirTanTable() {
+    int offset = 0;
+    for (int n : kCounts) {
+        Fill(table.data() + offset, n);
+        offset += n / 4;
+    }
+}
+
+void DirTanTable::Fill(double* part, int n) {
+    for (int k = 0; k < n / 4; ++k)
+        part[k] = std::tan((2 * k + 1) * kPi / n);
+}
+
+bool DirTanTable::IsDirectionCount(int n) {
+    for (int c : kCounts)
+        if (c == n)
+            return true;
+    return false;
+}
+
+const double* DirTanTable::Part(int n) const {
+    int offset = 0;
+    for (int c : kCounts) {
+        if (c == n)
+            return table.data() + offset;
+        offset += c / 4;
+    }
+    return nullptr;
+}
+
+int DirTanTable::QuantizeDirection(float x1, float y1, float, float x2, float y2, float, int n) const {
+    const double* part = Part(n);
+    if (!part)
+        return 0;
+    const double dx = static_cast<double>(x2) - x1;
+    const double e = static_cast<double>(y1) - y2; // e > 0 is towards smaller y
+    if (e == 0) {
+        if (dx == 0)
+            return -1;
+        return dx > 0 ? 0 : n / 2;
+    }
+    const double r = std::fabs(dx / e);
+    // The boundaries rise, so the ones below r are the leading ones: counted without a branch.
+    int k = 0;
+    for (int j = 0; j < n / 4; ++j)
+        k += r > part[j];
+    int i;
+    if (dx >= 0)
+        i = e > 0 ? k : n / 2 - k;
+    else
+        i = e < 0 ? k + n / 2 : n - k;
+    i += 3 * n / 4; // below 2n, as i was at most n
+    return i >= n ? i - n : i;
+}
+
+int DirTanTable::QuantizeOr(float x1, float y1, float x2, float y2, int n, int keep) const {
+    const int d = QuantizeDirection(x1, y1, 0, x2, y2, 0, n);
+    if (d >= 0)
+        return d;
+    if (!IsDirectionCount(n) || keep < 0)
+        return 0;
+    return keep % n;
+}

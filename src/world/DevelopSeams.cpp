@@ -1,0 +1,3 @@
+#include "world/DevelopSeams.h"
+
+DevelopSeams TheDevelopSeams;

@@ -1,3 +1,0 @@
-#include "world/RedrawSeams.h"
-
-RedrawSeams MapRedrawSeams;

@@ -1,3 +1,0 @@
-#include "world/UnitFileIndex.h"
-
-UnitFileIndex TheUnitFileIndex;

@@ -1,0 +1,28 @@
+// A building drawn from one ready-made bitmap per direction, named by a small text file (".bbt" in
+// "buildings") and cut into cell-wide columns when drawn.
+#pragma once
+
+#include "world/buildings/BuildingType.h"
+
+class FileData;
+
+class BlockBuilding : public BuildingType {
+public:
+    // Reads "buildings\<name>.bbt"; a missing or malformed file leaves a type without pictures.
+    explicit BlockBuilding(const char* name, const char* folder = "buildings");
+    static BlockBuilding* New(const char* name) { return new BlockBuilding(name); }
+    ~BlockBuilding() override;
+
+    int DrawCell(int cellX, int cellY, int cellLevel, int anchorX, int anchorY, int unitLevel, int direction,
+                 int stage) override;
+    void PlaceOnMap(int x, int y, int direction, UnitBaseClass* unit) override;
+    void RemoveFromMap(int x, int y, UnitBaseClass* unit, int rubble) override;
+    LPDIRECTDRAWSURFACE Draw2Surface(int direction) override;
+    int GetSpriteRect(RECT* rect, int stage, int viewDirection, int zoomLevel) override;
+
+    FileData* pictures[4] = {};
+
+private:
+    bool Read(std::FILE* file, const char* folder, const char* path);
+    void ReleasePictures();
+};

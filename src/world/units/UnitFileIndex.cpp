@@ -1,0 +1,3 @@
+#include "world/units/UnitFileIndex.h"
+
+UnitFileIndex TheUnitFileIndex;
