@@ -755,8 +755,13 @@ int TrainDUnitClass::Depart() {
         return 0;
     if (!line->Stop(1))
         return 0;
+    // At any platform of the first stop's station that the line stops at, not only the first stop's.
     StopDataClass* first = line->Stop(0);
-    const bool atFirst = first && first->GetStation() == track;
+    bool atFirst = false;
+    for (int i = 0; first && i < line->StopCount() && !atFirst; ++i) {
+        const StopDataClass* s = line->Stop(i);
+        atFirst = s->object == first->object && s->GetStation() == track;
+    }
     if (atFirst) {
         if (line->running > line->trainCount)
             return 0; // the line runs more trains than it should: this one retires
