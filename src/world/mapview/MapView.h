@@ -132,6 +132,11 @@ public:
     static int SetRotation(int rotation);
     // True while ZoomLevel, ZoomDivisor and ViewRotation are values the tables are made for.
     static bool ProjectionValid();
+    // The build cursor: a building type (BuildingType) placed in direction `mode` 0..3, or for mode 4 and
+    // above a station entry with track layouts (StationTypeBase) in direction mode - 4, whose building
+    // type the previews then show. Answers the new mask, or for a station the building type shown;
+    // none without an object.
+    void* SetCursorObject(void* object, int mode);
 
     // Rectangle tools. A rectangle comes as two corner cells in any order; ClipRect orders them so
     // the first holds the minima and clamps both to the map.
