@@ -277,6 +277,65 @@ TEST_F(TrainRun, AtAnotherPlatformOfTheFirstStationATrainIsAtTheLinesStart) {
     EXPECT_EQ(0u, line->running);
 }
 
+// The tracks under a point as a cell of the map would give them: every track whose rectangle, widened
+// by half a cell, holds the point, in the order they were laid.
+std::vector<Track*> LaidTracks;
+int TracksUnder(float x, float y, int, Track** out, int max, int* inStation) {
+    *inStation = 0;
+    int n = 0;
+    for (Track* t : LaidTracks)
+        if (n < max && x >= std::min(t->x[0], t->x[1]) - 10 && x <= std::max(t->x[0], t->x[1]) + 10 &&
+            y >= std::min(t->y[0], t->y[1]) - 10 && y <= std::max(t->y[0], t->y[1]) + 10)
+            out[n++] = t;
+    return n;
+}
+
+// The track under a running train is cut in two just behind its engine: the engine, more than a unit
+// past the end of the first piece, is seated on the second and runs on.
+TEST_F(TrainRun, ATrainIsSeatedAgainWhenItsTrackIsCutUnderIt) {
+    Track* west = Piece(0, 0, 160, 0, kTrackBerth);
+    Track* middle = Piece(160, 0, 560, 0);
+    Track* east = Piece(560, 0, 720, 0, kTrackBerth);
+    Join(west, 0, middle, 1);
+    Join(middle, 0, east, 1);
+    TransPath* line = Line({Station({west}), Station({east})}, 1, 1);
+    TrainDUnitClass* train = nullptr;
+    for (int i = 0; i < 4000 && !train; ++i) {
+        Frame();
+        for (TrainDUnitClass* t : Trains())
+            if (t->track == middle && t->Last()->track == middle && t->position[0] > 400 &&
+                t->position[0] > t->reference[0])
+                train = t;
+    }
+    ASSERT_NE(nullptr, train);
+    const float cut = train->position[0] - 3;
+    middle->Unlink(west);
+    middle->Unlink(east);
+    delete middle;
+    Track* first = Piece(160, 0, cut, 0);
+    Track* second = Piece(cut, 0, 560, 0);
+    Join(west, 0, first, 1);
+    Join(first, 0, second, 1);
+    Join(second, 0, east, 1);
+    LaidTracks = {west, first, second, east};
+    const TrainTrackFinder saved = TheTrainTrackFinder;
+    TheTrainTrackFinder.tracksAt = TracksUnder;
+    ASSERT_NE(3, train->Location());
+    EXPECT_EQ(second, train->track);
+    EXPECT_TRUE(second->HoldsLock(train, train->state));
+    EXPECT_EQ(first, train->Last()->track);
+    EXPECT_TRUE(Sound());
+    const float x = train->position[0];
+    Frame();
+    EXPECT_GT(train->position[0], x) << "the engine ran back toward the cut";
+    const int changes = stopChanges_;
+    Run(600);
+    EXPECT_GT(stopChanges_, changes) << "it did not reach the east platform";
+    TheTrainTrackFinder = saved;
+    LaidTracks.clear();
+    (void)line;
+}
+
 TEST_F(TrainRun, HeldStillByTheTestFlagTrainsNeitherMoveNorReserve) {
     TwoStationLoop g;
     Line({Station({g.north}), Station({g.south})}, 1, 2);

@@ -388,17 +388,31 @@ int CarriageDUnitClass::MoveOnTrack() {
         track->Lock(this);
     } else {
         Track* seat = nullptr;
-        for (int i = 0; i < n && !seat; ++i) {
-            float ex, ey;
-            found[i]->GetEndPoint(0, 0, &ex, &ey, nullptr);
+        for (int i = 0; i < n && !seat; ++i)
             if (found[i]->Lock(this))
                 seat = found[i];
-        }
         if (!seat)
             return 3;
-        const bool moved = seat != track;
+        bool moved = seat != track;
         track = seat;
         state = static_cast<uint8_t>(seat->EndAhead(reference[0], reference[1], position[0], position[1]));
+        // Already more than 1 unit past that end along the track: the unit belongs to the next track,
+        // or it would run back to the end before going on.
+        float E[2], O[2];
+        seat->GetEndPoint(state, 0, &E[0], &E[1], nullptr);
+        seat->GetEndPoint(1 - state, 0, &O[0], &O[1], nullptr);
+        const int a = std::fabs(E[0] - O[0]) > std::fabs(E[1] - O[1]) ? 0 : 1;
+        if ((position[a] - E[a]) * (E[a] >= O[a] ? 1.0f : -1.0f) > 1) {
+            Track* next = NextTrack(state);
+            if (!next || next == seat)
+                return 3;
+            const int e2 = next->FarEnd(E[0], E[1]);
+            if (IsEngine())
+                next->AddLockEntry(static_cast<TrainDUnitClass*>(this), e2);
+            ArriveStation(next);
+            state = static_cast<uint8_t>(e2);
+            moved = true;
+        }
         // The turn record is made to agree with the track the unit now stands on: an arc left over
         // from another track would lead it off the rails.
         if (seat->kind == kTrackTurn && (moved || turn.radius == 0)) {
@@ -855,8 +869,7 @@ int TrainDUnitClass::Location() {
     if (!wayChanged)
         return 0;
     wayChanged = 0;
-    if (!track)
-        return 3;
+    // A deleted track leaves the unit without one: it is seated on what lies under it now.
     const int r = CarriageDUnitClass::Location();
     if (r == 3)
         return 3;
