@@ -108,6 +108,7 @@ void InstallGameWorld() {
     InstallEffectSeams();
     InstallWayDrawing();
     InstallAreaRemoval();
+    InstallTrainTrackFinder();
     InstallPreviewSeams();
     InstallAirportSeams();
     TheRailServices.calcProximityKind = DevelopManager::CalcProximityKind;

@@ -320,7 +320,8 @@ TEST_F(TrainRun, ATrainIsSeatedAgainWhenItsTrackIsCutUnderIt) {
     LaidTracks = {west, first, second, east};
     const TrainTrackFinder saved = TheTrainTrackFinder;
     TheTrainTrackFinder.tracksAt = TracksUnder;
-    ASSERT_NE(3, train->Location());
+    ASSERT_EQ(0, RelocateTrains());
+    ASSERT_EQ(1u, Trains().size());
     EXPECT_EQ(second, train->track);
     EXPECT_TRUE(second->HoldsLock(train, train->state));
     EXPECT_EQ(first, train->Last()->track);
@@ -331,6 +332,12 @@ TEST_F(TrainRun, ATrainIsSeatedAgainWhenItsTrackIsCutUnderIt) {
     const int changes = stopChanges_;
     Run(600);
     EXPECT_GT(stopChanges_, changes) << "it did not reach the east platform";
+    // With nothing under it any more, the train goes.
+    LaidTracks.clear();
+    ASSERT_FALSE(Trains().empty());
+    Trains().front()->MarkWayChanged();
+    EXPECT_EQ(1, RelocateTrains());
+    EXPECT_TRUE(Trains().empty());
     TheTrainTrackFinder = saved;
     LaidTracks.clear();
     (void)line;

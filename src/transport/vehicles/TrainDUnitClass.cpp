@@ -10,6 +10,10 @@
 #include "transport/vehicles/TrainBaseClass.h"
 #include "ui/controls/TextLabel.h"
 #include "world/mapview/MapView.h"
+#include "world/units/ConnectionUnitClass.h"
+#include "world/units/NodeUnitClass.h"
+#include "world/units/SectionUnitClass.h"
+#include "world/units/UnitBaseClass.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -73,6 +77,64 @@ int HeadingAlong(float dx, float dy) {
 } // namespace
 
 int (*CrashOnCell)(int cellX, int cellY, TrainDUnitClass* train) = NoCrash;
+
+namespace {
+
+// The level a stored track height stands for (heights above ground are kept one up).
+int LevelOfHeight(float h) {
+    return static_cast<int>(h >= 1.0f ? h - 1.0f : h);
+}
+
+// The tracks under a world point at a stored height: a railway section's, a connection unit's two,
+// from the cell's unit or its node chain, at that level; a station makes the point one in a station.
+int TracksAt(float x, float y, int height, Track** out, int max, int* inStation) {
+    *inStation = 0;
+    int cx = 0, cy = 0;
+    TheMapView.WorldToCell(x, y, &cx, &cy, nullptr);
+    const uintptr_t word = TheMapView.GetUnit(cx, cy);
+    const int level = LevelOfHeight(static_cast<float>(height));
+    int n = 0;
+    auto take = [&](Track* t) {
+        if (t && n < max && (LevelOfHeight(t->h[0]) == level || LevelOfHeight(t->h[1]) == level))
+            out[n++] = t;
+    };
+    auto look = [&](UnitBaseClass* u) {
+        if (!u)
+            return;
+        if (u->type == UnitBaseClass::Station)
+            *inStation = 1;
+        else if (u->type == UnitBaseClass::Section)
+            take(static_cast<SectionUnitClass*>(u)->track);
+        else if (u->type == UnitBaseClass::Connection)
+            for (int i = 0; i < 2; ++i)
+                take(static_cast<ConnectionUnitClass*>(u)->GetTrack(i));
+    };
+    if (NodeUnitClass* node = NodeOfWord(word)) {
+        for (; node; node = node->next)
+            look(UnitOfWord(node->held));
+    } else {
+        look(UnitOfWord(word));
+    }
+    return n;
+}
+
+} // namespace
+
+void InstallTrainTrackFinder() {
+    TheTrainTrackFinder.tracksAt = TracksAt;
+}
+
+int RelocateTrains() {
+    int gone = 0;
+    for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next()) {
+        auto* train = static_cast<TrainDUnitClass*>(p);
+        if (train->Location() == 3) {
+            delete train;
+            ++gone;
+        }
+    }
+    return gone;
+}
 
 void* LockDataClass::operator new(std::size_t) noexcept {
     return LockDataPool.New();
