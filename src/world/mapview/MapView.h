@@ -45,6 +45,8 @@ void ViewOffsetToScreen(int vx, int vy, POINT* out);
 // Neighbour masks and auto-tile indexes over the eight neighbours of a cell in ring order.
 int NeighbourMask(int centre, const int* values);
 int NeighbourTile(int centre, const int* values);
+// The offset of the k-th neighbour (0..7) of the ring in the order of a view rotation.
+void NeighbourRingOffset(int rotation, int k, int* dx, int* dy);
 // 0 for any argument: the plot-size sub-group of a cell.
 int ReturnZeroOneArg(int unused);
 
