@@ -213,6 +213,18 @@ std::vector<Malformed> MalformedFiles() {
          "floor 0 line"},
         {"mdl truncated surface", "Description/T.mdl",
          Text(mdlHead + "2 1 1 0\n0011 0011\n30 0 0\nsurface 10000\n"), "surface"},
+        {"mdl misspelt information keyword", "Description/T.mdl",
+         Text(mdlHead + "1 1 1 0\n0011\n30 0 0\ninfoblok2\n9\nNorth\n火車站 其它 初級 10 100 2\n"),
+         "\"infoblok2\""},
+        {"mdl one floor fewer than written", "Description/T.mdl",
+         Text(mdlHead +
+              "1 1 1 0\n0011\n30 0 0\n0021\n20 0 0\ninfoblock2\n9\nNorth\n火車站 其它 初級 10 100 2\n"),
+         "\"0021\""},
+        {"mdl one row fewer than written", "Description/T.mdl",
+         Text(mdlHead + "1 1 1 0\n0011\n0011\n30 0 0\ninfoblock2\n9\nNorth\n火車站 其它 初級 10 100 2\n"),
+         "\"0\""},
+        {"mdl words after the surface", "Description/T.mdl",
+         Text(mdlHead + "1 1 1 0\n0011\n30 0 0\nsurface 10000 10000\n"), "after the surface"},
     };
 }
 
