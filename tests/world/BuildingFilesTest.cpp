@@ -192,6 +192,10 @@ std::vector<Malformed> MalformedFiles() {
          Text("h h h h h\n1 1 0 0\n../../a.bmp (null) (null) (null)\n"), "picture"},
         {"bbt cut info", "buildings/T.bbt",
          Text("h h h h h\n1 1 0 0\na.bmp (null) (null) (null)\ninfoblock2 1\n"), "information"},
+        {"bbt misspelt information keyword", "buildings/T.bbt",
+         Text(
+             "h h h h h\n1 1 0 0\na.bmp (null) (null) (null)\ninfoblok2\n1\nShop\n其它 商業 初級 10 100 2\n"),
+         "\"infoblok2\""},
         {"sbf truncated header", "buildings/T.sbf", std::vector<uint8_t>(sbf.begin(), sbf.begin() + 60),
          "header"},
         {"sbf no directions", "buildings/T.sbf", withDirections(0), "direction count 0"},
