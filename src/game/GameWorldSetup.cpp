@@ -135,8 +135,11 @@ int LoadGameCatalogues() {
             names.emplace_back(found.cFileName);
     } while (FindNextFileA(search, &found));
     FindClose(search);
-    // Files of no kind keyword, with the word they carry: an aircraft's shadow, or a damaged kind.
-    std::vector<std::pair<std::string, std::string>> others;
+    // Files with none of the three kind keywords: an aircraft's shadow, or a damaged kind.
+    struct Other {
+        std::string path, stem, word;
+    };
+    std::vector<Other> others;
     for (const std::string& file : names) {
         const std::string path = "DynamicUnit\\" + file;
         char word[65] = {};
@@ -159,7 +162,7 @@ int LoadGameCatalogues() {
             continue;
         }
         if (kind != "DUTRAIN") {
-            others.emplace_back(path, stem);
+            others.push_back({path, stem, kind});
             continue;
         }
         auto* train = new TrainBaseClass();
@@ -170,10 +173,10 @@ int LoadGameCatalogues() {
         DebugLog("Train[%d] = %s\n", TrainKindCount - 1, stem.c_str());
     }
     // Shadows are read by the aircraft that name them; any other such file is a kind gone astray.
-    for (const auto& [path, stem] : others)
-        if (!TheDUnitAnimationCache.Holds(stem.c_str()))
-            DebugLog("ERROR:: LoadDynamicUnits(%s) is no vehicle kind and no aircraft draws it\n",
-                     path.c_str());
+    for (const Other& o : others)
+        if (!TheDUnitAnimationCache.Holds(o.stem.c_str()))
+            DebugLog("ERROR:: LoadDynamicUnits(%s) is no vehicle kind (\"%s\") and no aircraft draws it\n",
+                     o.path.c_str(), o.word.c_str());
     return TrainKindCount;
 }
 
