@@ -182,6 +182,11 @@ StopDataClass* StopDataClass::Load(ByteReader& in) {
         return nullptr;
     }
     DebugLog("[%ld:%X]", static_cast<long>(in.Position()), index);
+    // The transit graph takes slot - 250 for the edge node; past the last list it would be an address.
+    if (slot > kLastEdgeSlot) {
+        DebugLog("Stop with slot %u past the edge lists, dropped\n", slot);
+        return nullptr;
+    }
     void* object = slot < kEdgeSlot ? static_cast<void*>(ThePathFileIndex.indexToStation(index))
                                     : static_cast<void*>(TheTrackFileIndex.toTrack(index));
     if (slot >= kEdgeSlot && object && TrackPool.IsFree(object))

@@ -208,15 +208,28 @@ bool ModuleBuilding::ReadDescription(std::FILE* file, const char* path) {
     std::memset(&info, 0, sizeof(info));
     if (std::fscanf(file, "%255s", word) != 1)
         return true;
-    const int block = ReadInfoBlock(file, word, &info);
-    if (block < 0) {
-        DebugLog("ModuleBuilding refused[%s]: information block cut short\n", path);
+    // Only the editor's two keywords open the block: any other word here is a damaged keyword or a
+    // cell left over from sizes that do not match the cells, and a record of zeros would make the
+    // building another kind of building.
+    const bool block = std::strcmp(word, "infoblock") == 0 || std::strcmp(word, "infoblock2") == 0;
+    if (!block && std::strcmp(word, "surface") != 0) {
+        DebugLog("ModuleBuilding refused[%s]: \"%.40s\" where the information block or the surface begins\n",
+                 path, word);
         return false;
     }
-    if (block == 1 && std::fscanf(file, "%255s", word) != 1)
-        return true;
-    if (std::strcmp(word, "surface") != 0)
-        return true; // a misspelt section leaves the ground empty
+    if (block) {
+        if (ReadInfoBlock(file, word, &info) < 0) {
+            DebugLog("ModuleBuilding refused[%s]: information block cut short\n", path);
+            return false;
+        }
+        if (std::fscanf(file, "%255s", word) != 1)
+            return true;
+        if (std::strcmp(word, "surface") != 0) {
+            DebugLog("ModuleBuilding %s: \"%.40s\" is no surface section, the ground stays empty\n", path,
+                     word);
+            return true;
+        }
+    }
     for (int i = 0; i < cellsPerFloor; ++i) {
         long n = 0;
         if (std::fscanf(file, "%ld", &n) != 1) {
@@ -224,6 +237,11 @@ bool ModuleBuilding::ReadDescription(std::FILE* file, const char* path) {
             return false;
         }
         ground[i] = DecodeSurfaceToken(n);
+    }
+    // The surface ends the description; more words mean sizes that do not match its rows.
+    if (std::fscanf(file, "%255s", word) == 1) {
+        DebugLog("ModuleBuilding refused[%s]: \"%.40s\" after the surface\n", path, word);
+        return false;
     }
     return true;
 }
