@@ -109,6 +109,7 @@ void MainApp::Initialize() {
     for (const DebugWord& w : kDebugWords)
         CommandWords->Add(w.word, w.id);
     InstallGameWorld();
+    InstallCityPasses();
     SafeRelease(MapUpperSurface);
     MapUpperSurface = CreateOffscreenSurface(ScreenWidth + 1, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
     LoadGameSprites(MasterIFC);
