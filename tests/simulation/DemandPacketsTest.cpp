@@ -185,3 +185,38 @@ TEST_F(EconomyTest, EmissionSettlesHalfTheRoomAtTheImmigrationRate) {
 }
 
 } // namespace
+
+namespace {
+
+// The largest map: the tally, the sweeps, the emission and the transit's own fills run on cells of
+// the whole map, and whatever lies past the grid's 500 tiles is refused, never indexed.
+TEST_F(EconomyTest, AThousandTileMapMatchesInsideTheGrid) {
+    MakeMap(1000, 1000);
+    int zoned = 0;
+    for (int y = 0; y < 1000; y += 7)
+        for (int x = 0; x < 1000; x += 7, ++zoned)
+            Zone(x, y, 1 + (x + y) % 3, zoned % 3 ? 20 + (x * y) % 200 : 0, 40 + x % 100, 1);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        TheMapAction.emissionFlag = 1;
+        EXPECT_EQ(201, Pass());
+        EXPECT_LE(TheMapAction.activeList.count, MapAction::kCells);
+        int calls = 1;
+        while (TheMapAction.MovePackets(60) == 0)
+            ++calls;
+        EXPECT_EQ(1, calls);
+        TheMapAction.CloseCycle();
+    }
+    EXPECT_FLOAT_EQ(static_cast<float>(zoned), Series(49, 10));
+    EXPECT_GT(Series(1), 0.0f);
+    // The transit exchange names cells by the stop's tile / 10: up to 99 on this map.
+    for (int c : {50, 63, 99, 100, -1}) {
+        EXPECT_EQ(nullptr, TheMapAction.Cell(c, 10)) << c;
+        EXPECT_EQ(nullptr, TheMapAction.Cell(10, c)) << c;
+        EXPECT_EQ(0, TheMapAction.FillJobs(c, c, 10.0f, 0));
+        EXPECT_EQ(0, TheMapAction.FillConsumerHomes(c, 3, 10.0f, 0));
+        EXPECT_EQ(5, TheMapAction.SettleImmigrants(c, c, 5.0f, 0));
+        EXPECT_EQ(5, TheMapAction.PlaceInvestment(3, c, 5.0f, 0));
+    }
+}
+
+} // namespace
