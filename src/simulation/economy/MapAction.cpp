@@ -9,6 +9,7 @@
 #include "world/units/UnitBaseClass.h"
 
 #include <algorithm>
+#include <cstddef>
 
 const char* const DemandKindNames[4] = {"WORKER", "CONSUMER", "IMMIGRANT", "INVEST"};
 const uint8_t DemandKindFlags[4] = {1, 2, 4, 8};
@@ -246,6 +247,18 @@ void MapAction::CloseCycle() {
     Aggregate(4);
     CalcIndicators();
     Step(0);
+}
+
+MapAction::TileBlock MapAction::BlockOf(int cx, int cy) const {
+    TileBlock b{nullptr, 0, 0, 0};
+    const int x0 = cx * kCellTiles, y0 = cy * kCellTiles;
+    if (!TheMapView.cells || x0 >= TheMapView.width || y0 >= TheMapView.height)
+        return b;
+    b.first = TheMapView.cells + static_cast<ptrdiff_t>(y0) * TheMapView.width + x0;
+    b.pitch = TheMapView.width;
+    b.columns = std::min(kCellTiles, TheMapView.width - x0);
+    b.rows = std::min(kCellTiles, TheMapView.height - y0);
+    return b;
 }
 
 _MapUnit* MapAction::TileOf(int cx, int cy, int i) const {

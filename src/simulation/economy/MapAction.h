@@ -109,6 +109,12 @@ public:
 
 private:
     struct FillMember;
+    // A cell's tiles inside the map: the first, the map's row pitch, and how many columns and rows.
+    struct TileBlock {
+        _MapUnit* first;
+        int pitch, columns, rows;
+    };
+    TileBlock BlockOf(int cx, int cy) const;
     int32_t Fill(int cx, int cy, float amount, const FillMember& member);
     int32_t GrowPlots(int cx, int cy, float amount, bool investment);
     _MapUnit* TileOf(int cx, int cy, int i) const;

@@ -159,23 +159,32 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     (m.capacity ? cell.capacity : cell.outstanding)[m.kind] -= amount;
     uint8_t& cursor = (m.homeCursor ? cell.HomeCursor : cell.FillCursor)[m.kind];
     int i = cursor % 100;
-    for (int visited = 0; visited < 100; ++visited, i = (i + 1) % 100) {
-        _MapUnit* tile = TileOf(cx, cy, i);
-        if (!tile || tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
+    // The sweep's hot loop: the cell's tiles are addressed in place, the part beyond the map skipped.
+    const TileBlock block = BlockOf(cx, cy);
+    int row = i / kCellTiles, column = i % kCellTiles;
+    for (int visited = 0; visited < 100; ++visited) {
+        _MapUnit* tile =
+            row < block.rows && column < block.columns ? block.first + row * block.pitch + column : nullptr;
+        if (++column == kCellTiles) {
+            column = 0;
+            row = row + 1 == kCellTiles ? 0 : row + 1;
+        }
+        i = i + 1 == 100 ? 0 : i + 1;
+        if (!tile)
             continue;
         const int use = tile->LandUse();
         const bool first = use == m.landUse;
         if (!first && (m.otherLandUse == 0 || use != m.otherLandUse))
+            continue;
+        if (tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
             continue;
         auto vitality = static_cast<int8_t>(tile->At(15));
         vitality = static_cast<int8_t>(std::min(127, vitality + (first ? m.step : m.otherStep)));
         tile->At(15) = static_cast<uint8_t>(vitality);
         const int d = tile->At(14);
         amount -= static_cast<float>(d) * (first ? m.curve : m.otherCurve)[DemandCurves::Band(d)];
-        if (amount <= 0.0f) {
-            i = (i + 1) % 100;
+        if (amount <= 0.0f)
             break;
-        }
     }
     cursor = static_cast<uint8_t>(i);
     return 0;
