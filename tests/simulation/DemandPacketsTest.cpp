@@ -220,3 +220,34 @@ TEST_F(EconomyTest, AThousandTileMapMatchesInsideTheGrid) {
 }
 
 } // namespace
+
+namespace {
+
+// Every draw of the economy comes from the one generator: the same seed gives the same city.
+TEST_F(EconomyTest, ASeededRunIsRepeatable) {
+    const auto run = [](unsigned seed) {
+        MakeMap(60, 60);
+        for (int y = 0; y < 60; y += 2)
+            for (int x = 0; x < 60; ++x)
+                Zone(x, y, 1 + (x / 7 + y) % 3, (x * 7 + y) % 5 ? 0 : 30, 20 + (x * y) % 90, 1 + x % 3);
+        host::srand(seed);
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            TheMapAction.emissionFlag = 1;
+            TheMapAction.ImmigrationRate = TheMapAction.InvestmentRate = 1.0f;
+            Pass();
+            TheMapAction.MovePackets(60);
+            TheMapAction.CloseCycle();
+        }
+        std::vector<uint8_t> tiles;
+        for (int i = 0; i < 60 * 60; ++i)
+            for (int b : {14, 15, 18, 19, 21})
+                tiles.push_back(TheMapView.cells[i].At(b));
+        TheMapView.Release();
+        return tiles;
+    };
+    const std::vector<uint8_t> first = run(3);
+    EXPECT_EQ(first, run(3));
+    EXPECT_NE(first, run(4));
+}
+
+} // namespace
