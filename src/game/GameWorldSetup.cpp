@@ -7,7 +7,7 @@
 #include "platform/graphics/ImagePack.h"
 #include "platform/graphics/Projection.h"
 #include "simulation/DevelopManager.h"
-#include "simulation/MapAction.h"
+#include "simulation/economy/MapAction.h"
 #include "transport/CityFileWiring.h"
 #include "transport/network/AreaRemoval.h"
 #include "transport/network/Bridge.h"
@@ -83,7 +83,7 @@ bool Used(const Pool& pool) {
 void InstallGameWorld() {
     TheDevelopSeams.newMap = [] {
         DevelopManager::Init();
-        MapAction::Step(1);
+        TheMapAction.Step(1);
     };
     TheDevelopSeams.addServiceCoverage = DevelopManager::AddServiceCoverage;
     TheDevelopSeams.removeServiceCoverage = DevelopManager::RemoveServiceCoverage;

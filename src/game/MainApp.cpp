@@ -11,6 +11,7 @@
 #include "platform/graphics/ImagePack.h"
 #include "platform/sound/SoundManager.h"
 #include "platform/text/KeywordList.h"
+#include "simulation/economy/MapAction.h"
 #include "transport/transit/AirportSeams.h"
 #include "transport/transit/TransPath.h"
 #include "transport/vehicles/CarDUnitClass.h"
@@ -109,6 +110,7 @@ void MainApp::Initialize() {
     for (const DebugWord& w : kDebugWords)
         CommandWords->Add(w.word, w.id);
     InstallGameWorld();
+    InstallCityPasses();
     SafeRelease(MapUpperSurface);
     MapUpperSurface = CreateOffscreenSurface(ScreenWidth + 1, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
     LoadGameSprites(MasterIFC);
@@ -157,6 +159,8 @@ int MainApp::CreateMap() {
     const DWORD revise = GetTickCount();
     TheMapView.ReviseMapError();
     DebugLog("ReviseMapError:%.2fms\n", Since(revise));
+    TheMapAction.Step(0);
+    TheMapAction.Aggregate(4);
     TheMapView.Redraw(0, 0, nullptr, 0);
     DebugLog("LoadGame OK! %.2fms\n", Since(start));
     return 1;
@@ -169,7 +173,7 @@ void MainApp::ResetNewGame() {
         Census.values[32][1] = Census.values[35][1] = Census.values[40][1] = 0.0f;
         Census.values[41][0] = Census.values[41][1] = 0.0f;
     }
-    GameDate = 0;
+    ResetCalendar();
 }
 
 void MainApp::Terminate() {

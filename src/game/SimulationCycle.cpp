@@ -1,5 +1,7 @@
 #include "game/SimulationCycle.h"
 
+#include "simulation/DevelopManager.h"
+#include "simulation/economy/MapAction.h"
 #include "world/mapview/MapView.h"
 
 namespace {
@@ -37,6 +39,16 @@ CyclePasses TheCyclePasses = kDonePasses;
 
 void ResetCyclePasses() {
     TheCyclePasses = kDonePasses;
+}
+
+void InstallCityPasses() {
+    TheDemandGrid = &TheMapAction;
+    CyclePasses& p = TheCyclePasses;
+    p.monthlyUpdate = [] { TheMapAction.MonthlyUpdate(); };
+    p.updateTiles = DevelopManager::UpdateTiles;
+    p.movePackets = [](int rounds) { return TheMapAction.MovePackets(rounds); };
+    p.afterDevelop = [] { TheMapAction.CompleteDevelopPass(); };
+    p.closeCycle = [] { TheMapAction.CloseCycle(); };
 }
 
 const char* SimulationCycle::StageName(uint32_t stage) {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-// The passes of the city model the cycle drives. Until the demand grid, the development manager and
-// the transit graph are built, each answers at once that it is done; they replace these entries.
+// The passes of the city model the cycle drives. Each answers at once that it is done until the game
+// screen installs the city's own (InstallCityPasses); the transit stages still answer done.
 struct CyclePasses {
     // Building growth: 1 when it changed the map, with the cells' screen area in *changed.
     int (*growBuildings)(RECT* changed);
@@ -33,6 +33,9 @@ struct CyclePasses {
 extern CyclePasses TheCyclePasses;
 // Back to the passes that are done at once.
 void ResetCyclePasses();
+// The city's development pass, demand matching and monthly economy into the cycle, and the economy
+// grid as the transit exchange's demand grid.
+void InstallCityPasses();
 
 class SimulationCycle {
 public:

@@ -377,66 +377,14 @@ bool LoadPaths(std::FILE* f) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// CENSUSDATA: three ring headers {divisor, first column, last column, cursor}, then the 50 series.
-
-constexpr int32_t kResetRings[3][4] = {{12, 2, 13, 2}, {10, 14, 23, 14}, {10, 24, 33, 24}};
-
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int b = 0; b < 4; ++b)
-        p[b] = static_cast<uint8_t>(v >> (8 * b));
-}
-uint32_t GetU32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void ResetRings() {
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 4; ++k)
-            PutU32(Census.rings[r] + 4 * k, static_cast<uint32_t>(kResetRings[r][k]));
-}
+// CENSUSDATA: the census keeps its own record.
 
 bool SaveCensus(std::FILE* f) {
-    bool empty = true;
-    for (const auto& ring : Census.rings)
-        for (uint8_t b : ring)
-            empty = empty && b == 0;
-    if (empty)
-        ResetRings();
-    uint8_t record[sizeof Census.rings + 4 * CensusData::kSeries * CensusData::kColumns];
-    std::memcpy(record, Census.rings, sizeof Census.rings);
-    uint8_t* p = record + sizeof Census.rings;
-    for (const auto& series : Census.values)
-        for (float v : series) {
-            uint32_t bits;
-            std::memcpy(&bits, &v, 4);
-            PutU32(p, bits);
-            p += 4;
-        }
-    return Write(f, record, sizeof record);
+    return Census.Save(f);
 }
 
 bool LoadCensus(std::FILE* f) {
-    uint8_t record[sizeof Census.rings + 4 * CensusData::kSeries * CensusData::kColumns];
-    if (std::fread(record, 1, sizeof record, f) != sizeof record)
-        return false;
-    // The cursors index the columns of the series.
-    for (int r = 0; r < 3; ++r) {
-        const auto word = [&](int k) { return static_cast<int32_t>(GetU32(record + 16 * r + 4 * k)); };
-        if (word(0) <= 0 || word(1) < 0 || word(1) > word(2) || word(2) >= CensusData::kColumns ||
-            word(3) < word(1) || word(3) > word(2)) {
-            DebugLog("Census ring %d {%d, %d, %d, %d} refused\n", r, word(0), word(1), word(2), word(3));
-            return false;
-        }
-    }
-    std::memcpy(Census.rings, record, sizeof Census.rings);
-    const uint8_t* p = record + sizeof Census.rings;
-    for (auto& series : Census.values)
-        for (float& v : series) {
-            const uint32_t bits = GetU32(p);
-            std::memcpy(&v, &bits, 4);
-            p += 4;
-        }
-    return true;
+    return Census.Load(f);
 }
 
 void ResetOther() {

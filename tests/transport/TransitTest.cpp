@@ -39,13 +39,29 @@ public:
     DemandCell* Cell(int c, int r) override {
         return c >= 0 && r >= 0 && c < 7 && r < 7 ? &cells[r][c] : nullptr;
     }
-    void FillJobs(int c, int r, float a, int f) override { calls.push_back({"jobs", c, r, a, f}); }
-    void FillShops(int c, int r, float a, int f) override { calls.push_back({"shops", c, r, a, f}); }
-    void SettleImmigrants(int c, int r, float a, int f) override { calls.push_back({"settle", c, r, a, f}); }
-    void PlaceInvestment(int c, int r, float a, int f) override { calls.push_back({"invest", c, r, a, f}); }
-    void FillWorkerHomes(int c, int r, float a, int f) override { calls.push_back({"workers", c, r, a, f}); }
-    void FillConsumerHomes(int c, int r, float a, int f) override {
+    int32_t FillJobs(int c, int r, float a, int f) override {
+        calls.push_back({"jobs", c, r, a, f});
+        return 0;
+    }
+    int32_t FillShops(int c, int r, float a, int f) override {
+        calls.push_back({"shops", c, r, a, f});
+        return 0;
+    }
+    int32_t SettleImmigrants(int c, int r, float a, int f) override {
+        calls.push_back({"settle", c, r, a, f});
+        return 0;
+    }
+    int32_t PlaceInvestment(int c, int r, float a, int f) override {
+        calls.push_back({"invest", c, r, a, f});
+        return 0;
+    }
+    int32_t FillWorkerHomes(int c, int r, float a, int f) override {
+        calls.push_back({"workers", c, r, a, f});
+        return 0;
+    }
+    int32_t FillConsumerHomes(int c, int r, float a, int f) override {
         calls.push_back({"consumers", c, r, a, f});
+        return 0;
     }
 };
 

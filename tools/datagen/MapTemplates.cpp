@@ -4,6 +4,7 @@
 #include "host/Random.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Projection.h"
+#include "simulation/economy/MapAction.h"
 #include "transport/CityFileWiring.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/RailServices.h"
@@ -82,6 +83,9 @@ bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s,
     host::srand(s.seed);
     if (!TheMapView.CreateBlank(s.size, s.size))
         return false;
+    // The statistics a new city starts with (tax rates, budgets, mood), so a city founded on the
+    // template has them.
+    TheMapAction.Step(1);
     LayTerrain(s);
     TownPlan plan(s.town, buildings, stations);
     if (!plan.Lay()) {

@@ -14,12 +14,24 @@
 DemandCell* DemandGrid::Cell(int, int) {
     return nullptr;
 }
-void DemandGrid::FillJobs(int, int, float, int) {}
-void DemandGrid::FillShops(int, int, float, int) {}
-void DemandGrid::SettleImmigrants(int, int, float, int) {}
-void DemandGrid::PlaceInvestment(int, int, float, int) {}
-void DemandGrid::FillWorkerHomes(int, int, float, int) {}
-void DemandGrid::FillConsumerHomes(int, int, float, int) {}
+int32_t DemandGrid::FillJobs(int, int, float, int) {
+    return 0;
+}
+int32_t DemandGrid::FillShops(int, int, float, int) {
+    return 0;
+}
+int32_t DemandGrid::SettleImmigrants(int, int, float amount, int) {
+    return static_cast<int32_t>(amount);
+}
+int32_t DemandGrid::PlaceInvestment(int, int, float amount, int) {
+    return static_cast<int32_t>(amount);
+}
+int32_t DemandGrid::FillWorkerHomes(int, int, float, int) {
+    return 0;
+}
+int32_t DemandGrid::FillConsumerHomes(int, int, float, int) {
+    return 0;
+}
 
 namespace {
 DemandGrid TheEmptyGrid;

@@ -16,18 +16,19 @@ struct DemandCell {
     uint16_t flags = 0;        // 0x10: marked by a stop in this pass
 };
 
-// The city model's demand grid. Least body until the city simulation is built: a grid with no cells,
-// so stops gather and deliver nothing.
+// The city model's demand grid, which the economy fills in. The base is a grid with no cells, so
+// stops gather and deliver nothing. The fills answer 0; settling and placing answer what was not
+// placed, as an integer.
 class DemandGrid {
 public:
     virtual ~DemandGrid() = default;
     virtual DemandCell* Cell(int column, int row);
-    virtual void FillJobs(int column, int row, float amount, int flag);
-    virtual void FillShops(int column, int row, float amount, int flag);
-    virtual void SettleImmigrants(int column, int row, float amount, int flag);
-    virtual void PlaceInvestment(int column, int row, float amount, int flag);
-    virtual void FillWorkerHomes(int column, int row, float amount, int flag);
-    virtual void FillConsumerHomes(int column, int row, float amount, int flag);
+    virtual int32_t FillJobs(int column, int row, float amount, int flag);
+    virtual int32_t FillShops(int column, int row, float amount, int flag);
+    virtual int32_t SettleImmigrants(int column, int row, float amount, int flag);
+    virtual int32_t PlaceInvestment(int column, int row, float amount, int flag);
+    virtual int32_t FillWorkerHomes(int column, int row, float amount, int flag);
+    virtual int32_t FillConsumerHomes(int column, int row, float amount, int flag);
 };
 extern DemandGrid* TheDemandGrid;
 

@@ -1,0 +1,80 @@
+// The economy's two spikes, set against presenting one frame: a matching sweep with every one of the
+// 2500 cells active (a 500 x 500 city whose homes outnumber their jobs, so no cell leaves the sweep
+// early), and one monthly close of a 256 x 256 city.
+#include "host/Random.h"
+#include "simulation/DevelopManager.h"
+#include "simulation/economy/MapAction.h"
+#include "world/CensusData.h"
+#include "world/CityState.h"
+#include "world/mapview/MapView.h"
+#include "world/units/MapUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Every tile zoned: in each 10 x 10 cell 70 homes of density 128, then 30 shops and works.
+void MakeCity(int side) {
+    TheMapView.Release();
+    TheMapView.CreateBlank(side, side);
+    TheMapAction.Step(1);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            _MapUnit& t = *TheMapView.Cell(x, y);
+            t.SetTerrain(2, 0);
+            const int i = (y % 10) * 10 + x % 10;
+            t.SetZoning(i < 70 ? 1 : 2 + i % 2, 0);
+            t.At(12) = 1;
+            t.At(13) = t.At(16) = 64;
+            t.At(14) = i < 70 ? 128 : 32;
+        }
+    while (DevelopManager::UpdateTiles(5000) == 0) {
+    }
+    TheMapAction.CompleteDevelopPass();
+}
+
+void BM_MovePackets_2500(benchmark::State& state) {
+    host::srand(5);
+    MakeCity(500);
+    auto start = std::make_unique<MapActionCell[]>(MapAction::kCells);
+    std::memcpy(static_cast<void*>(start.get()), TheMapAction.cells, sizeof TheMapAction.cells);
+    int32_t active = 0;
+    for (auto _ : state) {
+        std::memcpy(static_cast<void*>(TheMapAction.cells), start.get(), sizeof TheMapAction.cells);
+        TheMapAction.RebuildActiveList();
+        active = TheMapAction.activeList.count;
+        benchmark::DoNotOptimize(TheMapAction.MovePackets(60));
+    }
+    state.counters["active"] = active;
+    TheMapView.Release();
+}
+
+void BM_MonthClose_256(benchmark::State& state) {
+    host::srand(5);
+    MakeCity(256);
+    TheMapAction.CloseCycle();
+    while (DevelopManager::UpdateTiles(5000) == 0) {
+    }
+    TheMapAction.CompleteDevelopPass();
+    Census.values[31][0] = 1000000.0f;
+    for (int s : {17, 18, 23, 24, 26, 36, 37, 38, 39, 40})
+        Census.values[s][0] = 100.0f;
+    GameDate = 0;
+    TheMapAction.MonthlyUpdate();
+    for (auto _ : state) {
+        GameDate += 30;
+        TheMapAction.MonthlyUpdate();
+        benchmark::DoNotOptimize(Census.values[31][0]);
+    }
+    GameDate = 0;
+    TheMapView.Release();
+}
+
+} // namespace
+
+BENCHMARK(BM_MovePackets_2500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonthClose_256)->Unit(benchmark::kMicrosecond);

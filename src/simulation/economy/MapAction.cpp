@@ -1,0 +1,266 @@
+#include "simulation/economy/MapAction.h"
+
+#include "simulation/economy/CensusSeries.h"
+#include "simulation/economy/DemandCurves.h"
+#include "simulation/economy/ZoneHistograms.h"
+#include "world/CensusData.h"
+#include "world/mapview/MapView.h"
+#include "world/units/MapUnit.h"
+#include "world/units/UnitBaseClass.h"
+
+#include <algorithm>
+#include <cstddef>
+
+const char* const DemandKindNames[4] = {"WORKER", "CONSUMER", "IMMIGRANT", "INVEST"};
+const uint8_t DemandKindFlags[4] = {1, 2, 4, 8};
+int32_t OutsideFlows[10] = {};
+
+namespace {
+
+constexpr int kActiveCapacity = 2510;
+constexpr int kActiveGrowth = 10;
+constexpr int kRingBagCapacity = 20;
+// Running averages span at most this many cycles.
+constexpr uint32_t kAverageCycles = 10;
+
+// Land use of the counted other uses and their series 48 column.
+constexpr struct { int landUse, column; } kOtherUses[] = {{9, 4}, {7, 5}, {8, 6}, {13, 7}, {12, 8}, {4, 9}};
+
+// Empty, a cell code, or a building that says it takes part.
+bool ActiveTile(const _MapUnit* tile) {
+    if (tile->unit < 0x10000)
+        return true;
+    auto* unit = reinterpret_cast<UnitBaseClass*>(tile->unit);
+    return unit->type == UnitBaseClass::Building && unit->GetState() != 0;
+}
+
+float& Count(int column) {
+    return Census.values[series::kRunningCounts][column];
+}
+
+} // namespace
+
+MapAction TheMapAction;
+
+MapAction::MapAction() : activeList(kActiveCapacity, kActiveGrowth), ringBag(kRingBagCapacity) {}
+
+MapActionCell* MapAction::Cell(int cx, int cy) {
+    const int columns = std::min(kGridSide, mapWidth / kCellTiles);
+    const int rows = std::min(kGridSide, mapHeight / kCellTiles);
+    if (cx < 0 || cy < 0 || cx >= columns || cy >= rows)
+        return nullptr;
+    return &cells[cx + kGridSide * cy];
+}
+
+MapActionCell* MapAction::CellAtTile(int x, int y) {
+    if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
+        return nullptr;
+    const int cx = x / kCellTiles, cy = y / kCellTiles;
+    if (cx >= kGridSide || cy >= kGridSide)
+        return nullptr;
+    return &cells[cx + kGridSide * cy];
+}
+
+void MapAction::TallyTileAt(int x, int y, int) {
+    _MapUnit* tile = TheMapView.Cell(x, y);
+    MapActionCell* cell = CellAtTile(x, y);
+    if (tile && cell)
+        TallyTile(cell, tile);
+}
+
+void MapAction::TallyTile(MapActionCell* cell, _MapUnit* tile) {
+    const int use = tile->LandUse();
+    const int d = tile->At(14);
+    const int landValue = tile->At(16);
+    const int stepBits = tile->At(13) >> 4;
+    const float g = static_cast<float>(stepBits ? stepBits : 1);
+    const bool grown = (tile->At(21) & 1) != 0;
+    const float density = static_cast<float>(d);
+    const int band = DemandCurves::Band(d);
+    if (use >= 1 && use <= 3 && ActiveTile(tile)) {
+        // Residential, commercial and industrial share the counting; each then adds its own rates.
+        static constexpr int kGroup[4] = {0, ZoneHistograms::kResidential, ZoneHistograms::kCommercial,
+                                          ZoneHistograms::kIndustrial};
+        Count(use) += 1.0f;
+        ZoneHistograms::Count(kGroup[use], d);
+        ZoneHistograms::Count(ZoneHistograms::kLandValue, landValue);
+        if (!grown)
+            cell->capacity[use == 1 ? kImmigrant : kInvest] += g;
+        if (d > 0) {
+            if (use == 1) {
+                Census.values[series::kPopulation][1] += 0.5f * density;
+                cell->outstanding[kWorker] += DemandCurves::WorkersPerResident[band] * density;
+                cell->outstanding[kConsumer] += DemandCurves::ConsumersPerResident[band] * density;
+                cell->flags |= DemandKindFlags[kWorker] | DemandKindFlags[kConsumer];
+            } else if (use == 2) {
+                Census.values[series::kCommerce][1] += density;
+                cell->capacity[kWorker] += DemandCurves::JobsPerCommercial[band] * density;
+                cell->capacity[kConsumer] += DemandCurves::ShopsPerCommercial[band] * density;
+            } else {
+                Census.values[series::kIndustry][1] += density;
+                cell->capacity[kWorker] += DemandCurves::JobsPerIndustrial[band] * density;
+            }
+        }
+    } else {
+        for (const auto& other : kOtherUses)
+            if (other.landUse == use)
+                Count(other.column) += 1.0f;
+    }
+    cell->Value = std::max<uint16_t>(cell->Value, static_cast<uint16_t>(landValue));
+}
+
+void MapAction::TallyServices(_MapUnit*, int serviceBits) {
+    Count(series::kZoned) += 1.0f;
+    for (int i = 0; i < 4; ++i)
+        if ((serviceBits & ServiceMasks[i]) == ServiceMasks[i])
+            Count(series::kZoned + 1 + i) += 1.0f;
+}
+
+void MapAction::CopyMapSize() {
+    mapWidth = TheMapView.width;
+    mapHeight = TheMapView.height;
+}
+
+void MapAction::Step(int reset) {
+    if (reset == 1) {
+        CopyMapSize();
+        monthMarker = GameDate / 30;
+        yearMarker = GameDate / 360;
+        calendarPending = true;
+        emissionFlag = 0;
+        completedCycles = 0;
+        ringIndex = 0;
+        ringBag.Clear();
+        activeList.count = 0;
+        Census.Reset();
+        ZoneHistograms::Clear();
+        DemandCurves::Init();
+        Census.values[series::kIncomeTaxRate][0] = 0.07f;
+        Census.values[series::kBusinessTaxRate][0] = 0.05f;
+        for (int s = series::kEducationBudget; s <= series::kPoliceBudget; ++s)
+            Census.values[s][0] = 1.0f;
+        Census.values[series::kMood][0] = 0.6f;
+    }
+    Census.values[series::kPopulation][1] = 0.0f;
+    Census.values[series::kCommerce][1] = Census.values[series::kCommerce][39] = 0.0f;
+    Census.values[series::kIndustry][1] = Census.values[series::kIndustry][39] = 0.0f;
+    const float n = static_cast<float>(std::clamp(completedCycles, 1u, kAverageCycles));
+    for (MapActionCell& cell : cells) {
+        for (int k = 0; k < 4; ++k) {
+            cell.Delta[k] = cell.outstanding[k] - cell.capacity[k];
+            cell.capacity[k] = cell.outstanding[k] = 0.0f;
+            if (reset == 1) {
+                cell.PrevCapacity[k] = cell.PrevOutstanding[k] = cell.Average[k] = 0.0f;
+                cell.FillCursor[k] = cell.HomeCursor[k] = 0;
+            }
+            cell.Average[k] = ((n - 1.0f) * cell.Average[k] + cell.Delta[k]) / n;
+        }
+        cell.flags = 0;
+        cell.Value = 0;
+    }
+    Aggregate(2);
+}
+
+void MapAction::Aggregate(int n) {
+    float(&v)[CensusData::kSeries][CensusData::kColumns] = Census.values;
+    switch (n) {
+    case 1: {
+        float workers = 0, consumers = 0, jobs = 0, shops = 0;
+        for (MapActionCell& cell : cells) {
+            workers += cell.outstanding[kWorker];
+            consumers += cell.outstanding[kConsumer];
+            jobs += cell.capacity[kWorker];
+            shops += cell.capacity[kConsumer];
+            for (int k = kWorker; k <= kConsumer; ++k) {
+                cell.PrevCapacity[k] = cell.capacity[k];
+                cell.PrevOutstanding[k] = cell.outstanding[k];
+            }
+        }
+        v[series::kWorkersToPlace][0] = workers;
+        v[series::kConsumersToPlace][0] = consumers;
+        v[series::kJobsOffered][0] = jobs;
+        v[series::kShopCapacity][0] = shops;
+        break;
+    }
+    case 2: {
+        float workers = 0, consumers = 0, jobs = 0, shops = 0;
+        for (const MapActionCell& cell : cells) {
+            const int a = static_cast<int>(cell.Average[kWorker]);
+            const int c = static_cast<int>(cell.Average[kConsumer]);
+            if (a >= 1)
+                workers += static_cast<float>(a);
+            else
+                jobs -= static_cast<float>(a);
+            if (c >= 1)
+                consumers += static_cast<float>(c);
+            else
+                shops -= static_cast<float>(c);
+        }
+        v[series::kWorkerSurplus][0] = workers;
+        v[series::kConsumerSurplus][0] = consumers;
+        v[series::kJobSurplus][0] = jobs;
+        v[series::kShopSurplus][0] = shops;
+        break;
+    }
+    case 3:
+        for (int s = series::kPopulation; s <= series::kIndustry; ++s)
+            v[s][0] = v[s][1];
+        v[series::kSchoolPlacesNeeded][0] = 0.2f * v[series::kPopulation][1];
+        v[series::kHospitalPlacesNeeded][0] = 0.05f * v[series::kPopulation][1];
+        break;
+    case 4:
+        std::fill(v[series::kRunningCounts], v[series::kRunningCounts] + series::kCountColumns, 0.0f);
+        ZoneHistograms::ClearCurrent();
+        break;
+    case 5:
+        std::copy(v[series::kRunningCounts], v[series::kRunningCounts] + series::kCountColumns,
+                  v[series::kCounts]);
+        ZoneHistograms::Publish();
+        break;
+    default:
+        break;
+    }
+}
+
+void MapAction::RebuildActiveList() {
+    activeList.count = 0;
+    for (int cy = 0; cy < kGridSide; ++cy)
+        for (int cx = 0; cx < kGridSide; ++cx)
+            if (cells[cx + kGridSide * cy].flags != 0)
+                activeList.Add(cx, cy);
+}
+
+int MapAction::RemoveActive(int cx, int cy) {
+    return activeList.Remove(cx, cy);
+}
+
+void MapAction::CompleteDevelopPass() {
+    Aggregate(1);
+    Aggregate(3);
+    Aggregate(5);
+    RebuildActiveList();
+    EmitPackets();
+    ++completedCycles;
+}
+
+void MapAction::CloseCycle() {
+    Aggregate(4);
+    CalcIndicators();
+    Step(0);
+}
+
+MapAction::TileBlock MapAction::BlockOf(int cx, int cy) const {
+    TileBlock b{nullptr, 0, 0, 0};
+    const int x0 = cx * kCellTiles, y0 = cy * kCellTiles;
+    if (!TheMapView.cells || x0 >= TheMapView.width || y0 >= TheMapView.height)
+        return b;
+    b.first = TheMapView.cells + static_cast<ptrdiff_t>(y0) * TheMapView.width + x0;
+    b.pitch = TheMapView.width;
+    b.columns = std::min(kCellTiles, TheMapView.width - x0);
+    b.rows = std::min(kCellTiles, TheMapView.height - y0);
+    return b;
+}
+
+_MapUnit* MapAction::TileOf(int cx, int cy, int i) const {
+    return TheMapView.Cell(cx * kCellTiles + i % kCellTiles, cy * kCellTiles + i / kCellTiles);
+}

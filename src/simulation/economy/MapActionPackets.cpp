@@ -1,0 +1,270 @@
+// The matching: every active cell hands its outstanding amounts to the cells around it, nearest ring
+// first, and each delivered packet changes tiles.
+#include "host/Random.h"
+#include "platform/DebugLog.h"
+#include "simulation/economy/DemandCurves.h"
+#include "simulation/economy/EconomySeams.h"
+#include "simulation/economy/MapAction.h"
+#include "world/mapview/SpiralTable.h"
+#include "world/units/MapUnit.h"
+
+#include <algorithm>
+
+namespace {
+
+// The sweep's offsets: the spiral inside -20..20 and nearer than three cells.
+constexpr RECT kRingClip{-20, -20, 20, 20};
+constexpr float kRingDistance = 3.0f;
+constexpr float kFirstRing = 1.5f;
+// Offsets are kept in the bag's unsigned words, shifted by this much.
+constexpr int kBagBias = 100;
+constexpr int kFreeLevel = 5;
+
+int32_t Whole(float amount) {
+    return static_cast<int32_t>(amount);
+}
+
+} // namespace
+
+// One of the four vitality fills: the field it lowers, the cursor it turns, the tiles it reaches.
+struct MapAction::FillMember {
+    bool capacity; // lowers Capacity, else Outstanding
+    int kind;
+    bool homeCursor;
+    int landUse, otherLandUse; // otherLandUse 0: none
+    int step, otherStep;
+    const float* curve;
+    const float* otherCurve;
+};
+
+int MapAction::NextRingOffset(int* dx, int* dy) {
+    PointBagRecord r;
+    if (ringBag.DrawRandom(&r) == 0) {
+        SpiralScan scan;
+        scan.next = static_cast<uint16_t>(ringIndex);
+        if (SpiralScan::Next(&scan, 0, 0, &kRingClip, kRingDistance) == 0) {
+            ringIndex = 0;
+            return 0;
+        }
+        const float limit = std::max(scan.distance, kFirstRing);
+        int kept = scan.next;
+        do {
+            ringBag.Add(static_cast<uint16_t>(scan.x + kBagBias), static_cast<uint16_t>(scan.y + kBagBias),
+                        0);
+            kept = scan.next;
+        } while (SpiralScan::Next(&scan, 0, 0, &kRingClip, kRingDistance) == 1 && scan.distance <= limit);
+        ringIndex = kept;
+        ringBag.DrawRandom(&r);
+    }
+    *dx = r.x - kBagBias;
+    *dy = r.y - kBagBias;
+    return 1;
+}
+
+int MapAction::MovePackets(int n) {
+    ringBag.Clear();
+    for (int step = 0; step < n; ++step) {
+        int dx = 0, dy = 0;
+        if (NextRingOffset(&dx, &dy) == 0) {
+            for (int k = 0; k < 4; ++k) {
+                float sum = 0.0f;
+                for (const MapActionCell& cell : cells)
+                    sum += static_cast<float>(Whole(cell.outstanding[k] - cell.capacity[k]));
+                NetDemand[k] = sum;
+            }
+            return 1;
+        }
+        for (int i = 0; i < activeList.count;) {
+            const POINT p = activeList.data[i];
+            const int tx = p.x + dx, ty = p.y + dy;
+            if (tx >= 0 && ty >= 0 && tx < kGridSide && ty < kGridSide && MatchCell(p.x, p.y, tx, ty) == 1)
+                continue; // the list moved up: this position holds the next cell
+            ++i;
+        }
+    }
+    return 0;
+}
+
+int MapAction::MatchCell(int sx, int sy, int tx, int ty) {
+    MapActionCell& source = cells[sx + kGridSide * sy];
+    int removed = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!(source.outstanding[k] > 0.0f))
+            continue;
+        const int32_t left = SendPacket(sx, sy, tx, ty, k, source.outstanding[k]);
+        if (left <= 0) {
+            const uint16_t before = source.flags;
+            source.flags = static_cast<uint16_t>(source.flags & ~DemandKindFlags[k]);
+            if (before != 0 && source.flags == 0) {
+                if (RemoveActive(sx, sy) == 1)
+                    removed = 1;
+                else
+                    DebugLog("Remove Error!! [%d:%d]\n", sx, sy);
+            }
+        }
+        source.outstanding[k] = static_cast<float>(left);
+    }
+    return removed;
+}
+
+int32_t MapAction::SendPacket(int sx, int sy, int tx, int ty, int kind, float amount) {
+    MapActionCell& target = cells[tx + kGridSide * ty];
+    const float c = target.capacity[kind];
+    if (c <= 0.0f)
+        return Whole(amount);
+    float sent, spare, left;
+    if (amount < c) {
+        sent = amount;
+        spare = c - amount;
+        left = 0.0f;
+    } else {
+        sent = c;
+        spare = 0.0f;
+        left = amount - c;
+    }
+    const auto u = static_cast<float>(DeliverPacket(sx, sy, tx, ty, kind, sent));
+    target.capacity[kind] = u + spare;
+    return Whole(u + left);
+}
+
+int32_t MapAction::DeliverPacket(int sx, int sy, int tx, int ty, int kind, float amount) {
+    return Whole(PacketArrive(sx, sy, tx, ty, kind, amount));
+}
+
+float MapAction::PacketArrive(int sx, int sy, int tx, int ty, int kind, float amount) {
+    switch (kind) {
+    case kWorker:
+        FillJobs(tx, ty, amount, 0);
+        if (amount < 0.0f)
+            DebugLog("PacketArrive MatchError[%.2f]\n", amount);
+        FillWorkerHomes(sx, sy, amount, 0);
+        return 0.0f;
+    case kConsumer:
+        FillShops(tx, ty, amount, 0);
+        FillConsumerHomes(sx, sy, amount, 0);
+        return 0.0f;
+    case kImmigrant:
+        return static_cast<float>(SettleImmigrants(tx, ty, amount, 1));
+    case kInvest:
+        return static_cast<float>(PlaceInvestment(tx, ty, amount, 1));
+    default:
+        return amount;
+    }
+}
+
+int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
+    if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
+        return 0;
+    MapActionCell& cell = cells[cx + kGridSide * cy];
+    (m.capacity ? cell.capacity : cell.outstanding)[m.kind] -= amount;
+    uint8_t& cursor = (m.homeCursor ? cell.HomeCursor : cell.FillCursor)[m.kind];
+    int i = cursor % 100;
+    // The sweep's hot loop: the cell's tiles are addressed in place, the part beyond the map skipped.
+    const TileBlock block = BlockOf(cx, cy);
+    int row = i / kCellTiles, column = i % kCellTiles;
+    for (int visited = 0; visited < 100; ++visited) {
+        _MapUnit* tile =
+            row < block.rows && column < block.columns ? block.first + row * block.pitch + column : nullptr;
+        if (++column == kCellTiles) {
+            column = 0;
+            row = row + 1 == kCellTiles ? 0 : row + 1;
+        }
+        i = i + 1 == 100 ? 0 : i + 1;
+        if (!tile)
+            continue;
+        const int use = tile->LandUse();
+        const bool first = use == m.landUse;
+        if (!first && (m.otherLandUse == 0 || use != m.otherLandUse))
+            continue;
+        if (tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
+            continue;
+        auto vitality = static_cast<int8_t>(tile->At(15));
+        vitality = static_cast<int8_t>(std::min(127, vitality + (first ? m.step : m.otherStep)));
+        tile->At(15) = static_cast<uint8_t>(vitality);
+        const int d = tile->At(14);
+        amount -= static_cast<float>(d) * (first ? m.curve : m.otherCurve)[DemandCurves::Band(d)];
+        if (amount <= 0.0f)
+            break;
+    }
+    cursor = static_cast<uint8_t>(i);
+    return 0;
+}
+
+int32_t MapAction::FillJobs(int cx, int cy, float amount, int) {
+    static const FillMember m{
+        true, kWorker, false, 3, 2, 2, 1, DemandCurves::JobsPerIndustrial, DemandCurves::JobsPerCommercial};
+    return Fill(cx, cy, amount, m);
+}
+
+int32_t MapAction::FillShops(int cx, int cy, float amount, int) {
+    static const FillMember m{true, kConsumer, false, 2, 0, 1, 0, DemandCurves::ShopsPerCommercial, nullptr};
+    return Fill(cx, cy, amount, m);
+}
+
+int32_t MapAction::FillWorkerHomes(int cx, int cy, float amount, int) {
+    static const FillMember m{false, kWorker, true, 1, 0, 1, 0, DemandCurves::WorkersPerResident, nullptr};
+    return Fill(cx, cy, amount, m);
+}
+
+int32_t MapAction::FillConsumerHomes(int cx, int cy, float amount, int) {
+    static const FillMember m{false,  kConsumer, true, 1, 0, 1, 0, DemandCurves::ConsumersPerResident,
+                              nullptr};
+    return Fill(cx, cy, amount, m);
+}
+
+int32_t MapAction::GrowPlots(int cx, int cy, float amount, bool investment) {
+    if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
+        return Whole(amount);
+    const MapActionCell& cell = cells[cx + kGridSide * cy];
+    // A cell without a tallied tile has no highest land value to draw against: nothing grows there.
+    if (cell.Value == 0)
+        return Whole(amount);
+    for (int i = 0; i < 100 && amount > 0.0f; ++i) {
+        _MapUnit* tile = TileOf(cx, cy, i);
+        if (!tile || (tile->At(21) & 1) != 0 || tile->At(18) != 0)
+            continue;
+        const int v = tile->At(16);
+        const int p = tile->At(12) & 3;
+        const int use = tile->LandUse();
+        if (v == 0 || p == 0 || (investment ? use != 2 && use != 3 : use != 1))
+            continue;
+        if (v < host::rand() % cell.Value)
+            continue;
+        int g = tile->At(13) >> 4;
+        if (investment && use == 3)
+            g = 8;
+        if (g == 0)
+            g = 1;
+        tile->At(14) = static_cast<uint8_t>(std::min(255, tile->At(14) + g));
+        tile->At(18) = 2; // DENSITY
+        tile->At(21) |= 1;
+        amount -= static_cast<float>(g);
+        tile->At(19) = static_cast<uint8_t>(((host::rand() % v + v) / p + 1) & 255);
+    }
+    return Whole(amount);
+}
+
+int32_t MapAction::SettleImmigrants(int cx, int cy, float amount, int) {
+    return GrowPlots(cx, cy, amount, false);
+}
+
+int32_t MapAction::PlaceInvestment(int cx, int cy, float amount, int) {
+    return GrowPlots(cx, cy, amount, true);
+}
+
+void MapAction::EmitPackets() {
+    if (!emissionFlag)
+        return;
+    const bool free = TheEconomySeams.cityLevel() == kFreeLevel;
+    for (int cy = 0; cy < kGridSide; ++cy)
+        for (int cx = 0; cx < kGridSide; ++cx) {
+            const MapActionCell& cell = cells[cx + kGridSide * cy];
+            const int32_t a = Whole(cell.capacity[kImmigrant]);
+            if (a > 0)
+                SettleImmigrants(cx, cy, free ? static_cast<float>(a) : ImmigrationRate * 0.5f * a, 0);
+            const int32_t b = Whole(cell.capacity[kInvest]);
+            if (b > 0)
+                PlaceInvestment(cx, cy, free ? static_cast<float>(b) : InvestmentRate * 0.5f * b, 0);
+        }
+    emissionFlag = 0;
+}
