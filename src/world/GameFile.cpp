@@ -675,6 +675,7 @@ bool GameFile::LoadKindTable(std::FILE* f) {
     DebugLog("LoadKindTable[%u]...\n", count);
     if (count > kMaxKinds)
         return Refuse("%u kinds, more than %d", count, kMaxKinds);
+    std::unordered_map<std::string, int> occurrences;
     for (unsigned i = 0; i < count; ++i) {
         std::vector<char> name;
         for (;;) {
@@ -690,9 +691,13 @@ bool GameFile::LoadKindTable(std::FILE* f) {
         if (name.empty())
             return Refuse("kind %u has no name", i);
         name.push_back(0);
+        // The n-th entry of a name stands for the n-th kind of that name in a family (bus stops of one
+        // shape share their name), else for the first.
+        const int occurrence = occurrences[std::string(name.data())]++;
         const void* object = nullptr;
         int family = CityFileKind::kAny;
         std::vector<const void*> byFamily(CityFileKind::kFamilyCount, nullptr);
+        std::vector<int> matches(CityFileKind::kFamilyCount, 0);
         for (const CityFileKind& k : kinds_) {
             if (std::strcmp(k.name, name.data()) != 0)
                 continue;
@@ -701,8 +706,11 @@ bool GameFile::LoadKindTable(std::FILE* f) {
                 family = k.family;
             }
             const auto f = static_cast<size_t>(k.family);
-            if (f < byFamily.size() && !byFamily[f])
+            if (f >= byFamily.size())
+                continue;
+            if (!byFamily[f] || matches[f] == occurrence)
                 byFamily[f] = k.object;
+            ++matches[f];
         }
         if (!object && !preview_)
             DebugLog("[%u] %s,%X SourceFile not Found!!!\n", i, name.data(), 0);

@@ -363,15 +363,22 @@ TEST_F(CityFileUseTest, TheWholeCityLoadsBackAndIsUsedCleanly) {
 // Stations are known by their entries' names, the three bus stops the build tool offers by the fixed
 // stop names; a file that names them so brings them back with their kinds.
 TEST_F(CityFileUseTest, StationsAndStopsAreKnownByTheirEntriesNames) {
-    BuildingType tall(BuildingType::Module);
-    tall.XSize = 1;
-    tall.YSize = 2;
-    StopType grade3(nullptr, StationTypeBase::kBusStopGrade3);
-    StopType2 square(nullptr), oblong(&tall);
-    EXPECT_STREQ("公車終點站", GameFile::BusStopKindName(&grade3));
-    EXPECT_STREQ("公車停靠站1", GameFile::BusStopKindName(&square));
-    EXPECT_STREQ("公車停靠站2", GameFile::BusStopKindName(&oblong));
+    {
+        BuildingType tall(BuildingType::Module);
+        tall.XSize = 1;
+        tall.YSize = 2;
+        StopType grade3(nullptr, StationTypeBase::kBusStopGrade3);
+        StopType2 square(nullptr), oblong(&tall);
+        EXPECT_STREQ("公車終點站", GameFile::BusStopKindName(&grade3));
+        EXPECT_STREQ("公車停靠站1", GameFile::BusStopKindName(&square));
+        EXPECT_STREQ("公車停靠站2", GameFile::BusStopKindName(&oblong));
+    }
 
+    // The generated catalogue's two stops are of one shape: they share a name and keep apart by order.
+    ASSERT_GE(GameStations.stops.size(), 2u);
+    ASSERT_STREQ(GameFile::BusStopKindName(GameStations.stops[0]),
+                 GameFile::BusStopKindName(GameStations.stops[1]));
+    new StationUnitClass(20, 31, 0, 3, GameStations.stops[1]);
     const Bytes b = SaveBytes();
     const size_t at = Find(b, "KINDTABLE:") + 12;
     std::vector<std::string> names;
@@ -386,14 +393,15 @@ TEST_F(CityFileUseTest, StationsAndStopsAreKnownByTheirEntriesNames) {
         EXPECT_EQ(2, has(s->GetName())) << s->GetName() << ": the building type and the station entry";
     for (StationType* a : GameStations.airports)
         EXPECT_EQ(2, has(a->GetName())) << a->GetName();
-    EXPECT_EQ(1, has(GameFile::BusStopKindName(GameStations.stops[0])));
+    EXPECT_EQ(2, has(GameFile::BusStopKindName(GameStations.stops[0])));
     for (const std::string& n : names)
         EXPECT_EQ(std::string::npos, n.find(".rut")) << n;
 
     ASSERT_EQ(1, Load(b)) << data_->Log();
-    ASSERT_EQ(3u, All<StationUnitClass>(StationUnitPool).size());
+    ASSERT_EQ(4u, All<StationUnitClass>(StationUnitPool).size());
     EXPECT_EQ(train_, static_cast<StationUnitClass*>(StationUnitPool.GetAt(0))->kind);
     EXPECT_EQ(GameStations.stops[0], static_cast<StationUnitClass*>(StationUnitPool.GetAt(2))->kind);
+    EXPECT_EQ(GameStations.stops[1], static_cast<StationUnitClass*>(StationUnitPool.GetAt(3))->kind);
     ASSERT_EQ(1u, All<PortUnitClass>(PortUnitPool).size());
     EXPECT_NE(nullptr, All<PortUnitClass>(PortUnitPool)[0]->kind);
     ReleaseGameCity();

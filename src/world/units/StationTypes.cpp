@@ -1,6 +1,5 @@
 #include "world/units/StationTypes.h"
 
-#include "platform/DebugLog.h"
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/ModuleBuilding.h"
 #include "world/mapview/MapView.h"
@@ -259,7 +258,6 @@ const std::vector<StationTypeBase*>& AllStationTypes() {
 void GatherStationKinds(std::vector<CityFileKind>* kinds) {
     constexpr int kStopKinds = 3;
     int stops = 0;
-    std::vector<const char*> names;
     for (StationTypeBase* t : Registry()) {
         const char* name = nullptr;
         if (dynamic_cast<StopType*>(t)) {
@@ -268,14 +266,7 @@ void GatherStationKinds(std::vector<CityFileKind>* kinds) {
         } else if (t->GetName()[0]) {
             name = t->GetName();
         }
-        if (!name)
-            continue;
-        if (std::any_of(names.begin(), names.end(),
-                        [&](const char* n) { return std::strcmp(n, name) == 0; })) {
-            DebugLog("CreateKindTable: a second station kind named \"%s\" is left out\n", name);
-            continue;
-        }
-        names.push_back(name);
-        kinds->push_back({t, name, CityFileKind::kStation});
+        if (name)
+            kinds->push_back({t, name, CityFileKind::kStation});
     }
 }

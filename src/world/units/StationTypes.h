@@ -106,6 +106,6 @@ public:
 // Every entry alive, in the order made: the city file's kinds and the tests reach them here.
 const std::vector<StationTypeBase*>& AllStationTypes();
 // Appends the entries to the city file's kind list: the first three bus stops (the ones the build tool
-// offers) by GameFile::BusStopKindName, every station and airport entry by its own name. An entry
-// whose name another station entry already has is left out, logged.
+// offers) by GameFile::BusStopKindName, every station and airport entry by its own name. Two stops of
+// one shape share a name; the reader tells them apart by their order.
 void GatherStationKinds(std::vector<CityFileKind>* kinds);
