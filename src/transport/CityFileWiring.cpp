@@ -60,7 +60,7 @@ bool StorableName(const std::string& name) {
 void GatherKinds(std::vector<CityFileKind>* kinds) {
     KindNames.clear();
     std::unordered_set<const void*> objects;
-    std::unordered_set<std::string> names;
+    std::unordered_set<std::string> names; // by family: a station entry shares its type's name
     auto add = [&](const void* object, std::string name, int family) {
         if (!object || !objects.insert(object).second)
             return; // the high-speed kinds are in both train tables
@@ -68,7 +68,7 @@ void GatherKinds(std::vector<CityFileKind>* kinds) {
             DebugLog("CreateKindTable: kind name \"%s\" cannot be stored, left out\n", name.c_str());
             return;
         }
-        if (!names.insert(name).second) {
+        if (!names.insert(std::to_string(family) + ":" + name).second) {
             DebugLog("CreateKindTable: a second kind named \"%s\" is left out\n", name.c_str());
             return;
         }
@@ -180,6 +180,8 @@ bool InFileMap(int x, int y) {
     return x >= 0 && y >= 0 && x < TheGameFile.FileWidth() && y < TheGameFile.FileHeight();
 }
 
+std::unordered_set<const BuildingType*> CustomClaims; // the custom types the buildings read so far name
+
 bool SaveBuilding(const void* o, std::FILE* f) {
     const_cast<BuildingUnitClass*>(static_cast<const BuildingUnitClass*>(o))->Save(f, 0);
     return !std::ferror(f);
@@ -194,9 +196,22 @@ void* LoadBuilding(std::FILE* f, bool* kindMissing) {
         delete b;
         return nullptr;
     }
-    const BuildingType* type = b->buildingType;
-    if (!type || (type->kind == BuildingType::Shell && !static_cast<const ShellBuilding*>(type)->inner))
+    if (Pool::IndexOf(b) == 0) // the first building of a file: no claims yet
+        CustomClaims.clear();
+    BuildingType* type = b->buildingType;
+    if (!type || !type->readOk ||
+        (type->kind == BuildingType::Shell && !static_cast<const ShellBuilding*>(type)->inner)) {
         *kindMissing = true;
+        return b;
+    }
+    // A custom type goes with the one building that stands for it: removing that building deletes it.
+    if (type->IsCustomBuilding()) {
+        if (!CustomClaims.insert(type).second) {
+            DebugLog("Building at (%d, %d) names a custom type another building has\n", b->x, b->y);
+            delete b;
+            return nullptr;
+        }
+    }
     return b;
 }
 void DestroyBuilding(void* o) {
@@ -405,7 +420,8 @@ void InstallCityFileRecords(const BuildingCatalogue* buildings) {
         WorldResetOther = h.resetOther;
     h.gatherKinds = GatherKinds;
     InstallTrackFileRecords();
-    h.lists[GameFile::kTracks] = CityFileList{&TrackPool, SaveTrack, LoadTrack, DestroyTrack};
+    h.lists[GameFile::kTracks] =
+        CityFileList{&TrackPool, SaveTrack, LoadTrack, DestroyTrack, TrackLinksReturned};
     h.lists[GameFile::kRailRoads] = CityFileList{&RailRoadPool, SaveRailRoad, LoadRailRoad, DestroyRailRoad};
     h.lists[GameFile::kBuildings] =
         CityFileList{&BuildingUnitPool, SaveBuilding, LoadBuilding, DestroyBuilding};

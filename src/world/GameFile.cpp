@@ -7,14 +7,21 @@
 #include "platform/graphics/Projection.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
+#include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
+#include "world/buildings/ModuleBuilding.h"
+#include "world/buildings/ShellBuilding.h"
 #include "world/mapview/MapView.h"
 #include "world/units/NodeUnitClass.h"
+#include "world/units/PortUnitClass.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 GameFile TheGameFile;
 
@@ -195,6 +202,12 @@ bool IsBlank(unsigned c) {
 
 GameFile::GameFile() = default;
 
+const char* GameFile::BusStopKindName(const StationTypeBase* type) {
+    if (type && type->GetCategory() == StationTypeBase::kBusStopGrade3)
+        return "公車終點站";
+    return type && type->XSize == type->YSize ? "公車停靠站1" : "公車停靠站2";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Index conversion
 
@@ -250,12 +263,17 @@ void* GameFile::IndexToObject(int type, uint16_t index) {
 
 void* GameFile::KindAt(int family, uint16_t index) {
     void* object = IndexToObject(kKind, index);
-    if (!object || family == CityFileKind::kAny)
+    if (!object || family == CityFileKind::kAny || family >= CityFileKind::kFamilyCount ||
+        index >= savedByFamily_.size())
         return object;
-    const int saved = index < savedFamilies_.size() ? savedFamilies_[index] : CityFileKind::kAny;
-    if (saved == CityFileKind::kAny || saved == family)
+    const std::vector<const void*>& byFamily = savedByFamily_[index];
+    if (const void* found = byFamily[static_cast<size_t>(family)])
+        return const_cast<void*>(found);
+    if (byFamily[CityFileKind::kAny])
         return object;
-    DebugLog("KindAt: kind %u (%s) is of family %d, not %d\n", index, SavedKindName(index), saved, family);
+    if (!preview_)
+        DebugLog("KindAt: kind %u (%s) is of family %d, not %d\n", index, SavedKindName(index),
+                 savedFamilies_[index], family);
     return nullptr;
 }
 
@@ -312,6 +330,7 @@ void GameFile::FreeTables() {
     kindPairs_.clear();
     savedKinds_.clear();
     savedFamilies_.clear();
+    savedByFamily_.clear();
     savedNames_.clear();
     for (auto& t : tables_)
         t.clear();
@@ -321,6 +340,7 @@ void GameFile::FreeTables() {
     kindless_.clear();
     active_ = false;
     badIndex_ = false;
+    preview_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -559,13 +579,37 @@ int GameFile::LoadGameFile(const char* name, int templateFlag) {
 }
 
 int GameFile::LoadFrom(std::FILE* file, int templateFlag, const char* path) {
+    return Load(file, templateFlag, path, false);
+}
+
+int GameFile::LoadPreview(const char* name, int templateFlag) {
+    if (!name)
+        return 0;
+    const std::string path =
+        std::string(templateFlag ? "maps" : "SaveGame") + "\\" + name + (templateFlag ? ".map" : ".zvs");
+    std::FILE* f = host::OpenFile(path.c_str(), "rb");
+    if (!f) {
+        DebugLog("LoadGameFile: cannot open %s\n", path.c_str());
+        return 0;
+    }
+    const int result = LoadPreviewFrom(f, templateFlag, path.c_str());
+    std::fclose(f);
+    return result;
+}
+
+int GameFile::LoadPreviewFrom(std::FILE* file, int templateFlag, const char* path) {
+    return Load(file, templateFlag, path, true);
+}
+
+int GameFile::Load(std::FILE* file, int templateFlag, const char* path, bool preview) {
     // Objects are read back into their slots by position, which needs empty pools.
     ReleaseCity();
     FreeTables();
     templateFlag_ = templateFlag ? 1 : 0;
     active_ = true;
+    preview_ = preview;
     const bool ok = ReadAll(file, path ? path : "");
-    if (ok)
+    if (ok && !preview)
         DropKindless();
     FreeTables();
     if (!ok) {
@@ -586,11 +630,15 @@ bool GameFile::ReadAll(std::FILE* f, const char* path) {
     CreateKindTable();
     if (!LoadKindTable(f) || !LoadCB(f) || !LoadObjectTable(f))
         return false;
-    Census.KeepCurrent();
+    // A preview counts none of the buildings it cannot type: it shows the stored figures.
+    if (!preview_)
+        Census.KeepCurrent();
     if (!LoadMap(f) || !LoadUnit(f) || !LoadInfo(f) || !LoadOther(f))
         return false;
-    Census.RestoreCurrent();
-    DebugLog("RestoreCensus OK\n");
+    if (!preview_) {
+        Census.RestoreCurrent();
+        DebugLog("RestoreCensus OK\n");
+    }
     return true;
 }
 
@@ -627,6 +675,7 @@ bool GameFile::LoadKindTable(std::FILE* f) {
     DebugLog("LoadKindTable[%u]...\n", count);
     if (count > kMaxKinds)
         return Refuse("%u kinds, more than %d", count, kMaxKinds);
+    std::unordered_map<std::string, int> occurrences;
     for (unsigned i = 0; i < count; ++i) {
         std::vector<char> name;
         for (;;) {
@@ -642,16 +691,30 @@ bool GameFile::LoadKindTable(std::FILE* f) {
         if (name.empty())
             return Refuse("kind %u has no name", i);
         name.push_back(0);
+        // The n-th entry of a name stands for the n-th kind of that name in a family (bus stops of one
+        // shape share their name), else for the first.
+        const int occurrence = occurrences[std::string(name.data())]++;
         const void* object = nullptr;
         int family = CityFileKind::kAny;
-        for (const CityFileKind& k : kinds_)
-            if (std::strcmp(k.name, name.data()) == 0) {
+        std::vector<const void*> byFamily(CityFileKind::kFamilyCount, nullptr);
+        std::vector<int> matches(CityFileKind::kFamilyCount, 0);
+        for (const CityFileKind& k : kinds_) {
+            if (std::strcmp(k.name, name.data()) != 0)
+                continue;
+            if (!object) {
                 object = k.object;
                 family = k.family;
-                break;
             }
-        if (!object)
+            const auto f = static_cast<size_t>(k.family);
+            if (f >= byFamily.size())
+                continue;
+            if (!byFamily[f] || matches[f] == occurrence)
+                byFamily[f] = k.object;
+            ++matches[f];
+        }
+        if (!object && !preview_)
             DebugLog("[%u] %s,%X SourceFile not Found!!!\n", i, name.data(), 0);
+        savedByFamily_.push_back(std::move(byFamily));
         savedKinds_.push_back(object);
         savedFamilies_.push_back(family);
         savedNames_.push_back(std::move(name));
@@ -710,6 +773,8 @@ bool GameFile::LoadObjectTable(std::FILE* f) {
             if (kindMissing)
                 kindless_.push_back(static_cast<UnitBaseClass*>(object));
         }
+        if (list.check && !list.check())
+            return Refuse("%s records do not fit together", kListLogs[l]);
     }
     DebugLog(" OK\n");
     return true;
@@ -763,6 +828,105 @@ bool PutChain(int x, int y, const std::vector<uintptr_t>& held) {
     return true;
 }
 
+// The cells a unit's own removal clears, by its type, direction and footprint mask.
+class UnitFootprints {
+public:
+    // Whether the unit has the type or kind that gives it a footprint; one without is dropped after
+    // the cells (or, in records without kinds, never has one).
+    static bool Typed(UnitBaseClass* u) {
+        switch (u->type) {
+        case UnitBaseClass::Building:
+            return static_cast<BuildingUnitClass*>(u)->buildingType != nullptr;
+        case UnitBaseClass::Station:
+            return static_cast<StationUnitClass*>(u)->kind != nullptr;
+        case UnitBaseClass::Port:
+            return static_cast<PortUnitClass*>(u)->kind != nullptr;
+        case UnitBaseClass::Section:
+        case UnitBaseClass::Connection:
+            return true; // their area is their own, kind or not
+        default:
+            return false;
+        }
+    }
+    bool Covers(UnitBaseClass* u, int x, int y) {
+        auto at = masks_.find(u);
+        if (at == masks_.end())
+            at = masks_.emplace(u, Make(u)).first;
+        const Mask& m = at->second;
+        const int dx = x - m.x, dy = y - m.y;
+        return dx >= 0 && dy >= 0 && dx < m.w && dy < m.h && m.cells[static_cast<size_t>(dy * m.w + dx)];
+    }
+
+private:
+    struct Mask {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<uint8_t> cells;
+    };
+    static Mask OfType(BuildingType* type, int x, int y, int direction) {
+        while (type && type->kind == BuildingType::Shell)
+            type = static_cast<ShellBuilding*>(type)->inner;
+        Mask m{x, y, 0, 0, {}};
+        if (!type)
+            return m;
+        m.w = std::max(0, type->GetXSize(direction));
+        m.h = std::max(0, type->GetYSize(direction));
+        if (type->kind == BuildingType::Module) {
+            // What a module building writes and clears: a cell with a module (a shifted floor's
+            // included) or a ground tile.
+            auto* module = static_cast<ModuleBuilding*>(type);
+            m.cells.assign(static_cast<size_t>(m.w) * m.h, 0);
+            for (int dy = 0; module->cells && module->ground && dy < m.h; ++dy)
+                for (int dx = 0; dx < m.w; ++dx) {
+                    TilePointU16 b{};
+                    module->RotatePoint(&b, dx, dy, direction);
+                    if (b.x < module->XSize && b.y < module->YSize)
+                        m.cells[static_cast<size_t>(dy * m.w + dx)] =
+                            module->ModuleAt(b.x, b.y) != 0 || module->GroundAt(b.x, b.y) != 0;
+                }
+            return m;
+        }
+        uint8_t* mask = type->CreateMask(direction);
+        m.cells.assign(mask, mask + static_cast<size_t>(m.w) * m.h);
+        delete[] mask;
+        return m;
+    }
+    static Mask Rectangle(UnitBaseClass* u) {
+        TilePoint16 a{u->x, u->y}, b{u->x, u->y};
+        u->GetArea(&a, &b);
+        Mask m{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x) + 1, std::abs(b.y - a.y) + 1, {}};
+        m.cells.assign(static_cast<size_t>(m.w) * m.h, 1);
+        return m;
+    }
+    static Mask Make(UnitBaseClass* u) {
+        switch (u->type) {
+        case UnitBaseClass::Building: {
+            auto* b = static_cast<BuildingUnitClass*>(u);
+            return OfType(b->buildingType, b->x, b->y, b->direction);
+        }
+        case UnitBaseClass::Station:
+        case UnitBaseClass::Port: {
+            StationTypeBase* kind = u->type == UnitBaseClass::Station
+                                        ? static_cast<StationUnitClass*>(u)->kind
+                                        : static_cast<PortUnitClass*>(u)->kind;
+            const int direction = u->type == UnitBaseClass::Station
+                                      ? static_cast<StationUnitClass*>(u)->direction
+                                      : static_cast<PortUnitClass*>(u)->direction;
+            if (!kind)
+                return Mask{};
+            if (kind->GetBuildingType())
+                return OfType(kind->GetBuildingType(), u->x, u->y, direction);
+            // An entry without a type places its plain rectangle, not turned.
+            Mask m{u->x, u->y, std::max(0, kind->XSize), std::max(0, kind->YSize), {}};
+            m.cells.assign(static_cast<size_t>(m.w) * m.h, 1);
+            return m;
+        }
+        default:
+            return Rectangle(u);
+        }
+    }
+    std::unordered_map<const UnitBaseClass*, Mask> masks_;
+};
+
 } // namespace
 
 bool GameFile::LoadUnit(std::FILE* f) {
@@ -784,23 +948,19 @@ bool GameFile::LoadUnit(std::FILE* f) {
             reinterpret_cast<uintptr_t>(IndexToObject(static_cast<int>(type), static_cast<uint16_t>(index)));
         return !badIndex_;
     };
-    // A cell may name only a unit whose area covers it: removing the unit clears its own area and
-    // nothing else, so a cell outside would keep naming it once it is gone.
+    // A cell may name only a unit whose own removal clears it: the unit's footprint, holes of a module
+    // building's mask left out. Any other cell would keep naming the unit once it is gone.
+    UnitFootprints footprints;
     auto covers = [&](uintptr_t word, int cell) {
         UnitBaseClass* u = UnitOfWord(word);
-        if (!u || std::find(kindless_.begin(), kindless_.end(), u) != kindless_.end())
+        if (!u || u->type == UnitBaseClass::Node || !UnitFootprints::Typed(u) ||
+            std::find(kindless_.begin(), kindless_.end(), u) != kindless_.end())
             return true;
-        const bool typed = (u->type == kBuilding && static_cast<BuildingUnitClass*>(u)->buildingType) ||
-                           u->type == kSection || u->type == kConnection;
-        if (!typed)
-            return true;
-        TilePoint16 a{u->x, u->y}, b{u->x, u->y};
-        u->GetArea(&a, &b);
         const int x = cell % w, y = cell / w;
-        if (x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
-            y <= std::max(a.y, b.y))
+        if (footprints.Covers(u, x, y))
             return true;
-        return Refuse("cell (%d, %d) names a unit of (%d, %d)-(%d, %d)", x, y, a.x, a.y, b.x, b.y);
+        return Refuse("cell (%d, %d) names a unit %d of (%d, %d) outside its footprint", x, y, u->type, u->x,
+                      u->y);
     };
     for (int index = 0; index < cellCount_;) {
         const unsigned flag = in.U8();
@@ -816,6 +976,9 @@ bool GameFile::LoadUnit(std::FILE* f) {
                     return Refuse("chain at cell %d", index);
                 if (!covers(word, index))
                     return false;
+                // Removing a unit takes one node of the chain away; a second would go on naming it.
+                if (UnitOfWord(word) && std::find(held.begin(), held.end(), word) != held.end())
+                    return Refuse("chain at cell %d names one unit twice", index);
                 if (word)
                     held.push_back(word);
             }

@@ -17,13 +17,15 @@
 #include <string>
 #include <vector>
 
+class StationTypeBase;
 class UnitBaseClass;
 
-// One kind the running program knows, by the name the file stores (unique, no blank, < 30 bytes).
-// The family tells what the object is, so that a record asking for a way type never gets a building
-// type that happens to stand at its index; family 0 answers any request (record tests).
+// One kind the running program knows, by the name the file stores (no blank, < 30 bytes, unique within
+// its family: a station entry carries the name of its building type). The family tells what the object
+// is, so that a record asking for a way type never gets a building type of the same name or at its
+// index; family 0 answers any request (record tests).
 struct CityFileKind {
-    enum Family : int { kAny = 0, kWay, kBuilding, kVehicle, kStation, kBridge };
+    enum Family : int { kAny = 0, kWay, kBuilding, kVehicle, kStation, kBridge, kFamilyCount };
     const void* object;
     const char* name;
     int family = kAny;
@@ -42,6 +44,9 @@ struct CityFileList {
     void* (*load)(std::FILE* file, bool* kindMissing);
     // Destroys an object made by `load` (or one that was there before a load).
     void (*destroy)(void* object);
+    // Once the whole list is read: false (logged) when its objects do not fit together, which refuses
+    // the file. None checks nothing.
+    bool (*check)() = nullptr;
 };
 
 // The records outside the object table. Each load answers false on a short or refused record.
@@ -103,6 +108,17 @@ public:
     // The same on an open stream (the path is for the log).
     int SaveTo(std::FILE* file, int templateFlag);
     int LoadFrom(std::FILE* file, int templateFlag, const char* path);
+    // A read for a picture of the city, released right after (the title's preview, which has no
+    // catalogue): kinds the program lacks are expected, so they are neither logged nor dropped, and
+    // the census keeps its stored figures. The cells keep naming the units they held.
+    int LoadPreview(const char* name, int templateFlag);
+    int LoadPreviewFrom(std::FILE* file, int templateFlag, const char* path);
+    // False during a preview read: a record whose kind is missing says nothing.
+    bool KindsNeeded() const { return !preview_; }
+
+    // The name the kind table gives a bus-stop entry: "公車終點站" for the grade-3 stop (category 2),
+    // else "公車停靠站1" when it is square and "公車停靠站2" when it is not.
+    static const char* BusStopKindName(const StationTypeBase* type);
 
     // Valid only inside a save or a load. 0xFFFF is none both ways.
     uint16_t ObjectToIndex(int type, const void* object) const;
@@ -152,15 +168,20 @@ private:
     bool LoadInfo(std::FILE* f);
     bool LoadOther(std::FILE* f);
     void DropKindless();
+    int Load(std::FILE* file, int templateFlag, const char* path, bool preview);
 
     int width_ = 0, height_ = 0, cellCount_ = 0;
     int templateFlag_ = 0;
     bool active_ = false;
     bool badIndex_ = false;
-    std::vector<CityFileKind> kinds_;           // the running program's kinds, by address
-    std::vector<Pair> kindPairs_;               // kind object -> position in the file's table
-    std::vector<const void*> savedKinds_;       // loading: object (or none) by file position
-    std::vector<int> savedFamilies_;            // loading: the family of each of those
+    bool preview_ = false;
+    std::vector<CityFileKind> kinds_;     // the running program's kinds, by address
+    std::vector<Pair> kindPairs_;         // kind object -> position in the file's table
+    std::vector<const void*> savedKinds_; // loading: object (or none) by file position
+    std::vector<int> savedFamilies_;      // loading: the family of each of those
+    // loading: per file position, the first kind of each family with the saved name (a station entry
+    // carries its building type's name)
+    std::vector<std::vector<const void*>> savedByFamily_;
     std::vector<std::vector<char>> savedNames_; // loading: the names read
     std::vector<Pair> tables_[kListCount];      // saving: objects by address
     std::vector<Pair> customPairs_;             // saving: custom types by address

@@ -58,7 +58,8 @@ int CityPreview::ReadCityFile(const char* name, int templateFlag) {
     }
     InstallGameWorld();
     const uint32_t keptDay = GameDate;
-    if (!TheGameFile.LoadGameFile(name, templateFlag)) {
+    // The title has no building catalogue: the preview reads the cells as they are, kinds or not.
+    if (!TheGameFile.LoadPreview(name, templateFlag)) {
         GameDate = keptDay;
         DebugLog("CityPreview: %s refused\n", name);
         return 0;

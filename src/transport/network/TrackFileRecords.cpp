@@ -1,5 +1,6 @@
 #include "transport/network/TrackFileRecords.h"
 
+#include "platform/DebugLog.h"
 #include "transport/network/RailRoad.h"
 #include "transport/network/Track.h"
 #include "world/GameFile.h"
@@ -44,8 +45,27 @@ Track* IndexToTrack(uint16_t index) {
 
 } // namespace
 
+bool TrackLinksReturned() {
+    for (void* p = TrackPool.First(); p; p = TrackPool.Next()) {
+        const auto* t = static_cast<const Track*>(p);
+        for (int end = 0; end < 2; ++end)
+            for (const Track* n : t->LinksAt(end)) {
+                if (!n)
+                    continue;
+                const bool returned = !TrackPool.IsFree(n) && n->IsLinkedTo(t, 0);
+                if (!returned) {
+                    DebugLog("Track[%u] links track %u, which does not link back\n", t->PoolIndex(),
+                             n->PoolIndex());
+                    return false;
+                }
+            }
+    }
+    return true;
+}
+
 void InstallTrackFileRecords() {
-    TheCityFileHooks.lists[GameFile::kTracks] = CityFileList{&TrackPool, SaveTrack, LoadTrack, DestroyTrack};
+    TheCityFileHooks.lists[GameFile::kTracks] =
+        CityFileList{&TrackPool, SaveTrack, LoadTrack, DestroyTrack, TrackLinksReturned};
     TheCityFileHooks.lists[GameFile::kRailRoads] =
         CityFileList{&RailRoadPool, SaveRailRoad, LoadRailRoad, DestroyRailRoad};
     TheTrackFileIndex = TrackFileIndex{TrackToIndex, IndexToTrack};

@@ -3,3 +3,7 @@
 #pragma once
 
 void InstallTrackFileRecords();
+
+// Once a city's tracks are read: true when every link names a track of the file that links back.
+// A link that is not returned would outlive the track it names, which unlinks only its own neighbours.
+bool TrackLinksReturned();

@@ -1,5 +1,7 @@
 #include "transport/transit/StationFileRecords.h"
 
+#include "platform/DebugLog.h"
+#include "transport/network/RailRoad.h"
 #include "world/GameFile.h"
 #include "world/buildings/BuildingType.h"
 #include "world/units/PortUnitClass.h"
@@ -7,6 +9,7 @@
 #include "world/units/StationUnitClass.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,28 @@ void GatherAll(std::vector<CityFileKind>* kinds) {
     if (PreviousGather)
         PreviousGather(kinds);
     GatherStationKinds(kinds);
+}
+
+// A station deletes its layout: two stations naming one would delete it twice.
+std::vector<uint8_t> LayoutClaims;
+
+bool ClaimLayout(const PortUnitClass*) {
+    return true;
+}
+bool ClaimLayout(StationUnitClass* s) {
+    if (Pool::IndexOf(s) == 0)
+        LayoutClaims.assign(RailRoadPool.capacity, 0);
+    if (!s->layout)
+        return true;
+    const uint16_t slot = Pool::IndexOf(s->layout);
+    if (slot >= LayoutClaims.size() || LayoutClaims[slot]) {
+        DebugLog("Station[%d,%d] names layout %u, which another station has\n", s->x, s->y, slot);
+        s->layout = nullptr; // it stays with the rail-road list or its first station
+        s->kind = nullptr;   // never counted in
+        return false;
+    }
+    LayoutClaims[slot] = 1;
+    return true;
 }
 
 template <class Unit> bool SaveUnit(const void* o, std::FILE* f) {
@@ -32,13 +57,19 @@ template <class Unit> void* LoadUnit(std::FILE* f, bool* kindMissing) {
     if (!u)
         return nullptr;
     if (!u->LoadRecord(r, sizeof r)) {
+        u->kind = nullptr; // never counted in
         delete u;
         return nullptr;
     }
-    const uint16_t kindIndex = static_cast<uint16_t>(r[4] | r[5] << 8);
+    if (!ClaimLayout(u)) {
+        delete u;
+        return nullptr;
+    }
+    // A station without its entry has no footprint to take off the map: it goes like every other
+    // unit whose kind is gone, whether its index is unknown or none.
     if (u->kind)
         AppendBuilding(u->kind->GetBuildingType());
-    else if (kindIndex != GameFile::kNone)
+    else
         *kindMissing = true;
     return u;
 }

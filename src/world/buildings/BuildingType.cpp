@@ -8,6 +8,8 @@
 #include "world/CensusData.h"
 #include "world/buildings/BuildingUnitClass.h"
 #include "world/mapview/MapView.h"
+#include "world/units/PortUnitClass.h"
+#include "world/units/StationUnitClass.h"
 
 #include <algorithm>
 #include <climits>
@@ -315,5 +317,10 @@ int RemoveBuilding(BuildingType* type) {
 int UnitDirection(UnitBaseClass* unit) {
     if (unit && unit->type == UnitBaseClass::Building)
         return static_cast<BuildingUnitClass*>(unit)->direction;
+    // Stations and airports stand on their type's footprint turned as they are.
+    if (unit && unit->type == UnitBaseClass::Station)
+        return static_cast<StationUnitClass*>(unit)->direction;
+    if (unit && unit->type == UnitBaseClass::Port)
+        return static_cast<PortUnitClass*>(unit)->direction;
     return 0;
 }

@@ -99,7 +99,7 @@ void BuildingUnitClass::Load(std::FILE* file, int) {
     buildingType = static_cast<BuildingType*>(list == GameFile::kKind
                                                   ? TheGameFile.KindAt(CityFileKind::kBuilding, index)
                                                   : TheGameFile.IndexToObject(list, index));
-    if (!buildingType)
+    if (!buildingType && TheGameFile.KindsNeeded())
         DebugLog("LoadCB Error![%d:%d %s]\n", list, index,
                  list == GameFile::kKind ? TheGameFile.SavedKindName(index) : "");
     state = b[9];

@@ -111,7 +111,7 @@ bool PortUnitClass::LoadRecord(const uint8_t* r, size_t size) {
     y = static_cast<int16_t>(GetU16(r + 2));
     level = 0;
     const uint16_t index = static_cast<uint16_t>(GetU16(r + 4));
-    auto* found = static_cast<StationTypeBase*>(TheGameFile.IndexToObject(GameFile::kKind, index));
+    auto* found = static_cast<StationTypeBase*>(TheGameFile.KindAt(CityFileKind::kStation, index));
     kind = nullptr;
     for (StationTypeBase* t : AllStationTypes())
         if (t == found)

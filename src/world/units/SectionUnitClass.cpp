@@ -1,5 +1,7 @@
 #include "world/units/SectionUnitClass.h"
 
+#include "world/GameFile.h"
+
 #include "platform/DebugLog.h"
 #include "platform/graphics/Draw.h"
 #include "world/mapview/RedrawSeams.h"
@@ -423,7 +425,8 @@ bool SectionUnitClass::LoadRecord(const uint8_t* in, size_t size, long position)
         way = nullptr;
         flags = GetLe16(in + 11);
         connectFlag = GetLe16(in + 13);
-        DebugLog("SECTYPE_NULL:%ld\n", position);
+        if (TheGameFile.KindsNeeded())
+            DebugLog("SECTYPE_NULL:%ld\n", position);
         return false;
     }
     way = w;

@@ -108,7 +108,6 @@ StationType::StationType(uint8_t cat, const char* entryName, BuildingType* type)
     char stem[kNameSize];
     CopyBig5Name(stem, kNameSize - 4, name);
     std::snprintf(layoutName, sizeof layoutName, "%.25s.rut", stem);
-    std::snprintf(kindName, sizeof kindName, "%s", layoutName);
     if (!buildingType) {
         buildingType = ModuleBuilding::New(name);
         ownsType = buildingType ? 1 : 0;
@@ -152,7 +151,6 @@ StopType::StopType(BuildingType* type, uint8_t cat) : StationTypeBase(cat, type)
         XSize = buildingType->GetXSize(0);
         YSize = buildingType->GetYSize(0);
     }
-    std::snprintf(kindName, sizeof kindName, "%.29s.stop", buildingType ? buildingType->kindName : "");
 }
 
 int StopType::Draw(int x, int y, int level, int anchorX, int anchorY, int, int direction) {
@@ -260,6 +258,17 @@ const std::vector<StationTypeBase*>& AllStationTypes() {
 }
 
 void GatherStationKinds(std::vector<CityFileKind>* kinds) {
-    for (StationTypeBase* t : Registry())
-        kinds->push_back({t, t->KindName()});
+    constexpr int kStopKinds = 3;
+    int stops = 0;
+    for (StationTypeBase* t : Registry()) {
+        const char* name = nullptr;
+        if (dynamic_cast<StopType*>(t)) {
+            if (stops++ < kStopKinds)
+                name = GameFile::BusStopKindName(t);
+        } else if (t->GetName()[0]) {
+            name = t->GetName();
+        }
+        if (name)
+            kinds->push_back({t, name, CityFileKind::kStation});
+    }
 }

@@ -46,8 +46,6 @@ public:
     // The catalogue name ("" for a bus stop) and the layout file's name.
     virtual const char* GetName() const;
     virtual const char* GetLayoutName() const;
-    // The name the city file's kind table knows the entry by: unique beside the building kinds.
-    const char* KindName() const { return kindName; }
 
     int32_t XSize = 0;
     int32_t YSize = 0;
@@ -58,7 +56,6 @@ protected:
     // Writes the unit into (or out of) every cell of the unturned rectangle.
     void PlaceRectangle(int x, int y, UnitBaseClass* unit) const;
     void ClearRectangle(int x, int y, UnitBaseClass* unit) const;
-    char kindName[40] = {};
 };
 
 // Airports, and the base of the train and rapid-transit entries: a named entry with its layout.
@@ -108,5 +105,7 @@ public:
 
 // Every entry alive, in the order made: the city file's kinds and the tests reach them here.
 const std::vector<StationTypeBase*>& AllStationTypes();
-// Appends every entry to the city file's kind list.
+// Appends the entries to the city file's kind list: the first three bus stops (the ones the build tool
+// offers) by GameFile::BusStopKindName, every station and airport entry by its own name. Two stops of
+// one shape share a name; the reader tells them apart by their order.
 void GatherStationKinds(std::vector<CityFileKind>* kinds);

@@ -132,13 +132,13 @@ bool StationUnitClass::LoadRecord(const uint8_t* r, size_t size) {
     const uint16_t kindIndex = static_cast<uint16_t>(GetU16(r + 4));
     kind = kindIndex == GameFile::kNone
                ? nullptr
-               : static_cast<StationTypeBase*>(TheGameFile.IndexToObject(GameFile::kKind, kindIndex));
+               : static_cast<StationTypeBase*>(TheGameFile.KindAt(CityFileKind::kStation, kindIndex));
     // Only station entries may stand behind a station's kind index.
     bool known = false;
     for (StationTypeBase* t : AllStationTypes())
         known = known || t == kind;
     if (!known) {
-        if (kindIndex != GameFile::kNone)
+        if (kindIndex != GameFile::kNone && TheGameFile.KindsNeeded())
             DebugLog("LoadCB Error![Station:%u %s]\n", kindIndex, TheGameFile.SavedKindName(kindIndex));
         kind = nullptr;
     }
