@@ -83,7 +83,9 @@ bool CityDialog::Preview(const char* row, int type) {
     summary->Redraw();
     if (shown)
         return true;
-    if (const char* why = LoadStringBuf(preview->refusal, 1))
+    const char* why = LoadStringBuf(preview->refusal, 1);
+    DebugLog("CityDialog: %s not shown: %s\n", row ? row : "", why ? why : "");
+    if (why)
         summary->Printf("%s", why);
     return false;
 }

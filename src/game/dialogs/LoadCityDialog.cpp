@@ -1,6 +1,7 @@
 #include "game/dialogs/LoadCityDialog.h"
 
 #include "game/dialogs/CityPreview.h"
+#include "platform/DebugLog.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
@@ -39,6 +40,7 @@ void LoadCityDialog::ShowSelection() {
     char money[96];
     const char* amount = NumberFormat::FormatMoney(preview->funds * 10000.0f, &step, 0);
     std::snprintf(money, sizeof money, "%s%s", amount, NumberFormat::GetUnitName(step));
+    DebugLog("LoadCityDialog: %s, day %u, funds %s\n", row, preview->day, money);
     if (const char* f = LoadStringBuf(1316, 1))
         summary->Printf(f, money);
 }
