@@ -711,3 +711,29 @@ TEST_F(DatagenTest, TheScrollBarSkinHoldsEachPartWhereTheListBoxesCutIt) {
     }
     skin->Release();
 }
+
+// A shop's ground floor is windows under their own awnings with the wall between them, not one band
+// of awning colour drawn across the foot of the wall: in no row of a shop's pictures does the awning
+// ramp (amber, save the shades of lit windows) fill a large share of the picture's row.
+TEST_F(DatagenTest, ShopsCarryNoBandAcrossTheFootOfTheirWalls) {
+    for (const char* name : {"Shop1_0", "Shop1_1", "Shop1_2", "Shop1_3", "Shop3_0", "Shop3_1"}) {
+        SCOPED_TRACE(name);
+        const std::string b = ReadFile(fs::path("buildings") / (std::string(name) + ".bmp"));
+        ASSERT_GT(b.size(), 1078u);
+        const uint32_t offset = U32(b, 10), w = U32(b, 18), h = U32(b, 22);
+        const uint32_t stride = (w + 3) / 4 * 4;
+        ASSERT_LE(offset + stride * h, b.size());
+        double worst = 0.0;
+        for (uint32_t y = 0; y < h; ++y) {
+            int opaque = 0, awning = 0;
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t p = static_cast<uint8_t>(b[offset + y * stride + x]);
+                opaque += p != 0;
+                awning += p >= 128 && p < 144 && p != 128 + 13 && p != 128 + 11;
+            }
+            if (opaque >= 10)
+                worst = std::max(worst, double(awning) / opaque);
+        }
+        EXPECT_LT(worst, 0.2);
+    }
+}
