@@ -142,6 +142,20 @@ void MainApp::Initialize() {
     else
         ResetNewGame();
     DebugLog("Step6\n");
+    // The player is told before the screen, which then has nothing to show, leaves.
+    if (!MapReady)
+        TellLoadFailure();
+}
+
+void MainApp::TellLoadFailure() {
+    char text[kNameSize + 128];
+    const char* format = LoadStringBuf(kCannotLoadText, 1);
+    std::snprintf(text, sizeof text, format ? format : "%s", CityName);
+    DebugLog("MainApp: %s\n", text);
+    const int32_t left = (ScreenWidth - 400) / 2, top = (ScreenHeight - 160) / 2;
+    tellingFailure_ = true;
+    ShowMessageBox(left, top, left + 400, top + 160, MB_OK, 16, text, nullptr, 0);
+    tellingFailure_ = false;
 }
 
 int MainApp::CreateMap() {
@@ -205,13 +219,16 @@ void MainApp::Terminate() {
 
 void MainApp::OnIdle() {
     if (!MapReady) {
-        // A city that could not be made or loaded: the player is told, then back to the title.
-        char text[kNameSize + 128];
-        const char* format = LoadStringBuf(kCannotLoadText, 1);
-        std::snprintf(text, sizeof text, format ? format : "%s", CityName);
-        DebugLog("MainApp: %s\n", text);
-        const int32_t left = (ScreenWidth - 400) / 2, top = (ScreenHeight - 160) / 2;
-        ShowMessageBox(left, top, left + 400, top + 160, MB_OK, 16, text, nullptr, 0);
+        if (tellingFailure_) {
+            // The notice's own idle turns: it is shown over what the screen held before.
+            if (BackBuffer && LowerMapSurface)
+                BackBuffer->Blt(&ScreenClipRect, LowerMapSurface, &ScreenClipRect, DDBLT_WAIT, nullptr);
+            childList.RedrawAll();
+            TheCursor.Draw();
+            PresentFrame(1);
+            return;
+        }
+        // A city that could not be made or loaded: back to the title at once.
         Quit();
         return;
     }

@@ -2,8 +2,8 @@
 # A city founded and loaded again by mouse clicks in the real SDL window under Xvfb: "新城市", the
 # template Rivermouth, the difficulty 一般, OK; a screenshot of the running city; F2 saves it and Esc
 # goes back to the title; "載入城市" first shows a damaged saved city, whose preview must be cleared
-# with its reason, then Rivermouth, whose summary must show the 100億 that 一般 founds with; Esc and
-# F12 end normally. The screenshots of the dialogs and the city are kept in the output folder.
+# with its reason, then Rivermouth, whose summary must show the 100億 that 一般 founds with; OK on the
+# damaged city must tell the player that it cannot be loaded; Enter and F12 end normally. The screenshots of the dialogs and the city are kept in the output folder.
 # Usage: game_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
 set -u
 zorvane=$1
@@ -64,9 +64,15 @@ sleep 1
 xdotool mousemove --window "$wid" 700 560
 sleep 0.3
 import -window "$wid" "$OUT/game-load-city.png"
+# OK on the damaged city: the game says it cannot be loaded, and Enter goes back to the title.
+xdotool mousemove --window "$wid" 200 110 click 1
+sleep 0.5
+xdotool mousemove --window "$wid" 470 505 click 1
+sleep 3
+import -window "$wid" "$OUT/game-load-failed.png"
 log > "$OUT/game-log.txt"
-xdotool key Escape
-sleep 1
+xdotool key Return
+sleep 1.5
 xdotool key F12
 finish game
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended) after Esc and F12"; exit 1; }
@@ -87,6 +93,8 @@ grep -aq "LoadCityDialog: Rivermouth, day [0-9]*, funds 100億" "$OUT/game-log.t
     { echo "the load dialog does not show Rivermouth with 100億"; exit 1; }
 colours=$(convert "$OUT/game-load-city.png" -crop 240x240+420+100 +repage -unique-colors -format %w info:)
 [ "$colours" -gt 2 ] || { echo "Rivermouth's preview is empty"; exit 1; }
+grep -aq "MainApp: 無法載入城市 \[Broken\]" "$OUT/game-log.txt" ||
+    { echo "the player is not told that Broken cannot be loaded"; exit 1; }
 echo ok
 INSIDE
 

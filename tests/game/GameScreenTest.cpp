@@ -161,11 +161,11 @@ TEST_F(GameScreenTest, AMissingOrRefusedCityIsToldToThePlayerAndLeavesTheScreenA
         << "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02\n40 40\nKIND";
     dir_->Write("Strings.txt", "1002\tOK\n1332\tno city [%s]\n");
     for (const char* name : {"Nowhere", "Broken"}) {
+        // The notice waits for the player: Enter closes it.
+        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
         MainApp& g = Start(MainApp::kFromTemplate, 0x101, name);
         EXPECT_EQ(0u, g.MapReady) << name;
         g.running = 1;
-        // The notice waits for the player: Enter closes it.
-        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
         g.OnIdle();
         EXPECT_EQ(0u, g.running);
         EXPECT_NE(std::string::npos, Log().find(std::string("MainApp: no city [") + name + "]")) << name;
