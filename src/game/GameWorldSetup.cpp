@@ -6,6 +6,7 @@
 #include "platform/FileData.h"
 #include "platform/graphics/ImagePack.h"
 #include "platform/graphics/Projection.h"
+#include "simulation/CityLevel.h"
 #include "simulation/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "transport/CityFileWiring.h"
@@ -78,6 +79,13 @@ bool Used(const Pool& pool) {
     return pool.freeCount != pool.capacity;
 }
 
+bool SaveLevel(std::FILE* f) {
+    return TheCityLevel.Save(f);
+}
+bool LoadLevel(std::FILE* f) {
+    return TheCityLevel.Load(f);
+}
+
 } // namespace
 
 void InstallGameWorld() {
@@ -91,6 +99,8 @@ void InstallGameWorld() {
     TheDevelopSeams.recalcObjectArea = DevelopManager::RecalcObjectArea;
     TheDevelopSeams.calcAssemble = DevelopManager::CalcAssemble;
     TheDevelopSeams.calcProximityKind = DevelopManager::CalcProximityKind;
+    TheCityFileHooks.saveLevel = SaveLevel;
+    TheCityFileHooks.loadLevel = LoadLevel;
     InstallCityFileRecords(&GameBuildings);
     // Stations wrap the kind gatherer installed before them.
     InstallStationFileRecords();
@@ -108,16 +118,9 @@ void InstallGameWorld() {
 }
 
 void GameTrafficTick() {
-    static int tick = 0;
-    static int view[4] = {-1, -1, -1, -1};
-    TheBusPathManager.UpdateBuses();
-    if (++tick % 2 != 0 || !TheMapView.cells)
+    if (!TheMapView.cells)
         return;
-    const int now[4] = {TheMapView.centerX, TheMapView.centerY, ZoomDivisor, ViewRotation};
-    if (!std::equal(now, now + 4, view)) {
-        std::copy(now, now + 4, view);
-        TheTrafficGenerator.Rebuild();
-    }
+    TheTrafficGenerator.FollowView();
     TheTrafficGenerator.Update();
 }
 
@@ -259,6 +262,7 @@ void ReleaseGameCity() {
     TheTrafficGenerator.Reset();
     TheRebuildMemo.Clear();
     GameFile::ReleaseCity();
+    TheCityLevel.Start(0);
     DebugLog("ReleaseUnit.OK!\n");
 }
 

@@ -16,8 +16,8 @@ extern StationCatalogue GameStations;
 // used by the city dialogs' preview, which reads city files on the title screen.
 void InstallGameWorld();
 
-// The road traffic of the 100 ms timer: bus starts, and private traffic every second tick, its area
-// rebuilt when the view moved, zoomed or turned.
+// The private traffic's turn of the 100 ms timer: its area rebuilt when the view moved, zoomed or
+// turned, then its cars started.
 void GameTrafficTick();
 
 // The building catalogue, then the vehicle kinds of "DynamicUnit": answers the number of train kinds.

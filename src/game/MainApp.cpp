@@ -11,8 +11,11 @@
 #include "platform/graphics/ImagePack.h"
 #include "platform/sound/SoundManager.h"
 #include "platform/text/KeywordList.h"
+#include "platform/text/StringResources.h"
+#include "simulation/CityLevel.h"
 #include "simulation/economy/MapAction.h"
 #include "transport/transit/AirportSeams.h"
+#include "transport/transit/BusPath.h"
 #include "transport/transit/TransPath.h"
 #include "transport/vehicles/CarDUnitClass.h"
 #include "transport/vehicles/DUnitSorter.h"
@@ -40,6 +43,7 @@ constexpr float kStepMs = 40.0f;
 // How far off the screen a car may stand and still be drawn: its picture reaches that far.
 constexpr int kCarSortMargin = 60;
 constexpr int kFundsSeries = 31;
+constexpr unsigned kCannotLoadText = 1332;
 // Starting funds by funding level 1..3, in units of 10000.
 constexpr float kStartFunds[3] = {2000000.0f, 1000000.0f, 100000.0f};
 
@@ -119,6 +123,8 @@ void MainApp::Initialize() {
     TraceLabel->Hide();
 
     LoadGameCatalogues();
+    // Nothing the traffic followed in another city counts here.
+    TheTrafficGenerator.Reset();
     MapToolbarState = 0;
     MapReady = CreateMap();
     // The cell outlines follow the map toolbar's grid switch as the city file stored it.
@@ -133,12 +139,29 @@ void MainApp::Initialize() {
     if (MusicRecord && MusicRecord->Reload("Sound", "music5.wav", SOUND_KIND_BY_LENGTH))
         TheSoundManager.Play(MusicRecord, SOUND_LOOP, 0);
     DebugLog("Step5.\n");
-    if (Mode != kSavedCity)
+    if (Mode == kSavedCity)
+        TheCityLevel.Start(3);
+    else
         ResetNewGame();
     DebugLog("Step6\n");
+    // The player is told before the screen, which then has nothing to show, leaves.
+    if (!MapReady)
+        TellLoadFailure();
+}
+
+void MainApp::TellLoadFailure() {
+    char text[kNameSize + 128];
+    const char* format = LoadStringBuf(kCannotLoadText, 1);
+    std::snprintf(text, sizeof text, format ? format : "%s", CityName);
+    DebugLog("MainApp: %s\n", text);
+    const int32_t left = (ScreenWidth - 400) / 2, top = (ScreenHeight - 160) / 2;
+    tellingFailure_ = true;
+    ShowMessageBox(left, top, left + 400, top + 160, MB_OK, 16, text, nullptr, 0);
+    tellingFailure_ = false;
 }
 
 int MainApp::CreateMap() {
+    TheCityLevel.Start(0);
     if (Mode == kBlank || Mode == kFromPicture) {
         const int made =
             Mode == kBlank ? TheMapView.CreateBlank(500, 500) : TheMapView.CreateFromPicture(CityName);
@@ -167,6 +190,8 @@ int MainApp::CreateMap() {
 }
 
 void MainApp::ResetNewGame() {
+    // Kind 1 is a normal game; any other kind is free development.
+    TheCityLevel.Start(GameKind == 1 ? 1 : 2);
     if (StartLevel >= 1 && StartLevel <= 3) {
         const float funds = kStartFunds[StartLevel - 1];
         Census.values[kFundsSeries][0] = Census.values[kFundsSeries][1] = funds;
@@ -198,6 +223,15 @@ void MainApp::Terminate() {
 
 void MainApp::OnIdle() {
     if (!MapReady) {
+        if (tellingFailure_) {
+            // The notice's own idle turns: it is shown over what the screen held before.
+            if (BackBuffer && LowerMapSurface)
+                BackBuffer->Blt(&ScreenClipRect, LowerMapSurface, &ScreenClipRect, DDBLT_WAIT, nullptr);
+            childList.RedrawAll();
+            TheCursor.Draw();
+            PresentFrame(1);
+            return;
+        }
         // A city that could not be made or loaded: back to the title at once.
         Quit();
         return;
@@ -317,9 +351,15 @@ void MainApp::ClockTick() {
 
 void MainApp::TrafficTick() {
     TickTrafficSignals();
-    GameTrafficTick();
-    if (TrafficSignalTicks() > 10)
+    // The lines stand through the changeover and the first second of a phase; cars set off on
+    // every second tick of the signals.
+    const int ticks = TrafficSignalTicks();
+    if (ticks > 10) {
         TheTransPathManager.UpdateTrains();
+        TheBusPathManager.UpdateBuses();
+    }
+    if (ticks % 2 == 0)
+        GameTrafficTick();
 }
 
 int MainApp::SaveCity() {

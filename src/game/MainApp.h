@@ -60,6 +60,8 @@ public:
     // The clock timer's second and the traffic timer's tenth.
     void ClockTick();
     void TrafficTick();
+    // The notice that the city could not be made or loaded; it waits for the player.
+    void TellLoadFailure();
     // F2: the city under its name in "SaveGame"; 1 written.
     int SaveCity();
 
@@ -86,6 +88,7 @@ private:
     DWORD frameRateStart_ = 0;
     DWORD cycleRateStart_ = 0;
     uint32_t cycleCountAtStart_ = 0;
+    bool tellingFailure_ = false;
 };
 
 // The running game screen, or null.

@@ -7,6 +7,7 @@
 #include "platform/graphics/ImagePack.h"
 #include "support/DatagenFolder.h"
 #include "support/PixelsTestSupport.h"
+#include "ui/CommBox.h"
 
 #include "host/Charset.h"
 #include "host/StringTable.h"
@@ -662,4 +663,77 @@ TEST_F(DatagenTest, EveryEntryLoadsThroughTheProgramsReadersWithoutALoggedError)
     EXPECT_GT(texts, 500);
 
     EXPECT_EQ("", data.Log()) << "the debug log stays empty";
+}
+
+// The list boxes cut their scroll bar from "VScroll01.bmp" by the program's style block: each part
+// of the picture must be what the block says lies there. A gold thumb, two navy arrow buttons whose
+// four state pictures carry a triangle pointing off the track, and a track without gold.
+TEST_F(DatagenTest, TheScrollBarSkinHoldsEachPartWhereTheListBoxesCutIt) {
+    ImagePack pack("Interface86.ICF", "Collection");
+    LPDIRECTDRAWSURFACE skin = Expect(pack, "VScroll01.bmp", {10, 419}, "Interface86.ICF");
+    ASSERT_NE(nullptr, skin);
+    auto at = [&](int x, int y) { return skin->Bits()[y * skin->Pitch() + x]; };
+    auto gold = [](uint8_t i) { return (i >= 80 && i < 96) || (i >= 226 && i <= 233); };
+    auto navy = [](uint8_t i) { return i >= 160 && i < 176; };
+    auto share = [&](const int32_t* r, auto test) {
+        int n = 0, all = 0;
+        for (int y = r[1]; y < r[3]; ++y)
+            for (int x = r[0]; x < r[2]; ++x, ++all)
+                n += test(at(x, y));
+        return all ? double(n) / all : 0.0;
+    };
+    EXPECT_EQ(0.0, share(VScrollStyle, gold)) << "the track";
+    EXPECT_GT(share(VScrollStyle + 4, gold), 0.8) << "the thumb";
+    EXPECT_GT(share(VScrollStyle + 8, gold), 0.8) << "the dragged thumb";
+    for (int button = 0; button < 2; ++button) {
+        const int32_t* r = VScrollStyle + 12 + 4 * button;
+        const int state = (r[3] - r[1]) / 4;
+        ASSERT_EQ(14, state);
+        for (int st = 0; st < 3; ++st) {
+            SCOPED_TRACE(std::to_string(button) + " state " + std::to_string(st));
+            const int32_t face[4] = {r[0], r[1] + st * state, r[2], r[1] + (st + 1) * state};
+            EXPECT_GT(share(face, navy), 0.25) << "a button face";
+            // The triangle: gold rows inside the face, narrowest toward the end of the bar.
+            std::vector<int> widths;
+            for (int y = face[1] + 2; y < face[3] - 2; ++y) {
+                int w = 0;
+                for (int x = face[0] + 2; x < face[2] - 2; ++x)
+                    w += gold(at(x, y));
+                if (w > 0)
+                    widths.push_back(w);
+            }
+            ASSERT_GE(widths.size(), 3u) << "no arrow";
+            if (button == 0)
+                EXPECT_LT(widths.front(), widths.back()) << "the first arrow points up";
+            else
+                EXPECT_GT(widths.front(), widths.back()) << "the second arrow points down";
+        }
+    }
+    skin->Release();
+}
+
+// A shop's ground floor is windows under their own awnings with the wall between them, not one band
+// of awning colour drawn across the foot of the wall: in no row of a shop's pictures does the awning
+// ramp (amber, save the shades of lit windows) fill a large share of the picture's row.
+TEST_F(DatagenTest, ShopsCarryNoBandAcrossTheFootOfTheirWalls) {
+    for (const char* name : {"Shop1_0", "Shop1_1", "Shop1_2", "Shop1_3", "Shop3_0", "Shop3_1"}) {
+        SCOPED_TRACE(name);
+        const std::string b = ReadFile(fs::path("buildings") / (std::string(name) + ".bmp"));
+        ASSERT_GT(b.size(), 1078u);
+        const uint32_t offset = U32(b, 10), w = U32(b, 18), h = U32(b, 22);
+        const uint32_t stride = (w + 3) / 4 * 4;
+        ASSERT_LE(offset + stride * h, b.size());
+        double worst = 0.0;
+        for (uint32_t y = 0; y < h; ++y) {
+            int opaque = 0, awning = 0;
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t p = static_cast<uint8_t>(b[offset + y * stride + x]);
+                opaque += p != 0;
+                awning += p >= 128 && p < 144 && p != 128 + 13 && p != 128 + 11;
+            }
+            if (opaque >= 10)
+                worst = std::max(worst, double(awning) / opaque);
+        }
+        EXPECT_LT(worst, 0.2);
+    }
 }

@@ -10,7 +10,9 @@
 #include "platform/StartupObjects.h"
 #include "platform/TimerManager.h"
 #include "platform/graphics/ImagePack.h"
+#include "simulation/CityLevel.h"
 #include "support/DatagenFolder.h"
+#include "transport/transit/BusPath.h"
 #include "transport/vehicles/CarDUnitClass.h"
 #include "transport/vehicles/DUnitSorter.h"
 #include "transport/vehicles/TrafficGenerator.h"
@@ -154,15 +156,19 @@ TEST_F(GameScreenTest, AMapPictureStartsPausedAndTerminateEmptiesEverything) {
     EXPECT_NE(std::string::npos, Log().find("terminate MainApp"));
 }
 
-TEST_F(GameScreenTest, AMissingOrRefusedCityLeavesTheScreenAtItsFirstFrame) {
+TEST_F(GameScreenTest, AMissingOrRefusedCityIsToldToThePlayerAndLeavesTheScreenAtItsFirstFrame) {
     std::ofstream("maps/Broken.map", std::ios::binary)
         << "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02\n40 40\nKIND";
+    dir_->Write("Strings.txt", "1002\tOK\n1332\tno city [%s]\n");
     for (const char* name : {"Nowhere", "Broken"}) {
+        // The notice waits for the player: Enter closes it.
+        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
         MainApp& g = Start(MainApp::kFromTemplate, 0x101, name);
         EXPECT_EQ(0u, g.MapReady) << name;
         g.running = 1;
         g.OnIdle();
         EXPECT_EQ(0u, g.running);
+        EXPECT_NE(std::string::npos, Log().find(std::string("MainApp: no city [") + name + "]")) << name;
         g.Terminate();
         game.reset();
         EXPECT_TRUE(GameWorldEmpty());
@@ -278,16 +284,24 @@ TEST_F(GameScreenTest, ThePreviewDrawsTheCityAndKeepsItsFiguresAndRefusesADamage
     EXPECT_EQ(194, at(200, 24 * 5 + 2)); // the residential strip
     EXPECT_EQ(255, at(239, 2));          // the way cell
 
+    // A file it refuses leaves no picture and no figures of the city shown before, and says why.
     const std::string whole = Bytes("SaveGame/Kept.zvs");
-    std::vector<uint8_t> before(preview.image->Bits(), preview.image->Bits() + 240 * preview.image->Pitch());
     for (size_t cut : {whole.size() / 2, whole.size() * 3 / 4, size_t{20}}) {
+        ASSERT_EQ(1, preview.Show("Kept", CityPreview::kSavedCity));
         std::ofstream("SaveGame/Cut.zvs", std::ios::binary) << whole.substr(0, cut);
         EXPECT_EQ(0, preview.Show("Cut", CityPreview::kSavedCity)) << cut;
+        EXPECT_EQ(CityPreview::kDamaged, preview.refusal);
         EXPECT_EQ(nullptr, TheMapView.cells);
-        EXPECT_EQ(400u, preview.day);
-        EXPECT_TRUE(std::equal(before.begin(), before.end(), preview.image->Bits()));
+        EXPECT_EQ(0u, preview.day);
+        EXPECT_EQ(0.0f, preview.funds);
+        for (int y = 0; y < 240; y += 5)
+            for (int x = 0; x < 240; x += 5)
+                ASSERT_EQ(CityPreview::kBackground, at(x, y)) << cut << ": " << x << " " << y;
     }
     EXPECT_EQ(0, preview.Show("Absent", CityPreview::kSavedCity));
+    EXPECT_EQ(CityPreview::kCannotOpen, preview.refusal);
+    EXPECT_EQ(1, preview.Show("Kept", CityPreview::kSavedCity));
+    EXPECT_EQ(CityPreview::kShown, preview.refusal);
     EXPECT_NE(std::string::npos, Log().find("CityPreview: Cut refused"));
 }
 
@@ -350,4 +364,98 @@ TEST_F(GameScreenTest, PrivateCarsDriveInAFoundedTownAndAreDrawn) {
     EXPECT_GT(onScreen, 0) << cars << " cars";
     EXPECT_LE(cars, static_cast<int>(TheTrafficGenerator.carLimit));
     EXPECT_GE(TheDUnitSorter.Draw(0, -1, 0), onScreen) << "a car on the screen is not drawn";
+}
+
+// The lines move only once a signal phase is a second old, and cars set off on every second tick
+// of the signals, whatever the traffic timer counted before.
+TEST_F(GameScreenTest, BusesAndCarStartsFollowTheSignalTicks) {
+    MainApp g(MainApp::kBlank, 0, nullptr);
+    ASSERT_EQ(1, TheMapView.CreateBlank(40, 40));
+    BusPath* route = TheBusPathManager.NewPath();
+    ASSERT_NE(nullptr, route);
+    // One bus out and a long wait for the next: every step of the route counts one.
+    route->length = 1 << 24;
+    route->busCount = 2;
+    route->running = 1;
+    int busSteps = 0, carTurns = 0;
+    for (int tick = 0; tick < 400; ++tick) {
+        const int32_t counted = route->launchCounter;
+        TheTrafficGenerator.pendingTrips.assign(1, TrafficCell{5, 5});
+        g.TrafficTick();
+        const bool stepped = route->launchCounter != counted;
+        const bool spawned = TheTrafficGenerator.pendingTrips.empty();
+        ASSERT_EQ(TrafficSignalTicks() > 10, stepped)
+            << "tick " << tick << ", signal ticks " << TrafficSignalTicks();
+        ASSERT_EQ(TrafficSignalTicks() % 2 == 0, spawned)
+            << "tick " << tick << ", signal ticks " << TrafficSignalTicks();
+        busSteps += stepped;
+        carTurns += spawned;
+    }
+    EXPECT_GT(busSteps, 300);
+    EXPECT_GT(carTurns, 150);
+    route->running = 0;
+    TheBusPathManager.Clear();
+    TheTrafficGenerator.Reset();
+}
+
+// A city left and another loaded at the same view: the private traffic takes up the new city at
+// once, without waiting for the view to move.
+TEST_F(GameScreenTest, CarsDriveInACityLoadedAtTheViewOfTheCityBefore) {
+    datatest::LinkedDataFolder data;
+    // Frames until the first private car is out (at most 100 s of play).
+    auto firstCar = [&](MainApp& g) {
+        int frame = 0;
+        for (; frame < 2000 && TrafficGenerator::GetCarCount() == 0; ++frame) {
+            Host().AdvanceClock(50);
+            TheDeviceManager.CheckEvent();
+            Deliver();
+            g.UpdateFrame();
+        }
+        return frame;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        MainApp& g = Start(MainApp::kFromTemplate, 0x101, "Lakeside");
+        ASSERT_EQ(1u, g.MapReady) << data.Log();
+        EXPECT_LT(firstCar(g), 2000) << "no car moves until the view is scrolled";
+        EXPECT_FALSE(TheTrafficGenerator.area.Empty());
+        EXPECT_EQ(kPrivateCarLimit, TheTrafficGenerator.carLimit);
+        g.Terminate();
+        game.reset();
+    }
+}
+
+// The mode of the new-city dialog reaches the game: free development stands at the last rank, a
+// normal game at the first; a saved city keeps its rank and the load dialog's preview reads it.
+TEST_F(GameScreenTest, FreeDevelopmentStartsAtTheLastRankAndASavedCityKeepsItsRank) {
+    InstallGameWorld();
+    WriteCity("Bay", 1, 30, 0, 0.0f);
+    struct Case {
+        uint16_t word;
+        int32_t level, mode;
+        float funds;
+    };
+    for (const Case& c :
+         {Case{0x102, 0, CityLevel::kNormal, 1000000.0f}, Case{0x203, 5, CityLevel::kFree, 100000.0f}}) {
+        SCOPED_TRACE(c.word);
+        MainApp& g = Start(MainApp::kFromTemplate, c.word, "Bay");
+        ASSERT_EQ(1u, g.MapReady);
+        EXPECT_EQ(c.level, TheCityLevel.level);
+        EXPECT_EQ(c.mode, TheCityLevel.mode);
+        EXPECT_FLOAT_EQ(c.funds, Census.values[31][1]);
+        ASSERT_EQ(1, g.SaveCity());
+        g.Terminate();
+        game.reset();
+        EXPECT_EQ(CityLevel::kNoGame, TheCityLevel.mode);
+        CityPreview preview(0, 0, 0, screen.get());
+        ASSERT_EQ(1, preview.Show("Bay", CityPreview::kSavedCity));
+        EXPECT_EQ(c.level, preview.rank);
+        MainApp& loaded = Start(MainApp::kSavedCity, 0, "Bay");
+        ASSERT_EQ(1u, loaded.MapReady);
+        EXPECT_EQ(c.level, TheCityLevel.level);
+        EXPECT_EQ(c.mode, TheCityLevel.mode);
+        EXPECT_FLOAT_EQ(c.level == 5 ? 20000000.0f : 2000000.0f, TheCityLevel.maximumFunds);
+        loaded.Terminate();
+        game.reset();
+    }
 }

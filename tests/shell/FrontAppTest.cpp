@@ -387,6 +387,8 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
     }
     EXPECT_EQ(loaded, TheMapView.loadedCount); // a cancelled dialog starts no city
     static char city[] = "maps\\Harbour.bmp";
+    // The picture makes no city here: the game tells so, and Enter closes its notice.
+    Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
     front->OnCommand(11301, reinterpret_cast<LPARAM>(city));
     EXPECT_EQ(0x201, front->newCityWord);
     EXPECT_EQ(nullptr, CurrentMainApp);

@@ -94,6 +94,24 @@ TEST_F(CheckBoxTest, RadioGroupsKeepOneChoice) {
     EXPECT_TRUE(Notices().empty());
 }
 
+// The choice taken is the one that is lit: a radio's well is dark and its dot light, so a checked
+// button never reads as the empty one.
+TEST_F(CheckBoxTest, ACheckedRadioShowsALightDotInADarkWell) {
+    RadioGroup group(screen.get());
+    TextRadioButton a(std::data({At(10, 10)}), "一", 31, &group, screen.get(), 0);
+    TextRadioButton b(std::data({At(10, 40)}), "二", 32, &group, screen.get(), 0);
+    b.SetChecked(1);
+    // The 10-pixel box starts 2 pixels in and is centred on the 20-pixel row: (12, 15) to (22, 25)
+    // for the first button; its dot covers (15, 18) to (20, 23).
+    EXPECT_EQ(UiColorTable[0], Pixel(17, 20)) << "unchecked: the well alone";
+    EXPECT_EQ(UiColorTable[15], Pixel(17, 50)) << "checked: a light dot";
+    EXPECT_EQ(UiColorTable[0], Pixel(14, 47)) << "round the dot, the well";
+    EXPECT_NE(Pixel(17, 20), Pixel(17, 50));
+    b.SetEnabled(0);
+    EXPECT_EQ(UiColorTable[8], Pixel(14, 47));
+    EXPECT_EQ(UiColorTable[7], Pixel(17, 50));
+}
+
 TEST_F(CheckBoxTest, BitmapLooksShowThePictureOfTheirState) {
     // Four stacked 8 x 6 pictures in colours 11, 12, 13, 14.
     LPDIRECTDRAWSURFACE strip = CreateOffscreenSurface(8, 24, 0, DDSCAPS_SYSTEMMEMORY);

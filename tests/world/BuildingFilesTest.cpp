@@ -271,13 +271,18 @@ TEST_F(BuildingFilesTest, KindNamesOfTheThreeFormatsStayApart) {
     bt::WriteText("Description/Broken.mdl", "ZORVA DESCRIPTION 101 MODULE BUILDING\n1 1\n");
     BuildingCatalogue catalogue;
     EXPECT_EQ(4, catalogue.Load());
-    BuildingType* block = catalogue.Find("Tower");
-    ASSERT_NE(nullptr, block);
-    EXPECT_EQ(uint32_t(BuildingType::Block), block->kind);
+    // Module buildings come first, then block, then split buildings.
+    const uint32_t order[] = {BuildingType::Module, BuildingType::Module, BuildingType::Block,
+                              BuildingType::Split};
+    for (size_t i = 0; i < catalogue.types.size(); ++i)
+        EXPECT_EQ(order[i], catalogue.types[i]->kind) << i;
+    BuildingType* module = catalogue.Find("Tower");
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ(uint32_t(BuildingType::Module), module->kind);
     ASSERT_NE(nullptr, catalogue.Find("Tower.sbf"));
     EXPECT_EQ(uint32_t(BuildingType::Split), catalogue.Find("Tower.sbf")->kind);
-    ASSERT_NE(nullptr, catalogue.Find("Tower.mdl"));
-    EXPECT_EQ(uint32_t(BuildingType::Module), catalogue.Find("Tower.mdl")->kind);
+    ASSERT_NE(nullptr, catalogue.Find("Tower.bbt"));
+    EXPECT_EQ(uint32_t(BuildingType::Block), catalogue.Find("Tower.bbt")->kind);
     EXPECT_NE(nullptr, catalogue.Find("Park"));
     EXPECT_EQ(nullptr, catalogue.Find("Broken"));
     std::set<std::string> names;
@@ -285,6 +290,25 @@ TEST_F(BuildingFilesTest, KindNamesOfTheThreeFormatsStayApart) {
         names.insert(t->kindName);
     EXPECT_EQ(catalogue.types.size(), names.size());
     EXPECT_NE(std::string::npos, Log().find("Building Broken.mdl left out"));
+}
+
+// The file list has 1000 entries and the last one always ends it: 999 files are read, in kind
+// order, and the rest are left out with a log line.
+TEST_F(BuildingFilesTest, TheFileListStopsShortOfItsLastEntryWhichEndsIt) {
+    WriteBmp("buildings/a.bmp", 64, 40, 10);
+    bt::WriteText("Description/Park.mdl", "ZORVA DESCRIPTION 101 MODULE BUILDING\n1 1 1 0\n0021\n30 0 0\n");
+    for (int i = 0; i < BuildingCatalogue::kFileListSize; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "buildings/b%04d.bbt", i);
+        bt::WriteText(name, "h h h h h\n1 1 0 0\na.bmp (null) (null) (null)\n");
+    }
+    BuildingCatalogue catalogue;
+    EXPECT_EQ(BuildingCatalogue::kFileListSize - 1, catalogue.Load());
+    ASSERT_FALSE(catalogue.types.empty());
+    EXPECT_STREQ("Park", catalogue.types.front()->kindName) << "module buildings are read first";
+    EXPECT_NE(nullptr, catalogue.Find("b0997"));
+    EXPECT_EQ(nullptr, catalogue.Find("b0998"));
+    EXPECT_NE(std::string::npos, Log().find("b0998.bbt and those after it are left out"));
 }
 
 } // namespace

@@ -387,39 +387,55 @@ Canvas CaptionButton(int w, int h) {
 }
 
 Canvas ScrollSkin(bool horizontal) {
-    // Five parts along the bar: track 247, two arrow buttons of 30, thumb and pressed thumb of 56.
+    // The parts along the bar where the style block of the program's list boxes finds them: the
+    // track 0-247, the thumb 247-277, the dragged thumb 277-307, then the two arrow buttons of four
+    // stacked 14-pixel state pictures each, 307-363 and 363-419.
     const int len = 419, thick = 10;
     Canvas c(horizontal ? len : thick, horizontal ? thick : len);
+    // Each part is drawn upright (thick wide, size tall) and turned for a horizontal bar.
     auto part = [&](int at, int size, auto draw) {
-        Canvas p(horizontal ? size : thick, horizontal ? thick : size);
+        Canvas p(thick, size);
         draw(p);
-        c.Blit(p, horizontal ? at : 0, horizontal ? 0 : at);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < thick; ++x)
+                c.Put(horizontal ? at + y : x, horizontal ? x : at + y, p.Get(x, y));
     };
+    // The track: a sunk navy channel, dark on its upper-left edge, lit on the other, a groove down
+    // its middle.
     part(0, 247, [&](Canvas& p) {
-        p.Fill(Shade(kNavy, 2));
-        if (horizontal)
-            p.HLine(0, p.Width() - 1, 0, Shade(kNavy, 0));
-        else
-            p.VLine(0, 0, p.Height() - 1, Shade(kNavy, 0));
-        for (int i = 0; i < std::max(p.Width(), p.Height()); i += 4)
-            p.Put(horizontal ? i : 5, horizontal ? 5 : i, Shade(kNavy, 4));
+        p.Fill(Shade(kNavy, 3));
+        p.VLine(0, 0, p.Height() - 1, Shade(kNavy, 0));
+        p.VLine(1, 0, p.Height() - 1, Shade(kNavy, 1));
+        p.VLine(thick - 1, 0, p.Height() - 1, Shade(kNavy, 6));
+        p.VLine(thick / 2, 0, p.Height() - 1, Shade(kNavy, 2));
     });
+    // The thumb: a raised gold block with three grip lines; dragged it is lit and pressed in.
     for (int k = 0; k < 2; ++k)
         part(247 + 30 * k, 30, [&](Canvas& p) {
-            Bevel(p, 0, 0, p.Width(), p.Height(), kNavy, 7, 1);
-            double dx = horizontal ? (k == 0 ? -1 : 1) : 0, dy = horizontal ? 0 : (k == 0 ? -1 : 1);
-            double cx = p.Width() / 2.0, cy = p.Height() / 2.0;
-            Arrow(p, cx + dx * 4, cy + dy * 4, dx, dy, 7, 7, ui::kGoldLight, ui::kGoldDark);
+            p.Fill(ui::kOpaqueBlack);
+            Bevel(p, 0, 0, thick, 30, kGold, k == 0 ? 9 : 11, 1, k == 1);
+            for (int g = -4; g <= 4; g += 4) {
+                p.HLine(2, thick - 3, 15 + g, Shade(kGold, k == 0 ? 5 : 7));
+                p.HLine(2, thick - 3, 16 + g, Shade(kGold, k == 0 ? 13 : 14));
+            }
         });
+    // The arrows: button faces in their four states (normal, hover, pressed, disabled) with a
+    // hand-set triangle pointing away from the track's middle.
+    static const char* const kUp[] = {"....##....", "...####...", "..######.."};
     for (int k = 0; k < 2; ++k)
         part(307 + 56 * k, 56, [&](Canvas& p) {
-            Bevel(p, 0, 0, p.Width(), p.Height(), k == 0 ? kGold : kAmber, k == 0 ? 9 : 11, 1, k == 1);
-            int mid = std::max(p.Width(), p.Height()) / 2;
-            for (int g = -4; g <= 4; g += 4) {
-                if (horizontal)
-                    p.VLine(mid + g, 2, thick - 3, Shade(kGold, 5));
-                else
-                    p.HLine(2, thick - 3, mid + g, Shade(kGold, 5));
+            for (int st = 0; st < 4; ++st) {
+                const int top = 14 * st;
+                ButtonFace(p, 0, top, thick, 14, st);
+                const uint8_t fill = st == 3 ? Shade(kGrey, 9) : st == 1 ? ui::kGoldLight : ui::kGold;
+                const int shift = st == 2 ? 1 : 0;
+                for (int r = 0; r < 3; ++r)
+                    for (int x = 0; x < thick; ++x)
+                        if (kUp[r][x] == '#') {
+                            // The second button points down (or right): the rows mirrored.
+                            const int y = k == 0 ? 5 + r : 8 - r;
+                            p.Put(x, top + y + shift, fill);
+                        }
             }
         });
     return c;

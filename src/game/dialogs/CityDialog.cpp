@@ -78,6 +78,18 @@ void CityDialog::DrawText(int32_t x, int32_t y, const char* text) {
     own->ReleaseDC(dc);
 }
 
+bool CityDialog::Preview(const char* row, int type) {
+    const int shown = preview->Show(row, type);
+    summary->Redraw();
+    if (shown)
+        return true;
+    const char* why = LoadStringBuf(preview->refusal, 1);
+    DebugLog("CityDialog: %s not shown: %s\n", row ? row : "", why ? why : "");
+    if (why)
+        summary->Printf("%s", why);
+    return false;
+}
+
 int CityDialog::FillNames(const char* folder, const char* extension) {
     const int rows = FillFileList(list, folder, extension);
     if (rows > 0) {

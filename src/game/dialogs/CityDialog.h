@@ -34,6 +34,9 @@ public:
 
     // Fills the list from "folder\\*.extension" and shows the first row; the number of rows.
     int FillNames(const char* folder, const char* extension);
+    // Shows the row in the preview and clears the summary; when the preview refused the file the
+    // summary says why, and the answer is false.
+    bool Preview(const char* row, int type);
     // Draws text onto the dialog's own picture.
     void DrawText(int32_t x, int32_t y, const char* text);
 

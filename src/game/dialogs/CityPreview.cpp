@@ -1,15 +1,18 @@
 #include "game/dialogs/CityPreview.h"
 
 #include "game/GameWorldSetup.h"
+#include "host/FileSystem.h"
 #include "host/Release.h"
 #include "platform/DebugLog.h"
 #include "platform/graphics/Display.h"
+#include "simulation/CityLevel.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
 #include "world/mapview/MapView.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -48,12 +51,26 @@ uint8_t CityPreview::CellColour(int unitKindEx, int landUse, int terrainKind) {
 int CityPreview::Show(const char* name, int type) {
     if (type == kTemplate || type == kSavedCity)
         return ReadCityFile(name, type == kTemplate ? 1 : 0);
+    refusal = kShown;
     return 1;
+}
+
+void CityPreview::Clear() {
+    colours.clear();
+    mapWidth = mapHeight = 0;
+    day = 0;
+    rank = 0;
+    area = zonedArea = population = funds = 0.0f;
+    if (image)
+        FillSurface(image, nullptr, kBackground);
+    Draw();
 }
 
 int CityPreview::ReadCityFile(const char* name, int templateFlag) {
     if (!name || !name[0] || TheMapView.cells) {
         DebugLog("CityPreview: nothing to read\n");
+        refusal = kCannotOpen;
+        Clear();
         return 0;
     }
     InstallGameWorld();
@@ -61,9 +78,14 @@ int CityPreview::ReadCityFile(const char* name, int templateFlag) {
     // The title has no building catalogue: the preview reads the cells as they are, kinds or not.
     if (!TheGameFile.LoadPreview(name, templateFlag)) {
         GameDate = keptDay;
+        const std::string path =
+            std::string(templateFlag ? "maps\\" : "SaveGame\\") + name + (templateFlag ? ".map" : ".zvs");
+        refusal = host::FileExists(path.c_str()) ? kDamaged : kCannotOpen;
         DebugLog("CityPreview: %s refused\n", name);
+        Clear();
         return 0;
     }
+    refusal = kShown;
     const MapView& v = TheMapView;
     mapWidth = v.width;
     mapHeight = v.height;
@@ -75,6 +97,7 @@ int CityPreview::ReadCityFile(const char* name, int templateFlag) {
                 CellColour(MapView::UnitKindEx(c.unit), c.LandUse(), c.TerrainKind());
         }
     day = GameDate;
+    rank = TheCityLevel.level;
     area = Census.values[kAreaSeries][0] * kHectaresPerCell;
     zonedArea = Census.values[kAreaSeries][10] * kHectaresPerCell;
     population = Census.values[kPopulationSeries][0];

@@ -1,8 +1,10 @@
 #include "game/dialogs/LoadCityDialog.h"
 
 #include "game/dialogs/CityPreview.h"
+#include "platform/DebugLog.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/StringResources.h"
+#include "simulation/CityLevel.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/TextLabel.h"
 
@@ -22,11 +24,12 @@ LoadCityDialog::LoadCityDialog(uint16_t id, Control* parentControl)
 
 void LoadCityDialog::ShowSelection() {
     const char* row = list->GetString(-1);
-    if (!row || !preview->Show(row, CityPreview::kSavedCity))
+    if (!row || !Preview(row, CityPreview::kSavedCity))
         return;
-    summary->Redraw();
     if (const char* f = LoadStringBuf(1311, 1))
         summary->Printf(f, GameYear(preview->day), GameMonth(preview->day));
+    if (const char* f = LoadStringBuf(1312, 1))
+        summary->Printf(f, CityLevel::RankName(preview->rank));
     if (const char* f = LoadStringBuf(1313, 1))
         summary->Printf(f, preview->area);
     if (const char* f = LoadStringBuf(1314, 1))
@@ -37,6 +40,7 @@ void LoadCityDialog::ShowSelection() {
     char money[96];
     const char* amount = NumberFormat::FormatMoney(preview->funds * 10000.0f, &step, 0);
     std::snprintf(money, sizeof money, "%s%s", amount, NumberFormat::GetUnitName(step));
+    DebugLog("LoadCityDialog: %s, day %u, funds %s\n", row, preview->day, money);
     if (const char* f = LoadStringBuf(1316, 1))
         summary->Printf(f, money);
 }

@@ -42,25 +42,29 @@ NewCityDialog::~NewCityDialog() {
 
 void NewCityDialog::ShowSelection() {
     const char* row = list->GetString(-1);
-    if (!row || !preview->Show(row, CityPreview::kTemplate))
+    if (!row || !Preview(row, CityPreview::kTemplate))
         return;
-    summary->Redraw();
     if (const char* format = LoadStringBuf(1310, 1))
         summary->Printf(format, preview->area);
 }
 
 int NewCityDialog::OnCommand(WORD child, LPARAM code) {
-    if (child >= kFirstLevelId && child < kFirstLevelId + 3) {
-        result = static_cast<uint16_t>((result & 0xFF00) | (child - 0x2100));
+    const bool level = child >= kFirstLevelId && child < kFirstLevelId + 3;
+    const bool mode = child == kDevelopId || child == kFreeId;
+    if (!level && !mode)
+        return CityDialog::OnCommand(child, code);
+    // A radio also reports being unchecked by its group and being disabled: only a button that is
+    // now checked is the player's choice.
+    if (code != ((CheckBox::kChangedCode << 16) | 1))
+        return 1;
+    if (level) {
+        result = static_cast<uint16_t>((result & 0xFF00) | (child - (kFirstLevelId - 1)));
         return 1;
     }
-    if (child == kDevelopId || child == kFreeId) {
-        const bool free = child == kFreeId;
-        result = static_cast<uint16_t>((result & 0x00FF) | (free ? 0x200 : 0x100));
-        // Free development has no difficulty.
-        for (TextRadioButton* b : levelButtons)
-            b->SetEnabled(free ? 0 : 1);
-        return 1;
-    }
-    return CityDialog::OnCommand(child, code);
+    const bool free = child == kFreeId;
+    result = static_cast<uint16_t>((result & 0x00FF) | (free ? 0x200 : 0x100));
+    // Free development has no difficulty.
+    for (TextRadioButton* b : levelButtons)
+        b->SetEnabled(free ? 0 : 1);
+    return 1;
 }

@@ -1,5 +1,7 @@
 #include "simulation/economy/EconomySeams.h"
 
+#include "simulation/CityLevel.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,11 +9,11 @@ namespace {
 void NoMoodStep() {}
 void NoBankruptcy(float) {}
 void NoCap() {}
-int FirstLevel() {
-    return 0;
+int CurrentLevel() {
+    return TheCityLevel.level;
 }
 
-constexpr EconomySeams kLeastBodies = {NoMoodStep, NoBankruptcy, NoCap, FirstLevel};
+constexpr EconomySeams kLeastBodies = {NoMoodStep, NoBankruptcy, NoCap, CurrentLevel};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // What the monthly economy asks of the citizens' mood, the city level and the event manager, which
-// are built beside it: each entry has a least body that does nothing (level 0, no cap, no mood step),
-// and the owner of each replaces its entry when it is built.
+// are built beside it: each entry has a least body that does nothing (no cap, no mood step; the level
+// is the city level's current rank), and the owner of each replaces its entry when it is built.
 #pragma once
 
 struct EconomySeams {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 TrafficGenerator TheTrafficGenerator;
 
@@ -86,6 +87,15 @@ void TrafficGenerator::Reset() {
     carLimit = 0;
     spawnPoints.clear();
     pendingTrips.clear();
+    std::fill(std::begin(followedView), std::end(followedView), -1);
+}
+
+void TrafficGenerator::FollowView() {
+    const int now[4] = {TheMapView.centerX, TheMapView.centerY, ZoomDivisor, ViewRotation};
+    if (std::equal(std::begin(now), std::end(now), std::begin(followedView)))
+        return;
+    std::copy(std::begin(now), std::end(now), std::begin(followedView));
+    Rebuild();
 }
 
 int TrafficGenerator::GetCarCount() {

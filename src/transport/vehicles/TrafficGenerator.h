@@ -31,9 +31,12 @@ public:
     TrafficGenerator(const TrafficGenerator&) = delete;
     TrafficGenerator& operator=(const TrafficGenerator&) = delete;
 
+    // Also forgets the view it followed, so the next city is taken up even at the same view.
     void Reset();
     // After the view moved, zoomed or turned.
     void Rebuild();
+    // Rebuild when the view's centre, zoom or rotation differ from the last call's.
+    void FollowView();
     // Every second traffic tick.
     void Update();
     // 1 to keep a private car that reported an event, 0 when it was deleted here.
@@ -54,6 +57,8 @@ public:
     uint32_t carLimit = 0;
     std::vector<TrafficCell> spawnPoints;
     std::vector<TrafficCell> pendingTrips;
+    // Centre x, centre y, zoom divisor and rotation at the last FollowView; -1 for none.
+    int followedView[4] = {-1, -1, -1, -1};
 };
 
 extern TrafficGenerator TheTrafficGenerator;

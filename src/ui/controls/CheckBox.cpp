@@ -101,7 +101,10 @@ void TextCheckLook::Draw(CheckBox* box, int radio) {
     if (box->hidden)
         return;
     RECT b{r.left + 2, r.top + (h - 10) / 2, r.left + 12, r.bottom - (h - 10) / 2};
-    FillSurfaceRect(surface, b.left, b.top, b.right, b.bottom, UiColorTable[box->enabled ? 15 : 8]);
+    // A check box is a light box that takes a dark cross. A radio button is a dark well that takes a
+    // light dot: a light box with a dark dot reads as a hole, the choice it stands for as not taken.
+    const int well = radio ? (box->enabled ? 0 : 8) : (box->enabled ? 15 : 8);
+    FillSurfaceRect(surface, b.left, b.top, b.right, b.bottom, UiColorTable[well]);
     HDC dc = nullptr;
     if (FAILED(surface->GetDC(&dc)))
         return;
@@ -110,7 +113,7 @@ void TextCheckLook::Draw(CheckBox* box, int radio) {
     if (box->checked) {
         if (radio) {
             RECT dot{b.left + 3, b.top + 3, b.right - 2, b.bottom - 2};
-            HBRUSH brush = CreateSolidBrush(PaletteIndexToRGB(UiColorTable[0]));
+            HBRUSH brush = CreateSolidBrush(PaletteIndexToRGB(UiColorTable[box->enabled ? 15 : 7]));
             FillRect(dc, &dot, brush);
             DeleteObject(brush);
         } else {

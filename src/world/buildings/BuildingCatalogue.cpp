@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -64,15 +65,34 @@ void BuildingCatalogue::Add(BuildingType* type, const char* fileName) {
 
 int BuildingCatalogue::Load() {
     Release();
-    for (const std::string& stem : Stems("buildings", "bbt"))
-        Add(new BlockBuilding(stem.c_str()), (stem + ".bbt").c_str());
-    for (const std::string& stem : Stems("buildings", "sbf"))
-        Add(new SplitBuilding(stem.c_str()), (stem + ".sbf").c_str());
-    for (const std::string& stem : Stems("Description", "mdl")) {
-        ModuleBuilding* type = ModuleBuilding::New(stem.c_str());
-        if (!type)
-            DebugLog("Building %s.mdl left out: no module building free\n", stem.c_str());
-        Add(type, (stem + ".mdl").c_str());
+    struct Entry {
+        std::string stem;
+        int kind; // 1 ".bbt", 2 ".sbf", 3 ".mdl"
+    };
+    static constexpr const char* kExtensions[4] = {"", "bbt", "sbf", "mdl"};
+    // Module buildings first, then block and split buildings; the last entry stays free to end the list.
+    std::vector<Entry> files;
+    int leftOut = 0;
+    for (const auto& [folder, kind] : {std::pair{"Description", 3}, {"buildings", 1}, {"buildings", 2}})
+        for (std::string& stem : Stems(folder, kExtensions[kind])) {
+            if (static_cast<int>(files.size()) < kFileListSize - 1)
+                files.push_back(Entry{std::move(stem), kind});
+            else if (leftOut++ == 0)
+                DebugLog("Buildings: the list holds %d files; %s.%s and those after it are left out\n",
+                         kFileListSize - 1, stem.c_str(), kExtensions[kind]);
+        }
+    for (const Entry& e : files) {
+        const std::string file = e.stem + "." + kExtensions[e.kind];
+        if (e.kind == 1) {
+            Add(new BlockBuilding(e.stem.c_str()), file.c_str());
+        } else if (e.kind == 2) {
+            Add(new SplitBuilding(e.stem.c_str()), file.c_str());
+        } else {
+            ModuleBuilding* type = ModuleBuilding::New(e.stem.c_str());
+            if (!type)
+                DebugLog("Building %s left out: no module building free\n", file.c_str());
+            Add(type, file.c_str());
+        }
     }
     return static_cast<int>(types.size());
 }

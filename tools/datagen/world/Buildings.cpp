@@ -203,13 +203,21 @@ void Shop(Design& b, int w, int h, int grade, int variant) {
     b.Lot(b.Ground(Material::Paving, kGrey, 10, 21 + variant));
     const int m = 2;
     if (grade == 1) {
-        // Shops with a striped awning over the street side and a flat roof.
+        // Shops: display windows under short striped awnings on the ground floor, a flat roof.
         const int fh = 12, z = fh * (2 + variant % 2) + 2;
-        const int walls = b.Walls(kShopRamps[variant % 4][0], kShopRamps[variant % 4][1], fh, z, 6, kNavy, 3);
-        const Rect body{m, m, U - m, V - m - 3};
-        b.FlatRoof(body, z, walls);
-        b.Box({m, V - m - 3, U - m, V - m}, 9, b.Plain(variant % 2 ? kBrick : kAmber, 10));
-        b.Box({m + 1, V - m - 2, U - m - 1, V - m}, 0, b.Ground(Material::Paving, kGrey, 8));
+        Material shop;
+        shop.kind = Material::Windows;
+        shop.ramp = kShopRamps[variant % 4][0];
+        shop.shade = kShopRamps[variant % 4][1];
+        shop.floorHeight = fh;
+        shop.zLow = fh + 1;
+        shop.zHigh = z;
+        shop.spacing = 6;
+        shop.windowRamp = kNavy;
+        shop.windowShade = 3;
+        shop.shopRamp = variant % 2 ? kBrick : kAmber;
+        const Rect body{m, m, U - m, V - m - 2};
+        b.FlatRoof(body, z, b.Mat(shop));
         b.Box({U - 8, m + 3, U - 4, m + 7}, z + 5, b.Plain(kGrey, 8)); // a rooftop unit
         return;
     }

@@ -124,6 +124,18 @@ uint8_t IsoScene::Colour(const Material& m, Face face, double u, double v, doubl
     case Material::Plain:
         return Shade(m.ramp, base);
     case Material::Windows: {
+        if (face != Face::Top && z < m.zLow && m.shopRamp >= 0) {
+            // Display windows 5 units wide every 8, lit from inside, each under a 2-unit awning
+            // of alternate stripes; the wall shows between them and below.
+            const int column = Floor(along / 8);
+            const double fa = along - column * 8;
+            const int lit = face == Face::Left ? 1 : 0;
+            if (fa >= 1.5 && fa < 6.5 && z >= 1 && z < m.zLow - 4)
+                return Shade(kIce, (z >= m.zLow - 5 ? 10 : 12) + lit); // lit glass, a shade at its head
+            if (fa >= 1 && fa < 7 && z >= m.zLow - 4 && z < m.zLow - 2)
+                return Floor(fa) % 2 ? Shade(kIce, 13 + lit) : Shade(m.shopRamp, 9 + 2 * lit);
+            return Shade(m.ramp, base);
+        }
         if (face == Face::Top || z < m.zLow || z >= m.zHigh - 2)
             return Shade(m.ramp, base);
         const int row = Floor((z - m.zLow) / m.floorHeight);

@@ -34,8 +34,11 @@ struct Material {
     int windowRamp = 13; // water: dark glass
     int windowShade = 4;
     int spacing = 8; // units between window starts along a wall
-    int solid = 1;   // 0: ground, which gets shadows and no outline
-    int eave = 0;    // RoofPlane: walls below this height show the material the roof covers
+    // Windows: a ramp for a shopfront below zLow, display windows each under its own short striped
+    // awning with the wall between them; -1 for none.
+    int shopRamp = -1;
+    int solid = 1; // 0: ground, which gets shadows and no outline
+    int eave = 0;  // RoofPlane: walls below this height show the material the roof covers
     uint32_t seed = 1;
 };
 
