@@ -26,6 +26,7 @@ BenchGame::BenchGame(int width, int height) {
         why_ = "no display";
         return;
     }
+    ScreenClipRect = ScreenFullRect = RECT{0, 0, width, height};
     static const int32_t kUiColours[16] = {237, 234, 191, 177, 236, 18, 73,  16,
                                            17,  225, 194, 196, 28,  19, 137, 255};
     SetUiColorTable(kUiColours);

@@ -7,6 +7,7 @@
 #include "BenchGame.h"
 #include "BenchRails.h"
 #include "game/MainApp.h"
+#include "platform/graphics/Display.h"
 #include "transport/network/Track.h"
 #include "transport/transit/TransPath.h"
 #include "transport/vehicles/CarDUnitClass.h"
@@ -15,7 +16,6 @@
 #include "transport/vehicles/TrafficGenerator.h"
 #include "transport/vehicles/TrainBaseClass.h"
 #include "transport/vehicles/TrainDUnitClass.h"
-#include "platform/graphics/Display.h"
 #include "world/mapview/MapView.h"
 
 #include <benchmark/benchmark.h>

@@ -57,8 +57,8 @@ bool RatioReporter::PrintRatio(const std::string& label, const std::string& a, c
     const double ratio = ca / cb;
     const bool met = ratio <= goal;
     char line[200];
-    std::snprintf(line, sizeof line, "%s = %.2f (goal %.2f)%s  [real time %.2f]\n", label.c_str(), ratio, goal,
-                  met ? "" : "  MISSED", rb > 0.0 ? ra / rb : 0.0);
+    std::snprintf(line, sizeof line, "%s = %.2f (goal %.2f)%s  [real time %.2f]\n", label.c_str(), ratio,
+                  goal, met ? "" : "  MISSED", rb > 0.0 ? ra / rb : 0.0);
     out << line;
     return met;
 }

@@ -3,15 +3,18 @@
 // picture on the screen is the one a whole conversion of the frame gives.
 #include "support/ControlsFixture.h"
 
+#include "game/MainApp.h"
 #include "host/FrameConvert.h"
 #include "host/FramePresenter.h"
+#include "host/Release.h"
 #include "platform/DeviceManager.h"
 #include "platform/graphics/Cursor.h"
 #include "support/DatagenFolder.h"
-#include "ui/controls/TextLabel.h"
-#include "game/MainApp.h"
+#include "ui/Control.h"
+#include "ui/TopWindow.h"
 #include "world/mapview/MapView.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +47,18 @@ private:
     void UnlockRows() override {}
     host::FramePresenter presenter_;
     int width_ = 0, height_ = 0;
+};
+
+// A window that covers its rectangle with one colour.
+struct Panel : Control {
+    // Over the map, which each frame draws afresh, so that hiding it shows the map again.
+    explicit Panel(Control* parent)
+        : Control(ScreenClipRect.left + 100, ScreenClipRect.top + 120, ScreenClipRect.left + 300,
+                  ScreenClipRect.top + 180, 77, parent) {}
+    void Draw() override {
+        RECT r{left, top, right, bottom};
+        ColorFill(GetSurface(), 123, &r);
+    }
 };
 
 class PartialPresentTest : public ControlsTest {
@@ -91,10 +106,24 @@ protected:
 
 TEST_F(PartialPresentTest, EveryKindOfChangeShowsTheWholeConversionsPixels) {
     datatest::LinkedDataFolder data;
+    // The map covers the screen, as the front end sets it before a game starts.
+    ScreenClipRect = ScreenFullRect = RECT{0, 0, BackBuffer->Width(), BackBuffer->Height()};
+    LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
     game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Lakeside");
     game->Initialize();
     ASSERT_EQ(1u, game->MapReady) << data.Log();
     const int height = BackBuffer->Height();
+    auto panel = std::make_unique<Panel>(game.get());
+    // The game screen's own windows are drawn each frame; it is not the top window here.
+    if (CurrentTopWindow != game.get())
+        game->childList.Add(panel.get());
+    panel->Hide();
+    LPDIRECTDRAWSURFACE arrow = CreateOffscreenSurface(16, 16, 0, DDSCAPS_SYSTEMMEMORY);
+    ColorFill(arrow, 201, nullptr);
+    CursorState cursor;
+    TheCursor.SaveState(&cursor);
+    TheCursor.SetCursor(arrow, nullptr, 0, 0);
+    TheCursor.SetPos(200, 200);
     for (int i = 0; i < 30; ++i)
         Frame(17);
     EXPECT_EQ(0, Differences()) << "moving units";
@@ -110,15 +139,10 @@ TEST_F(PartialPresentTest, EveryKindOfChangeShowsTheWholeConversionsPixels) {
         bool someRows; // converts some rows, not all
     };
     const Change changes[] = {
-        {"map scroll", [] { TheMapView.EdgeScroll(3, 16); }, false},
-        {"map scroll back", [] { TheMapView.EdgeScroll(7, 16); }, false},
-        {"window shown",
-         [] {
-             TraceLabel->SetText("partial");
-             TraceLabel->Show();
-         },
-         true},
-        {"window hidden", [] { TraceLabel->Hide(); }, true},
+        {"map scroll", [] { TheMapView.EdgeScroll(3, 1); }, false},
+        {"map scroll back", [] { TheMapView.EdgeScroll(7, 1); }, false},
+        {"window shown", [&] { panel->Show(); }, true},
+        {"window hidden", [&] { panel->Hide(); }, true},
         {"cursor moved", [] { TheCursor.SetPos(TheCursor.X() + 90, TheCursor.Y() + 70); }, true},
         {"palette changed",
          [] {
@@ -138,6 +162,10 @@ TEST_F(PartialPresentTest, EveryKindOfChangeShowsTheWholeConversionsPixels) {
         Frame(0);
         EXPECT_EQ(0, Differences()) << c.name << ", the frame after";
     }
+    TheCursor.RestoreState(cursor);
+    arrow->Release();
+    game->childList.Remove(panel.get());
+    panel.reset();
     // The flip that shows the back buffer takes the same way.
     ColorFill(BackBuffer, 7, nullptr);
     RECT bar{0, 100, 50, 110};
@@ -148,4 +176,8 @@ TEST_F(PartialPresentTest, EveryKindOfChangeShowsTheWholeConversionsPixels) {
     PresentFrame(0);
     EXPECT_EQ(10, backend->lastRows);
     EXPECT_EQ(0, Differences()) << "flip of a strip";
+    ScreenClipRect = ScreenFullRect = RECT{0, 0, 0, 0};
+    game->Terminate();
+    game.reset();
+    SafeRelease(LowerMapSurface);
 }
