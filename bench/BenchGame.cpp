@@ -9,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/ImagePack.h"
+#include "world/mapview/MapView.h"
 
 BenchGame::BenchGame(int width, int height) {
     if (!data_.Ok()) {

@@ -25,12 +25,18 @@ void BM_StepTrains_200x8(benchmark::State& state) {
         line->carriages = 8;
         line->trainCount = 10;
     }
-    auto stepAll = [] {
+    int64_t steps = 0, moved = 0;
+    auto stepAll = [&] {
         TheDUnitSorter.Clear();
         for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next()) {
             auto* t = static_cast<TrainDUnitClass*>(p);
-            if (t->Update() == 3)
+            const float x = t->position[0], y = t->position[1];
+            if (t->Update() == 3) {
                 delete t;
+                continue;
+            }
+            ++steps;
+            moved += t->position[0] != x || t->position[1] != y;
         }
     };
     for (int frame = 0; frame < 40000 && TrainDUnitPool.capacity - TrainDUnitPool.freeCount < 200; ++frame) {
@@ -39,9 +45,12 @@ void BM_StepTrains_200x8(benchmark::State& state) {
         stepAll();
     }
     const uint32_t running = TrainDUnitPool.capacity - TrainDUnitPool.freeCount;
+    steps = moved = 0;
     for (auto _ : state)
         stepAll();
     state.counters["trains"] = running;
+    // The share of train steps that moved the train: a jammed line would time trains that stand.
+    state.counters["moved"] = steps ? static_cast<double>(moved) / static_cast<double>(steps) : 0.0;
     TheDUnitSorter.Clear();
     TheTransPathManager.Clear();
     ReleaseLoopLines(&tracks);
