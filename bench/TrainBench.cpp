@@ -1,5 +1,5 @@
 // Trains and the depth sorter, each set against presenting one frame: 200 trains of 8 carriages on
-// twenty looped lines stepped once with drawing off, and 2000 clustered boxes added and resolved.
+// fifty long looped lines stepped once with drawing off, and 2000 clustered boxes added and resolved.
 #include "BenchRails.h"
 #include "transport/network/Track.h"
 #include "transport/transit/TransPath.h"
@@ -20,10 +20,11 @@ void BM_StepTrains_200x8(benchmark::State& state) {
     SetMotionScale(0.8f);
     TrainBaseClass kind;
     std::vector<Track*> tracks;
-    for (int loop = 0; loop < 20; ++loop) {
-        TransPath* line = AddLoopLine(&kind, 0, loop * 400.0f, 300, &tracks);
+    // Four trains a line on long rings keep their distance, and stand only at the two platforms.
+    for (int loop = 0; loop < 50; ++loop) {
+        TransPath* line = AddLoopLine(&kind, 0, loop * 1200.0f, 1000, &tracks);
         line->carriages = 8;
-        line->trainCount = 10;
+        line->trainCount = 4;
     }
     int64_t steps = 0, moved = 0;
     auto stepAll = [&] {
