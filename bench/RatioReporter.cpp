@@ -5,8 +5,34 @@
 #include <ostream>
 #include <unistd.h>
 
-// Colour only on a terminal, as the library's own console report does.
-RatioReporter::RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+RatioReporter::RatioReporter(const std::string& format) {
+    if (format == "json") {
+        report_ = std::make_unique<benchmark::JSONReporter>();
+        console_ = false;
+    } else if (format == "csv") {
+        report_ = std::make_unique<benchmark::CSVReporter>();
+        console_ = false;
+    } else {
+        // Colour only on a terminal, as the library's own console report does.
+        using C = benchmark::ConsoleReporter;
+        report_ = std::make_unique<C>(isatty(STDOUT_FILENO) ? C::OO_Defaults : C::OO_Tabular);
+    }
+}
+
+bool RatioReporter::ReportContext(const Context& context) {
+    // The library hands its streams to this reporter only.
+    report_->SetOutputStream(&GetOutputStream());
+    report_->SetErrorStream(&GetErrorStream());
+    return report_->ReportContext(context);
+}
+
+void RatioReporter::Finalize() {
+    report_->Finalize();
+}
+
+std::ostream& RatioReporter::RatioStream() const {
+    return console_ ? GetOutputStream() : GetErrorStream();
+}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
@@ -23,7 +49,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             real_[name].median = real;
         }
     }
-    ConsoleReporter::ReportRuns(runs);
+    report_->ReportRuns(runs);
 }
 
 double RatioReporter::Median(const Times& t) {
@@ -49,7 +75,7 @@ bool RatioReporter::PrintRatio(const std::string& label, const std::string& a, c
                                double goal) const {
     const double ca = CpuSeconds(a), cb = CpuSeconds(b);
     const double ra = RealSeconds(a), rb = RealSeconds(b);
-    std::ostream& out = GetOutputStream();
+    std::ostream& out = RatioStream();
     if (ca <= 0.0 || cb <= 0.0) {
         out << label << ": not measured (run " << a << " and " << b << " together)\n";
         return false;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -203,13 +204,18 @@ BENCHMARK(BM_Memcpy32_1024x768);
 
 int main(int argc, char** argv) {
     host::AllowHeadlessDefault();
+    // The library reads its own flags; the report is this program's, so it takes the format too.
+    std::string format = "console";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0)
+            format = argv[i] + 19;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    RatioReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.GetOutputStream() << "\n";
+    (format == "console" ? reporter.GetOutputStream() : reporter.GetErrorStream()) << "\n";
     reporter.PrintRatio("BltFast/memcpy", "BM_BltFast_1024x768", "BM_Memcpy_1024x768", 1.5);
     reporter.PrintRatio("BltFastKey/memcpy", "BM_BltFastKey_1024x768", "BM_Memcpy_1024x768", 1.5);
     reporter.PrintRatio("Present/memcpy32", "BM_Present_1024x768", "BM_Memcpy32_1024x768", 1.5);
