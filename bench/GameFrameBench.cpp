@@ -10,6 +10,7 @@
 #include "platform/graphics/Display.h"
 #include "transport/network/Track.h"
 #include "transport/transit/TransPath.h"
+#include "transport/vehicles/CarBaseClass.h"
 #include "transport/vehicles/CarDUnitClass.h"
 #include "transport/vehicles/DUnitSorter.h"
 #include "transport/vehicles/MotionConstants.h"
@@ -125,6 +126,34 @@ void BM_DrawVehicles_500(benchmark::State& state) {
     TrainBaseClass kind("Commuter");
     std::vector<Track*> tracks = AddLines(&kind);
     WarmUp(bench);
+    // Cars of the kinds the traffic picks stand on the roads the screen shows until the frame holds
+    // 500 units; they are not stepped here, only drawn.
+    std::vector<POINT> roads;
+    for (int y = 0; y < TheMapView.height; ++y)
+        for (int x = 0; x < TheMapView.width; ++x) {
+            POINT pt{};
+            TheMapView.CellToScreen(x, y, 0, &pt, -1);
+            if (TheMapView.GetCode(x, y, nullptr) == 3 && pt.x >= 0 && pt.x < kW && pt.y >= 0 && pt.y < kH)
+                roads.push_back(POINT{x, y});
+        }
+    auto onScreen = [] {
+        int n = 0;
+        for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next()) {
+            POINT pt{};
+            auto* t = static_cast<TrainDUnitClass*>(p);
+            TheMapView.WorldToScreen(t->position[0], t->position[1], t->position[2], &pt);
+            n += pt.x >= 0 && pt.x < kW && pt.y >= 0 && pt.y < kH;
+        }
+        return n;
+    };
+    const int trainsShown = onScreen();
+    for (size_t i = 0; !roads.empty() && trainsShown + TrafficGenerator::GetCarCount() < 500 && i < 5000;
+         ++i) {
+        const POINT& from = roads[(i * 7919) % roads.size()];
+        const POINT& to = roads[(i * 104729 + 17) % roads.size()];
+        if (CarBaseClass* carKind = TheTrafficGenerator.PickCarKind(0))
+            new CarDUnitClass(from.x, from.y, to.x, to.y, kNoBusRoute, carKind);
+    }
     // Every unit of the frame handed to the sorter, with the margins the game gives them, in order.
     TheDUnitSorter.Clear();
     // The pools' walk is one cursor each, which adding a unit may move: the units are listed first.
@@ -145,6 +174,11 @@ void BM_DrawVehicles_500(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["drawn"] = drawn;
+    std::vector<CarDUnitClass*> cars;
+    for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next())
+        cars.push_back(static_cast<CarDUnitClass*>(p));
+    for (CarDUnitClass* car : cars)
+        delete car;
     ReleaseTrains(&tracks);
 }
 BENCHMARK(BM_DrawVehicles_500)->Unit(benchmark::kMicrosecond);

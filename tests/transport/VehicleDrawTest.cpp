@@ -106,7 +106,7 @@ TEST_F(VehicleDrawTest, OnePassGivesTheThreePassPixels) {
         {"one pixel", {3, 3, 4, 4}, 239, 129, true, 0, 1, screen, false},
     };
     for (const VehicleRowForm& form : VehicleRowForms()) {
-        SetVehicleRowForm(form.row);
+        SetVehicleRowForm(form.rect);
         for (const Case& c : cases) {
             LPDIRECTDRAWSURFACE want = Surface(240, 130, 5, 1000);
             LPDIRECTDRAWSURFACE got = Surface(240, 130, 5, 1000);

@@ -5,6 +5,7 @@
 #include "world/mapview/MapView.h"
 
 #include <algorithm>
+#include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -60,6 +61,12 @@ void VehicleRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* u, int n, uint
     }
 }
 
+void VehicleRectPlain(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, const uint8_t* u, int uPitch,
+                      int n, int h, uint8_t clear, uint8_t low, uint8_t span, bool all) {
+    for (int y = 0; y < h; ++y, d += dPitch, s += sPitch, u = u ? u + uPitch : nullptr)
+        VehicleRowPlain(d, s, u, n, clear, low, span, all);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZV_VEHICLE_WIDE 1
 // Byte-masked stores leave hidden and transparent pixels alone without reading the destination.
@@ -77,42 +84,46 @@ __attribute__((target("avx512bw,bmi2"))) inline void VehicleBlock(uint8_t* d, co
     _mm512_mask_storeu_epi8(d, keep, v);
 }
 
-__attribute__((target("avx512bw,bmi2"))) void VehicleRowAvx512(uint8_t* d, const uint8_t* s, const uint8_t* u,
-                                                               int n, uint8_t clear, uint8_t low,
-                                                               uint8_t span, bool all) {
+// The rows of a picture in one call: the key and the layers are broadcast once.
+__attribute__((target("avx512bw,bmi2"))) void VehicleRectAvx512(uint8_t* d, int dPitch, const uint8_t* s,
+                                                                int sPitch, const uint8_t* u, int uPitch,
+                                                                int n, int h, uint8_t clear, uint8_t low,
+                                                                uint8_t span, bool all) {
     const __m512i vClear = _mm512_set1_epi8(static_cast<char>(clear));
     const __m512i vLow = _mm512_set1_epi8(static_cast<char>(low));
     const __m512i vSpan = _mm512_set1_epi8(static_cast<char>(span));
     const __mmask64 any = all ? ~0ull : 0;
-    int i = 0;
-    for (; i + 64 <= n; i += 64)
-        VehicleBlock(d + i, s + i, u ? u + i : nullptr, ~0ull, vClear, vLow, vSpan, any);
-    if (i < n)
-        VehicleBlock(d + i, s + i, u ? u + i : nullptr, _bzhi_u64(~0ull, static_cast<unsigned>(n - i)),
-                     vClear, vLow, vSpan, any);
+    const int whole = n & ~63;
+    const __mmask64 tail = _bzhi_u64(~0ull, static_cast<unsigned>(n - whole));
+    for (int y = 0; y < h; ++y, d += dPitch, s += sPitch, u = u ? u + uPitch : nullptr) {
+        for (int i = 0; i < whole; i += 64)
+            VehicleBlock(d + i, s + i, u ? u + i : nullptr, ~0ull, vClear, vLow, vSpan, any);
+        if (tail)
+            VehicleBlock(d + whole, s + whole, u ? u + whole : nullptr, tail, vClear, vLow, vSpan, any);
+    }
 }
 #endif
 
-VehicleRowFn FastestVehicleRow() {
-    return VehicleRowForms().back().row;
+VehicleRectFn FastestVehicleRect() {
+    return VehicleRowForms().back().rect;
 }
 
-VehicleRowFn vehicleRow = nullptr;
+VehicleRectFn vehicleRect = nullptr;
 
 } // namespace
 
 std::vector<VehicleRowForm> VehicleRowForms() {
-    std::vector<VehicleRowForm> forms{{"plain", VehicleRowPlain}};
+    std::vector<VehicleRowForm> forms{{"plain", VehicleRectPlain}};
 #ifdef ZV_VEHICLE_WIDE
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2"))
-        forms.push_back({"avx512bw", VehicleRowAvx512});
+        forms.push_back({"avx512bw", VehicleRectAvx512});
 #endif
     return forms;
 }
 
-void SetVehicleRowForm(VehicleRowFn row) {
-    vehicleRow = row;
+void SetVehicleRowForm(VehicleRectFn rect) {
+    vehicleRect = rect;
 }
 
 void BlitVehiclePicture(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE src, const RECT& rect, int dx, int dy,
@@ -149,28 +160,39 @@ void BlitVehiclePicture(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE src, const
     const bool all = lo > hi;
     const uint8_t keepLow = all ? 0 : static_cast<uint8_t>(lo),
                   span = all ? 0 : static_cast<uint8_t>(hi - lo);
-    const VehicleRowFn row = vehicleRow ? vehicleRow : [] {
-        static const VehicleRowFn fastest = FastestVehicleRow();
+    const VehicleRectFn draw = vehicleRect ? vehicleRect : [] {
+        static const VehicleRectFn fastest = FastestVehicleRect();
         return fastest;
     }();
-    const uint8_t* srcBits = src->Bits();
-    uint8_t* destBits = dest->Bits();
+    const int sPitch = src->Pitch(), dPitch = dest->Pitch();
+    auto at = [&](LONG x, LONG y) {
+        return std::pair{dest->Bits() + static_cast<size_t>(y) * dPitch + x,
+                         src->Bits() + static_cast<size_t>(rect.top + y - dy) * sPitch +
+                             (rect.left + x - dx)};
+    };
+    // Plain rows of the part from x0 to x1.
+    auto plain = [&](LONG x0, LONG x1, LONG y0, LONG y1) {
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        const auto [d, s] = at(x0, y0);
+        draw(d, dPitch, s, sPitch, nullptr, 0, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), 0, 0, 0,
+             false);
+    };
     for (const RECT& part : parts) {
-        for (LONG y = part.top; y < part.bottom; ++y) {
-            const uint8_t* s =
-                srcBits + static_cast<size_t>(rect.top + y - dy) * src->Pitch() + rect.left - dx;
-            uint8_t* d = destBits + static_cast<size_t>(y) * dest->Pitch();
-            LONG x = part.left;
-            // Only the part of the row that the upper layer covers can be hidden.
-            if (upper && y >= 0 && y < upper->Height() && x >= 0) {
-                const LONG end = std::min<LONG>(part.right, upper->Width());
-                if (x < end)
-                    row(d + x, s + x, upper->Bits() + static_cast<size_t>(y) * upper->Pitch() + x,
-                        static_cast<int>(end - x), kUpperClearIndex, keepLow, span, all);
-                x = std::max(x, end);
-            }
-            if (x < part.right)
-                row(d + x, s + x, nullptr, static_cast<int>(part.right - x), 0, 0, 0, false);
+        // Only what the upper layer covers can be hidden.
+        const LONG my0 = upper ? std::max<LONG>(part.top, 0) : part.bottom;
+        const LONG my1 = upper ? std::min<LONG>(part.bottom, upper->Height()) : part.bottom;
+        const LONG mx1 = upper ? std::min<LONG>(part.right, upper->Width()) : part.left;
+        if (my0 < my1 && part.left < mx1) {
+            const auto [d, s] = at(part.left, my0);
+            draw(d, dPitch, s, sPitch, upper->Bits() + static_cast<size_t>(my0) * upper->Pitch() + part.left,
+                 upper->Pitch(), static_cast<int>(mx1 - part.left), static_cast<int>(my1 - my0),
+                 kUpperClearIndex, keepLow, span, all);
+            plain(mx1, part.right, my0, my1);
+            plain(part.left, part.right, part.top, my0);
+            plain(part.left, part.right, my1, part.bottom);
+        } else {
+            plain(part.left, part.right, part.top, part.bottom);
         }
     }
     if (!parts.empty() && dest->IsPrimary())

@@ -20,15 +20,16 @@ void ReleaseVehicleScratch();
 void BlitVehiclePicture(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE src, const RECT& rect, int dx, int dy,
                         bool masked, int low, int high);
 
-// The row loop of that pass: n pixels of s onto d where s is not 0 and, with u, where u does not hide
-// them (u[i] != clear and u[i] outside [low, low + span], or every u[i] != clear when `all`).
-using VehicleRowFn = void (*)(uint8_t* d, const uint8_t* s, const uint8_t* u, int n, uint8_t clear,
-                              uint8_t low, uint8_t span, bool all);
+// The loop of that pass over h rows of n pixels (each row pitch bytes after the one before): s onto d
+// where s is not 0 and, with u, where u does not hide it (u != clear and u outside [low, low + span],
+// or every u != clear when `all`).
+using VehicleRectFn = void (*)(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, const uint8_t* u,
+                               int uPitch, int n, int h, uint8_t clear, uint8_t low, uint8_t span, bool all);
 struct VehicleRowForm {
     const char* name;
-    VehicleRowFn row;
+    VehicleRectFn rect;
 };
 // The plain form first, then the vector forms the processor supports; each gives the same pixels.
 std::vector<VehicleRowForm> VehicleRowForms();
 // Which form BlitVehiclePicture uses; none: the fastest again.
-void SetVehicleRowForm(VehicleRowFn row);
+void SetVehicleRowForm(VehicleRectFn rect);
