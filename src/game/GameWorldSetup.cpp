@@ -28,8 +28,10 @@
 #include "transport/vehicles/AirDUnitClass.h"
 #include "transport/vehicles/CarBaseClass.h"
 #include "transport/vehicles/CarDUnitClass.h"
+#include "transport/vehicles/DUnitAnimation.h"
 #include "transport/vehicles/DUnitSorter.h"
 #include "transport/vehicles/EffectDUnitClass.h"
+#include "transport/vehicles/KindFileReader.h"
 #include "transport/vehicles/PlaneBaseClass.h"
 #include "transport/vehicles/TrafficGenerator.h"
 #include "transport/vehicles/TrainBaseClass.h"
@@ -72,19 +74,6 @@ enum Slot {
     kRuin = 64,
 };
 
-// The fifth word of a vehicle file's first line: "DUTRAIN", "DUCAR" or "DUPLANE".
-std::string VehicleKind(const char* path) {
-    std::FILE* f = host::OpenFile(path, "rb");
-    if (!f)
-        return {};
-    char words[5][32] = {};
-    int read = 0;
-    while (read < 5 && std::fscanf(f, "%31s", words[read]) == 1)
-        ++read;
-    std::fclose(f);
-    return read == 5 ? words[4] : std::string();
-}
-
 bool Used(const Pool& pool) {
     return pool.freeCount != pool.capacity;
 }
@@ -108,6 +97,7 @@ void InstallGameWorld() {
     InstallEffectSeams();
     InstallWayDrawing();
     InstallAreaRemoval();
+    InstallTrainTrackFinder();
     InstallPreviewSeams();
     InstallAirportSeams();
     TheRailServices.calcProximityKind = DevelopManager::CalcProximityKind;
@@ -146,32 +136,48 @@ int LoadGameCatalogues() {
             names.emplace_back(found.cFileName);
     } while (FindNextFileA(search, &found));
     FindClose(search);
+    // Files with none of the three kind keywords: an aircraft's shadow, or a damaged kind.
+    struct Other {
+        std::string path, stem, word;
+    };
+    std::vector<Other> others;
     for (const std::string& file : names) {
-        const std::string kind = VehicleKind(("DynamicUnit\\" + file).c_str());
+        const std::string path = "DynamicUnit\\" + file;
+        char word[65] = {};
+        if (!ReadKindKeyword(path.c_str(), word, sizeof word))
+            continue;
+        const std::string kind = word;
         const std::string stem = file.substr(0, file.rfind('.'));
         if (kind == "DUCAR") {
-            auto* car = new CarBaseClass(stem.c_str());
+            auto* car = new CarBaseClass();
             if (!car->Load(stem.c_str()) || !RegisterCarKind(car))
                 delete car;
             continue;
         }
         if (kind == "DUPLANE") {
-            auto* plane = new PlaneBaseClass(stem.c_str());
+            auto* plane = new PlaneBaseClass();
             if (!plane->Load(stem.c_str()) || PlaneKindCount >= kPlaneKindCapacity)
                 delete plane;
             else
                 PlaneKinds[PlaneKindCount++] = plane;
             continue;
         }
-        if (kind != "DUTRAIN")
-            continue; // shadow animations are read by the aircraft that use them
-        auto* train = new TrainBaseClass(stem.c_str());
+        if (kind != "DUTRAIN") {
+            others.push_back({path, stem, kind});
+            continue;
+        }
+        auto* train = new TrainBaseClass();
         if (!train->Load(stem.c_str()) || !RegisterTrainKind(train)) {
             delete train;
             continue;
         }
         DebugLog("Train[%d] = %s\n", TrainKindCount - 1, stem.c_str());
     }
+    // Shadows are read by the aircraft that name them; any other such file is a kind gone astray.
+    for (const Other& o : others)
+        if (!TheDUnitAnimationCache.Holds(o.stem.c_str()))
+            DebugLog("ERROR:: LoadDynamicUnits(%s) is no vehicle kind (\"%s\") and no aircraft draws it\n",
+                     o.path.c_str(), o.word.c_str());
     return TrainKindCount;
 }
 

@@ -134,6 +134,41 @@ TEST_F(BitmapTest, LoadBitmapFillsTheDescriptionAndKeepsIndexes) {
     surface->Release();
 }
 
+TEST_F(BitmapTest, AMissingOrDamagedBitmapIsRefusedWithALogLineNamingIt) {
+    BmpSpec s;
+    s.width = 4;
+    s.height = 2;
+    s.colours.resize(256, {0, 0, 0});
+    s.rows = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    const std::vector<uint8_t> good = MakeBmp(s);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes; // none: no file
+        bool present;
+    } cases[] = {
+        {"missing.bmp", {}, false},
+        {"empty.bmp", {}, true},
+        {"text.bmp", std::vector<uint8_t>(200, 'x'), true},
+        {"cut.bmp", std::vector<uint8_t>(good.begin(), good.begin() + 30), true},
+    };
+    for (const auto& c : cases) {
+        if (c.present)
+            pixtest::WriteAll(c.name, c.bytes);
+        std::filesystem::remove("error.lst");
+        DDSURFACEDESC desc{};
+        EXPECT_EQ(nullptr, LoadBitmap(DirectDrawObject, c.name, &desc, 0, DDSCAPS_OFFSCREENPLAIN)) << c.name;
+        EXPECT_NE(std::string::npos, pixtest::ReadText("error.lst").find(c.name))
+            << c.name << ": refused without a word";
+    }
+    pixtest::WriteAll("good.bmp", good);
+    std::filesystem::remove("error.lst");
+    DDSURFACEDESC desc{};
+    LPDIRECTDRAWSURFACE surface = LoadBitmap(DirectDrawObject, "good.bmp", &desc, 0, DDSCAPS_OFFSCREENPLAIN);
+    ASSERT_NE(nullptr, surface) << pixtest::ReadText("error.lst");
+    surface->Release();
+    EXPECT_EQ("", pixtest::ReadText("error.lst"));
+}
+
 // A 4-bit picture lands on the display palette by colour.
 TEST_F(BitmapTest, FourBitBitmapMatchesTheScreenPaletteByColour) {
     BmpSpec s;

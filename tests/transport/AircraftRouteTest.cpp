@@ -32,6 +32,20 @@ TEST_F(AircraftTest, ReaderRefusesEveryMalformedListWithALogLine) {
         const size_t end = s.find('\n', at);
         return s.replace(at, end - at, with);
     };
+    auto lineAt = [&](int line) {
+        size_t at = 0;
+        for (int i = 0; i < line; ++i)
+            at = good.find('\n', at) + 1;
+        return good.substr(at, good.find('\n', at) - at);
+    };
+    auto swapLines = [&](int a, int b) {
+        const std::string first = lineAt(a), second = lineAt(b);
+        std::string s = good;
+        size_t at = 0;
+        for (int i = 0; i < a; ++i)
+            at = s.find('\n', at) + 1;
+        return s.replace(at, first.size() + 1 + second.size(), second + "\n" + first);
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -52,6 +66,14 @@ TEST_F(AircraftTest, ReaderRefusesEveryMalformedListWithALogLine) {
         {"negative check-in count", replaceLine(6, "005 00040 00050 00000 006 007 000 -01 CHECKIN")},
         {"coordinate off any map", replaceLine(2, "001 9e9 00030 00100 002 000 000 000 LANE")},
         {"coordinate not a number", replaceLine(2, "001 nan 00030 00100 002 000 000 000 LANE")},
+        {"unknown node type", replaceLine(5, "004 00020 00050 00000 005 000 000 000 TRAK")},
+        {"header line of four words", replaceLine(0, "ZORVA DESCRIPTION 101 ROUTELIST")},
+        {"header line of six words", replaceLine(0, "ZORVA DESCRIPTION 101 TYPE: ROUTE LIST")},
+        {"header and list line swapped", swapLines(0, 1)},
+        {"list line after its first node", swapLines(1, 2)},
+        {"two node lines run together",
+         std::string(good).replace(good.find(lineAt(3)), lineAt(3).size() + 1, lineAt(3) + " ")},
+        {"node line cut in two", replaceLine(3, "002 00100 00030 00000\n003 000 000 000 RUNWAYIN")},
     };
     for (const Case& c : cases) {
         std::remove("error.lst");

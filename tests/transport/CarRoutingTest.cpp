@@ -4,6 +4,8 @@
 
 #include "transport/network/DirStep.h"
 #include "transport/vehicles/DirTanTable.h"
+#include "world/units/StationTypes.h"
+#include "world/units/StationUnitClass.h"
 
 #include <set>
 
@@ -149,6 +151,62 @@ TEST_F(CarRouting, ExitCosts) {
     // Along the wrong axis, and off a dead end.
     TheMapView.SetUnit(16, 15, Road(2, 1, 0));
     EXPECT_EQ(99999, car->ExitCost(16, 16, 0, 0, &e, &rx, &ry));
+}
+
+// A stop standing on the road east of the junction at (16, 16): one beside the road ends the scan
+// there, 0 when it holds the destination and impossible otherwise; a roadside one is driven through.
+TEST_F(CarRouting, ExitCostsReadTheStopsOnTheWay) {
+    NarrowGrid(8, 40, 8);
+    CarDUnitClass* car = Placed(privateKind, 16, 20, 30, 30);
+    StopType beside(nullptr, StationTypeBase::kBusStopGrade3), roadside(nullptr, StationTypeBase::kBusStop);
+    auto* stop = new StationUnitClass(19, 16, 0);
+    ASSERT_NE(nullptr, stop);
+    int e, rx, ry;
+    // Beside the road: the stop is 2 x 2 from (19, 16).
+    stop->kind = &beside;
+    TheMapView.SetUnit(19, 16, WordOfUnit(stop));
+    EXPECT_EQ(99999, car->ExitCost(16, 16, 1, 0, &e, &rx, &ry));
+    car->destination[0] = 20, car->destination[1] = 17;
+    EXPECT_EQ(0, car->ExitCost(16, 16, 1, 0, &e, &rx, &ry));
+    EXPECT_EQ(19, rx);
+    // Roadside: on to the next junction, and measured from there.
+    stop->kind = &roadside;
+    car->destination[0] = 30, car->destination[1] = 30;
+    EXPECT_EQ(15, car->ExitCost(16, 16, 1, 0, &e, &rx, &ry));
+    EXPECT_EQ(24, rx);
+    TheMapView.SetUnit(19, 16, Road(2, 1, 0));
+    stop->kind = nullptr;
+    delete stop;
+}
+
+// A car set off from a stop or a building faces away from its front, one from a single unit by the
+// unit's rotation; each turns round when nothing lies ahead.
+TEST_F(CarRouting, ACarStartsFromAStationABuildingOrASingleUnitByItsFacing) {
+    StopType beside(nullptr, StationTypeBase::kBusStopGrade3);
+    auto* stop = new StationUnitClass(30, 5, 0);
+    ASSERT_NE(nullptr, stop);
+    stop->kind = &beside;
+    stop->direction = 1;
+    TheMapView.SetUnit(30, 5, WordOfUnit(stop));
+    TheMapView.SetUnit(30, 4, Road(1, 1, 0)); // ahead of direction (1 + 3) mod 4 = 0
+    auto* fromStop = new CarDUnitClass(30, 5, 30, 0, kNoBusRoute, privateKind);
+    EXPECT_EQ(kCarDriving, fromStop->state);
+    EXPECT_EQ(0, fromStop->Dir());
+    // A single unit turned twice: direction 1, with a road ahead; and with none, turned round.
+    TheMapView.SetUnit(40, 5, 0x2005);
+    TheMapView.SetUnit(41, 5, Road(2, 1, 0));
+    auto* fromUnit = new CarDUnitClass(40, 5, 50, 5, kNoBusRoute, privateKind);
+    EXPECT_EQ(kCarDriving, fromUnit->state);
+    EXPECT_EQ(1, fromUnit->Dir());
+    TheMapView.SetUnit(40, 9, 0x2005);
+    TheMapView.SetUnit(39, 9, Road(2, 1, 0));
+    auto* turned = new CarDUnitClass(40, 9, 30, 9, kNoBusRoute, privateKind);
+    EXPECT_EQ(kCarDriving, turned->state);
+    EXPECT_EQ(3, turned->Dir());
+    ClearCars();
+    TheMapView.SetUnit(30, 5, 0);
+    stop->kind = nullptr;
+    delete stop;
 }
 
 TEST_F(CarRouting, AServiceVehicleReachesAReachableTargetAndGivesUpOnAnUnreachableOne) {

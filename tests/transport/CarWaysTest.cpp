@@ -3,6 +3,7 @@
 #include "CarWorld.h"
 
 #include "host/Random.h"
+#include "transport/network/Bridge.h"
 #include "transport/network/ConnectionKinds.h"
 #include "transport/network/Expressway.h"
 #include "transport/network/TerminalTrace.h"
@@ -301,6 +302,25 @@ TEST_F(CarWays, TrafficOverRampsJunctionsAndADiagonalKeepsTheInvariants) {
     EXPECT_GT(offDiagonal, 5) << "and left it at the other";
     EXPECT_GT(terminalDescents, 5) << "cars came down the terminals onto the roads";
     EXPECT_GT(Cars().size(), 30u) << "the expressway swallowed the cars";
+}
+
+// A road bridge of two lanes is a two-lane piece (lane 3 folds into lane 2) only when its file sets the
+// lane flag; otherwise it is read like any way unit of two lanes.
+TEST_F(CarWays, ARoadBridgeIsATwoLanePieceOnlyWhenItsFileSetsTheLaneFlag) {
+    Bridge bridge("none", WayTypeBase::kRoadBridge);
+    auto* deck = new SectionUnitClass(30, 30, 1);
+    deck->way = &bridge;
+    deck->flags = static_cast<uint16_t>(2 << 4); // two lanes
+    TheMapView.SetUnit(30, 30, WordOfUnit(deck));
+    auto* car = new CarDUnitClass(5, 5, 40, 40, kNoBusRoute, privateKind);
+    ASSERT_NE(nullptr, car);
+    for (uint8_t flag : {0, 1}) {
+        bridge.laneOne = flag;
+        EXPECT_EQ(flag ? 0x89 : 1, car->GetLaneMask(30, 30)) << "lane flag " << int(flag);
+    }
+    delete car;
+    TheMapView.SetUnit(30, 30, 0);
+    delete deck;
 }
 
 TEST_F(CarWays, PieceConnectsReadsTheOpenEndsOfARoadCellByItsAxis) {

@@ -4,6 +4,7 @@
 #include "transport/vehicles/DUnitSorter.h"
 #include "platform/graphics/Projection.h"
 #include "transport/vehicles/DUnitBaseClass.h"
+#include "world/mapview/MapView.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,56 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
             EXPECT_EQ(std::vector<DUnitBaseClass*>(inOrder.begin(), inOrder.begin() + 5), drawn);
         }
     }
+}
+
+// Without Compare: two units whose footprints on the ground are apart but whose pictures share screen
+// columns (their points nearly one above the other on the screen) are drawn nearer one last, for
+// every view rotation, every heading of either and every way the pair lies. On the ground the screen's
+// downward axis is the depth toward the viewer, so the nearer unit is the one whose point lies lower
+// on the screen.
+TEST(DepthSorterOrder, OfTwoOverlappingUnitsTheNearerIsDrawnLaterInEveryRotation) {
+    ViewRestorer restorer;
+    ZoomScale = 1.0f;
+    DUnitSorter& s = TheDUnitSorter;
+    std::vector<DUnitBaseClass*> drawn;
+    const float kPi = 3.14159265f;
+    // A train-sized footprint: half diagonal about 11.2, so points 24 apart never share ground.
+    const int kLength = 20, kWidth = 10;
+    const float kApart = 24;
+    int pairs = 0;
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        ViewRotation = rotation;
+        for (int way = 0; way < 32; ++way) {
+            const float bx = 500 + kApart * std::cos(way * kPi / 16),
+                        by = 500 + kApart * std::sin(way * kPi / 16);
+            POINT pa, pb;
+            TheMapView.WorldToScreen(500, 500, 0, &pa);
+            TheMapView.WorldToScreen(bx, by, 0, &pb);
+            // Far less apart across the screen than either picture is wide.
+            if (std::abs(pa.x - pb.x) > 8 || pa.y == pb.y)
+                continue;
+            for (int ha = 0; ha < 16; ++ha)
+                for (int hb = 0; hb < 16; ++hb) {
+                    Sized a(500, 500, ha * kPi / 8, 32, kLength, kWidth, &drawn);
+                    Sized b(bx, by, hb * kPi / 8, 32, kLength, kWidth, &drawn);
+                    DUnitBaseClass* nearer = pb.y > pa.y ? static_cast<DUnitBaseClass*>(&b) : &a;
+                    // Either order of arrival.
+                    for (int first = 0; first < 2; ++first) {
+                        s.Clear();
+                        s.Add(first ? static_cast<DUnitBaseClass*>(&b) : &a, 100000, 100000);
+                        s.Add(first ? static_cast<DUnitBaseClass*>(&a) : &b, 100000, 100000);
+                        drawn.clear();
+                        ASSERT_EQ(2, s.Draw(1, -1, 0));
+                        EXPECT_EQ(nearer, drawn[1])
+                            << "rotation " << rotation << ", way " << way << ", headings " << ha << " and "
+                            << hb << ", first " << first;
+                        ++pairs;
+                    }
+                    s.Clear();
+                }
+        }
+    }
+    EXPECT_GT(pairs, 4 * 2 * 256) << "too few pairs lie one above the other";
 }
 
 } // namespace

@@ -106,6 +106,48 @@ TEST_F(TrainRun, ALineWhoseLoopCannotCloseMeasuresXAndStartsNoTrain) {
     mid->Unlink(east);
 }
 
+// A high-speed line starts and ends at one platform: its closing leg runs from a track to itself,
+// which counts 0, so the line measures and runs.
+TEST_F(TrainRun, AHighSpeedLineOfOnePlatformMeasuresAndRuns) {
+    CreateTrackEdgeLists();
+    Track* west = Piece(-1200, 0, 0, 0, kTrackEdge);
+    Track* platform = Piece(0, 0, 400, 0, kTrackBerth);
+    Track* east = Piece(400, 0, 1600, 0, kTrackEdge);
+    Join(west, 0, platform, 1);
+    Join(platform, 0, east, 1);
+    TrackEdgeLists[0]->Add(west);
+    TrackEdgeLists[2]->Add(east);
+    TrainBaseClass* kinds[] = {&kind_};
+    HighSpeedTrainKinds[0] = kinds[0];
+    HighSpeedTrainKindCount = 1;
+    Track* apart = Piece(0, 100, 400, 100, kTrackBerth); // platform 2 leads nowhere
+    CreateBulletPath(Station({platform, apart}), 0);
+    ASSERT_EQ(2, TheTransPathManager.GetCount(0));
+    TransPath* line = TheTransPathManager.GetPath(0, 0);
+    ASSERT_EQ(5, line->StopCount());
+    EXPECT_EQ(west, line->Stop(1)->object);
+    EXPECT_EQ(east, line->Stop(3)->object);
+    EXPECT_EQ('O', line->CalcLength());
+    EXPECT_GT(line->length, 0);
+    // The same stops without the last: its closing leg is the other's last leg, and the other's
+    // closing leg adds nothing.
+    TransPath* open = TheTransPathManager.NewPath(1);
+    for (int i = 0; i < 4; ++i)
+        open->AddStop(new StopDataClass(line->Stop(i)->object, line->Stop(i)->slot));
+    EXPECT_EQ('O', open->CalcLength());
+    EXPECT_EQ(open->length, line->length);
+    EXPECT_EQ(9u, line->carriages);
+    EXPECT_EQ(10u, line->trainCount);
+    for (int i = 0; i < 900; ++i)
+        Frame();
+    EXPECT_GT(line->running, 0u);
+    EXPECT_GT(stopChanges_, 0) << "no train reached the edge of the map";
+    TheTransPathManager.Clear();
+    HighSpeedTrainKindCount = 0;
+    HighSpeedTrainKinds[0] = nullptr;
+    FreeTrackEdgeLists();
+}
+
 TEST_F(TrainRun, LineLimitsHoldWhateverTheLength) {
     TransPath* line = TheTransPathManager.NewPath(0);
     EXPECT_EQ(1u, line->carriages);

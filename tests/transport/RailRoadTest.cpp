@@ -157,6 +157,8 @@ TEST_F(RailRoadTest, MalformedFilesAreRefusedAndLeaveTheLayoutEmpty) {
         {"huge track count", replaced("3 4 60 100", "40000 4 60 100")},
         {"negative entry count", replaced("3 4 60 100", "3 -4 60 100")},
         {"more entries than ends", replaced("3 4 60 100", "3 7 60 100")},
+        {"more entries than free ends", replaced("3 4 60 100", "3 5 60 100")},
+        {"more track lines than tracks", replaced("3 4 60 100", "2 2 60 100")},
         {"track number 0", replaced("3 40 0 0", "0 40 0 0")},
         {"track number repeated", replaced("3 40 0 0", "2 40 0 0")},
         {"linked to itself", replaced("0 0\n0 0\nWHATEVER", "3 0\n0 0\nWHATEVER")},

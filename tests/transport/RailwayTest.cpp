@@ -6,6 +6,7 @@
 #include "platform/memory/GeneralSlot.h"
 #include "support/PixelsTestSupport.h"
 #include "transport/network/RailServices.h"
+#include "transport/vehicles/TrainDUnitClass.h"
 #include "world/units/StationUnitClass.h"
 
 #include <cmath>
@@ -140,6 +141,38 @@ TEST_F(RailwayTest, SectionsLeavingTheMapGetOneEdgeTrackInTheListOfTheirSide) {
             ASSERT_EQ(0, EdgeCount());
         }
     }
+}
+
+// The trains find the tracks under a point through the map: a section's track at its level, nothing
+// above it or beside it, and a station cell as a point in a station.
+TEST_F(RailwayTest, TheTrainsFindTheTrackUnderAPointAtItsLevel) {
+    SectionUnitClass* ground = Rail(20, 10, 0, 20, 30);
+    SectionUnitClass* high = Rail(10, 40, 2, 30, 40);
+    ASSERT_NE(nullptr, ground);
+    ASSERT_NE(nullptr, high);
+    const TrainTrackFinder saved = TheTrainTrackFinder;
+    InstallTrainTrackFinder();
+    auto under = [](int cx, int cy, float h, int* inStation) {
+        float wx = 0, wy = 0;
+        TheMapView.CellToWorld(cx, cy, &wx, &wy, nullptr);
+        Track* found[4] = {};
+        const int n =
+            TheTrainTrackFinder.tracksAt(wx + 10, wy + 10, static_cast<int>(h), found, 4, inStation);
+        return n == 1 ? found[0] : (n == 0 ? nullptr : reinterpret_cast<Track*>(-1));
+    };
+    int inStation = 0;
+    EXPECT_EQ(ground->track, under(20, 20, 0, &inStation));
+    EXPECT_EQ(0, inStation);
+    EXPECT_EQ(nullptr, under(20, 20, ground->track->h[0] + 3, &inStation)) << "above the section";
+    EXPECT_EQ(nullptr, under(22, 20, 0, &inStation)) << "beside it";
+    EXPECT_EQ(high->track, under(15, 40, high->track->h[0], &inStation));
+    auto* station = new StationUnitClass(50, 50, 0);
+    TheMapView.SetUnit(50, 50, WordOfUnit(station));
+    EXPECT_EQ(nullptr, under(50, 50, 0, &inStation));
+    EXPECT_EQ(1, inStation);
+    TheMapView.SetUnit(50, 50, 0);
+    delete station;
+    TheTrainTrackFinder = saved;
 }
 
 TEST_F(RailwayTest, ALineLedOffTheMapAndThenExtendedKeepsItsOneEdgeTrack) {

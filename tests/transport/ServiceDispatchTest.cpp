@@ -5,6 +5,7 @@
 
 #include "transport/transit/AccidentBase.h"
 #include "transport/transit/DispatchList.h"
+#include "transport/vehicles/DUnitSorter.h"
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
 
@@ -199,6 +200,25 @@ TEST_F(DispatchWorld, AnIncidentThatGoesLeavesNoRecordPointingAtIt) {
     real.Start();
     EXPECT_EQ(&real, TheDispatchList.records[1].incident);
     EXPECT_EQ(&next, TheDispatchList.records[0].incident) << "a vehicle at a real incident stays";
+}
+
+TEST_F(DispatchWorld, AVehicleThatGoesWithItsEndedIncidentIsNotDrawn) {
+    Post(kServicePolice, 30);
+    auto* incident = new AccidentBase(36, 31, 1, kResponderPolice);
+    incident->Start();
+    ASSERT_EQ(1u, TheDispatchList.records.size());
+    CarDUnitClass* car = TheDispatchList.records[0].vehicle;
+    for (int i = 0; i < 20; ++i)
+        StepCars();
+    TheDUnitSorter.Clear();
+    ASSERT_EQ(1, TheDUnitSorter.Add(car, 100000, 100000));
+    // Ended with its vehicle still out: the vehicle goes with it, after it was sorted for the frame.
+    incident->finished = 1;
+    delete incident;
+    EXPECT_TRUE(Cars().empty());
+    EXPECT_EQ(nullptr, TheDUnitSorter.head);
+    EXPECT_EQ(0, TheDUnitSorter.Draw(1, -1, 0));
+    EXPECT_EQ(TheDUnitSorter.boxPool.capacity, TheDUnitSorter.boxPool.freeCount);
 }
 
 TEST_F(DispatchWorld, APostWithNoneLeftSendsNoneAndGetsOneBackWhenItsVehicleIsPutAway) {

@@ -1,6 +1,8 @@
 // Trains running on small track graphs, with every train invariant checked after every frame.
 #include "TrainWorld.h"
 
+#include "world/mapview/MapView.h"
+
 namespace traintest {
 namespace {
 
@@ -185,6 +187,159 @@ TEST_F(TrainRun, DeletingATrackUnderATrainRetiresItCleanly) {
     Run(600);
     for (TrainDUnitClass* t : Trains())
         EXPECT_NE(reused, t->track);
+    (void)line;
+}
+
+// The units of the frame's sorter list, each only while it still lives.
+testing::AssertionResult SorterHoldsOnlyLiveUnits() {
+    int boxes = 0;
+    for (SorterBox* b = TheDUnitSorter.head; b; b = b->next, ++boxes)
+        if (TrainDUnitPool.IsFree(b->unit) && CarriageDUnitPool.IsFree(b->unit))
+            return testing::AssertionFailure() << "box " << boxes << " names a deleted unit";
+    return testing::AssertionSuccess() << boxes << " boxes";
+}
+
+TEST_F(TrainRun, ATrainThatGoesInTheStepItWasSortedInIsNotDrawn) {
+    TwoStationLoop g;
+    TransPath* line = Line({Station({g.north}), Station({g.south})}, 1, 3);
+    const int cx = TheMapView.centerX, cy = TheMapView.centerY;
+    Track* tail = nullptr;
+    // Past the north platform, with its last carriage a track behind the engine.
+    for (int i = 0; i < 4000 && !tail; ++i) {
+        Frame();
+        for (TrainDUnitClass* t : Trains())
+            if (t->track != t->Last()->track && t->track->kind == kTrackPlain &&
+                t->Last()->track->kind == kTrackPlain)
+                tail = t->Last()->track;
+    }
+    ASSERT_NE(nullptr, tail);
+    // The view put over the train, so that the sorter takes it.
+    const TrainDUnitClass* train = Trains().front();
+    TheMapView.SetViewCenter(static_cast<int>((train->position[0] + 62) / 20 + 1),
+                             static_cast<int>((train->position[1] - 312) / 20 + 1));
+    POINT at;
+    TheMapView.WorldToScreen(train->position[0], train->position[1], 0, &at);
+    ASSERT_TRUE(at.x > 100 && at.x < 700 && at.y > 100 && at.y < 500) << at.x << ", " << at.y;
+    // The engine steps and is sorted first; its last carriage then finds its track gone, which
+    // takes the whole train.
+    for (Track* n : {tail->next[0], tail->next[1], tail->prev[0], tail->prev[1]})
+        if (n)
+            n->Unlink(tail);
+    delete tail;
+    line->trainCount = 0; // no new train in its place
+    Frame();
+    EXPECT_TRUE(Trains().empty());
+    EXPECT_TRUE(SorterHoldsOnlyLiveUnits());
+    EXPECT_EQ(0, TheDUnitSorter.Draw(1, -1, 0));
+    EXPECT_EQ(TheDUnitSorter.boxPool.capacity, TheDUnitSorter.boxPool.freeCount);
+    EXPECT_EQ(TheDUnitSorter.linkPool.capacity, TheDUnitSorter.linkPool.freeCount);
+    TheMapView.SetViewCenter(cx, cy);
+}
+
+// A line that comes back to its first station at another platform: a train standing there is at the
+// line's first station, so it takes the line's carriages there and retires there when the line runs
+// too many.
+TEST_F(TrainRun, AtAnotherPlatformOfTheFirstStationATrainIsAtTheLinesStart) {
+    std::vector<Track*> t =
+        Path({{0, 0}, {220, 0}, {380, 0}, {600, 0}, {600, 300}, {380, 300}, {220, 300}, {0, 300}, {0, 150}},
+             true, {{1, kTrackBerth}, {3, kTrackBerth}, {5, kTrackBerth}, {7, kTrackBerth}});
+    UnitBaseClass* first = Station({t[1], t[5]});
+    TransPath* line = TheTransPathManager.NewPath(0);
+    line->kind = &kind_;
+    ASSERT_EQ(1, line->AddStop(new StopDataClass(first, 1)));
+    ASSERT_EQ(1, line->AddStop(new StopDataClass(Station({t[3]}), 1)));
+    ASSERT_EQ(1, line->AddStop(new StopDataClass(first, 2)));
+    ASSERT_EQ(1, line->AddStop(new StopDataClass(Station({t[7]}), 1)));
+    line->carriages = 2;
+    line->trainCount = 1;
+    ASSERT_EQ('O', line->CalcLength());
+    auto standAtSecond = [&] {
+        for (int i = 0; i < 4000; ++i) {
+            Frame();
+            for (TrainDUnitClass* train : Trains())
+                if (train->track == t[5] && train->dwell > 0)
+                    return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(standAtSecond());
+    line->carriages = 3;
+    TrainDUnitClass* train = Trains().front();
+    while (train->dwell > 0)
+        Frame();
+    ASSERT_EQ(1u, Trains().size());
+    EXPECT_EQ(3, train->carriages);
+    ASSERT_TRUE(standAtSecond());
+    line->trainCount = 0;
+    while (!Trains().empty() && train->dwell > 0)
+        Frame();
+    EXPECT_TRUE(Trains().empty()) << "it left the first station with no train wanted";
+    EXPECT_EQ(0u, line->running);
+}
+
+// The tracks under a point as a cell of the map would give them: every track whose rectangle, widened
+// by half a cell, holds the point, in the order they were laid.
+std::vector<Track*> LaidTracks;
+int TracksUnder(float x, float y, int, Track** out, int max, int* inStation) {
+    *inStation = 0;
+    int n = 0;
+    for (Track* t : LaidTracks)
+        if (n < max && x >= std::min(t->x[0], t->x[1]) - 10 && x <= std::max(t->x[0], t->x[1]) + 10 &&
+            y >= std::min(t->y[0], t->y[1]) - 10 && y <= std::max(t->y[0], t->y[1]) + 10)
+            out[n++] = t;
+    return n;
+}
+
+// The track under a running train is cut in two just behind its engine: the engine, more than a unit
+// past the end of the first piece, is seated on the second and runs on.
+TEST_F(TrainRun, ATrainIsSeatedAgainWhenItsTrackIsCutUnderIt) {
+    Track* west = Piece(0, 0, 160, 0, kTrackBerth);
+    Track* middle = Piece(160, 0, 560, 0);
+    Track* east = Piece(560, 0, 720, 0, kTrackBerth);
+    Join(west, 0, middle, 1);
+    Join(middle, 0, east, 1);
+    TransPath* line = Line({Station({west}), Station({east})}, 1, 1);
+    TrainDUnitClass* train = nullptr;
+    for (int i = 0; i < 4000 && !train; ++i) {
+        Frame();
+        for (TrainDUnitClass* t : Trains())
+            if (t->track == middle && t->Last()->track == middle && t->position[0] > 400 &&
+                t->position[0] > t->reference[0])
+                train = t;
+    }
+    ASSERT_NE(nullptr, train);
+    const float cut = train->position[0] - 3;
+    middle->Unlink(west);
+    middle->Unlink(east);
+    delete middle;
+    Track* first = Piece(160, 0, cut, 0);
+    Track* second = Piece(cut, 0, 560, 0);
+    Join(west, 0, first, 1);
+    Join(first, 0, second, 1);
+    Join(second, 0, east, 1);
+    LaidTracks = {west, first, second, east};
+    const TrainTrackFinder saved = TheTrainTrackFinder;
+    TheTrainTrackFinder.tracksAt = TracksUnder;
+    ASSERT_EQ(0, RelocateTrains());
+    ASSERT_EQ(1u, Trains().size());
+    EXPECT_EQ(second, train->track);
+    EXPECT_TRUE(second->HoldsLock(train, train->state));
+    EXPECT_EQ(first, train->Last()->track);
+    EXPECT_TRUE(Sound());
+    const float x = train->position[0];
+    Frame();
+    EXPECT_GT(train->position[0], x) << "the engine ran back toward the cut";
+    const int changes = stopChanges_;
+    Run(600);
+    EXPECT_GT(stopChanges_, changes) << "it did not reach the east platform";
+    // With nothing under it any more, the train goes.
+    LaidTracks.clear();
+    ASSERT_FALSE(Trains().empty());
+    Trains().front()->MarkWayChanged();
+    EXPECT_EQ(1, RelocateTrains());
+    EXPECT_TRUE(Trains().empty());
+    TheTrainTrackFinder = saved;
+    LaidTracks.clear();
     (void)line;
 }
 

@@ -192,6 +192,10 @@ std::vector<Malformed> MalformedFiles() {
          Text("h h h h h\n1 1 0 0\n../../a.bmp (null) (null) (null)\n"), "picture"},
         {"bbt cut info", "buildings/T.bbt",
          Text("h h h h h\n1 1 0 0\na.bmp (null) (null) (null)\ninfoblock2 1\n"), "information"},
+        {"bbt misspelt information keyword", "buildings/T.bbt",
+         Text(
+             "h h h h h\n1 1 0 0\na.bmp (null) (null) (null)\ninfoblok2\n1\nShop\n其它 商業 初級 10 100 2\n"),
+         "\"infoblok2\""},
         {"sbf truncated header", "buildings/T.sbf", std::vector<uint8_t>(sbf.begin(), sbf.begin() + 60),
          "header"},
         {"sbf no directions", "buildings/T.sbf", withDirections(0), "direction count 0"},
@@ -213,6 +217,18 @@ std::vector<Malformed> MalformedFiles() {
          "floor 0 line"},
         {"mdl truncated surface", "Description/T.mdl",
          Text(mdlHead + "2 1 1 0\n0011 0011\n30 0 0\nsurface 10000\n"), "surface"},
+        {"mdl misspelt information keyword", "Description/T.mdl",
+         Text(mdlHead + "1 1 1 0\n0011\n30 0 0\ninfoblok2\n9\nNorth\n火車站 其它 初級 10 100 2\n"),
+         "\"infoblok2\""},
+        {"mdl one floor fewer than written", "Description/T.mdl",
+         Text(mdlHead +
+              "1 1 1 0\n0011\n30 0 0\n0021\n20 0 0\ninfoblock2\n9\nNorth\n火車站 其它 初級 10 100 2\n"),
+         "\"0021\""},
+        {"mdl one row fewer than written", "Description/T.mdl",
+         Text(mdlHead + "1 1 1 0\n0011\n0011\n30 0 0\ninfoblock2\n9\nNorth\n火車站 其它 初級 10 100 2\n"),
+         "\"0\""},
+        {"mdl words after the surface", "Description/T.mdl",
+         Text(mdlHead + "1 1 1 0\n0011\n30 0 0\nsurface 10000 10000\n"), "after the surface"},
     };
 }
 

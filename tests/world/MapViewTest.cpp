@@ -1,6 +1,8 @@
 #include "WorldTestSupport.h"
 
 #include "platform/memory/PointBag.h"
+#include "world/buildings/BuildingType.h"
+#include "world/units/StationTypes.h"
 
 #include <filesystem>
 
@@ -212,6 +214,47 @@ TEST_F(MapViewTest, PickBuildingKind) {
     cell.bytes[3] = 1;
     cell.At(14) = 0;
     EXPECT_EQ(0, TheMapView.PickBuildingKind(&cell, &first, &count));
+}
+
+// A station entry whose track mask marks its first cell.
+class TrackedStation final : public StationTypeBase {
+public:
+    explicit TrackedStation(BuildingType* type) : StationTypeBase(kTrain, type) {
+        XSize = 2;
+        YSize = 3;
+    }
+    uint8_t* BuildTrackMask(int direction) override {
+        const int n = GetXSize(direction) * GetYSize(direction);
+        auto* mask = new uint8_t[n]();
+        mask[0] = 2;
+        return mask;
+    }
+};
+
+TEST_F(MapViewTest, TheBuildCursorTakesABuildingOrAStationAndGivesItsMaskBackEachTime) {
+    BuildingType type(BuildingType::Module);
+    type.XSize = 2;
+    type.YSize = 3;
+    void* mask = TheMapView.SetCursorObject(&type, 1);
+    EXPECT_EQ(TheMapView.cursorMask, mask);
+    ASSERT_NE(nullptr, mask);
+    EXPECT_EQ(&type, TheMapView.cursorObject);
+    EXPECT_EQ(1, TheMapView.cursorMode);
+    EXPECT_EQ(6, TheMapView.cursorMaskSize);
+    // A station: its track mask, and its building type as the shown object, in direction mode - 4.
+    TrackedStation station(&type);
+    EXPECT_EQ(&type, TheMapView.SetCursorObject(&station, 6));
+    EXPECT_EQ(&type, TheMapView.cursorObject);
+    EXPECT_EQ(2, TheMapView.cursorMode);
+    ASSERT_NE(nullptr, TheMapView.cursorMask);
+    EXPECT_EQ(2, TheMapView.cursorMask[0]);
+    EXPECT_EQ(6, TheMapView.cursorMaskSize);
+    // None: no mask and no object, the mode stored as given.
+    EXPECT_EQ(nullptr, TheMapView.SetCursorObject(nullptr, 3));
+    EXPECT_EQ(nullptr, TheMapView.cursorMask);
+    EXPECT_EQ(nullptr, TheMapView.cursorObject);
+    EXPECT_EQ(3, TheMapView.cursorMode);
+    EXPECT_EQ(0, TheMapView.cursorMaskSize);
 }
 
 } // namespace

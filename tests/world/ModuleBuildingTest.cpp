@@ -146,6 +146,35 @@ TEST_F(ModuleBuildingTest, SpriteRectanglesAndConstructingHeight) {
     delete tower;
 }
 
+// The whole picture lays each cell's ground first from the map's sheets: terrain, then the stone of
+// layer 1, then the module standing on it.
+TEST_F(ModuleBuildingTest, TheWholePictureDrawsTheGroundUnderTheModules) {
+    FileData* land = bt::MakeSprite(64, 32 * 16, 100);
+    FileData* stone = bt::MakeSprite(64, 32 * 8, 120);
+    sprites_.push_back(land);
+    sprites_.push_back(stone);
+    const MapView::Sheets saved = TheMapView.sheets;
+    TheMapView.sheets.land = land;
+    TheMapView.sheets.stone = stone;
+    Sprite(1, 16, 40, 40);
+    // Two cells along x: grass under nothing, and stone (layer 1) under a narrow module 40 high.
+    ModuleBuilding* m = Load("Yard", Mdl(2, 1, {{"000\x80 0011", "30 0 0"}}, 0, "surface\n10000 100\n"));
+    LPDIRECTDRAWSURFACE picture = m->Draw2Surface(0);
+    ASSERT_NE(nullptr, picture);
+    RECT r;
+    m->GetSpriteRect(&r, 0, 0, 1);
+    auto at = [&](int x, int y) { return picture->Bits()[(y - r.top) * picture->Pitch() + (x - r.left)]; };
+    // Cell x at (X, B) = (32 x, -16 x): its tile box spans x = X .. X + 63, y = B - 32 .. B - 1; the
+    // first cell is drawn last, in front.
+    EXPECT_EQ(100, at(16, -8)) << "the grass of the first cell";
+    EXPECT_EQ(120, at(80, -30)) << "the stone beside the module";
+    EXPECT_EQ(40, at(40, -40)) << "the module over its ground";
+    EXPECT_EQ(237, at(r.left, r.top)) << "the picture's background";
+    picture->Release();
+    delete m;
+    TheMapView.sheets = saved;
+}
+
 TEST_F(ModuleBuildingTest, PlacingSharesCellsAndRemovingGivesThemBack) {
     ASSERT_EQ(1, TheMapView.CreateBlank(16, 16));
     // Row 0: a module on the ground, a module on a floor at 30 only (the ground stays free), ground only.

@@ -65,8 +65,12 @@ LPDIRECTDRAWSURFACE LoadBitmap(LPDIRECTDRAW dd, const char* name, DDSURFACEDESC*
     if (!bitmap)
         bitmap = static_cast<HBITMAP>(
             LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
-    if (!bitmap)
+    if (!bitmap) {
+        // A damaged file was named by the reader already; a missing one is named here.
+        if (!host::FileExists(path.c_str()))
+            DebugLog("LoadBitmap: %s not found\n", path.c_str());
         return nullptr;
+    }
     BITMAP bm{};
     GetObjectA(bitmap, sizeof(bm), &bm);
     desc->dwSize = 108;
@@ -76,6 +80,8 @@ LPDIRECTDRAWSURFACE LoadBitmap(LPDIRECTDRAW dd, const char* name, DDSURFACEDESC*
     desc->dwHeight = static_cast<DWORD>(bm.bmHeight);
     LPDIRECTDRAWSURFACE surface = nullptr;
     if (FAILED(dd->CreateSurface(desc, &surface, nullptr))) {
+        DebugLog("LoadBitmap: no %dx%d surface for %s\n", static_cast<int>(bm.bmWidth),
+                 static_cast<int>(bm.bmHeight), path.c_str());
         DeleteObject(bitmap);
         return nullptr;
     }

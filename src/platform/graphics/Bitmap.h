@@ -9,6 +9,8 @@
 extern char BitmapFolder[64];
 
 void SetBitmapFolder();
+// "<BitmapFolder>\\<name>" in a new surface; null, with a log line naming the path, when the file is
+// missing or damaged or no surface of its size can be made.
 LPDIRECTDRAWSURFACE LoadBitmap(LPDIRECTDRAW dd, const char* name, DDSURFACEDESC* desc, DWORD extraFlags,
                                DWORD caps);
 HRESULT CopyBitmapToSurface(LPDIRECTDRAWSURFACE surface, HBITMAP bitmap, int x, int y, int width, int height);

@@ -171,8 +171,6 @@ bool RailRoad::ParseRut(const char* text, size_t size, const char* name, float o
     if (!in.Int(&n, 1, kTrackPoolSize) || !in.Int(&m, 0, INT16_MAX) || !in.Int(&w, 0, INT16_MAX) ||
         !in.Int(&h, 0, INT16_MAX))
         return refuse("bad counts");
-    if (m > kMaxEntriesPerTrack * n)
-        return refuse("more entries than free ends");
     if (in.Left() < static_cast<size_t>(n) * kWordsPerTrack)
         return refuse("fewer tracks than counted");
     std::vector<TrackLine> lines(static_cast<size_t>(n));
@@ -195,6 +193,15 @@ bool RailRoad::ParseRut(const char* text, size_t size, const char* name, float o
             t.links1[1] = 0;
         t.kind = FindTrackKind(in.Word().c_str());
     }
+    // A count cut short leaves track lines unread.
+    if (in.Left() > 0)
+        return refuse("words after the last track");
+    // Entries are the free ends: a count above theirs is a count of another layout.
+    long freeEnds = 0;
+    for (const TrackLine& t : lines)
+        freeEnds += (!t.links0[0] && !t.links0[1]) + (!t.links1[0] && !t.links1[1]);
+    if (m > freeEnds)
+        return refuse("more entries than free ends");
     // Every link must be returned by the track it names, or deleting one of the two would leave the
     // other naming a freed track.
     std::vector<const TrackLine*> byNumber(static_cast<size_t>(n) + 1, nullptr);

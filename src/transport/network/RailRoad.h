@@ -30,8 +30,9 @@ public:
 
     // Builds the layout from "Description\\<name>.rut" turned by direction (0..3) and moved by
     // (ox, oy). A layout that has tracks is left alone; a file that is missing or malformed (counts,
-    // track or link numbers out of range, links that are not returned, too few free tracks) leaves
-    // the layout empty and is logged. Answers whether a layout was built.
+    // track or link numbers out of range, links that are not returned, more entries than free ends,
+    // words after the last track, too few free tracks) leaves the layout empty and is logged.
+    // Answers whether a layout was built.
     bool LoadRut(const char* name, float ox, float oy, int direction);
     // The same from the file's text; `name` is for the log.
     bool ParseRut(const char* text, size_t size, const char* name, float ox, float oy, int direction);

@@ -29,6 +29,8 @@ constexpr uint8_t kTurnCircle = 30;
 constexpr float kTwoPi = 6.283185307f;
 // Coordinates beyond this are not positions on any map; refusing them keeps the integer casts sound.
 constexpr float kCoordinateLimit = 1.0e6f;
+// Number, x, y, z, three links, the extra value and the type keyword.
+constexpr size_t kNodeLineWords = 9;
 
 MotionPoint PointOf(const float* p) {
     return {p[0], p[1], p[2]};
@@ -355,24 +357,36 @@ bool RouteList::Load(const char* name, float x, float y, float width, float heig
 
 namespace {
 
+// The file's words with the line each stands on: the editor writes one record a line, so a record
+// whose words do not fill one line of their own is a damaged or shuffled file.
 struct Words {
     std::vector<std::string> words;
+    std::vector<int> lines;
     size_t at = 0;
 
     explicit Words(const std::string& text) {
         size_t i = 0;
+        int line = 0;
         while (i < text.size()) {
             while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-                ++i;
+                line += text[i++] == '\n';
             size_t j = i;
             while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])))
                 ++j;
-            if (j > i)
+            if (j > i) {
                 words.emplace_back(text, i, j - i);
+                lines.push_back(line);
+            }
             i = j;
         }
     }
     bool End() const { return at >= words.size(); }
+    // Whether the next n words are the whole of one line.
+    bool Line(size_t n) const {
+        if (n == 0 || at + n > words.size() || (at > 0 && lines[at - 1] == lines[at]))
+            return false;
+        return lines[at + n - 1] == lines[at] && (at + n == words.size() || lines[at + n] != lines[at]);
+    }
     bool Int(int* out) {
         if (End())
             return false;
@@ -425,14 +439,19 @@ bool RouteList::Parse(const std::string& text, float bx, float by, float width, 
     };
     if (in.words.size() < 5)
         return refuse("header cut short");
+    if (!in.Line(5))
+        return refuse("header is not one line of five words");
     in.at = 5;
     for (route = 0; route < kRoutes && !in.End(); ++route) {
         int n = 0;
         node = 0;
+        const bool ownLine = in.Line(3);
         if (!in.Int(&n))
             return refuse("node count is not a number");
         if (n < 1)
             break;
+        if (!ownLine)
+            return refuse("list line is not a count and two offsets");
         if (static_cast<uint32_t>(n) > RouteNodePool.freeCount)
             return refuse("more nodes than the route node pool holds");
         float ox = 0, oy = 0;
@@ -450,6 +469,8 @@ bool RouteList::Parse(const std::string& text, float bx, float by, float width, 
             node = i + 1;
             int k = 0;
             float x = 0, y = 0, z = 0;
+            if (!in.Line(kNodeLineWords))
+                return refuse("node line is not nine words");
             if (!in.Int(&k) || !in.Float(&x) || !in.Float(&y) || !in.Float(&z))
                 return refuse("node line cut short");
             if (k < 1 || k > n || seen[static_cast<size_t>(k - 1)])
@@ -463,6 +484,8 @@ bool RouteList::Parse(const std::string& text, float bx, float by, float width, 
             if (!in.Word(&keyword))
                 return refuse("node type missing");
             const int t = FindRouteNodeType(keyword.c_str());
+            if (t == kNodeNull && keyword != "NULL")
+                return refuse("unknown node type");
             x = Offset(x, ox), y = Offset(y, oy);
             RotateRoutePoint(&x, &y, width, height, direction);
             x += bx, y += by;

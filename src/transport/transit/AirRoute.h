@@ -84,7 +84,8 @@ public:
     RouteList& operator=(const RouteList&) = delete;
 
     // Reads "Description\\<name>.rut" for a footprint at (x, y) of width x height world units turned
-    // by direction. A missing file leaves no routes; a malformed one is refused with a log line.
+    // by direction. A missing file leaves no routes; a malformed one (a record that is not one line of
+    // its own, a number out of range, a type keyword outside the table) is refused with a log line.
     bool Load(const char* name, float x, float y, float width, float height, int direction);
     // The same from the file's text; nothing when the list already has routes.
     bool Parse(const std::string& text, float x, float y, float width, float height, int direction);

@@ -67,7 +67,14 @@ int Ask(const char* first, int a, int b, const char* second) {
     return ShowNoticeBox(text, 1) == 1;
 }
 
+// A leg from a track to itself (a high-speed line starts and ends at one platform) is there already:
+// it counts 0 and leaves through the end it was asked for, where the search would find no way.
 int32_t Way(Track* from, const Track* to, int end, const TransPath* line, int* out) {
+    if (from == to) {
+        if (out)
+            *out = end;
+        return 0;
+    }
     int o = end;
     const int32_t r = from->FindPath(to, end, line, &o, 1);
     if (out)
@@ -175,6 +182,11 @@ StopDataClass* StopDataClass::Load(ByteReader& in) {
         return nullptr;
     }
     DebugLog("[%ld:%X]", static_cast<long>(in.Position()), index);
+    // The transit graph takes slot - 250 for the edge node; past the last list it would be an address.
+    if (slot > kLastEdgeSlot) {
+        DebugLog("Stop with slot %u past the edge lists, dropped\n", slot);
+        return nullptr;
+    }
     void* object = slot < kEdgeSlot ? static_cast<void*>(ThePathFileIndex.indexToStation(index))
                                     : static_cast<void*>(TheTrackFileIndex.toTrack(index));
     if (slot >= kEdgeSlot && object && TrackPool.IsFree(object))

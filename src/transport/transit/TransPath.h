@@ -70,6 +70,7 @@ extern int (*ShowNoticeBox)(const char* text, int yesNo);
 
 constexpr int kStopDataPoolSize = 1000;
 constexpr uint8_t kEdgeSlot = 250;
+constexpr uint8_t kLastEdgeSlot = kEdgeSlot + 3; // one slot per edge list
 extern Pool StopDataPool;
 
 class StopDataClass {
@@ -83,7 +84,8 @@ public:
     Track* GetStation() const;
     bool IsEdge() const { return slot >= kEdgeSlot; }
     void Save(ByteWriter& out) const;
-    // A stop record; none (logged) when the record is short or names no object.
+    // A stop record; none (logged) when the record is short, names no object or an edge slot past
+    // the four edge lists.
     static StopDataClass* Load(ByteReader& in);
 
     void* object = nullptr; // a station unit, or for an edge stop its edge track

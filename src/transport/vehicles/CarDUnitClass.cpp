@@ -2,6 +2,7 @@
 
 #include "host/Random.h"
 #include "platform/DebugLog.h"
+#include "transport/network/Bridge.h"
 #include "transport/network/DirStep.h"
 #include "transport/vehicles/CarBaseClass.h"
 #include "transport/vehicles/DirTanTable.h"
@@ -427,10 +428,13 @@ int CarDUnitClass::GetLaneMask(int x, int y) const {
             mask = 12;
         else {
             mask = 1;
-            // The cars read a road bridge of two lanes as a two-lane piece.
+            // A road bridge whose file sets its lane flag is a two-lane piece.
             if (u->type == UnitBaseClass::Section) {
                 auto* s = static_cast<SectionUnitClass*>(u);
-                if (s->way && s->way->kind == WayTypeBase::kRoadBridge)
+                const auto* bridge = s->way && s->way->kind == WayTypeBase::kRoadBridge
+                                         ? dynamic_cast<const Bridge*>(s->way)
+                                         : nullptr;
+                if (bridge && bridge->laneOne == 1)
                     mask = 0x89;
             }
         }

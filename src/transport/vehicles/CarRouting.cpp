@@ -9,11 +9,13 @@
 #include "transport/vehicles/CarDUnitClass.h"
 #include "transport/vehicles/MotionConstants.h"
 #include "transport/vehicles/TurnRecord.h"
+#include "world/buildings/BuildingType.h"
 #include "world/mapview/MapView.h"
 #include "world/units/ConnectionKindBase.h"
 #include "world/units/ConnectionUnitClass.h"
 #include "world/units/NodeUnitClass.h"
 #include "world/units/SectionUnitClass.h"
+#include "world/units/StationTypes.h"
 #include "world/units/StationUnitClass.h"
 #include "world/units/UnitBaseClass.h"
 
@@ -118,6 +120,23 @@ bool CellHolds(int x, int y, const UnitBaseClass* unit) {
     return false;
 }
 
+// The station on a cell, itself or held by its node chain.
+StationUnitClass* StationOn(int x, int y) {
+    const uintptr_t word = TheMapView.GetUnit(x, y);
+    UnitBaseClass* u = UnitOfWord(word);
+    if (u && u->type == UnitBaseClass::Station)
+        return static_cast<StationUnitClass*>(u);
+    for (NodeUnitClass* n = NodeOfWord(word); n; n = n->next)
+        if (UnitBaseClass* held = UnitOfWord(n->held); held && held->type == UnitBaseClass::Station)
+            return static_cast<StationUnitClass*>(held);
+    return nullptr;
+}
+
+// The category of a station's entry (its slot 6): 2 a bus stop beside the road, 3 a roadside stop.
+int StopCategory(const StationUnitClass* s) {
+    return s && s->kind ? s->kind->GetCategory() : 0;
+}
+
 // The ramp on a cell, itself or in its node chain.
 ConnectionUnitClass* RampOn(int x, int y) {
     if (TheMapView.GetUnitKindEx(x, y) != 1)
@@ -202,15 +221,33 @@ int CarDUnitClass::Start() {
     const int kindEx = TheMapView.GetUnitKindEx(x, y);
     uint32_t code = 0;
     const int codeKind = TheMapView.GetCode(x, y, &code);
-    if (kindEx == 1 && codeKind != 3)
-        return StartOnUnit(x, y);
-    if (kindEx == 0 || codeKind != 3) {
-        // Stations and buildings as start cells come with the bus routes and the private traffic.
+    if (kindEx == 0) {
         state = kCarFinished;
         return 0;
     }
-    const int axis = Axis(code), U = RoadWidth(code), W = Across(code);
+    // A station, a building or a single unit faces the way the car leaves it by; it counts as a road
+    // of width 0.
+    bool faced = false;
     int d = 0;
+    if (kindEx == 1 && codeKind != 3) {
+        UnitBaseClass* u = MapUnitAt(x, y);
+        if (u && u->type == UnitBaseClass::Station)
+            d = (static_cast<StationUnitClass*>(u)->direction + 3) % 4;
+        else if (u && u->type == UnitBaseClass::Building)
+            d = (UnitDirection(u) + 3) % 4;
+        else
+            return StartOnUnit(x, y);
+        faced = true;
+    } else if (kindEx == 2) {
+        d = (static_cast<int>((TheMapView.GetUnit(x, y) >> 12) & 3) + 3) % 4;
+        faced = true;
+    } else if (codeKind != 3) {
+        state = kCarFinished;
+        return 0;
+    }
+    if (faced)
+        code = 0;
+    const int axis = faced ? 0 : Axis(code), U = RoadWidth(code), W = Across(code);
     if (axis == 1) {
         if (U == 1 || (U == 3 && W == 1))
             d = destination[1] > y ? 2 : 0;
@@ -368,7 +405,8 @@ void CarDUnitClass::FindNextWay(int x, int y) {
         const int pieceKind = piece ? piece->KindByte() : 0;
         // Sections, terminals, junctions, ramps and level crossings are driven on; rail joints,
         // rail branches and anything else end the car.
-        if (!IsDrivenSection(unit) && pieceKind != ConnectionKindBase::kTerminal &&
+        const bool station = unit && unit->type == UnitBaseClass::Station;
+        if (!station && !IsDrivenSection(unit) && pieceKind != ConnectionKindBase::kTerminal &&
             pieceKind != ConnectionKindBase::kJunction && pieceKind != ConnectionKindBase::kRamp &&
             pieceKind != ConnectionKindBase::kCrossing) {
             state = kCarFinished;
@@ -382,7 +420,11 @@ void CarDUnitClass::FindNextWay(int x, int y) {
         }
         SetNextType(kTileUnit);
         const int W = unit->GetWidth();
-        if (!piece) {
+        if (station) {
+            // A roadside stop is driven through like the road it stands on.
+            if (StopCategory(static_cast<StationUnitClass*>(unit)) == StationTypeBase::kBusStop)
+                SetNextType(kTileWay);
+        } else if (!piece) {
             L = unit->GetLevel() + 1;
         } else {
             L = piece->GetHeightAt(nx, ny, 0);
@@ -515,6 +557,12 @@ void CarDUnitClass::UnitStep(int* x, int* y) {
             d = nd;
         SetDir(d);
         StepDir8(d, x, y);
+    } else if (u && u->type == UnitBaseClass::Station) {
+        // Into a stop and out again the way it came.
+        d = (d + 2) % 4;
+        SetDir(d);
+        StepPastObject(d, x, y, u);
+        SetExit(d);
     } else if (IsDrivenSection(u) && (d < 4) == IsAxisSection(u)) {
         StepPastObject(d, x, y, u);
         // On its last cell the walk comes back to where it started: the way goes on past the end.
@@ -645,7 +693,21 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
         cy += dy;
         *reachedX = cx;
         *reachedY = cy;
+        bool passed = false;
         if (TheMapView.GetUnitKindEx(cx, cy) == 1) {
+            // A stop is read before the way it stands on: a roadside stop is driven through, and one
+            // beside the road ends the scan.
+            StationUnitClass* stop = StationOn(cx, cy);
+            const int category = StopCategory(stop);
+            if (category == StationTypeBase::kBusStop) {
+                if (cx == destination[0] && cy == destination[1])
+                    return Distance(destination[0], destination[1], cx, cy) + P;
+                passed = true;
+            } else if (category == StationTypeBase::kBusStopGrade3) {
+                return stop->ContainsTile(destination[0], destination[1]) ? 0 : kImpossible;
+            }
+        }
+        if (!passed && TheMapView.GetUnitKindEx(cx, cy) == 1) {
             UnitBaseClass* u = MapUnitAt(cx, cy);
             auto* piece =
                 u && u->type == UnitBaseClass::Connection ? static_cast<ConnectionUnitClass*>(u) : nullptr;
@@ -667,8 +729,10 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
             }
         }
         uint32_t code = 0;
-        const int k = TheMapView.GetCode(cx, cy, &code);
-        if (k == 3) {
+        const int k = passed ? -1 : TheMapView.GetCode(cx, cy, &code);
+        if (k == -1) {
+            // through the roadside stop
+        } else if (k == 3) {
             left = true;
             if ((Axis(code) == 2 && dx == 0) || (Axis(code) == 1 && dy == 0))
                 return kImpossible;

@@ -11,6 +11,7 @@
 #include "world/mapview/MapView.h"
 
 #include <cstring>
+#include <strings.h>
 
 DUnitAnimationCache TheDUnitAnimationCache;
 
@@ -166,4 +167,13 @@ int DUnitAnimationCache::Users(const DUnitAnimation* animation) const {
         if (At(i)->animation == animation)
             return At(i)->users;
     return 0;
+}
+
+bool DUnitAnimationCache::Holds(const char* name) const {
+    if (!name)
+        return false;
+    for (int i = 0; i < slot_.count; ++i)
+        if (strncasecmp(At(i)->name, name, sizeof(Entry::name) - 1) == 0)
+            return true;
+    return false;
 }

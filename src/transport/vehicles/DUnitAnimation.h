@@ -60,6 +60,8 @@ public:
     int Count() const { return slot_.count; }
     // The users of an animation, 0 when it is not cached.
     int Users(const DUnitAnimation* animation) const;
+    // Whether an animation of that name (ASCII case aside, as file names match) is cached.
+    bool Holds(const char* name) const;
     void Clear();
 
 private:

@@ -1,5 +1,6 @@
 #include "transport/vehicles/DUnitBaseClass.h"
 
+#include "transport/vehicles/DUnitSorter.h"
 #include "transport/vehicles/DirTanTable.h"
 #include "world/mapview/MoverSeams.h"
 
@@ -21,6 +22,10 @@ const bool kCellMoverSeams = [] {
 }();
 
 } // namespace
+
+DUnitBaseClass::~DUnitBaseClass() {
+    TheDUnitSorter.Remove(this);
+}
 
 int DUnitBaseClass::GetDirection() {
     return TheDirTanTable.QuantizeDirection(reference[0], reference[1], reference[2], position[0],

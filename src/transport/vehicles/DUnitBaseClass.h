@@ -12,7 +12,8 @@
 class DUnitBaseClass {
 public:
     DUnitBaseClass() = default;
-    virtual ~DUnitBaseClass() = default;
+    // A unit that goes leaves the depth sorter's list of the frame.
+    virtual ~DUnitBaseClass();
     DUnitBaseClass(const DUnitBaseClass&) = delete;
     DUnitBaseClass& operator=(const DUnitBaseClass&) = delete;
 

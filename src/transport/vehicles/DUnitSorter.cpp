@@ -639,6 +639,53 @@ int DUnitSorter::Draw(int resolve, int maxCount, int) {
     return drawn;
 }
 
+void DUnitSorter::Remove(const DUnitBaseClass* unit) {
+    if (!unit)
+        return;
+    for (uint32_t k = count_; k-- > 0;)
+        if (addedBoxes_[k]->unit == unit)
+            RemoveNumber(k);
+}
+
+// The box numbered k leaves both lists and the arrays by number, the later numbers closing up.
+void DUnitSorter::RemoveNumber(uint32_t k) {
+    SorterBox* box = addedBoxes_[k];
+    SorterLink* link = addedLinks_[k];
+    (box->prev ? box->prev->next : head) = box->next;
+    (box->next ? box->next->prev : tail) = box->prev;
+    for (SorterBox* b = box->next; b; b = b->next)
+        --b->order;
+    const uint32_t n = count_;
+    uint32_t at = 0;
+    while (xOrder_[at] != k)
+        ++at;
+    SorterLink* before = at > 0 ? addedLinks_[xOrder_[at - 1]] : nullptr;
+    (before ? before->next : xList) = link->next;
+    if (xTail_ == link)
+        xTail_ = before;
+    auto close = [k, n](std::vector<uint16_t>& numbers) {
+        uint32_t out = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint16_t v = numbers[i];
+            if (v != k)
+                numbers[out++] = static_cast<uint16_t>(v > k ? v - 1 : v);
+        }
+    };
+    close(xOrder_);
+    close(drawOrder_);
+    for (uint32_t i = k; i + 1 < n; ++i) {
+        addedBoxes_[i] = addedBoxes_[i + 1];
+        addedLinks_[i] = addedLinks_[i + 1];
+        addedLefts_[i] = addedLefts_[i + 1];
+        addedRights_[i] = addedRights_[i + 1];
+        addedOutlines_[i] = addedOutlines_[i + 1];
+    }
+    count_ = n - 1;
+    box->~SorterBox();
+    boxPool.Delete(box);
+    linkPool.Delete(link);
+}
+
 void DUnitSorter::Clear() {
     // The pools hold nothing but this sorter's boxes and links, so every slot comes free at once.
     boxPool.Reset();

@@ -51,6 +51,9 @@ public:
     // more. Answers how many were drawn.
     int Draw(int resolve, int maxCount, int debug);
     void Clear();
+    // Takes every box of the unit out of this frame's lists: a unit deleted after it was added (a train
+    // whose last carriage lost its way, a vehicle its incident took) must not be drawn.
+    void Remove(const DUnitBaseClass* unit);
     // 1 when a is in front of b, -1 when behind, 0 when their outlines do not decide.
     static int Compare(const SorterBox& a, const SorterBox& b);
     void Resolve();
@@ -72,6 +75,7 @@ private:
     void SortXList();
     void Prepare();
     void Renumber();
+    void RemoveNumber(uint32_t number);
 
     SorterLink* xTail_ = nullptr;
     bool xSorted_ = true;

@@ -119,3 +119,15 @@ void KindFileReader::SoundsAndValues(KindSound (&sounds)[3], int16_t* first, int
 std::FILE* OpenKindFile(const char* path) {
     return host::OpenFile(path, "rb");
 }
+
+bool ReadKindKeyword(const char* path, char* keyword, size_t size) {
+    std::FILE* f = OpenKindFile(path);
+    if (!f) {
+        DebugLog("ERROR:: LoadDynamicUnits(%s) cannot be opened\n", path);
+        return false;
+    }
+    KindFileReader in{f, "LoadDynamicUnits", path};
+    const bool ok = in.Header(keyword, size);
+    std::fclose(f);
+    return ok;
+}

@@ -10,6 +10,9 @@
 #include <cstdio>
 
 std::FILE* OpenKindFile(const char* path);
+// The fifth word of a kind file's header, by which the game screen's loader sorts the files; false,
+// with a log line naming the file, when it cannot be opened or has no five-word header.
+bool ReadKindKeyword(const char* path, char* keyword, size_t size);
 
 struct KindFileReader {
     std::FILE* file;

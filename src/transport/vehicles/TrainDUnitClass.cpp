@@ -10,6 +10,10 @@
 #include "transport/vehicles/TrainBaseClass.h"
 #include "ui/controls/TextLabel.h"
 #include "world/mapview/MapView.h"
+#include "world/units/ConnectionUnitClass.h"
+#include "world/units/NodeUnitClass.h"
+#include "world/units/SectionUnitClass.h"
+#include "world/units/UnitBaseClass.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -73,6 +77,64 @@ int HeadingAlong(float dx, float dy) {
 } // namespace
 
 int (*CrashOnCell)(int cellX, int cellY, TrainDUnitClass* train) = NoCrash;
+
+namespace {
+
+// The level a stored track height stands for (heights above ground are kept one up).
+int LevelOfHeight(float h) {
+    return static_cast<int>(h >= 1.0f ? h - 1.0f : h);
+}
+
+// The tracks under a world point at a stored height: a railway section's, a connection unit's two,
+// from the cell's unit or its node chain, at that level; a station makes the point one in a station.
+int TracksAt(float x, float y, int height, Track** out, int max, int* inStation) {
+    *inStation = 0;
+    int cx = 0, cy = 0;
+    TheMapView.WorldToCell(x, y, &cx, &cy, nullptr);
+    const uintptr_t word = TheMapView.GetUnit(cx, cy);
+    const int level = LevelOfHeight(static_cast<float>(height));
+    int n = 0;
+    auto take = [&](Track* t) {
+        if (t && n < max && (LevelOfHeight(t->h[0]) == level || LevelOfHeight(t->h[1]) == level))
+            out[n++] = t;
+    };
+    auto look = [&](UnitBaseClass* u) {
+        if (!u)
+            return;
+        if (u->type == UnitBaseClass::Station)
+            *inStation = 1;
+        else if (u->type == UnitBaseClass::Section)
+            take(static_cast<SectionUnitClass*>(u)->track);
+        else if (u->type == UnitBaseClass::Connection)
+            for (int i = 0; i < 2; ++i)
+                take(static_cast<ConnectionUnitClass*>(u)->GetTrack(i));
+    };
+    if (NodeUnitClass* node = NodeOfWord(word)) {
+        for (; node; node = node->next)
+            look(UnitOfWord(node->held));
+    } else {
+        look(UnitOfWord(word));
+    }
+    return n;
+}
+
+} // namespace
+
+void InstallTrainTrackFinder() {
+    TheTrainTrackFinder.tracksAt = TracksAt;
+}
+
+int RelocateTrains() {
+    int gone = 0;
+    for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next()) {
+        auto* train = static_cast<TrainDUnitClass*>(p);
+        if (train->Location() == 3) {
+            delete train;
+            ++gone;
+        }
+    }
+    return gone;
+}
 
 void* LockDataClass::operator new(std::size_t) noexcept {
     return LockDataPool.New();
@@ -388,17 +450,31 @@ int CarriageDUnitClass::MoveOnTrack() {
         track->Lock(this);
     } else {
         Track* seat = nullptr;
-        for (int i = 0; i < n && !seat; ++i) {
-            float ex, ey;
-            found[i]->GetEndPoint(0, 0, &ex, &ey, nullptr);
+        for (int i = 0; i < n && !seat; ++i)
             if (found[i]->Lock(this))
                 seat = found[i];
-        }
         if (!seat)
             return 3;
-        const bool moved = seat != track;
+        bool moved = seat != track;
         track = seat;
         state = static_cast<uint8_t>(seat->EndAhead(reference[0], reference[1], position[0], position[1]));
+        // Already more than 1 unit past that end along the track: the unit belongs to the next track,
+        // or it would run back to the end before going on.
+        float E[2], O[2];
+        seat->GetEndPoint(state, 0, &E[0], &E[1], nullptr);
+        seat->GetEndPoint(1 - state, 0, &O[0], &O[1], nullptr);
+        const int a = std::fabs(E[0] - O[0]) > std::fabs(E[1] - O[1]) ? 0 : 1;
+        if ((position[a] - E[a]) * (E[a] >= O[a] ? 1.0f : -1.0f) > 1) {
+            Track* next = NextTrack(state);
+            if (!next || next == seat)
+                return 3;
+            const int e2 = next->FarEnd(E[0], E[1]);
+            if (IsEngine())
+                next->AddLockEntry(static_cast<TrainDUnitClass*>(this), e2);
+            ArriveStation(next);
+            state = static_cast<uint8_t>(e2);
+            moved = true;
+        }
         // The turn record is made to agree with the track the unit now stands on: an arc left over
         // from another track would lead it off the rails.
         if (seat->kind == kTrackTurn && (moved || turn.radius == 0)) {
@@ -755,8 +831,13 @@ int TrainDUnitClass::Depart() {
         return 0;
     if (!line->Stop(1))
         return 0;
+    // At any platform of the first stop's station that the line stops at, not only the first stop's.
     StopDataClass* first = line->Stop(0);
-    const bool atFirst = first && first->GetStation() == track;
+    bool atFirst = false;
+    for (int i = 0; first && i < line->StopCount() && !atFirst; ++i) {
+        const StopDataClass* s = line->Stop(i);
+        atFirst = s->object == first->object && s->GetStation() == track;
+    }
     if (atFirst) {
         if (line->running > line->trainCount)
             return 0; // the line runs more trains than it should: this one retires
@@ -850,8 +931,7 @@ int TrainDUnitClass::Location() {
     if (!wayChanged)
         return 0;
     wayChanged = 0;
-    if (!track)
-        return 3;
+    // A deleted track leaves the unit without one: it is seated on what lies under it now.
     const int r = CarriageDUnitClass::Location();
     if (r == 3)
         return 3;

@@ -152,6 +152,11 @@ struct TrainTrackFinder {
     int (*tracksAt)(float x, float y, int level, Track** out, int max, int* inStation);
 };
 extern TrainTrackFinder TheTrainTrackFinder;
+// Fills the finder with the map's railway sections, connection units and stations.
+void InstallTrainTrackFinder();
+// After the player edited the network: every train is seated again (Location) and each that answers
+// 3 is deleted. Answers how many went.
+int RelocateTrains();
 
 // A level crossing hit with cars on its cell: the incidents' service removes the private cars and
 // starts an accident. Least body until the incidents are built: nothing happens, 0.

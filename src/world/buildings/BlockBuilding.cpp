@@ -78,9 +78,17 @@ bool BlockBuilding::Read(std::FILE* file, const char* folder, const char* path) 
         ++count;
     }
     std::memset(&info, 0, sizeof(info));
-    if (std::fscanf(file, "%255s", word) == 1 && ReadInfoBlock(file, word, &info) < 0) {
-        DebugLog("\nBlockBuilding refused[%s]: information block cut short\n", path);
-        return false;
+    if (std::fscanf(file, "%255s", word) == 1) {
+        // Any other word is a damaged keyword, and a record of zeros would make this another kind.
+        if (std::strcmp(word, "infoblock") != 0 && std::strcmp(word, "infoblock2") != 0) {
+            DebugLog("\nBlockBuilding refused[%s]: \"%.40s\" where the information block begins\n", path,
+                     word);
+            return false;
+        }
+        if (ReadInfoBlock(file, word, &info) < 0) {
+            DebugLog("\nBlockBuilding refused[%s]: information block cut short\n", path);
+            return false;
+        }
     }
     DebugLog("\n");
     return true;

@@ -208,15 +208,28 @@ bool ModuleBuilding::ReadDescription(std::FILE* file, const char* path) {
     std::memset(&info, 0, sizeof(info));
     if (std::fscanf(file, "%255s", word) != 1)
         return true;
-    const int block = ReadInfoBlock(file, word, &info);
-    if (block < 0) {
-        DebugLog("ModuleBuilding refused[%s]: information block cut short\n", path);
+    // Only the editor's two keywords open the block: any other word here is a damaged keyword or a
+    // cell left over from sizes that do not match the cells, and a record of zeros would make the
+    // building another kind of building.
+    const bool block = std::strcmp(word, "infoblock") == 0 || std::strcmp(word, "infoblock2") == 0;
+    if (!block && std::strcmp(word, "surface") != 0) {
+        DebugLog("ModuleBuilding refused[%s]: \"%.40s\" where the information block or the surface begins\n",
+                 path, word);
         return false;
     }
-    if (block == 1 && std::fscanf(file, "%255s", word) != 1)
-        return true;
-    if (std::strcmp(word, "surface") != 0)
-        return true; // a misspelt section leaves the ground empty
+    if (block) {
+        if (ReadInfoBlock(file, word, &info) < 0) {
+            DebugLog("ModuleBuilding refused[%s]: information block cut short\n", path);
+            return false;
+        }
+        if (std::fscanf(file, "%255s", word) != 1)
+            return true;
+        if (std::strcmp(word, "surface") != 0) {
+            DebugLog("ModuleBuilding %s: \"%.40s\" is no surface section, the ground stays empty\n", path,
+                     word);
+            return true;
+        }
+    }
     for (int i = 0; i < cellsPerFloor; ++i) {
         long n = 0;
         if (std::fscanf(file, "%ld", &n) != 1) {
@@ -224,6 +237,11 @@ bool ModuleBuilding::ReadDescription(std::FILE* file, const char* path) {
             return false;
         }
         ground[i] = DecodeSurfaceToken(n);
+    }
+    // The surface ends the description; more words mean sizes that do not match its rows.
+    if (std::fscanf(file, "%255s", word) == 1) {
+        DebugLog("ModuleBuilding refused[%s]: \"%.40s\" after the surface\n", path, word);
+        return false;
     }
     return true;
 }
@@ -735,6 +753,62 @@ LPDIRECTDRAWSURFACE ModuleBuilding::Draw2Surface(int r) {
         BltSurface(surface, X + dx - rect.left, top - rect.top, &clip, sprite->surfaces[level - 1], &src,
                    kKeyedBlt, nullptr);
     };
+    auto scaled = [s](int v) { return static_cast<LONG>(v * s); };
+    // A piece of a map sheet, its source given at full size, with its top left at (X, Y) of the tile box.
+    auto blitSheet = [&](FileData* sheet, int sx, int sy, int sw, int sh, int X, int Y) {
+        if (!sheet || !sheet->surfaces[level - 1])
+            return;
+        const RECT src{scaled(sx), scaled(sy), scaled(sx + sw), scaled(sy + sh)};
+        BltSurface(surface, X - rect.left, Y - rect.top, &clip, sheet->surfaces[level - 1], &src, kKeyedBlt,
+                   nullptr);
+    };
+    // The auto-tile index of a building cell over the building's own ground values; outside the
+    // footprint the ground is terrain kind 1 at layer 0.
+    auto ringTile = [&](int bx, int by, int (*value)(uint16_t)) {
+        int ring[8];
+        for (int k = 0; k < 8; ++k) {
+            int dx = 0, dy = 0;
+            NeighbourRingOffset(r, k, &dx, &dy);
+            const int nx = bx + dx, ny = by + dy;
+            const bool inside = nx >= 0 && ny >= 0 && nx < XSize && ny < YSize;
+            ring[k] = value(inside ? GroundAt(nx, ny) : uint16_t{1});
+        }
+        return NeighbourTile(value(GroundAt(bx, by)), ring);
+    };
+    auto terrainOf = [](uint16_t g) { return g & 15; };
+    auto layerOf = [](uint16_t g) { return (g >> 8) & 7; };
+    const MapView::Sheets& sheets = TheMapView.sheets;
+    auto drawGround = [&](int bx, int by, int X, int B) {
+        const uint16_t g = GroundAt(bx, by);
+        const int top = B - T;
+        const int k = g & 15, u = (g >> 4) & 15;
+        if (k == 1) {
+            blitSheet(sheets.land, 0, 32 * u, 64, 32, X, top);
+        } else if (k == 2 || k == 3) {
+            FileData* sheet = k == 2 ? sheets.field : sheets.water;
+            const int t = ringTile(bx, by, terrainOf);
+            if (t == 0)
+                blitSheet(sheet, 0, 32 * u, 64, 32, X, top);
+            else
+                blitSheet(sheet, 64 * (t / 8 + 1), 32 * (t % 8), 64, 32, X, top);
+        } else if (k >= 4) {
+            blitSheet(sheets.land, 0, 0, 64, 32, X, top);
+        }
+        const int L = (g >> 8) & 7, v = (g >> 11) & 31;
+        const bool module = ModuleAt(bx, by) != 0;
+        if (L == 1) {
+            blitSheet(sheets.stone, 0, 32 * (v % 8), 64, 32, X, top);
+            const int t = ringTile(bx, by, layerOf);
+            if (t != 0)
+                blitSheet(sheets.bound, 64 * (t / 8), 32 * (t % 8), 64, 32, X, top);
+            const int overlay = v / 8;
+            if ((overlay == 1 || overlay == 2) && !module)
+                blitSheet(overlay == 1 ? sheets.roadTrees : sheets.palms, 64 * (t / 8), 50 * (t % 8), 64, 50,
+                          X, top - static_cast<int>(18 * s));
+        } else if (L == 3 && !module) {
+            blitSheet(sheets.green, 64 * (v / 4), 58 * (v % 4), 64, 58, X, top - static_cast<int>(26 * s));
+        }
+    };
     // Back to front along the diagonals of constant x - y.
     for (int d = w - 1; d >= -(h - 1); --d)
         for (int y = 0; y < h; ++y) {
@@ -746,6 +820,8 @@ LPDIRECTDRAWSURFACE ModuleBuilding::Draw2Surface(int r) {
             if (b.x >= XSize || b.y >= YSize)
                 continue;
             const int X = (x + y) * T, B = (y - x - h + 1) * Q;
+            if (GroundAt(b.x, b.y))
+                drawGround(b.x, b.y, X, B);
             for (int f = 0; f < floors;) {
                 const uint16_t c = CellAt(f, b.x, b.y);
                 int step = 1;

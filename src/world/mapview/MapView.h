@@ -45,6 +45,8 @@ void ViewOffsetToScreen(int vx, int vy, POINT* out);
 // Neighbour masks and auto-tile indexes over the eight neighbours of a cell in ring order.
 int NeighbourMask(int centre, const int* values);
 int NeighbourTile(int centre, const int* values);
+// The offset of the k-th neighbour (0..7) of the ring in the order of a view rotation.
+void NeighbourRingOffset(int rotation, int k, int* dx, int* dy);
 // 0 for any argument: the plot-size sub-group of a cell.
 int ReturnZeroOneArg(int unused);
 
@@ -132,6 +134,11 @@ public:
     static int SetRotation(int rotation);
     // True while ZoomLevel, ZoomDivisor and ViewRotation are values the tables are made for.
     static bool ProjectionValid();
+    // The build cursor: a building type (BuildingType) placed in direction `mode` 0..3, or for mode 4 and
+    // above a station entry with track layouts (StationTypeBase) in direction mode - 4, whose building
+    // type the previews then show. Answers the new mask, or for a station the building type shown;
+    // none without an object.
+    void* SetCursorObject(void* object, int mode);
 
     // Rectangle tools. A rectangle comes as two corner cells in any order; ClipRect orders them so
     // the first holds the minima and clamps both to the map.

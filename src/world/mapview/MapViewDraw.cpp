@@ -73,6 +73,12 @@ int NeighbourTile(int centre, const int* values) {
     return TileByMask[NeighbourMask(centre, values)];
 }
 
+void NeighbourRingOffset(int rotation, int k, int* dx, int* dy) {
+    const int* o = NeighbourOffsets[RingOrder[Mod4(rotation)][k & 7]];
+    *dx = o[0];
+    *dy = o[1];
+}
+
 LPDIRECTDRAWSURFACE MapView::Lower() const {
     return lowerSurface ? lowerSurface : LowerMapSurface;
 }

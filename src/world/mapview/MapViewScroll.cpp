@@ -1,8 +1,10 @@
 // The view state of the map: the centre, edge scrolling, zoom and rotation, and small map queries.
 #include "platform/FileData.h"
 #include "platform/graphics/Display.h"
+#include "world/buildings/BuildingType.h"
 #include "world/mapview/MapView.h"
 #include "world/mapview/RedrawSeams.h"
+#include "world/units/StationTypes.h"
 #include "world/units/UnitBaseClass.h"
 
 #include <algorithm>
@@ -135,6 +137,33 @@ void MapView::ClipRect(int32_t* first, int32_t* second) const {
     first[1] = std::max(first[1], 0);
     second[0] = std::min(second[0], width - 1);
     second[1] = std::min(second[1], height - 1);
+}
+
+void* MapView::SetCursorObject(void* object, int mode) {
+    delete[] cursorMask;
+    cursorMask = nullptr;
+    cursorMaskSize = 0;
+    if (mode < 4) {
+        auto* type = static_cast<BuildingType*>(object);
+        cursorMode = mode;
+        cursorObject = type;
+        if (!type)
+            return nullptr;
+        cursorMask = type->CreateMask(mode);
+        if (cursorMask)
+            cursorMaskSize = type->GetXSize(mode) * type->GetYSize(mode);
+        return cursorMask;
+    }
+    const int direction = mode - 4;
+    auto* station = static_cast<StationTypeBase*>(object);
+    cursorMode = direction;
+    cursorObject = station ? station->GetBuildingType() : nullptr;
+    if (!station)
+        return nullptr;
+    cursorMask = station->BuildTrackMask(direction);
+    if (cursorMask)
+        cursorMaskSize = station->GetXSize(direction) * station->GetYSize(direction);
+    return cursorObject;
 }
 
 int MapView::GetObjectScreenPos(int x, int y, RECT* out) const {

@@ -11,9 +11,11 @@
 
 namespace {
 
+// Never destroyed: an entry held by an object of static storage (a catalogue alive when the process
+// ends) erases itself after every function-local static made later is gone.
 std::vector<StationTypeBase*>& Registry() {
-    static std::vector<StationTypeBase*> entries;
-    return entries;
+    static auto* entries = new std::vector<StationTypeBase*>();
+    return *entries;
 }
 
 constexpr int kStopOutlineColour = 137;
