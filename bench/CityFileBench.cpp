@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -124,6 +125,30 @@ void BM_LoadCity_256(benchmark::State& state) {
     GameFile::ReleaseCity();
 }
 BENCHMARK(BM_LoadCity_256);
+
+// The first load of a process: each load goes into a map whose memory was never touched. The city
+// the last load made is released and its memory handed back to the system before the clock runs,
+// so every page the load writes is a fresh one, as in a program that has just started.
+void BM_LoadCity_256_Cold(benchmark::State& state) {
+    BuildCity();
+    std::FILE* f = std::tmpfile();
+    TheGameFile.SaveTo(f, 0);
+    const long size = std::ftell(f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameFile::ReleaseCity();
+        TheMapView.Release();
+        malloc_trim(0);
+        std::rewind(f);
+        state.ResumeTiming();
+        if (!TheGameFile.LoadFrom(f, 0, "bench"))
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+    std::fclose(f);
+    GameFile::ReleaseCity();
+}
+BENCHMARK(BM_LoadCity_256_Cold);
 
 void BM_Memcpy_CityCells_256(benchmark::State& state) {
     std::vector<_MapUnit> from(kSide * kSide), to(kSide * kSide);

@@ -1,7 +1,6 @@
-// The map redraw of a generated city at zoom 1 on the 800 x 600 screen, in full and after one edge
+// The map redraw of the generated town at zoom 1 on the 800 x 600 screen, in full and after one edge
 // scroll step (back and forth, and in long runs one way), against memcpy of the 8-bit frame.
-#include "BenchSheets.h"
-#include "ConvertingBackend.h"
+#include "BenchGame.h"
 #include "host/Backend.h"
 #include "platform/FileData.h"
 #include "platform/graphics/Display.h"
@@ -18,77 +17,30 @@ namespace {
 
 constexpr int kW = 800, kH = 600;
 
+// The generated town opened as the game screen opens it, its ways and buildings drawn from the
+// generated pictures, with the view on the middle of its roads.
 struct City {
-    LPDIRECTDRAWSURFACE lower = nullptr, upper = nullptr;
-    std::vector<FileData*> sheets;
+    BenchGame game{kW, kH};
     bool ok = false;
 
     City() {
-        host::SetBackend(std::make_unique<ConvertingBackend>());
-        if (!InitDirectDraw(kW, kH, 8))
+        if (!game.Ok())
             return;
-        ScreenClipRect = ScreenFullRect = RECT{0, 0, kW, kH};
-        MapView::SetZoomLevel(1);
-        MapView::SetRotation(0);
         MapView& v = TheMapView;
-        v.Release();
-        if (!v.CreateBlank(256, 256))
-            return;
-        lower = CreateOffscreenSurface(kW + 1, kH, 0, DDSCAPS_SYSTEMMEMORY);
-        upper = CreateOffscreenSurface(kW + 1, kH, 0, DDSCAPS_SYSTEMMEMORY);
-        v.lowerSurface = lower;
-        v.upperSurface = upper;
-        MapView::Sheets& s = v.sheets;
-        s.land = GroundSheet(1, 8, 32, 20, true);
-        s.field = GroundSheet(7, 8, 32, 40, true);
-        s.water = GroundSheet(7, 8, 32, 60, true);
-        s.stone = GroundSheet(1, 8, 32, 80, true);
-        s.bound = GroundSheet(6, 8, 32, 90, true);
-        s.green = GroundSheet(8, 4, 58, 100, true);
-        s.roadTrees = GroundSheet(6, 8, 50, 120, true);
-        s.palms = GroundSheet(6, 8, 50, 130, true);
-        v.ruinSprite = GroundSheet(1, 15, 42, 140, true);
-        sheets = {s.land, s.field, s.water, s.stone, s.bound, s.green, s.roadTrees, s.palms, v.ruinSprite};
-        // Grass with a lake and a river, stone squares with kerbs, hedges, street trees and ruins.
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) {
-                _MapUnit& c = *v.Cell(x, y);
-                const int dx = x - 100, dy = y - 140;
-                if (dx * dx + dy * dy < 300 || std::abs(x - y / 2 - 60) < 3)
-                    c.SetTerrain(3, (x * 3 + y) % 8);
-                else if ((x / 8 + y / 8) % 5 == 0)
-                    c.bytes[2] = static_cast<uint8_t>(1 | ((x + y) % 8) << 3);
-                else if ((x * 7 + y * 13) % 11 == 0)
-                    c.bytes[2] = static_cast<uint8_t>(3 | ((x * y) % 32) << 3);
-                else if ((x + y) % 9 == 0)
-                    c.bytes[2] = 4;
-                else if ((x * 5 + y * 3) % 29 == 0)
-                    v.SetRandom8000Code(x, y, (x + y) % 15);
-                c.bytes[3] = static_cast<uint8_t>((x / 6 + y / 9) % 4);
-            }
-        POINT o;
-        v.SetViewCenter(0, 0);
-        v.GetViewOrigin(&o);
-        v.SetViewCenter(128 - o.x, 128 - o.y);
-        ok = true;
-    }
-    ~City() {
-        for (FileData* f : sheets)
-            delete f;
-        TheMapView.sheets = MapView::Sheets{};
-        TheMapView.ruinSprite = nullptr;
-        TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
-        TheMapView.Release();
-        if (MapClipper) {
-            MapClipper->Release();
-            MapClipper = nullptr;
+        long sx = 0, sy = 0, n = 0;
+        for (int y = 0; y < v.height; ++y)
+            for (int x = 0; x < v.width; ++x)
+                if (v.GetCode(x, y, nullptr) == 3)
+                    sx += x, sy += y, ++n;
+        if (n > 0) {
+            POINT middle{};
+            v.ScreenToCell(kW / 2, kH / 2, &middle);
+            v.MoveViewCenter(static_cast<int>(sx / n) - middle.x, static_cast<int>(sy / n) - middle.y);
         }
-        if (lower)
-            lower->Release();
-        if (upper)
-            upper->Release();
-        ReleaseDirectDraw();
+        v.Redraw(0, 0, nullptr, 0);
+        ok = v.Lower() != nullptr;
     }
+    LPDIRECTDRAWSURFACE Lower() const { return TheMapView.Lower(); }
 };
 
 void BM_Memcpy_800x600(benchmark::State& state) {
@@ -106,12 +58,12 @@ BENCHMARK(BM_Memcpy_800x600);
 void BM_Redraw_Full_800x600(benchmark::State& state) {
     City city;
     if (!city.ok) {
-        state.SkipWithError("no city");
+        state.SkipWithError("no town");
         return;
     }
     for (auto _ : state) {
         TheMapView.Redraw(0, 0, nullptr, 0);
-        benchmark::DoNotOptimize(city.lower->Bits());
+        benchmark::DoNotOptimize(city.Lower()->Bits());
         benchmark::ClobberMemory();
     }
 }
@@ -121,7 +73,7 @@ BENCHMARK(BM_Redraw_Full_800x600);
 void BM_Redraw_Scroll16_800x600(benchmark::State& state) {
     City city;
     if (!city.ok) {
-        state.SkipWithError("no city");
+        state.SkipWithError("no town");
         return;
     }
     TheMapView.Redraw(0, 0, nullptr, 0);
@@ -130,7 +82,7 @@ void BM_Redraw_Scroll16_800x600(benchmark::State& state) {
         TheMapView.EdgeScroll(direction, 1);
         TheMapView.Redraw(PendingScroll.x, PendingScroll.y, nullptr, 0);
         direction = direction == 6 ? 2 : 6;
-        benchmark::DoNotOptimize(city.lower->Bits());
+        benchmark::DoNotOptimize(city.Lower()->Bits());
         benchmark::ClobberMemory();
     }
 }
@@ -141,7 +93,7 @@ BENCHMARK(BM_Redraw_Scroll16_800x600);
 void BM_Redraw_Scroll16Long_800x600(benchmark::State& state) {
     City city;
     if (!city.ok) {
-        state.SkipWithError("no city");
+        state.SkipWithError("no town");
         return;
     }
     TheMapView.Redraw(0, 0, nullptr, 0);
@@ -151,7 +103,7 @@ void BM_Redraw_Scroll16Long_800x600(benchmark::State& state) {
         TheMapView.EdgeScroll(step < kLeg ? 6 : 2, 1);
         TheMapView.Redraw(PendingScroll.x, PendingScroll.y, nullptr, 0);
         step = (step + 1) % (2 * kLeg);
-        benchmark::DoNotOptimize(city.lower->Bits());
+        benchmark::DoNotOptimize(city.Lower()->Bits());
         benchmark::ClobberMemory();
     }
 }

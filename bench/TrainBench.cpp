@@ -1,5 +1,5 @@
 // Trains and the depth sorter, each set against presenting one frame: 200 trains of 8 carriages on
-// twenty looped lines stepped once with drawing off, and 2000 clustered boxes added and resolved.
+// fifty long looped lines stepped once with drawing off, and 2000 clustered boxes added and resolved.
 #include "BenchRails.h"
 #include "transport/network/Track.h"
 #include "transport/transit/TransPath.h"
@@ -20,17 +20,24 @@ void BM_StepTrains_200x8(benchmark::State& state) {
     SetMotionScale(0.8f);
     TrainBaseClass kind;
     std::vector<Track*> tracks;
-    for (int loop = 0; loop < 20; ++loop) {
-        TransPath* line = AddLoopLine(&kind, 0, loop * 400.0f, 300, &tracks);
+    // Four trains a line on long rings keep their distance, and stand only at the two platforms.
+    for (int loop = 0; loop < 50; ++loop) {
+        TransPath* line = AddLoopLine(&kind, 0, loop * 1200.0f, 1000, &tracks);
         line->carriages = 8;
-        line->trainCount = 10;
+        line->trainCount = 4;
     }
-    auto stepAll = [] {
+    int64_t steps = 0, moved = 0;
+    auto stepAll = [&] {
         TheDUnitSorter.Clear();
         for (void* p = TrainDUnitPool.First(); p; p = TrainDUnitPool.Next()) {
             auto* t = static_cast<TrainDUnitClass*>(p);
-            if (t->Update() == 3)
+            const float x = t->position[0], y = t->position[1];
+            if (t->Update() == 3) {
                 delete t;
+                continue;
+            }
+            ++steps;
+            moved += t->position[0] != x || t->position[1] != y;
         }
     };
     for (int frame = 0; frame < 40000 && TrainDUnitPool.capacity - TrainDUnitPool.freeCount < 200; ++frame) {
@@ -39,9 +46,12 @@ void BM_StepTrains_200x8(benchmark::State& state) {
         stepAll();
     }
     const uint32_t running = TrainDUnitPool.capacity - TrainDUnitPool.freeCount;
+    steps = moved = 0;
     for (auto _ : state)
         stepAll();
     state.counters["trains"] = running;
+    // The share of train steps that moved the train: a jammed line would time trains that stand.
+    state.counters["moved"] = steps ? static_cast<double>(moved) / static_cast<double>(steps) : 0.0;
     TheDUnitSorter.Clear();
     TheTransPathManager.Clear();
     ReleaseLoopLines(&tracks);

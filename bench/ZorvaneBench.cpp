@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,8 +126,11 @@ void BM_BltFastKey_1024x768(benchmark::State& state) {
 }
 BENCHMARK(BM_BltFastKey_1024x768);
 
-// A whole frame: Flip copies the back buffer to the primary, which the back end converts.
-void BM_Present_1024x768(benchmark::State& state) {
+// A whole frame as the SDL back end presents it, up to the driver's own upload and swap: Flip finds the
+// rows of the back buffer that changed, copies them to the primary, and the back end converts them into
+// its picture. In a moving frame every row changes (one pixel of each, at a place that moves along the
+// row, so that each row is compared to its end); a still frame changes none.
+void Present(benchmark::State& state, bool moving) {
     auto owned = std::make_unique<ConvertingBackend>();
     ConvertingBackend* backend = owned.get();
     host::SetBackend(std::move(owned));
@@ -154,21 +158,42 @@ void BM_Present_1024x768(benchmark::State& state) {
     IDirectDrawPalette* palette = nullptr;
     dd->CreatePalette(DDPCAPS_8BIT, entries, &palette, nullptr);
     primary->SetPalette(palette);
+    primary->Flip(nullptr, DDFLIP_WAIT);
 
     const int before = backend->Presents();
+    const int64_t rowsBefore = backend->RowsConverted();
+    int frame = 0;
     for (auto _ : state) {
+        if (moving) {
+            const int x = W - 1 - (frame * 67) % 128;
+            for (int y = 0; y < H; ++y)
+                ++back->Bits()[static_cast<size_t>(y) * back->Pitch() + x];
+            ++frame;
+        }
         primary->Flip(nullptr, DDFLIP_WAIT);
         benchmark::DoNotOptimize(backend->Frame());
         benchmark::ClobberMemory();
     }
     if (backend->Presents() - before != static_cast<int>(state.iterations()))
         state.SkipWithError("Flip did not present every frame");
+    if (state.iterations() > 0)
+        state.counters["rows"] = static_cast<double>(backend->RowsConverted() - rowsBefore) /
+                                 static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * W * H);
     palette->Release();
     primary->Release();
     dd->Release();
 }
+
+void BM_Present_1024x768(benchmark::State& state) {
+    Present(state, true);
+}
 BENCHMARK(BM_Present_1024x768);
+
+void BM_Present_Still(benchmark::State& state) {
+    Present(state, false);
+}
+BENCHMARK(BM_Present_Still);
 
 void BM_Memcpy32_1024x768(benchmark::State& state) {
     MemcpyBytes(state, static_cast<size_t>(W) * H * sizeof(uint32_t));
@@ -179,27 +204,35 @@ BENCHMARK(BM_Memcpy32_1024x768);
 
 int main(int argc, char** argv) {
     host::AllowHeadlessDefault();
+    // The library reads its own flags; the report is this program's, so it takes the format too.
+    std::string format = "console";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0)
+            format = argv[i] + 19;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    RatioReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.GetOutputStream() << "\n";
+    (format == "console" ? reporter.GetOutputStream() : reporter.GetErrorStream()) << "\n";
     reporter.PrintRatio("BltFast/memcpy", "BM_BltFast_1024x768", "BM_Memcpy_1024x768", 1.5);
     reporter.PrintRatio("BltFastKey/memcpy", "BM_BltFastKey_1024x768", "BM_Memcpy_1024x768", 1.5);
-    reporter.PrintRatio("Present/memcpy32", "BM_Present_1024x768", "BM_Memcpy32_1024x768", 3.0);
+    reporter.PrintRatio("Present/memcpy32", "BM_Present_1024x768", "BM_Memcpy32_1024x768", 1.5);
+    reporter.PrintRatio("PresentStill/Present", "BM_Present_Still", "BM_Present_1024x768", 0.3);
     reporter.PrintRatio("RedrawFull/memcpy", "BM_Redraw_Full_800x600", "BM_Memcpy_800x600", 15.0);
     reporter.PrintRatio("RedrawScroll16/RedrawFull", "BM_Redraw_Scroll16_800x600", "BM_Redraw_Full_800x600",
                         0.25);
     reporter.PrintRatio("FindPath/Bfs", "BM_FindPath_Ladder5k", "BM_Bfs_Ladder5k", 3.0);
     reporter.PrintRatio("SaveCity/memcpy", "BM_SaveCity_256", "BM_Memcpy_CityCells_256", 30.0);
     reporter.PrintRatio("LoadCity/memcpy", "BM_LoadCity_256", "BM_Memcpy_CityCells_256", 30.0);
+    reporter.PrintRatio("LoadCityCold/memcpy", "BM_LoadCity_256_Cold", "BM_Memcpy_CityCells_256", 60.0);
     reporter.PrintRatio("StepTrains/Present", "BM_StepTrains_200x8", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("DepthSort/Present", "BM_DepthSort_2000", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("StepCars/Present", "BM_StepCars_2000", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("MakeVein/Present", "BM_MakeVein_S1000", "BM_Present_1024x768", 50.0);
-    reporter.PrintRatio("GameFrame/Present", "BM_GameFrame_256", "BM_Present_1024x768", 4.0);
+    reporter.PrintRatio("DrawVehicles/Present", "BM_DrawVehicles_500", "BM_Present_1024x768", 0.5);
+    reporter.PrintRatio("GameFrame/Present", "BM_GameFrame_256", "BM_Present_1024x768", 3.0);
     reporter.PrintRatio("MovePackets/Present", "BM_MovePackets_2500", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("MonthClose/Present", "BM_MonthClose_256", "BM_Present_1024x768", 1.0);
     return 0;

@@ -26,6 +26,13 @@ public:
     // Shows one 8-bit frame through a 256-entry palette of 0x00RRGGBB colours.
     virtual void Present(const uint8_t* pixels, int pitch, int width, int height,
                          const uint32_t* palette) = 0;
+    // The same, told that only the rows marked non-zero in `changed` (a byte a row) may differ from
+    // the frame presented last: a back end that keeps its picture converts those rows alone.
+    virtual void PresentChanged(const uint8_t* pixels, int pitch, int width, int height,
+                                const uint32_t* palette, const uint8_t* changed) {
+        (void)changed;
+        Present(pixels, pitch, width, height, palette);
+    }
 
     // Appends the input that arrived since the last call, already as window messages
     // (mouse coordinates in the display mode's pixels, typed text as CP950 bytes).

@@ -48,6 +48,14 @@ void FillRows(uint8_t* d, int pitch, int n, int rows, uint8_t index) {
     }
 }
 
+// One row of a copy to the screen; whether it changed anything.
+uint8_t CopyIfChanged(uint8_t* d, const uint8_t* s, size_t n) {
+    if (std::memcmp(d, s, n) == 0)
+        return 0;
+    std::memcpy(d, s, n);
+    return 1;
+}
+
 } // namespace
 
 DWORD IUnknownLike::Release() {
@@ -238,6 +246,10 @@ const IDirectDrawPalette* IDirectDrawSurface::ColourPalette() const {
 }
 
 void IDirectDrawSurface::Present() {
+    PresentFrom(Bits(), pitch_, nullptr);
+}
+
+void IDirectDrawSurface::PresentFrom(const uint8_t* bits, int pitch, const uint8_t* changed) {
     if (!IsPrimary() || pixels_.empty())
         return;
     uint32_t rgb[256];
@@ -249,7 +261,10 @@ void IDirectDrawSurface::Present() {
             rgb[i] =
                 ((((i >> 5) & 7) * 255 / 7) << 16) | ((((i >> 2) & 7) * 255 / 7) << 8) | ((i & 3) * 255 / 3);
     }
-    host::GetBackend().Present(Bits(), pitch_, width_, height_, rgb);
+    if (changed)
+        host::GetBackend().PresentChanged(bits, pitch, width_, height_, rgb, changed);
+    else
+        host::GetBackend().Present(bits, pitch, width_, height_, rgb);
 }
 
 void IDirectDrawSurface::AfterWrite() {
@@ -383,6 +398,18 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         AfterWrite();
         return DD_OK;
     }
+    if (sameSize && IsPrimary()) {
+        // The frame's copy to the screen: only the rows it changes are shown again.
+        changedRows_.assign(static_cast<size_t>(height_), 0);
+        for (const RECT& r : parts)
+            for (LONG y = r.top; y < r.bottom; ++y)
+                changedRows_[static_cast<size_t>(y)] |= CopyIfChanged(
+                    &Bits()[static_cast<size_t>(y) * pitch_ + r.left],
+                    srcBase + static_cast<size_t>(y - dest.top) * srcPitch + (r.left - dest.left),
+                    static_cast<size_t>(r.right - r.left));
+        PresentFrom(Bits(), pitch_, changedRows_.data());
+        return DD_OK;
+    }
     for (const RECT& r : parts) {
         for (LONG y = r.top; y < r.bottom; ++y) {
             // Stretching takes the nearest source pixel; nothing is averaged.
@@ -434,9 +461,20 @@ HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, c
 HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface*, DWORD) {
     if (!IsPrimary() || !back_)
         return DDERR_NOTFLIPPABLE;
-    // The back buffer keeps its picture, so code that draws only what changed stays right.
-    std::memcpy(Bits(), back_->Bits(), std::min(FrameBytes(), back_->FrameBytes()));
-    Present();
+    // The back buffer keeps its picture, so code that draws only what changed stays right. The
+    // primary holds the frame shown last: the rows that differ from it are the ones to show again,
+    // and they are shown straight from the back buffer.
+    if (back_->width_ != width_ || back_->height_ != height_) {
+        std::memcpy(Bits(), back_->Bits(), std::min(FrameBytes(), back_->FrameBytes()));
+        Present();
+        return DD_OK;
+    }
+    changedRows_.resize(static_cast<size_t>(height_));
+    uint8_t* shown = Bits();
+    const uint8_t* next = back_->Bits();
+    for (int y = 0; y < height_; ++y, shown += pitch_, next += back_->pitch_)
+        changedRows_[static_cast<size_t>(y)] = CopyIfChanged(shown, next, static_cast<size_t>(width_));
+    PresentFrom(back_->Bits(), back_->pitch_, changedRows_.data());
     return DD_OK;
 }
 

@@ -277,6 +277,8 @@ private:
     size_t FrameBytes() const;
     HRESULT WritableParts(const RECT& dest, std::vector<RECT>& parts) const;
     HRESULT Fill(const RECT& dest, uint8_t index);
+    // Shows bits, a frame of the primary's size; changed as for the back end's PresentChanged.
+    void PresentFrom(const uint8_t* bits, int pitch, const uint8_t* changed);
 
     int width_ = 0, height_ = 0, pitch_ = 0;
     std::vector<uint8_t, PageAlignedAllocator<uint8_t>> pixels_;
@@ -287,6 +289,7 @@ private:
     IDirectDrawPalette* palette_ = nullptr;
     IDirectDrawClipper* clipper_ = nullptr;
     IDirectDrawSurface* back_ = nullptr; // attached back buffer of a flipping primary
+    std::vector<uint8_t> changedRows_;   // the rows a flip found changed, a byte each
     int locks_ = 0;
     HDC dc_ = nullptr;
 };

@@ -135,6 +135,7 @@ bool SdlBackend::OpenWindow(const std::string& titleUtf8, int width, int height)
 }
 
 void SdlBackend::CloseWindow() {
+    presenter_.Forget();
     if (texture_)
         SDL_DestroyTexture(texture_);
     if (renderer_)
@@ -206,17 +207,34 @@ bool SdlBackend::EnsureTexture(int width, int height) {
 }
 
 void SdlBackend::Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) {
-    if (!renderer_ || !pixels || !palette || width <= 0 || height <= 0 || pitch < width)
-        return;
-    if (!EnsureTexture(width, height))
-        return;
+    PresentChanged(pixels, pitch, width, height, palette, nullptr);
+}
+
+uint32_t* SdlBackend::TextureRows::LockRows(int first, int count, size_t* pitch) {
+    const SDL_Rect rows{0, first, owner_.textureWidth_, count};
     void* out = nullptr;
     int outPitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &out, &outPitch) != 0)
+    if (SDL_LockTexture(owner_.texture_, &rows, &out, &outPitch) != 0)
+        return nullptr;
+    *pitch = static_cast<size_t>(outPitch);
+    return static_cast<uint32_t*>(out);
+}
+
+void SdlBackend::TextureRows::UnlockRows() {
+    SDL_UnlockTexture(owner_.texture_);
+}
+
+// Only the rows that changed are converted, straight into the texture, and only they are sent on to
+// the driver; the renderer keeps the rest of the texture as it was.
+void SdlBackend::PresentChanged(const uint8_t* pixels, int pitch, int width, int height,
+                                const uint32_t* palette, const uint8_t* changed) {
+    if (!renderer_ || !pixels || !palette || width <= 0 || height <= 0 || pitch < width)
         return;
-    ConvertFrame(pixels, pitch, width, height, palette, static_cast<uint32_t*>(out),
-                 static_cast<size_t>(outPitch));
-    SDL_UnlockTexture(texture_);
+    if (!texture_ || textureWidth_ != width || textureHeight_ != height)
+        presenter_.Forget();
+    if (!EnsureTexture(width, height))
+        return;
+    presenter_.Present(pixels, pitch, width, height, palette, changed, textureRows_);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
@@ -257,6 +275,11 @@ void SdlBackend::Translate(const SDL_Event& e, std::vector<MSG>& out) {
             out.push_back(Message(WM_ACTIVATEAPP, 1, 0, now));
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             out.push_back(Message(WM_ACTIVATEAPP, 0, 0, now));
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        // The texture's picture may be gone: the next frame is converted whole.
+        presenter_.Forget();
         break;
     case SDL_MOUSEMOTION:
         out.push_back(Message(WM_MOUSEMOVE, MouseKeys(), MousePoint(e.motion.x, e.motion.y), now));

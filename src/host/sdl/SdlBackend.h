@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/Backend.h"
+#include "host/FramePresenter.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     bool HasWindow() const override { return window_ != nullptr; }
     bool SetDisplaySize(int width, int height) override;
     void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override;
+    void PresentChanged(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette,
+                        const uint8_t* changed) override;
     void PumpEvents(std::vector<MSG>& out) override;
     void WaitEvents(int timeoutMs) override;
     uint32_t Ticks() override;
@@ -46,6 +49,17 @@ private:
     LPARAM MousePoint(int x, int y) const;
     static void AudioThunk(void* self, uint8_t* stream, int len);
 
+    // The streaming texture, a run of rows at a time.
+    class TextureRows : public FramePresenter::Target {
+    public:
+        explicit TextureRows(SdlBackend& owner) : owner_(owner) {}
+        uint32_t* LockRows(int first, int count, size_t* pitch) override;
+        void UnlockRows() override;
+
+    private:
+        SdlBackend& owner_;
+    };
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -62,6 +76,8 @@ private:
     bool rightDown_ = false;
     bool clipped_ = false;
     RECT clip_{0, 0, 0, 0};
+    FramePresenter presenter_;
+    TextureRows textureRows_{*this};
 };
 
 std::unique_ptr<Backend> CreateSdlBackend();

@@ -1,0 +1,21 @@
+// The generated data set the game loads (the build writes it beside the program), seen through links
+// from a fresh folder that is the current folder for as long as this lives, so that the log and
+// anything else the game writes land there.
+#pragma once
+
+#include <filesystem>
+
+class BenchDataFolder {
+public:
+    BenchDataFolder();
+    ~BenchDataFolder();
+    BenchDataFolder(const BenchDataFolder&) = delete;
+    BenchDataFolder& operator=(const BenchDataFolder&) = delete;
+    // False when the data set was not found.
+    bool Ok() const { return ok_; }
+
+private:
+    std::filesystem::path old_;
+    std::filesystem::path folder_;
+    bool ok_ = false;
+};

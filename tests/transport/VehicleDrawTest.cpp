@@ -1,0 +1,155 @@
+// A vehicle's picture drawn in one pass gives the pixels of the copy to a scratch surface, the
+// silhouette of the upper map layer and the keyed blit it replaces, at every edge and for every mask.
+#include "platform/graphics/Draw.h"
+#include "support/DisplayFixture.h"
+#include "transport/vehicles/VehicleSurfaces.h"
+#include "world/mapview/MapView.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+LPDIRECTDRAWSURFACE Surface(int w, int h, int seed, int zeroEvery) {
+    LPDIRECTDRAWSURFACE s = CreateOffscreenSurface(w, h, 0, DDSCAPS_SYSTEMMEMORY);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = (x * 7 + y * 13 + seed) % 23;
+            // Runs of zeros and a spread of small values, so that keys and layers meet every block edge.
+            s->Bits()[y * s->Pitch() + x] =
+                static_cast<uint8_t>((x / 5 + y / 3 + seed) % zeroEvery == 0 ? 0 : v);
+        }
+    return s;
+}
+
+// The drawing this pass replaces: the picture copied to a scratch surface, the silhouette of the upper
+// layer punched into it as index 0, and the rest blitted keyed on 0.
+void ThreePass(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE src, const RECT& rect, int dx, int dy,
+               bool masked, int low, int high) {
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    LPDIRECTDRAWSURFACE work =
+        CreateOffscreenSurface(std::max(w, 128), std::max(h, 128), 0, DDSCAPS_SYSTEMMEMORY);
+    const RECT whole{0, 0, w, h};
+    BltSurface(work, 0, 0, &whole, src, &rect, DDBLT_WAIT, nullptr);
+    if (LPDIRECTDRAWSURFACE upper = masked ? TheMapView.Upper() : nullptr) {
+        const POINT origin{dx, dy};
+        DrawSilhouette(work, upper, &whole, &origin, nullptr, 0, low, high, kUpperClearIndex);
+    }
+    SetColorKey(work, 0, -1);
+    BltSurface(dest, dx, dy, &ScreenClipRect, work, &whole, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+    work->Release();
+}
+
+struct Case {
+    const char* name;
+    RECT rect; // of the 200 x 90 picture
+    int dx, dy;
+    bool masked;
+    int low, high;
+    RECT clip;     // ScreenClipRect
+    bool clipList; // the destination carries a clip list of two pieces
+};
+
+class VehicleDrawTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        picture_ = Surface(200, 90, 3, 4);
+        // The upper layer is smaller than the destination, so that a vehicle can stand beyond it.
+        upper_ = Surface(170, 100, 11, 3);
+        TheMapView.upperSurface = upper_;
+    }
+    void TearDown() override {
+        TheMapView.upperSurface = nullptr;
+        SetVehicleRowForm(nullptr);
+        upper_->Release();
+        picture_->Release();
+        DisplayTest::TearDown();
+    }
+    LPDIRECTDRAWSURFACE picture_ = nullptr, upper_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(VehicleDrawTest, OnePassGivesTheThreePassPixels) {
+    const RECT screen{0, 0, 240, 130};
+    const Case cases[] = {
+        {"inside, unmasked", {10, 5, 60, 40}, 30, 20, false, 0, 1, screen, false},
+        {"inside, masked", {10, 5, 60, 40}, 30, 20, true, 0, 1, screen, false},
+        {"wide, masked by layers 2..9", {0, 0, 200, 70}, 5, 10, true, 2, 9, screen, false},
+        {"empty layer range hides all but open ground", {20, 10, 150, 50}, 7, 3, true, 5, 4, screen, false},
+        {"range past the bytes hides nothing", {20, 10, 150, 50}, 7, 3, true, -4, 300, screen, false},
+        {"cut at the left and top", {0, 0, 100, 60}, -37, -21, true, 0, 1, screen, false},
+        {"cut at the right and bottom", {0, 0, 130, 60}, 190, 100, true, 0, 1, screen, false},
+        {"beyond the upper layer on the right and below",
+         {0, 0, 120, 60},
+         110,
+         60,
+         true,
+         0,
+         1,
+         screen,
+         false},
+        {"cut to an inner clip", {0, 0, 200, 90}, 0, 0, true, 1, 3, RECT{17, 9, 201, 77}, false},
+        {"clip wider than the surface: nothing",
+         {0, 0, 50, 30},
+         220,
+         50,
+         false,
+         0,
+         1,
+         RECT{0, 0, 300, 130},
+         false},
+        {"clip list", {0, 0, 200, 90}, -5, 8, true, 0, 1, RECT{0, 0, 300, 200}, true},
+        {"wholly outside the clip", {0, 0, 50, 30}, 240, 10, true, 0, 1, screen, false},
+        {"one pixel", {3, 3, 4, 4}, 239, 129, true, 0, 1, screen, false},
+    };
+    for (const VehicleRowForm& form : VehicleRowForms()) {
+        SetVehicleRowForm(form.rect);
+        for (const Case& c : cases) {
+            LPDIRECTDRAWSURFACE want = Surface(240, 130, 5, 1000);
+            LPDIRECTDRAWSURFACE got = Surface(240, 130, 5, 1000);
+            LPDIRECTDRAWCLIPPER clipper = nullptr;
+            if (c.clipList) {
+                ASSERT_EQ(DD_OK, DirectDrawObject->CreateClipper(0, &clipper, nullptr));
+                struct {
+                    RGNDATAHEADER rdh;
+                    RECT rects[2];
+                } list{{sizeof(RGNDATAHEADER), 1, 2, 2 * sizeof(RECT), {0, 0, 240, 130}},
+                       {RECT{0, 0, 100, 50}, RECT{130, 60, 240, 130}}};
+                ASSERT_EQ(DD_OK, clipper->SetClipList(reinterpret_cast<RGNDATA*>(&list), 0));
+                want->SetClipper(clipper);
+                got->SetClipper(clipper);
+            }
+            ScreenClipRect = c.clip;
+            ThreePass(want, picture_, c.rect, c.dx, c.dy, c.masked, c.low, c.high);
+            BlitVehiclePicture(got, picture_, c.rect, c.dx, c.dy, c.masked, c.low, c.high);
+            int differ = 0, drawn = 0;
+            for (int y = 0; y < 130; ++y)
+                for (int x = 0; x < 240; ++x) {
+                    differ += At(want, x, y) != At(got, x, y);
+                    drawn += At(want, x, y) != static_cast<uint8_t>((x * 7 + y * 13 + 5) % 23);
+                }
+            EXPECT_EQ(0, differ) << form.name << ": " << c.name << " (" << drawn << " pixels drawn)";
+            if (clipper)
+                clipper->Release();
+            want->Release();
+            got->Release();
+        }
+    }
+}
+
+// A rect that reaches outside the picture drew whatever the scratch surface held from the vehicle
+// before; now it draws nothing.
+TEST_F(VehicleDrawTest, ARectOutsideThePictureDrawsNothing) {
+    ScreenClipRect = RECT{0, 0, 240, 130};
+    LPDIRECTDRAWSURFACE dest = Surface(240, 130, 5, 1000);
+    BlitVehiclePicture(dest, picture_, RECT{0, 0, 40, 30}, 10, 10, false, 0, 1);
+    LPDIRECTDRAWSURFACE before = Surface(240, 130, 5, 1000);
+    BltSurface(before, 0, 0, nullptr, dest, nullptr, DDBLT_WAIT, nullptr);
+    BlitVehiclePicture(dest, picture_, RECT{180, 70, 220, 100}, 100, 60, false, 0, 1);
+    EXPECT_EQ(0, std::memcmp(before->Bits(), dest->Bits(), static_cast<size_t>(dest->Pitch()) * 130));
+    before->Release();
+    dest->Release();
+}
