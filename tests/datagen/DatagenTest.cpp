@@ -737,3 +737,42 @@ TEST_F(DatagenTest, ShopsCarryNoBandAcrossTheFootOfTheirWalls) {
         EXPECT_LT(worst, 0.2);
     }
 }
+
+// The beach is a band of one width along the edges that face land: no sand lies farther from the
+// tile's rim than a band's width, as it would in a wedge or a triangle across half the tile, and
+// every shore tile has some.
+TEST_F(DatagenTest, ShoreSandIsABandAlongTheTileRim) {
+    ImagePack pack("Master.ICF", "Collection");
+    DDSURFACEDESC d{};
+    LPDIRECTDRAWSURFACE s = pack.LoadSurface("water1.bmp", &d, DDSD_CKSRCBLT, kSpriteCaps);
+    ASSERT_NE(s, nullptr);
+    // Frame 47 is open water all round.
+    for (int t = 1; t < 47; ++t) {
+        SCOPED_TRACE(t);
+        const int x0 = (t / 8 + 1) * 64, y0 = (t % 8) * 32;
+        int sand = 0;
+        double deepest = 0.0;
+        for (int py = 0; py < 32; ++py) {
+            const int half = py < 16 ? 2 * py + 1 : 2 * (31 - py) + 1;
+            for (int px = 32 - half; px < 32 + half; ++px) {
+                const uint8_t p = s->Bits()[(y0 + py) * s->Pitch() + x0 + px];
+                if (p < 48 || p > 63)
+                    continue;
+                ++sand;
+                const double a = (px + 0.5 - 32) / 64.0, b = (py + 0.5) / 32.0;
+                const double u = a + b, v = b - a;
+                deepest = std::max(deepest, std::min({u, v, 1 - u, 1 - v}));
+            }
+        }
+        EXPECT_GT(sand, 0);
+        EXPECT_LT(deepest, 0.36);
+    }
+    // The sheet, to look at.
+    fs::create_directories(ZV_TEST_OUTPUT_DIR);
+    LPDIRECTDRAWPALETTE palette = LoadPaletteFromBitmap(DirectDrawObject, "Mask.bmp");
+    const std::string out = (fs::path(ZV_TEST_OUTPUT_DIR) / "water1.bmp").string();
+    EXPECT_EQ(1, SaveSurfaceBmp(s, out.c_str(), palette));
+    if (palette)
+        palette->Release();
+    s->Release();
+}
