@@ -563,7 +563,10 @@ bool GameFile::SaveOther(std::FILE* f) {
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-int GameFile::LoadGameFile(const char* name, int templateFlag) {
+namespace {
+
+// Reads a saved city or a template by name, whole or for its preview.
+int LoadNamed(GameFile& file, const char* name, int templateFlag, bool preview) {
     if (!name)
         return 0;
     const std::string path =
@@ -573,9 +576,16 @@ int GameFile::LoadGameFile(const char* name, int templateFlag) {
         DebugLog("LoadGameFile: cannot open %s\n", path.c_str());
         return 0;
     }
-    const int result = LoadFrom(f, templateFlag, path.c_str());
+    const int result = preview ? file.LoadPreviewFrom(f, templateFlag, path.c_str())
+                               : file.LoadFrom(f, templateFlag, path.c_str());
     std::fclose(f);
     return result;
+}
+
+} // namespace
+
+int GameFile::LoadGameFile(const char* name, int templateFlag) {
+    return LoadNamed(*this, name, templateFlag, false);
 }
 
 int GameFile::LoadFrom(std::FILE* file, int templateFlag, const char* path) {
@@ -583,18 +593,7 @@ int GameFile::LoadFrom(std::FILE* file, int templateFlag, const char* path) {
 }
 
 int GameFile::LoadPreview(const char* name, int templateFlag) {
-    if (!name)
-        return 0;
-    const std::string path =
-        std::string(templateFlag ? "maps" : "SaveGame") + "\\" + name + (templateFlag ? ".map" : ".zvs");
-    std::FILE* f = host::OpenFile(path.c_str(), "rb");
-    if (!f) {
-        DebugLog("LoadGameFile: cannot open %s\n", path.c_str());
-        return 0;
-    }
-    const int result = LoadPreviewFrom(f, templateFlag, path.c_str());
-    std::fclose(f);
-    return result;
+    return LoadNamed(*this, name, templateFlag, true);
 }
 
 int GameFile::LoadPreviewFrom(std::FILE* file, int templateFlag, const char* path) {

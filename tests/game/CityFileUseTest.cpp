@@ -3,6 +3,7 @@
 // them may own, and cells that name units outside their footprints, are refused on load; a unit
 // whose kind is gone is dropped with its cells. The title's preview reads a city without kinds and
 // without a word in the log.
+#include "support/CityFileBytes.h"
 #include "support/ControlsFixture.h"
 
 #include "game/GameWorldSetup.h"
@@ -49,31 +50,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 constexpr int kSide = 48;
 
-Bytes SaveBytes() {
-    std::FILE* f = std::tmpfile();
-    EXPECT_EQ(1, TheGameFile.SaveTo(f, 0));
-    Bytes out(static_cast<size_t>(std::ftell(f)));
-    std::rewind(f);
-    EXPECT_EQ(out.size(), std::fread(out.data(), 1, out.size(), f));
-    std::fclose(f);
-    return out;
-}
-
-std::FILE* FileOf(const Bytes& bytes) {
-    std::FILE* f = std::tmpfile();
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    return f;
-}
-
-size_t Find(const Bytes& b, const std::string& word) {
-    auto at = std::search(b.begin(), b.end(), word.begin(), word.end());
-    return at == b.end() ? std::string::npos : static_cast<size_t>(at - b.begin());
-}
+using namespace cityfilebytes;
 
 uint16_t Le16(const Bytes& b, size_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);

@@ -1,6 +1,7 @@
 // The city file over a city of real records: ways and their pieces, tracks, buildings of every
 // format with custom ones, a rail line and the census, saved, read back and damaged.
 #include "WayFixture.h"
+#include "support/CityFileBytes.h"
 
 #include "host/Backend.h"
 #include "host/Random.h"
@@ -30,33 +31,9 @@
 namespace {
 
 using namespace waytest;
-using Bytes = std::vector<uint8_t>;
 constexpr int kSide = 32;
 
-Bytes SaveBytes() {
-    std::FILE* f = std::tmpfile();
-    EXPECT_EQ(1, TheGameFile.SaveTo(f, 0));
-    Bytes out(static_cast<size_t>(std::ftell(f)));
-    std::rewind(f);
-    EXPECT_EQ(out.size(), std::fread(out.data(), 1, out.size(), f));
-    std::fclose(f);
-    return out;
-}
-
-int LoadBytes(const Bytes& bytes) {
-    std::FILE* f = std::tmpfile();
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    const int r = TheGameFile.LoadFrom(f, 0, "test");
-    std::fclose(f);
-    return r;
-}
-
-size_t Find(const Bytes& b, const std::string& word, size_t from = 0) {
-    auto at = std::search(b.begin() + static_cast<long>(from), b.end(), word.begin(), word.end());
-    return at == b.end() ? std::string::npos : static_cast<size_t>(at - b.begin());
-}
+using namespace cityfilebytes;
 
 // Where each list of the object table starts (its first record); the city has no station layouts.
 struct ObjectTable {

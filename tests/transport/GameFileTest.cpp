@@ -1,6 +1,7 @@
 #include "world/GameFile.h"
 #include "host/FileSystem.h"
 #include "host/Random.h"
+#include "support/CityFileBytes.h"
 #include "transport/network/RailRoad.h"
 #include "transport/network/Track.h"
 #include "transport/network/TrackFileRecords.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 const char kKindA[] = "甲樓";
 const char kKindB[] = "乙站";
 std::vector<CityFileKind> TestKinds;
@@ -33,31 +32,7 @@ void GatherTestKinds(std::vector<CityFileKind>* kinds) {
     *kinds = TestKinds;
 }
 
-Bytes SaveBytes(int templateFlag) {
-    std::FILE* f = std::tmpfile();
-    EXPECT_EQ(1, TheGameFile.SaveTo(f, templateFlag));
-    Bytes out(static_cast<size_t>(std::ftell(f)));
-    std::rewind(f);
-    EXPECT_EQ(out.size(), std::fread(out.data(), 1, out.size(), f));
-    std::fclose(f);
-    return out;
-}
-
-int LoadBytes(const Bytes& bytes, int templateFlag) {
-    std::FILE* f = std::tmpfile();
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    const int r = TheGameFile.LoadFrom(f, templateFlag, "test");
-    std::fclose(f);
-    return r;
-}
-
-size_t Find(const Bytes& b, const char* word, size_t from = 0) {
-    const size_t n = std::strlen(word);
-    auto at = std::search(b.begin() + static_cast<long>(from), b.end(), word, word + n);
-    return at == b.end() ? std::string::npos : static_cast<size_t>(at - b.begin());
-}
+using namespace cityfilebytes;
 
 // Where the object table of the test city puts things: two tracks (35 bytes each), one empty
 // station layout (8), then the buildings (10 each), one station (24), one port (22).
