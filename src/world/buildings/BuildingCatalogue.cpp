@@ -33,6 +33,10 @@ std::vector<std::string> Stems(const char* folder, const char* extension) {
 
 } // namespace
 
+BuildingCatalogue::BuildingCatalogue() {
+    ModuleBuildingPoolOf();
+}
+
 BuildingCatalogue::~BuildingCatalogue() {
     Release();
 }

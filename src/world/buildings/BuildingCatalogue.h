@@ -10,7 +10,8 @@ class BuildingType;
 
 class BuildingCatalogue {
 public:
-    BuildingCatalogue() = default;
+    // Makes the module building pool first, so that it outlives the catalogue's entries at exit.
+    BuildingCatalogue();
     ~BuildingCatalogue();
     BuildingCatalogue(const BuildingCatalogue&) = delete;
     BuildingCatalogue& operator=(const BuildingCatalogue&) = delete;

@@ -15,7 +15,11 @@
 #include <cstring>
 #include <string>
 
-Pool ModuleBuildingPool(3000, sizeof(ModuleBuilding), alignof(ModuleBuilding));
+Pool& ModuleBuildingPoolOf() {
+    static Pool pool(3000, sizeof(ModuleBuilding), alignof(ModuleBuilding));
+    return pool;
+}
+Pool& ModuleBuildingPool = ModuleBuildingPoolOf();
 void (*SinkFrameHook)(const RECT& screen, int step) = nullptr;
 
 namespace {
@@ -120,10 +124,10 @@ void SetTileSurface(int x, int y, uint16_t value, int clear) {
 }
 
 void* ModuleBuilding::operator new(std::size_t) noexcept {
-    return ModuleBuildingPool.New();
+    return ModuleBuildingPoolOf().New();
 }
 void ModuleBuilding::operator delete(void* record) noexcept {
-    ModuleBuildingPool.Delete(record);
+    ModuleBuildingPoolOf().Delete(record);
 }
 
 ModuleBuilding::ModuleBuilding(const char* name, const char* folder, int customFlag) : BuildingType(Module) {

@@ -99,4 +99,7 @@ bool DecodeModuleToken(const char* word, uint16_t* cell);
 // One number of a description's "surface" section.
 uint16_t DecodeSurfaceToken(long number);
 
-extern Pool ModuleBuildingPool;
+// Made on first use, so that whatever asked for it first (a building catalogue, say) is destroyed before
+// it at exit; a catalogue made before the world's globals would otherwise reach freed slots.
+Pool& ModuleBuildingPoolOf();
+extern Pool& ModuleBuildingPool;
