@@ -72,27 +72,24 @@ double EdgeWobble(double t, uint32_t seed) {
 // bottom corner, 6 (0,1) the lower-right edge, 7 (1,1) the right corner.
 bool InForeign(double u, double v, int mask, double m, uint32_t seed) {
     auto miss = [mask](int k) { return (mask & (1 << k)) == 0; };
-    // A band of one width along every edge that faces other terrain, so that a shore keeps its width
-    // along the coast instead of widening into a wedge where two edges meet.
-    const double w1 = m + EdgeWobble(v, seed), w4 = m + EdgeWobble(u, seed + 1);
-    const double w6 = m + EdgeWobble(v, seed + 2), w3 = m + EdgeWobble(u, seed + 3);
-    if ((miss(1) && u < w1) || (miss(4) && v < w4) || (miss(6) && 1 - u < w6) || (miss(3) && 1 - v < w3))
+    // Two neighbouring edges that both face other terrain meet in a straight cut through the tile's
+    // middle instead of a notch at their corner: a shore that runs across the grid is then one straight
+    // waterline on the screen, not a comb of teeth, one per tile.
+    if ((miss(1) && miss(4) && u + v < 1) || (miss(1) && miss(3) && u < v) || (miss(4) && miss(6) && v < u) ||
+        (miss(3) && miss(6) && u + v > 1))
         return true;
-    // Where two such edges meet, the inner corner of their bands is rounded, so that the waterline
-    // turns in a curve rather than a notch.
-    const double r = m * 0.8;
-    auto fillet = [r, m](double du, double dv) {
-        if (du >= m + r || dv >= m + r)
-            return false;
-        double a = m + r - du, b = m + r - dv;
-        return du >= m && dv >= m && a * a + b * b > r * r;
-    };
-    if ((miss(1) && miss(4) && fillet(u, v)) || (miss(1) && miss(3) && fillet(u, 1 - v)) ||
-        (miss(4) && miss(6) && fillet(1 - u, v)) || (miss(3) && miss(6) && fillet(1 - u, 1 - v)))
+    if (miss(1) && u < m + EdgeWobble(v, seed))
         return true;
-    // A lone corner neighbour: a quarter disc of the band's width around the corner it touches, where
-    // the bands of the tiles beside turn round it.
-    auto near = [m](double du, double dv) { return du * du + dv * dv < m * m; };
+    if (miss(4) && v < m + EdgeWobble(u, seed + 1))
+        return true;
+    if (miss(6) && 1 - u < m + EdgeWobble(v, seed + 2))
+        return true;
+    if (miss(3) && 1 - v < m + EdgeWobble(u, seed + 3))
+        return true;
+    // A lone corner neighbour: a small quarter disc around the corner it touches, where the straight
+    // waterline of the tiles beside passes.
+    const double r = m * 0.6;
+    auto near = [r](double du, double dv) { return du * du + dv * dv < r * r; };
     return (miss(2) && near(u, v)) || (miss(0) && near(u, 1 - v)) || (miss(7) && near(1 - u, v)) ||
            (miss(5) && near(1 - u, 1 - v));
 }
