@@ -25,11 +25,12 @@ constexpr int kPieColour[CityDevelopment::kCategories] = {137, 235, 194, 18, 19,
 constexpr int kPopulationSeries[CityDevelopment::kPopulationRows] = {1, 13, 14, 11, 12};
 constexpr int kPieX = 320, kPieY = 130, kPieRadius = 60;
 
+// The near-black of the outline and the slice labels; index 0 would be the transparent key.
 int OutlineIndex() {
     PALETTEENTRY entries[256];
     if (!ScreenPalette || FAILED(ScreenPalette->GetEntries(0, 0, 256, entries)))
-        return 0;
-    return host::NearestPaletteIndex(entries, RGB(1, 1, 1));
+        return 224;
+    return 1 + host::NearestPaletteIndex(entries + 1, RGB(1, 1, 1), 255);
 }
 
 } // namespace
@@ -139,7 +140,7 @@ void CityDevelopment::DrawPieLabels(LPDIRECTDRAWSURFACE surface, int cx, int cy,
     ScreenText out(surface);
     if (!out.Ok())
         return;
-    out.Colour(RGB(1, 1, 1));
+    out.Colour(PaletteIndexToRGB(OutlineIndex()));
     const int at = static_cast<int>(0.8 * radius);
     for (int k = 0; k < count; ++k) {
         if (s[k] == 0.0 || s[k] < 0.045)
