@@ -7,13 +7,21 @@
 #include "game/subpanels/FrameRadioButton.h"
 #include "game/subpanels/HistoryGraphPanel.h"
 #include "game/subpanels/IndicatorChartPanel.h"
+#include "game/subpanels/OptionsPanel.h"
 #include "game/subpanels/SubPanelHost.h"
+#include "platform/StartupObjects.h"
+#include "platform/graphics/Cursor.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
+#include "platform/graphics/ImagePack.h"
 #include "simulation/economy/EconomySeams.h"
+#include "ui/controls/CheckBox.h"
 #include "ui/controls/RadioButton.h"
+#include "ui/controls/ScrollBar.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
+
+#include "host/Release.h"
 
 #include <filesystem>
 
@@ -207,6 +215,64 @@ TEST_F(SubPanelsTest, AFramedButtonShowsItsStateAndADisabledOneIsStippled) {
     EXPECT_EQ(237, Pixel(39, 29)); // never checked while disabled
     EXPECT_EQ(237, Pixel(24, 24));
     EXPECT_EQ(5, Pixel(25, 24));
+}
+
+int weatherStops = 0;
+
+TEST_F(SubPanelsTest, OptionsActAtOnceOnTheirValues) {
+    const std::string folder = std::string(ZV_TEST_DATA_DIR) + "/Collection";
+    ImagePack pack("Interface86.ICF", folder.c_str());
+    DDSURFACEDESC desc{};
+    InterfacePictures[HScrollPicture] =
+        pack.LoadSurface("HScroll01.bmp", &desc, DDSD_CKSRCBLT, DDSCAPS_SYSTEMMEMORY);
+    int32_t music = 1, sound = 0, musicVolume = 50, soundVolume = 85, scroll = 4, fireworks = 0, weather = 1,
+            score = 1, range = 0;
+    const GameOptionStore kept = TheGameOptions;
+    TheGameOptions = {&music,     &sound,   &musicVolume, &soundVolume, &scroll,
+                      &fireworks, &weather, &score,       &range,       [] { ++weatherStops; }};
+    TheCursor.tipEnabled = 1;
+    {
+        OptionsPanel panel(0, 0, 288, 136, 20093, screen.get());
+        Deliver();
+        EXPECT_EQ(1, panel.music->GetChecked());
+        EXPECT_EQ(0, panel.sound->GetChecked());
+        EXPECT_EQ(70, panel.bars[0]->GetPos()); // a volume below the range starts at its bottom
+        EXPECT_EQ(85, panel.bars[1]->GetPos());
+        EXPECT_EQ(4, panel.bars[2]->GetPos());
+        EXPECT_EQ(1, panel.switches[1]->GetChecked());
+        EXPECT_EQ(1, panel.switches[2]->GetChecked());
+        EXPECT_EQ(0, weatherStops);
+        EXPECT_EQ(50, musicVolume); // opening changes nothing
+
+        panel.bars[1]->SetPos(60, 1);
+        panel.bars[2]->SetPos(1, 1);
+        panel.switches[0]->SetChecked(1);
+        panel.switches[4]->SetChecked(1);
+        panel.sound->SetChecked(1);
+        Deliver();
+        EXPECT_EQ(70, soundVolume);
+        EXPECT_EQ(1, scroll);
+        EXPECT_EQ(1, fireworks);
+        EXPECT_EQ(1, range);
+        EXPECT_EQ(1, sound);
+        // Weather off stops what falls; on again starts nothing.
+        panel.switches[1]->SetChecked(0);
+        Deliver();
+        EXPECT_EQ(0, weather);
+        EXPECT_EQ(1, weatherStops);
+        panel.switches[1]->SetChecked(1);
+        Deliver();
+        EXPECT_EQ(1, weather);
+        EXPECT_EQ(1, weatherStops);
+        panel.switches[2]->SetChecked(0);
+        Deliver();
+        EXPECT_EQ(0u, TheCursor.tipEnabled);
+        panel.Draw();
+        EXPECT_EQ(161, Pixel(286, 134));
+    }
+    TheCursor.tipEnabled = 1;
+    TheGameOptions = kept;
+    SafeRelease(InterfacePictures[HScrollPicture]);
 }
 
 } // namespace

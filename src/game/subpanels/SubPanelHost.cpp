@@ -3,6 +3,7 @@
 #include "game/subpanels/FinancePanel.h"
 #include "game/subpanels/HistoryGraphPanel.h"
 #include "game/subpanels/IndicatorChartPanel.h"
+#include "game/subpanels/OptionsPanel.h"
 #include "host/Release.h"
 #include "platform/graphics/Draw.h"
 #include "ui/Control.h"
@@ -71,6 +72,9 @@ void SubPanelHost::ShowSubPanel(int k, uint32_t value) {
         break;
     case kIndicators:
         current = new (std::nothrow) IndicatorChartPanel(l, t, r, b, 0, ControlId(k), owner);
+        break;
+    case kOptions:
+        current = new (std::nothrow) OptionsPanel(l, t, r, b, ControlId(k), owner);
         break;
     default:
         // The tool sub-panels of the other kinds come with their tools.
