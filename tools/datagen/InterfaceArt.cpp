@@ -6,6 +6,7 @@
 #include "Logo.h"
 #include "Paint.h"
 #include "Palette.h"
+#include "StatsArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -832,12 +833,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
         DrawIcon(side, 20, 40, 60, 60, Icon::Bars);
         pack.Add("統計圖表.bmp", side);
     }
-    for (const char* page :
-         {"評估財政報表.bmp", "評估都市發展.bmp", "評估生活指數.bmp", "評估歷史記錄.bmp"}) {
-        Canvas c = TitledPanel(700, 500);
-        Well(c, 14, 40, 672, 300);
-        pack.Add(page, c);
-    }
+    AddStatisticsPages(pack);
 
     // Building editor.
     pack.Add("MbeUi_AdjLevel.bmp", IconButtonSheet(31, 31, {Icon::Speed4, Icon::Speed1}));
