@@ -9,6 +9,7 @@
 #include "game/stats/HistoryRecord.h"
 #include "game/stats/LifeIndex.h"
 #include "game/stats/StatLabel.h"
+#include "game/stats/StatSlider.h"
 #include "game/stats/StatisticsCommand.h"
 #include "host/Release.h"
 #include "platform/StartupObjects.h"
@@ -16,6 +17,7 @@
 #include "platform/graphics/Draw.h"
 #include "platform/graphics/ImagePack.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "simulation/economy/MapAction.h"
 #include "ui/controls/RadioButton.h"
@@ -77,6 +79,11 @@ TEST_F(StatsScreensTest, TheSlidersOpenAtTheSeriesValuesAndWriteThemBack) {
     const int32_t positions[6] = {70, 50, 100, 0, 50, 25};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(positions[i], report.sliders[i]->GetPos()) << i;
+    // A full budget's thumb stands at the right end of its bar, an empty one at the left.
+    StatSlider* full = report.sliders[2];
+    EXPECT_EQ(full->Length() - full->buttonSize - full->ThumbLength(), full->ThumbOffset());
+    EXPECT_EQ(full->buttonSize, report.sliders[3]->ThumbOffset());
+    EXPECT_EQ(full->ThumbOffset(), full->thumb->left);
     Deliver();
     EXPECT_TRUE(EndsWith(report.captions[0]->text, " = 7.0%")) << report.captions[0]->text;
     EXPECT_TRUE(EndsWith(report.captions[2]->text, " = 100%")) << report.captions[2]->text;
@@ -214,6 +221,22 @@ TEST_F(StatsScreensTest, LandUseSharesMakeTheSlicesClockwiseFromTheTop) {
     const int rim = GetSurfacePixel(dev.surface, 320, 130 - 59);
     EXPECT_NE(0, rim);
     EXPECT_NE(137, rim);
+}
+
+TEST_F(StatsScreensTest, TheRankLinesNameTheCurrentAndTheNextRank) {
+    // The heading before the colour mark, and the names of the ranks, from the string table.
+    auto head = [](UINT id) {
+        std::string t = LoadStringBuf(id, 1);
+        return t.substr(0, t.find('~'));
+    };
+    const std::string now = head(1674), next = head(1675);
+    ASSERT_FALSE(now.empty());
+    TheCityLevel.level = 1;
+    const std::string text = CityDevelopment::RankText();
+    EXPECT_EQ(0u, text.find(now + "~225d" + CityLevel::RankName(1))) << text;
+    EXPECT_NE(std::string::npos, text.find(next + "~225d" + CityLevel::RankName(2))) << text;
+    TheCityLevel.level = 4;
+    EXPECT_EQ(std::string::npos, CityDevelopment::RankText().find(next));
 }
 
 TEST_F(StatsScreensTest, ThePopulationRecordReadsTheYearRingOldestFirst) {

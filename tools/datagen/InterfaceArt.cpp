@@ -825,12 +825,15 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
 
     // The adviser screens.
     pack.Add("底圖.bmp", Backdrop(L.width, L.height));
-    pack.Add("統計圖表icon.bmp",
-             IconButtonSheet(74, 60, {Icon::Coin, Icon::Hall, Icon::Leisure, Icon::Curve, Icon::Exit}));
     {
-        Canvas side(100, 500);
-        Panel(side, 0, 0, 100, 500);
-        DrawIcon(side, 20, 40, 60, 60, Icon::Bars);
+        // The side panel stands left of the 700-pixel page: at 800 x 600 only 50 pixels are left.
+        const int sideW = small ? 50 : 100, cellW = small ? 34 : 74;
+        pack.Add(
+            "統計圖表icon.bmp",
+            IconButtonSheet(cellW, 60, {Icon::Coin, Icon::Hall, Icon::Leisure, Icon::Curve, Icon::Exit}));
+        Canvas side(sideW, 500);
+        Panel(side, 0, 0, sideW, 500);
+        DrawIcon(side, sideW / 5, 40, sideW * 3 / 5, sideW * 3 / 5, Icon::Bars);
         pack.Add("統計圖表.bmp", side);
     }
     AddStatisticsPages(pack);

@@ -100,7 +100,7 @@ Canvas LifeIndexPage() {
 
 Canvas HistoryPage() {
     Canvas c = Page();
-    Well(c, 14, 26, 672, 328);
+    Well(c, 14, 34, 672, 320);
     // The plot and its label strip: the chart painter draws grid, labels and the line on it.
     c.FillRect(20, 35, 610, 310, kPlate);
     c.Frame(19, 34, 612, 312, Shade(kNavy, 0));

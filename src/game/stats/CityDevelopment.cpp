@@ -13,6 +13,7 @@
 #include "world/CensusData.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -184,17 +185,27 @@ void CityDevelopment::DrawTexts() {
     }
 }
 
+std::string CityDevelopment::RankText() {
+    const int rank = TheCityLevel.level;
+    // The rank names come through the same shared text buffer: the formats are copied out first.
+    char format[StringBufferSize], line[512];
+    std::string text;
+    if (LoadStringBuf(1674, format)) {
+        std::snprintf(line, sizeof line, format, 225, CityLevel::RankName(rank));
+        text += line;
+    }
+    if (rank < 4 && LoadStringBuf(1675, format)) {
+        std::snprintf(line, sizeof line, format, 225, CityLevel::RankName(rank + 1));
+        text += line;
+    }
+    return text;
+}
+
 void CityDevelopment::WriteRank() {
     if (!requirements)
         return;
     requirements->Redraw();
-    const int rank = TheCityLevel.level;
-    if (const char* f = LoadStringBuf(1674, 2))
-        requirements->Printf(f, 225, CityLevel::RankName(rank));
-    if (rank < 4) {
-        if (const char* f = LoadStringBuf(1675, 2))
-            requirements->Printf(f, 225, CityLevel::RankName(rank + 1));
-    }
+    requirements->Printf("%s", RankText().c_str());
 }
 
 void CityDevelopment::Draw() {

@@ -6,6 +6,7 @@
 #include "game/stats/AdviserScreen.h"
 
 #include <cstdint>
+#include <string>
 
 class TextLabel;
 
@@ -30,6 +31,9 @@ public:
                         int count);
     static void DrawPieLabels(LPDIRECTDRAWSURFACE surface, int cx, int cy, int radius, const double* shares,
                               int count);
+
+    // The rank lines of the requirement label: the current rank, and below rank 4 the next one.
+    static std::string RankText();
 
     TextLabel* requirements = nullptr;
     double developedShare = 0.0;

@@ -1,6 +1,7 @@
 #include "game/stats/FinanceReport.h"
 
 #include "game/stats/StatLabel.h"
+#include "game/stats/StatSlider.h"
 #include "host/Release.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/Display.h"
@@ -9,7 +10,6 @@
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "simulation/economy/MapAction.h"
-#include "ui/controls/ScrollBar.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 
@@ -53,8 +53,8 @@ FinanceReport::FinanceReport(LPDIRECTDRAWSURFACE p, uint16_t id, Control* parent
         const int32_t y = kSliderY[i];
         const RECT r{50, y, 180, y + 15};
         captions[i] = new (std::nothrow) StatLabel(&r, nullptr, this);
-        sliders[i] = new (std::nothrow)
-            SkinnedScrollBar(50, y + 20, 130, skin, kSkinStyle, static_cast<uint16_t>(i), this);
+        sliders[i] =
+            new (std::nothrow) StatSlider(50, y + 20, 130, skin, kSkinStyle, static_cast<uint16_t>(i), this);
         if (!sliders[i])
             continue;
         if (IsTax(i))

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class SkinnedScrollBar;
+class StatSlider;
 class StatLabel;
 class TextLabel;
 
@@ -37,7 +37,7 @@ public:
     // The estimate an estimate label shows after its slider moved; 6 stands for the balance.
     static double SliderEstimate(int slider);
 
-    SkinnedScrollBar* sliders[kSliders] = {};
+    StatSlider* sliders[kSliders] = {};
     StatLabel* captions[kSliders] = {};
     StatLabel* estimates[kSliders] = {};
     StatLabel* balance = nullptr;
