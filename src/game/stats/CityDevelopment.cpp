@@ -40,7 +40,7 @@ CityDevelopment::CityDevelopment(LPDIRECTDRAWSURFACE p, uint16_t id, Control* pa
     : AdviserScreen(p, 1, id, parent) {
     requirements = new (std::nothrow) TextLabel(50, 360, 400, 450, 0, this);
     if (requirements) {
-        requirements->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 0);
+        requirements->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 1);
         requirements->SetFont(SmallFont);
     }
     ReadFigures();

@@ -81,7 +81,7 @@ FinanceReport::FinanceReport(LPDIRECTDRAWSURFACE p, uint16_t id, Control* parent
         notes[i] = new (std::nothrow) TextLabel(200, y, 620, y + 40, 0, this);
         if (notes[i]) {
             notes[i]->SetFont(SmallFont);
-            notes[i]->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 0);
+            notes[i]->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 1);
         }
     }
     Draw();

@@ -48,7 +48,7 @@ LifeIndex::LifeIndex(LPDIRECTDRAWSURFACE p, uint16_t id, Control* parent) : Advi
     for (TextLabel* c : comments) {
         if (!c)
             continue;
-        c->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 0);
+        c->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 1);
         c->SetFont(SmallFont);
     }
     ReadFigures();
