@@ -24,6 +24,21 @@ int32_t Whole(float amount) {
     return static_cast<int32_t>(amount);
 }
 
+// True when matching the source with the target would change nothing: every kind the source still
+// has to send finds no room there, and its amount is already the whole number a match leaves. Most
+// pairs of a sweep are of this kind once the first rings have filled the room around them.
+bool Unmatched(const MapActionCell& source, const MapActionCell& target) {
+    for (int k = 0; k < 4; ++k) {
+        const float amount = source.outstanding[k];
+        if (!(amount > 0.0f))
+            continue;
+        if (!(target.capacity[k] <= 0.0f) || !(amount >= 1.0f && amount < 2147483648.0f) ||
+            static_cast<float>(Whole(amount)) != amount)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // One of the four vitality fills: the field it lowers, the cursor it turns, the tiles it reaches.
@@ -77,7 +92,9 @@ int MapAction::MovePackets(int n) {
         for (int i = 0; i < activeList.count;) {
             const POINT p = activeList.data[i];
             const int tx = p.x + dx, ty = p.y + dy;
-            if (tx >= 0 && ty >= 0 && tx < kGridSide && ty < kGridSide && MatchCell(p.x, p.y, tx, ty) == 1)
+            if (tx >= 0 && ty >= 0 && tx < kGridSide && ty < kGridSide &&
+                !Unmatched(cells[p.x + kGridSide * p.y], cells[tx + kGridSide * ty]) &&
+                MatchCell(p.x, p.y, tx, ty) == 1)
                 continue; // the list moved up: this position holds the next cell
             ++i;
         }
@@ -158,35 +175,45 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     MapActionCell& cell = cells[cx + kGridSide * cy];
     (m.capacity ? cell.capacity : cell.outstanding)[m.kind] -= amount;
     uint8_t& cursor = (m.homeCursor ? cell.HomeCursor : cell.FillCursor)[m.kind];
-    int i = cursor % 100;
-    // The sweep's hot loop: the cell's tiles are addressed in place, the part beyond the map skipped.
+    const int from = cursor % 100;
+    // The sweep's hot loop: the 100 tiles from the cursor on, wrapping, taken as runs along the cell's
+    // rows and addressed in place; the part beyond the map is skipped.
     const TileBlock block = BlockOf(cx, cy);
-    int row = i / kCellTiles, column = i % kCellTiles;
-    for (int visited = 0; visited < 100; ++visited) {
-        _MapUnit* tile =
-            row < block.rows && column < block.columns ? block.first + row * block.pitch + column : nullptr;
-        if (++column == kCellTiles) {
-            column = 0;
-            row = row + 1 == kCellTiles ? 0 : row + 1;
+    // Held apart from the member: a byte written to a tile could, to the compiler, be any of them.
+    const int landUse = m.landUse, otherLandUse = m.otherLandUse, step = m.step, otherStep = m.otherStep;
+    const float* const curve = m.curve;
+    const float* const otherCurve = m.otherCurve;
+    int row = from / kCellTiles, column = from % kCellTiles;
+    for (int remaining = 100; remaining > 0;) {
+        const int run = std::min(kCellTiles - column, remaining);
+        if (row < block.rows) {
+            _MapUnit* line = block.first + row * block.pitch;
+            const int end = std::min(column + run, block.columns);
+            for (int c = column; c < end; ++c) {
+                _MapUnit* tile = line + c;
+                const int use = tile->LandUse();
+                const bool first = use == landUse;
+                if (!first && (otherLandUse == 0 || use != otherLandUse))
+                    continue;
+                if (tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
+                    continue;
+                auto vitality = static_cast<int8_t>(tile->At(15));
+                vitality = static_cast<int8_t>(std::min(127, vitality + (first ? step : otherStep)));
+                tile->At(15) = static_cast<uint8_t>(vitality);
+                const int d = tile->At(14);
+                amount -= static_cast<float>(d) * (first ? curve : otherCurve)[DemandCurves::Band(d)];
+                if (amount <= 0.0f) {
+                    const int next = row * kCellTiles + c + 1;
+                    cursor = static_cast<uint8_t>(next == 100 ? 0 : next);
+                    return 0;
+                }
+            }
         }
-        i = i + 1 == 100 ? 0 : i + 1;
-        if (!tile)
-            continue;
-        const int use = tile->LandUse();
-        const bool first = use == m.landUse;
-        if (!first && (m.otherLandUse == 0 || use != m.otherLandUse))
-            continue;
-        if (tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
-            continue;
-        auto vitality = static_cast<int8_t>(tile->At(15));
-        vitality = static_cast<int8_t>(std::min(127, vitality + (first ? m.step : m.otherStep)));
-        tile->At(15) = static_cast<uint8_t>(vitality);
-        const int d = tile->At(14);
-        amount -= static_cast<float>(d) * (first ? m.curve : m.otherCurve)[DemandCurves::Band(d)];
-        if (amount <= 0.0f)
-            break;
+        remaining -= run;
+        column = 0;
+        row = row + 1 == kCellTiles ? 0 : row + 1;
     }
-    cursor = static_cast<uint8_t>(i);
+    cursor = static_cast<uint8_t>(from);
     return 0;
 }
 
