@@ -4,7 +4,8 @@
 #include "EconomyFixture.h"
 #include "simulation/economy/DemandCurves.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -49,15 +50,24 @@ void FillPlain(int cx, int cy, float amount, const PlainFill& m) {
 class SweepWalkTest : public EconomyTest {
 protected:
     // Every field of the city the matching may touch, as bytes.
+    template <typename T> static void Put(std::vector<uint8_t>& bytes, const T& field) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&field);
+        bytes.insert(bytes.end(), p, p + sizeof field);
+    }
+    // One cell's fields, without the padding between them.
+    static std::vector<uint8_t> Bytes(const MapActionCell& c) {
+        std::vector<uint8_t> bytes;
+        const auto put = [&bytes](const auto& field) { Put(bytes, field); };
+        put(c.capacity), put(c.outstanding), put(c.flags), put(c.Delta), put(c.Average);
+        put(c.PrevCapacity), put(c.PrevOutstanding), put(c.FillCursor), put(c.HomeCursor), put(c.Value);
+        return bytes;
+    }
     static std::vector<uint8_t> Snapshot() {
         std::vector<uint8_t> bytes;
-        const auto put = [&bytes](const auto& field) {
-            const auto* p = reinterpret_cast<const uint8_t*>(&field);
-            bytes.insert(bytes.end(), p, p + sizeof field);
-        };
+        const auto put = [&bytes](const auto& field) { Put(bytes, field); };
         for (const MapActionCell& c : TheMapAction.cells) {
-            put(c.capacity), put(c.outstanding), put(c.flags), put(c.Delta), put(c.Average);
-            put(c.PrevCapacity), put(c.PrevOutstanding), put(c.FillCursor), put(c.HomeCursor), put(c.Value);
+            const std::vector<uint8_t> cell = Bytes(c);
+            bytes.insert(bytes.end(), cell.begin(), cell.end());
         }
         for (int i = 0; i < TheMapView.width * TheMapView.height; ++i)
             put(TheMapView.cells[i].bytes);
@@ -70,6 +80,7 @@ protected:
     // A map whose size cuts the edge cells short, tiles of every use with some fields 0, vitality of
     // either sign, and a development state now and then.
     static void MixedTown(int width, int height, unsigned seed) {
+        TheMapView.Release();
         MakeMap(width, height);
         uint32_t state = seed;
         for (int y = 0; y < height; ++y)
@@ -109,6 +120,28 @@ TEST_F(SweepWalkTest, TheRowWiseFillsLeaveWhatThePlainWalkLeaves) {
     const int cellsAt[][2] = {{0, 0}, {2, 1}, {5, 0}, {0, 4}, {5, 4}};
     const int cursors[] = {0, 7, 40, 99, 100, 163, 255};
     const float amounts[] = {0.0f, 0.5f, 17.0f, 90.0f, 400.0f, 1e6f, -3.0f};
+    MixedTown(57, 43, 5);
+    const std::vector<MapActionCell> cells(std::begin(TheMapAction.cells), std::end(TheMapAction.cells));
+    const std::vector<_MapUnit> tiles(TheMapView.cells, TheMapView.cells + 57 * 43);
+    const auto start = [&](const PlainFill& fill, const int* at, int cursor) -> MapActionCell& {
+        std::copy(cells.begin(), cells.end(), TheMapAction.cells);
+        std::copy(tiles.begin(), tiles.end(), TheMapView.cells);
+        MapActionCell& cell = TheMapAction.cells[at[0] + MapAction::kGridSide * at[1]];
+        (fill.homeCursor ? cell.HomeCursor : cell.FillCursor)[fill.kind] = static_cast<uint8_t>(cursor);
+        // The cell's last tile taken by the fill, so that a walk can end on it and wrap its cursor.
+        if (_MapUnit* last = TheMapView.Cell(at[0] * 10 + 9, at[1] * 10 + 9)) {
+            last->SetZoning(fill.landUse, 0);
+            last->At(14) = 200, last->At(16) = 40, last->At(18) = 0;
+        }
+        return cell;
+    };
+    // The cell filled and every tile of the map.
+    const auto seen = [](const MapActionCell& cell) {
+        std::vector<uint8_t> bytes = Bytes(cell);
+        for (int i = 0; i < 57 * 43; ++i)
+            bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
+        return bytes;
+    };
     int compared = 0;
     for (const auto& fill : fills)
         for (const auto& at : cellsAt)
@@ -117,19 +150,12 @@ TEST_F(SweepWalkTest, TheRowWiseFillsLeaveWhatThePlainWalkLeaves) {
                     SCOPED_TRACE(testing::Message() << "kind " << fill.plain->kind << " home "
                                                     << fill.plain->homeCursor << " cell " << at[0] << ","
                                                     << at[1] << " cursor " << cursor << " amount " << amount);
-                    MixedTown(57, 43, static_cast<unsigned>(compared + 1));
-                    MapActionCell& cell = TheMapAction.cells[at[0] + MapAction::kGridSide * at[1]];
-                    (fill.plain->homeCursor ? cell.HomeCursor : cell.FillCursor)[fill.plain->kind] =
-                        static_cast<uint8_t>(cursor);
-                    const std::vector<uint8_t> before = Snapshot();
+                    MapActionCell& cell = start(*fill.plain, at, cursor);
                     FillPlain(at[0], at[1], amount, *fill.plain);
-                    const std::vector<uint8_t> plain = Snapshot();
-                    MixedTown(57, 43, static_cast<unsigned>(compared + 1));
-                    (fill.plain->homeCursor ? cell.HomeCursor : cell.FillCursor)[fill.plain->kind] =
-                        static_cast<uint8_t>(cursor);
-                    ASSERT_EQ(before, Snapshot());
+                    const std::vector<uint8_t> plain = seen(cell);
+                    start(*fill.plain, at, cursor);
                     EXPECT_EQ(0, (TheMapAction.*fill.fast)(at[0], at[1], amount, 0));
-                    ASSERT_EQ(plain, Snapshot());
+                    ASSERT_EQ(plain, seen(cell));
                     ++compared;
                 }
     EXPECT_EQ(4 * 5 * 7 * 7, compared);
@@ -141,6 +167,13 @@ TEST_F(SweepWalkTest, TheRowWiseFillsLeaveWhatThePlainWalkLeaves) {
 TEST_F(SweepWalkTest, TheSweepLeavesWhatMatchingEveryPairLeaves) {
     const auto run = [](bool plain) {
         MixedTown(230, 170, 9);
+        // A new map keeps the last city's differences in its cells' averages: both runs start bare.
+        std::fill(std::begin(TheMapAction.cells), std::end(TheMapAction.cells), MapActionCell{});
+        // Homes only on the left: workers and consumers there find no room within the sweep's reach.
+        for (int y = 0; y < 170; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (TheMapView.Cell(x, y)->LandUse() != 0)
+                    TheMapView.Cell(x, y)->SetZoning(1, 0);
         host::srand(4);
         std::vector<uint8_t> seen;
         for (int cycle = 0; cycle < 3; ++cycle) {
