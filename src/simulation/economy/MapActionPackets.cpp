@@ -24,20 +24,33 @@ int32_t Whole(float amount) {
     return static_cast<int32_t>(amount);
 }
 
-// True when matching the source with the target would change nothing: every kind the source still
-// has to send finds no room there, and its amount is already the whole number a match leaves. Most
-// pairs of a sweep are of this kind once the first rings have filled the room around them.
-bool Unmatched(const MapActionCell& source, const MapActionCell& target) {
-    for (int k = 0; k < 4; ++k) {
-        const float amount = source.outstanding[k];
-        if (!(amount > 0.0f))
-            continue;
-        if (!(target.capacity[k] <= 0.0f) || !(amount >= 1.0f && amount < 2147483648.0f) ||
-            static_cast<float>(Whole(amount)) != amount)
-            return false;
+// What the sweep needs to know of a cell to pass over a pair that a match would leave as it is, a
+// byte or two a cell instead of the cell records: the kinds with room (capacity not at or below 0),
+// the kinds with an amount to send (bits 0-3) and of those the ones that are not already the whole
+// number of at least one that a match leaves (bits 4-7).
+struct MatchSummary {
+    uint8_t room[MapAction::kCells];
+    uint8_t send[MapAction::kCells];
+
+    void Take(const MapActionCell& c, int i) {
+        uint8_t r = 0, sb = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float amount = c.outstanding[k];
+            r |= static_cast<uint8_t>(!(c.capacity[k] <= 0.0f)) << k;
+            if (!(amount > 0.0f))
+                continue;
+            sb |= static_cast<uint8_t>(1u << k);
+            if (!(amount >= 1.0f && amount < 2147483648.0f) || static_cast<float>(Whole(amount)) != amount)
+                sb |= static_cast<uint8_t>(0x10u << k);
+        }
+        room[i] = r;
+        send[i] = sb;
     }
-    return true;
-}
+    // True when matching the source with the target would change nothing: every kind the source still
+    // has to send finds no room there, and its amount is already what a match leaves. Most pairs of a
+    // sweep are of this kind once the first rings have filled the room around them.
+    bool Unmatched(int source, int target) const { return (send[source] & (room[target] | 0xF0)) == 0; }
+};
 
 } // namespace
 
@@ -78,6 +91,25 @@ int MapAction::NextRingOffset(int* dx, int* dy) {
 
 int MapAction::MovePackets(int n) {
     ringBag.Clear();
+    // A match changes its source and its target only: those two are taken again after it.
+    static MatchSummary summary;
+    // The tiles of a target that a match a few cells on will fill are asked for ahead: its rows lie a
+    // map row apart, and waiting for each in turn is most of a sweep's fills on a large map.
+    constexpr int kAhead = 6;
+    const auto prefetchFill = [this](POINT p, int dx, int dy) {
+        const int tx = p.x + dx, ty = p.y + dy;
+        if (tx < 0 || ty < 0 || tx >= kGridSide || ty >= kGridSide ||
+            summary.Unmatched(p.x + kGridSide * p.y, tx + kGridSide * ty))
+            return;
+        const TileBlock block = BlockOf(tx, ty);
+        for (int row = 0; row < block.rows; ++row) {
+            const _MapUnit* first = block.first + row * block.pitch;
+            for (int column = 0; column < block.columns; column += 2)
+                __builtin_prefetch(&first[column].bytes);
+        }
+    };
+    for (int i = 0; i < kCells; ++i)
+        summary.Take(cells[i], i);
     for (int step = 0; step < n; ++step) {
         int dx = 0, dy = 0;
         if (NextRingOffset(&dx, &dy) == 0) {
@@ -90,13 +122,24 @@ int MapAction::MovePackets(int n) {
             return 1;
         }
         for (int i = 0; i < activeList.count;) {
+            if (i + kAhead < activeList.count)
+                prefetchFill(activeList.data[i + kAhead], dx, dy);
             const POINT p = activeList.data[i];
             const int tx = p.x + dx, ty = p.y + dy;
-            if (tx >= 0 && ty >= 0 && tx < kGridSide && ty < kGridSide &&
-                !Unmatched(cells[p.x + kGridSide * p.y], cells[tx + kGridSide * ty]) &&
-                MatchCell(p.x, p.y, tx, ty) == 1)
-                continue; // the list moved up: this position holds the next cell
-            ++i;
+            if (tx < 0 || ty < 0 || tx >= kGridSide || ty >= kGridSide) {
+                ++i;
+                continue;
+            }
+            const int source = p.x + kGridSide * p.y, target = tx + kGridSide * ty;
+            if (summary.Unmatched(source, target)) {
+                ++i;
+                continue;
+            }
+            const int removed = MatchCell(p.x, p.y, tx, ty);
+            summary.Take(cells[source], source);
+            summary.Take(cells[target], target);
+            if (removed != 1)
+                ++i; // else the list moved up: this position holds the next cell
         }
     }
     return 0;
