@@ -315,3 +315,53 @@ TEST_F(RouteEditorTest, ViewDrawsTheGridTheZeroLinesAndTheGraph) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RouteEditorTest, MarchingLinksShowTheirDirectionAndBentLinksTurnAtTheTarget) {
+    Open();
+    SurfaceBits bits;
+    ASSERT_NE(nullptr, LockSurfaceBits(BackBuffer, &bits));
+    FillSurface(BackBuffer, nullptr, 0);
+    RouteGraph::DrawMarchingLine(&bits, 10, 10, 30, 10, 0, 194);
+    RouteGraph::DrawMarchingLine(&bits, 10, 20, 30, 20, 2, 194);
+    for (int x = 10; x <= 30; ++x) {
+        EXPECT_EQ((x - 10) % 5 == 0 && x < 30 ? 194 : 0, At(BackBuffer, x, 10)) << x;
+        EXPECT_EQ((x - 12) % 5 == 0 && x > 10 && x < 30 ? 194 : 0, At(BackBuffer, x, 20)) << x;
+    }
+    // A link between cells that differ in both directions, with "Run Test" on: the target's hint
+    // -1 bends it along the row first, and the node's own hint becomes 1.
+    RouteGraphNode* a = editor->graph->AddNode(2, 2);
+    RouteGraphNode* b = editor->graph->AddNode(10, 6);
+    editor->graph->Link(2, 2, 10, 6);
+    b->dir = -1;
+    editor->OnCommand(RouteEditor::kPanelId, 30041);
+    FillSurface(BackBuffer, nullptr, 0);
+    editor->graph->DrawBent(BackBuffer, 0, 0, 20);
+    EXPECT_EQ(1, a->dir);
+    int onRow = 0, onColumn = 0;
+    for (int x = 50; x < 190; ++x)
+        onRow += At(BackBuffer, x, 50) == 194;
+    for (int y = 70; y < 130; ++y)
+        onColumn += At(BackBuffer, 210, y) == 194;
+    EXPECT_GT(onRow, 10) << "along the node's row";
+    EXPECT_GT(onColumn, 5) << "down the target's column";
+}
+
+TEST_F(RouteEditorTest, TheMouseAtAnEdgeScrollsByTheZoom) {
+    Open();
+    Mouse(WM_MOUSEMOVE, 0, 300);
+    editor->OnIdle();
+    EXPECT_EQ(-1, editor->viewX);
+    editor->OnCommand(RouteEditor::kPanelId, 30005);
+    Mouse(WM_MOUSEMOVE, 799, 599);
+    editor->OnIdle();
+    EXPECT_EQ(1, editor->viewX);
+    EXPECT_EQ(2, editor->viewY);
+    editor->OnOtherMessage(nullptr, WM_ACTIVATEAPP, 0, 0);
+    Mouse(WM_MOUSEMOVE, 0, 0);
+    editor->OnIdle();
+    EXPECT_EQ(1, editor->viewX) << "not while the program is in the background";
+}
+
+} // namespace

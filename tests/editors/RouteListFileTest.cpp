@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -274,6 +275,45 @@ TEST_F(RouteListFileTest, TheGameReadsWhatTheEditorWrites) {
     EXPECT_EQ(n[4], n[6]->partner);
     EXPECT_EQ(2, game.SumCapacity(-1));
     EXPECT_EQ(n[0], game.PickEntry(-1));
+}
+
+} // namespace
+
+namespace {
+
+// Run by the window test after the route editor saved "airport" in a copy of the data folder: the
+// game's airport reader takes that file as one complete route.
+TEST(SavedRoute, TheRouteSavedInTheEditorWindowLoadsInTheGamesAirport) {
+    const char* folder = std::getenv("ZV_SAVED_ROUTE_DATA");
+    if (folder == nullptr)
+        GTEST_SKIP() << "run by tests/e2e/route_editor_window.sh";
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::remove("error.lst");
+    {
+        RouteList list;
+        EXPECT_TRUE(list.Load("airport", 1000, 1000, 80, 80, 0));
+        ASSERT_EQ(1, list.routeCount);
+        RouteNode** n = list.routes[0];
+        EXPECT_EQ(kNodeLane, n[0]->type);
+        EXPECT_EQ(kNodeReadyIn, n[1]->type);
+        EXPECT_EQ(kNodeRunwayIn, n[2]->type);
+        EXPECT_EQ(kNodeRunwayOut, n[3]->type);
+        EXPECT_EQ(1, list.SumCapacity(-1)) << "one berth";
+        EXPECT_EQ(n[0], list.PickEntry(-1));
+        int checkIns = 0;
+        for (int i = 0; i < list.counts[0]; ++i)
+            if (n[i]->type == kNodeCheckIn) {
+                ++checkIns;
+                EXPECT_EQ(1, n[i]->places);
+            } else if (n[i]->type == kNodeCheckOut) {
+                ASSERT_NE(nullptr, n[i]->partner);
+                EXPECT_EQ(kNodeCheckIn, n[i]->partner->type);
+            }
+        EXPECT_EQ(1, checkIns);
+    }
+    EXPECT_FALSE(std::filesystem::exists("error.lst")) << "the game logged a word about the file";
+    std::filesystem::current_path(back);
 }
 
 } // namespace

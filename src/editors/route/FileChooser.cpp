@@ -31,7 +31,8 @@ FileChooser::FileChooser(int32_t l, int32_t t, int32_t r, int32_t b, const char*
     FillSurface(surface, nullptr, kFillIndex);
     const int32_t w = Width(), h = Height();
     titleBar = new TextButton(1, 1, w, 25, title != nullptr ? title : "", 0, this);
-    titleBar->SetEnabled(0);
+    // Inert, yet drawn as an enabled face: a disabled one greys the title past reading.
+    titleBar->busy = 1;
     nameField = new EditBox(10, 40, w - 10, 60, kNameId, "", this, FileChooserResultSize - 1);
     fileList = new TextListBox(10, 70, w - 10, h - 50, MAX_PATH, kListId, this);
     okButton = new TextButton(w / 2 - 30, h - 40, w / 2 + 30, h - 10, "OK", kOkId, this);

@@ -77,7 +77,8 @@ RouteToolPanel::RouteToolPanel(int32_t x, int32_t y, uint16_t id, Control* paren
         boxes[i] = new TextCheckBox(&r, kBoxSpecs[i].text, kBoxSpecs[i].id, this, 0);
     }
     cellReadout = new TextButton(10, 400, 110, 425, "", 0, this);
-    cellReadout->SetEnabled(0);
+    // Takes no press; drawn enabled so that the cell stays readable.
+    cellReadout->busy = 1;
     for (int32_t i = 0; i < childList.Count(); ++i)
         childList.At(i)->Draw();
 }
