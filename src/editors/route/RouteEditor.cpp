@@ -481,7 +481,8 @@ int RouteEditor::OnMouseEnter() {
 int RouteEditor::OnKeyDown(WPARAM key, LPARAM) {
     switch (key) {
     case VK_ESCAPE:
-        TheMsgPool.Send(MsgPool::kCommand, this, this, kPanelId, 9999);
+        // The panel's exit command at once: keys typed after Esc answer its question.
+        OnCommand(kPanelId, 9999);
         break;
     case VK_LEFT:
         ScrollX(-1, arrowMode);
