@@ -1,7 +1,7 @@
 #include "shell/FrontApp.h"
 
 #include "editors/MBEApp.h"
-#include "editors/RouteEditor.h"
+#include "editors/route/RouteEditor.h"
 #include "game/MainApp.h"
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"

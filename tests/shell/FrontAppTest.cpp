@@ -381,6 +381,11 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
         // The city dialogs and the map chooser stay until they are answered: Esc closes them.
         if (id == 11304 || id == 12005 || id == 12006)
             Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
+        // The route editor asks before it ends: Esc, then Enter for yes.
+        if (id == 11306) {
+            Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
+            Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
+        }
         front->OnCommand(id, 0);
         EXPECT_EQ(front, CurrentTopWindow) << id;
         EXPECT_EQ(1u, front->running) << id;
@@ -402,7 +407,9 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
                 music == "music4.wav")
         << music;
     EXPECT_TRUE(front->titleAnimator->IsRunning());
-    // Typed command words need no developer level.
+    // Typed command words need no developer level: the route editor opens, and Esc and Enter end it.
+    Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
+    Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
     Type("loadre");
     EXPECT_EQ(front, CurrentTopWindow);
     EXPECT_EQ(1u, front->running);

@@ -3,12 +3,11 @@
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "transport/network/DirStep.h"
+#include "transport/transit/RouteListFile.h"
 #include "transport/vehicles/AirDUnitClass.h"
 #include "transport/vehicles/PlaneBaseClass.h"
 #include "transport/vehicles/TurnRecord.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +28,6 @@ constexpr uint8_t kTurnCircle = 30;
 constexpr float kTwoPi = 6.283185307f;
 // Coordinates beyond this are not positions on any map; refusing them keeps the integer casts sound.
 constexpr float kCoordinateLimit = 1.0e6f;
-// Number, x, y, z, three links, the extra value and the type keyword.
-constexpr size_t kNodeLineWords = 9;
 
 MotionPoint PointOf(const float* p) {
     return {p[0], p[1], p[2]};
@@ -355,166 +352,53 @@ bool RouteList::Load(const char* name, float x, float y, float width, float heig
     return true;
 }
 
-namespace {
-
-// The file's words with the line each stands on: the editor writes one record a line, so a record
-// whose words do not fill one line of their own is a damaged or shuffled file.
-struct Words {
-    std::vector<std::string> words;
-    std::vector<int> lines;
-    size_t at = 0;
-
-    explicit Words(const std::string& text) {
-        size_t i = 0;
-        int line = 0;
-        while (i < text.size()) {
-            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-                line += text[i++] == '\n';
-            size_t j = i;
-            while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])))
-                ++j;
-            if (j > i) {
-                words.emplace_back(text, i, j - i);
-                lines.push_back(line);
-            }
-            i = j;
-        }
-    }
-    bool End() const { return at >= words.size(); }
-    // Whether the next n words are the whole of one line.
-    bool Line(size_t n) const {
-        if (n == 0 || at + n > words.size() || (at > 0 && lines[at - 1] == lines[at]))
-            return false;
-        return lines[at + n - 1] == lines[at] && (at + n == words.size() || lines[at + n] != lines[at]);
-    }
-    bool Int(int* out) {
-        if (End())
-            return false;
-        const char* s = words[at].c_str();
-        char* end = nullptr;
-        errno = 0;
-        const long v = std::strtol(s, &end, 10);
-        if (end == s || *end || errno || v < -1000000 || v > 1000000)
-            return false;
-        ++at;
-        *out = static_cast<int>(v);
-        return true;
-    }
-    bool Float(float* out) {
-        if (End())
-            return false;
-        const char* s = words[at].c_str();
-        char* end = nullptr;
-        const float v = std::strtof(s, &end);
-        if (end == s || *end || !std::isfinite(v) || std::fabs(v) > kCoordinateLimit)
-            return false;
-        ++at;
-        *out = v;
-        return true;
-    }
-    bool Word(std::string* out) {
-        if (End())
-            return false;
-        *out = words[at++];
-        return true;
-    }
-};
-
-// The file's offset applied as the route editor reads it: added, and mirrored when it is negative.
-float Offset(float c, float offset) {
-    return offset >= 0 ? c + offset : std::fabs(c + offset);
-}
-
-} // namespace
-
 bool RouteList::Parse(const std::string& text, float bx, float by, float width, float height, int direction) {
     if (routeCount > 0)
         return false;
-    Words in(text);
-    int route = 0, node = 0;
-    auto refuse = [&](const char* why) {
-        DebugLog("RouteList: %s (route %d, node %d)\n", why, route + 1, node);
-        Clear();
+    std::vector<RouteListSection> lists;
+    RouteListFault fault;
+    if (!ReadRouteListText(text, kRoutes, RouteNodePool.freeCount, &lists, &fault)) {
+        DebugLog("RouteList: %s (route %d, node %d)\n", fault.why, fault.list, fault.node);
         return false;
-    };
-    if (in.words.size() < 5)
-        return refuse("header cut short");
-    if (!in.Line(5))
-        return refuse("header is not one line of five words");
-    in.at = 5;
-    for (route = 0; route < kRoutes && !in.End(); ++route) {
-        int n = 0;
-        node = 0;
-        const bool ownLine = in.Line(3);
-        if (!in.Int(&n))
-            return refuse("node count is not a number");
-        if (n < 1)
-            break;
-        if (!ownLine)
-            return refuse("list line is not a count and two offsets");
-        if (static_cast<uint32_t>(n) > RouteNodePool.freeCount)
-            return refuse("more nodes than the route node pool holds");
-        float ox = 0, oy = 0;
-        if (!in.Float(&ox) || !in.Float(&oy))
-            return refuse("route offset missing");
+    }
+    for (size_t route = 0; route < lists.size(); ++route) {
+        const RouteListSection& section = lists[route];
+        const int n = static_cast<int>(section.nodes.size());
+        for (int i = 0; i < n; ++i) {
+            const RouteListRecord& r = section.nodes[static_cast<size_t>(i)];
+            float x = ApplyRouteListOffset(r.x, section.offsetX),
+                  y = ApplyRouteListOffset(r.y, section.offsetY);
+            RotateRoutePoint(&x, &y, width, height, direction);
+            x += bx, y += by;
+            if (std::fabs(x) > kCoordinateLimit || std::fabs(y) > kCoordinateLimit) {
+                DebugLog("RouteList: node position out of range (route %d, node %d)\n",
+                         static_cast<int>(route) + 1, i + 1);
+                Clear();
+                return false;
+            }
+        }
         routes[route] = new RouteNode*[static_cast<size_t>(n)]();
         counts[route] = n;
         entries[route] = 0;
-        routeCount = route + 1;
+        routeCount = static_cast<int32_t>(route) + 1;
         for (int i = 0; i < n; ++i)
             routes[route][i] = new RouteNode;
-        std::vector<int> values(static_cast<size_t>(n) * 4, 0);
-        std::vector<bool> seen(static_cast<size_t>(n), false);
         for (int i = 0; i < n; ++i) {
-            node = i + 1;
-            int k = 0;
-            float x = 0, y = 0, z = 0;
-            if (!in.Line(kNodeLineWords))
-                return refuse("node line is not nine words");
-            if (!in.Int(&k) || !in.Float(&x) || !in.Float(&y) || !in.Float(&z))
-                return refuse("node line cut short");
-            if (k < 1 || k > n || seen[static_cast<size_t>(k - 1)])
-                return refuse("node number out of range or repeated");
-            seen[static_cast<size_t>(k - 1)] = true;
-            node = k;
-            for (int j = 0; j < 4; ++j)
-                if (!in.Int(&values[static_cast<size_t>(k - 1) * 4 + static_cast<size_t>(j)]))
-                    return refuse("node links cut short");
-            std::string keyword;
-            if (!in.Word(&keyword))
-                return refuse("node type missing");
-            const int t = FindRouteNodeType(keyword.c_str());
-            if (t == kNodeNull && keyword != "NULL")
-                return refuse("unknown node type");
-            x = Offset(x, ox), y = Offset(y, oy);
+            const RouteListRecord& r = section.nodes[static_cast<size_t>(i)];
+            float x = ApplyRouteListOffset(r.x, section.offsetX),
+                  y = ApplyRouteListOffset(r.y, section.offsetY);
             RotateRoutePoint(&x, &y, width, height, direction);
             x += bx, y += by;
-            if (std::fabs(x) > kCoordinateLimit || std::fabs(y) > kCoordinateLimit)
-                return refuse("node position out of range");
-            RouteNode* r = routes[route][k - 1];
-            r->Set(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z), t);
-            if (r->IsBerth())
+            RouteNode* node = routes[route][i];
+            node->Set(static_cast<int>(x), static_cast<int>(y), static_cast<int>(r.z), r.type);
+            if (node->IsBerth())
                 ++capacities[route];
-        }
-        for (int i = 0; i < n; ++i) {
-            node = i + 1;
-            RouteNode* r = routes[route][i];
-            const int* v = &values[static_cast<size_t>(i) * 4];
-            for (int j = 0; j < 4; ++j)
-                if ((j < 3 || r->type != kNodeCheckIn) && (v[j] < 0 || v[j] > n))
-                    return refuse("link names no node of the route");
-            for (int j = 0; j < 3; ++j)
-                r->links[j] = v[j] ? routes[route][v[j] - 1] : nullptr;
-            if (r->type == kNodeCheckIn) {
-                if (v[3] < 0)
-                    return refuse("check-in with a negative count");
-                r->allowed = r->places = v[3];
-            } else if (r->type == kNodeCheckOut && v[3] != 0) {
-                RouteNode* p = routes[route][v[3] - 1];
-                if (p->type != kNodeCheckIn)
-                    return refuse("check-out paired with a node that is no check-in");
-                r->partner = p;
-            }
+            for (int j = 0; j < RouteNode::kLinks; ++j)
+                node->links[j] = r.links[j] ? routes[route][r.links[j] - 1] : nullptr;
+            if (r.type == kNodeCheckIn)
+                node->allowed = node->places = r.extra;
+            else if (r.type == kNodeCheckOut && r.extra != 0)
+                node->partner = routes[route][r.extra - 1];
         }
     }
     return true;

@@ -1,3 +1,0 @@
-#include "editors/RouteEditor.h"
-
-RouteEditor::RouteEditor() = default;
