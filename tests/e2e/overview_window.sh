@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The map toolbar and the overview panel by mouse in the real SDL window under Xvfb: a city founded
+# from the title; the rotate button turned left and right and the zoom button out and in, each
+# keeping the view on the same cell; a click and a drag on the overview moving the main view.
+# Screenshots go to the output folder. Usage: overview_window.sh ZORVANE DATA_DIR OUTPUT_DIR.
+# Exits 77 (skipped) without Xvfb or xdotool.
+set -u
+zorvane=$1
+data=$2
+out=$3
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+needs_tools xvfb-run xdotool import compare convert iconv
+make_work "$data" "$out"
+rm -f "$out"/overview-*.png
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -u
+source "$LIB"
+log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+shot() { xdotool mousemove --window "$wid" 790 20; sleep 0.4; import -window "$wid" "$OUT/overview-$1.png"; }
+start overview
+sleep 2
+xdotool mousemove --window "$wid" 140 60
+sleep 2
+xdotool click 1
+sleep 3
+xdotool mousemove --window "$wid" 200 130 click 1
+sleep 1
+xdotool mousemove --window "$wid" 146 389 click 1
+sleep 1
+xdotool mousemove --window "$wid" 470 505
+sleep 1
+xdotool click 1
+# The city is running once the game screen logged its last step of setting up.
+for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
+sleep 2
+shot city
+# The toolbar on the bottom edge at 800 x 600: the rotate button right of the grid box.
+. "$WORK/buttons.sh"
+for step in rotate-left rotate-right zoom-out zoom-in; do
+    case $step in
+    rotate-left) xdotool mousemove --window "$wid" $ROTX $BTNY click 1 ;;
+    rotate-right) xdotool mousemove --window "$wid" $ROTX $BTNY click 3 ;;
+    zoom-out) xdotool mousemove --window "$wid" $ZOOMX $BTNY click 1 ;;
+    zoom-in) xdotool mousemove --window "$wid" $ZOOMX $BTNY click 3 ;;
+    esac
+    sleep 1
+    shot "$step"
+done
+# A click on the overview, then a drag across it.
+xdotool mousemove --window "$wid" 60 470 click 1
+sleep 1
+shot clicked
+xdotool mousemove --window "$wid" 120 520 mousedown 1
+sleep 0.1
+for d in 4 8 16 24 32 40; do xdotool mousemove --window "$wid" $((120 - d)) $((520 - d)); sleep 0.05; done
+xdotool mouseup 1
+sleep 1
+shot dragged
+log > "$OUT/overview-log.txt"
+xdotool key Escape
+sleep 1.5
+xdotool key F12
+finish overview
+[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+echo ok
+INSIDE
+cat > "$work/buttons.sh" <<'B'
+ROTX=492; ZOOMX=514; BTNY=586
+B
+run_inside "$zorvane" "$out"
