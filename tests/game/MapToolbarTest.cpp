@@ -2,6 +2,7 @@
 // and the flags it drives, and the slide out of the screen and back.
 #include "support/ControlsFixture.h"
 
+#include "game/MainApp.h"
 #include "game/toolbar/MapToolbar.h"
 #include "platform/graphics/ImagePack.h"
 #include "ui/controls/CheckBox.h"
@@ -10,6 +11,7 @@
 #include "world/CityState.h"
 #include "world/mapview/MapView.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -180,4 +182,78 @@ TEST_F(MapToolbarTest, HidingSlidesItDownInThreeStepsAndLeavesNothingOnTheScreen
         toolbar->Refresh();
     EXPECT_EQ(MapToolbar::kShown, toolbar->slide);
     EXPECT_EQ(top, toolbar->top);
+}
+
+namespace {
+
+class ToolbarOnGameScreenTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        screen.reset();
+        // At 1024 x 768 a zoom step shifts the centre by exactly the cells that keep the middle of
+        // the screen; the 800-pixel screen keeps the same shift and drifts by a few cells.
+        ReleaseDirectDraw();
+        ASSERT_EQ(1, InitDirectDraw(1024, 768, 8));
+        ScreenFullRect = ScreenClipRect = RECT{0, 0, 1024, 768};
+        InterfaceIFC =
+            new ImagePack("Interface.ICF", (std::string(ZV_TEST_DATA_DIR) + "/Collection").c_str());
+        ASSERT_EQ(1, TheMapView.CreateBlank(200, 200));
+        game = std::make_unique<MainApp>();
+        toolbar = std::make_unique<MapToolbar>(nullptr, MapToolbar::kId, game.get());
+        TheMapView.SetViewCenter(100, 100);
+        Deliver();
+        ASSERT_EQ(1024, ScreenFullRect.right);
+    }
+    void TearDown() override {
+        toolbar.reset();
+        game.reset();
+        delete InterfaceIFC;
+        InterfaceIFC = nullptr;
+        TheMapView.Release();
+        MapView::SetRotation(0);
+        MapView::SetZoomLevel(1);
+        ScreenFullRect = ScreenClipRect = RECT{0, 0, 0, 0};
+        ControlsTest::TearDown();
+    }
+    void Press(Control* c, bool right) {
+        int32_t x = 0, y = 0;
+        c->GetScreenOrigin(&x, &y);
+        x += c->Width() / 2;
+        y += c->Height() / 2;
+        Mouse(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y);
+        Mouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y);
+        Deliver();
+    }
+    static POINT Middle() {
+        POINT p;
+        TheMapView.GetViewOrigin(&p);
+        return p;
+    }
+    std::unique_ptr<MainApp> game;
+    std::unique_ptr<MapToolbar> toolbar;
+};
+
+} // namespace
+
+TEST_F(ToolbarOnGameScreenTest, TurningAndZoomingByTheButtonsKeepsTheViewOnItsCell) {
+    const POINT start = Middle();
+    struct Step {
+        bool zoom, right;
+        int rotation, level;
+    };
+    // Left turns three times, right turns back, out twice, in twice.
+    const Step steps[] = {{false, false, 3, 1}, {false, false, 2, 1}, {false, false, 1, 1},
+                          {false, true, 2, 1},  {false, true, 3, 1},  {false, true, 0, 1},
+                          {true, false, 0, 2},  {true, false, 0, 3},  {true, false, 0, 3},
+                          {true, true, 0, 2},   {true, true, 0, 1}};
+    for (const Step& s : steps) {
+        Press(s.zoom ? toolbar->zoomButton : toolbar->rotateButton, s.right);
+        EXPECT_EQ(s.rotation, ViewRotation);
+        EXPECT_EQ(s.level, ZoomLevel);
+        const POINT now = Middle();
+        EXPECT_EQ(start.x, now.x);
+        EXPECT_EQ(start.y, now.y) << "rotation " << ViewRotation << " level " << ZoomLevel << ": " << now.x
+                                  << "," << now.y;
+    }
 }
