@@ -643,26 +643,41 @@ void ZoomMap::Render(int flags) {
     const int cols = viewRight - viewLeft, rows = viewBottom - viewTop;
     const int block = level == 0 ? 1 : factor;
     const int dl = cv.d.left, dt = cv.d.top;
-    auto pixelX = [&](int i) { return level == 0 ? dl + static_cast<int>(i * scale) : dl + i * factor; };
-    auto pixelY = [&](int j) { return level == 0 ? dt + static_cast<int>(j * scale) : dt + j * factor; };
+    // The pixel row of each visible row, and whether it repeats the row above (level 0 only).
+    std::vector<int> rowPixel(static_cast<size_t>(std::max(rows, 0)));
+    std::vector<uint8_t> rowRepeats(rowPixel.size());
+    for (int j = 0; j < rows; ++j) {
+        rowPixel[j] = level == 0 ? dt + static_cast<int>(j * scale) : dt + j * factor;
+        rowRepeats[j] = level == 0 && j > 0 && rowPixel[j] == rowPixel[j - 1];
+    }
+    const _MapUnit* cells = TheMapView.cells;
+    int previousPx = 0;
     for (int i = 0; i < cols; ++i) {
-        const int x = viewLeft + i, px = pixelX(i);
+        const int x = viewLeft + i, px = level == 0 ? dl + static_cast<int>(i * scale) : dl + i * factor;
         if (px >= d.right)
             break;
-        const bool sameColumn = level == 0 && i > 0 && pixelX(i - 1) == px;
+        const bool sameColumn = level == 0 && i > 0 && previousPx == px;
+        previousPx = px;
+        const bool columnKept = i >= keep.left && i < keep.right;
+        const bool columnOutside = x <= 0 || x >= mapW - 1;
         for (int j = 0; j < rows; ++j) {
-            if (i >= keep.left && i < keep.right && j >= keep.top && j < keep.bottom)
+            if (columnKept && j >= keep.top && j < keep.bottom)
                 continue;
-            const int y = viewTop + j, py = pixelY(j);
+            const int y = viewTop + j, py = rowPixel[j];
             if (py >= d.bottom)
                 break;
-            if (x <= 0 || y <= 0 || x >= mapW - 1 || y >= mapH - 1) {
-                if (!(level == 0 && (sameColumn || (j > 0 && pixelY(j - 1) == py))))
+            // Several cells share a pixel at level 0; the first one paints it, but roads always do,
+            // so that they survive the shrinking.
+            const bool shared = sameColumn || rowRepeats[j];
+            if (columnOutside || y <= 0 || y >= mapH - 1) {
+                if (!shared)
                     FillBlock(&bits, d, px, py, block, ZoomMapColors[kEntryEmpty]);
                 continue;
             }
-            const _MapUnit* cell = TheMapView.Cell(x, y);
+            const _MapUnit* cell = cells + static_cast<ptrdiff_t>(y) * mapW + x;
             const uintptr_t word = cell->unit;
+            if (shared && (word == 0 || (MapView::IsCellCode(word) && (word & 0x4000) == 0)))
+                continue; // nothing here that a shared pixel shows or that the marks need
             const int terrain = cell->TerrainKind();
             if (level >= 3) {
                 if (terrain >= 1 && terrain <= 3) {
@@ -684,9 +699,7 @@ void ZoomMap::Render(int flags) {
                 continue;
             }
             const int entry = CellUnitColour(&bits, x, y, px, py, word);
-            // Several cells share a pixel at level 0; the first one paints it, but roads always do,
-            // so that they survive the shrinking.
-            if (level == 0 && entry != kEntryRoad && (sameColumn || (j > 0 && pixelY(j - 1) == py)))
+            if (shared && entry != kEntryRoad)
                 continue;
             int colour = entry != kEntryEmpty ? ZoomMapColors[entry] : DataViewColour(x, y);
             if (colour == kNone)
