@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The map toolbar and the overview panel by mouse in the real SDL window under Xvfb: a city founded
 # from the title; the rotate button turned left and right and the zoom button out and in, each
-# keeping the view on the same cell; a click and a drag on the overview moving the main view.
+# keeping the view on the same cell; a click on the overview moving the main view there, a long
+# press zooming the overview in, a drag moving it and a right click fitting the city again.
 # Screenshots go to the output folder. Usage: overview_window.sh ZORVANE DATA_DIR OUTPUT_DIR.
 # Exits 77 (skipped) without Xvfb or xdotool.
 set -u
@@ -51,12 +52,22 @@ done
 xdotool mousemove --window "$wid" 60 470 click 1
 sleep 1
 shot clicked
-xdotool mousemove --window "$wid" 120 520 mousedown 1
+# A long press zooms the overview in around the pressed cell; a drag then moves its picture and a
+# right click fits the whole city again.
+xdotool mousemove --window "$wid" 150 420 mousedown 1
+sleep 0.8
+xdotool mouseup 1
+sleep 1
+shot zoomed
+xdotool mousemove --window "$wid" 120 500 mousedown 1
 sleep 0.1
-for d in 4 8 16 24 32 40; do xdotool mousemove --window "$wid" $((120 - d)) $((520 - d)); sleep 0.05; done
+for d in 4 8 16 24 32 40 48 56; do xdotool mousemove --window "$wid" $((120 + d)) $((500 - d / 2)); sleep 0.05; done
 xdotool mouseup 1
 sleep 1
 shot dragged
+xdotool mousemove --window "$wid" 120 460 click 3
+sleep 1
+shot fitted
 log > "$OUT/overview-log.txt"
 xdotool key Escape
 sleep 1.5

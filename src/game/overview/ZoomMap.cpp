@@ -643,41 +643,49 @@ void ZoomMap::Render(int flags) {
     const int cols = viewRight - viewLeft, rows = viewBottom - viewTop;
     const int block = level == 0 ? 1 : factor;
     const int dl = cv.d.left, dt = cv.d.top;
-    // The pixel row of each visible row, and whether it repeats the row above (level 0 only).
-    std::vector<int> rowPixel(static_cast<size_t>(std::max(rows, 0)));
-    std::vector<uint8_t> rowRepeats(rowPixel.size());
+    // The pixel column and row of each visible column and row, and whether it repeats the one before
+    // (level 0 only). The cells are walked row by row, as they lie in memory: at the free scale every
+    // cell of the map is read, and a walk down the columns would miss the cache at each one.
+    std::vector<int> columnPixel(static_cast<size_t>(std::max(cols, 0))),
+        rowPixel(static_cast<size_t>(std::max(rows, 0)));
+    std::vector<uint8_t> columnRepeats(columnPixel.size()), rowRepeats(rowPixel.size());
+    for (int i = 0; i < cols; ++i) {
+        columnPixel[i] = level == 0 ? dl + static_cast<int>(i * scale) : dl + i * factor;
+        columnRepeats[i] = level == 0 && i > 0 && columnPixel[i] == columnPixel[i - 1];
+    }
     for (int j = 0; j < rows; ++j) {
         rowPixel[j] = level == 0 ? dt + static_cast<int>(j * scale) : dt + j * factor;
         rowRepeats[j] = level == 0 && j > 0 && rowPixel[j] == rowPixel[j - 1];
     }
     const _MapUnit* cells = TheMapView.cells;
-    int previousPx = 0;
-    for (int i = 0; i < cols; ++i) {
-        const int x = viewLeft + i, px = level == 0 ? dl + static_cast<int>(i * scale) : dl + i * factor;
-        if (px >= d.right)
+    for (int j = 0; j < rows; ++j) {
+        const int y = viewTop + j, py = rowPixel[j];
+        if (py >= d.bottom)
             break;
-        const bool sameColumn = level == 0 && i > 0 && previousPx == px;
-        previousPx = px;
-        const bool columnKept = i >= keep.left && i < keep.right;
-        const bool columnOutside = x <= 0 || x >= mapW - 1;
-        for (int j = 0; j < rows; ++j) {
-            if (columnKept && j >= keep.top && j < keep.bottom)
+        const bool rowKept = j >= keep.top && j < keep.bottom;
+        const bool rowOutside = y <= 0 || y >= mapH - 1;
+        for (int i = 0; i < cols; ++i) {
+            if (rowKept && i >= keep.left && i < keep.right)
                 continue;
-            const int y = viewTop + j, py = rowPixel[j];
-            if (py >= d.bottom)
+            const int x = viewLeft + i, px = columnPixel[i];
+            if (px >= d.right)
                 break;
             // Several cells share a pixel at level 0; the first one paints it, but roads always do,
             // so that they survive the shrinking.
-            const bool shared = sameColumn || rowRepeats[j];
-            if (columnOutside || y <= 0 || y >= mapH - 1) {
+            const bool shared = columnRepeats[i] || rowRepeats[j];
+            if (rowOutside || x <= 0 || x >= mapW - 1) {
                 if (!shared)
                     FillBlock(&bits, d, px, py, block, ZoomMapColors[kEntryEmpty]);
                 continue;
             }
             const _MapUnit* cell = cells + static_cast<ptrdiff_t>(y) * mapW + x;
             const uintptr_t word = cell->unit;
-            if (shared && (word == 0 || (MapView::IsCellCode(word) && (word & 0x4000) == 0)))
-                continue; // nothing here that a shared pixel shows or that the marks need
+            if (shared && MapView::IsCellCode(word)) {
+                // A cell code in a shared pixel shows only when it is a road.
+                if ((word & 0x4000) != 0 && px >= d.left && py >= d.top)
+                    bits.bits[static_cast<ptrdiff_t>(py) * bits.pitch + px] = ZoomMapColors[kEntryRoad];
+                continue;
+            }
             const int terrain = cell->TerrainKind();
             if (level >= 3) {
                 if (terrain >= 1 && terrain <= 3) {
