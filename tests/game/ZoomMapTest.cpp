@@ -326,3 +326,16 @@ TEST_F(ZoomMapTest, DemandMarksShowPlusAndMinusInTheirRamps) {
     TheMapAction.Cell(1, 1)->Average[0] = 0.0f;
     TheMapAction.Cell(3, 1)->Average[2] = 0.0f;
 }
+
+TEST_F(ZoomMapTest, ASlowDragAtTheLargestLevelStillMovesTheView) {
+    // At eight pixels a cell, moves of a few pixels each add up to whole cells instead of being
+    // dropped one by one.
+    Make(500, 100, 100);
+    map->SetView(4, 200, 200);
+    const int left = map->viewLeft;
+    map->OnLButtonDown(150, 150, 0);
+    for (int x = 154; x <= 166; x += 4)
+        map->OnMouseMove(x, 150, 0);
+    EXPECT_EQ(left - 2, map->viewLeft); // 16 pixels: two cells
+    map->OnLButtonUp(166, 150, 0);
+}
