@@ -74,6 +74,28 @@ sleep 1.5
 xdotool key F12
 finish overview
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+grep -aq "^Step6" "$OUT/overview-log.txt" || { echo "the city did not start"; exit 1; }
+# Each step changed the picture: most of the window for a turn, a zoom or a move of the main view,
+# the overview's own part for its zoom, drag and fit.
+differs() {
+    compare -metric AE -fuzz 2% ${3:+-extract $3} "$OUT/overview-$1.png" "$OUT/overview-$2.png" null: 2>&1 | cut -d' ' -f1
+}
+for pair in "city rotate-left" "rotate-left rotate-right" "rotate-right zoom-out" "zoom-out zoom-in" "zoom-in clicked"; do
+    n=$(differs $pair)
+    echo "$pair: $n pixels differ"
+    case "$n" in ''|*[!0-9]*) echo "could not compare"; exit 1 ;; esac
+    [ "$n" -gt 100000 ] || { echo "$pair: the main view did not change"; exit 1; }
+done
+for pair in "clicked zoomed" "zoomed dragged" "dragged fitted"; do
+    n=$(differs $pair 173x173+26+375)
+    echo "$pair (overview): $n pixels differ"
+    case "$n" in ''|*[!0-9]*) echo "could not compare"; exit 1 ;; esac
+    [ "$n" -gt 1000 ] || { echo "$pair: the overview did not change"; exit 1; }
+done
+# Turning left and back right shows the first picture again.
+n=$(differs city rotate-right)
+echo "city rotate-right: $n pixels differ"
+[ "$n" -lt 20000 ] || { echo "turning left and right did not come back to the same view"; exit 1; }
 echo ok
 INSIDE
 cat > "$work/buttons.sh" <<'B'
