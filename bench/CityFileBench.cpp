@@ -3,6 +3,7 @@
 // a temporary file, with every record of the running program plugged in, set against memcpy of the
 // same map's cell array.
 #include "host/Random.h"
+#include "host/ZeroedBlock.h"
 #include "transport/CityFileWiring.h"
 #include "transport/network/Expressway.h"
 #include "transport/network/Railway.h"
@@ -138,6 +139,7 @@ void BM_LoadCity_256_Cold(benchmark::State& state) {
         state.PauseTiming();
         GameFile::ReleaseCity();
         TheMapView.Release();
+        host::ReleaseZeroedSpare();
         malloc_trim(0);
         std::rewind(f);
         state.ResumeTiming();

@@ -2,6 +2,7 @@
 
 #include "host/FileSystem.h"
 #include "host/Win32.h"
+#include "host/ZeroedBlock.h"
 #include "platform/DebugLog.h"
 #include "platform/graphics/Cursor.h"
 #include "platform/graphics/Projection.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 GameFile TheGameFile;
 
@@ -174,6 +176,55 @@ struct Field {
         const unsigned mask = ((1u << bits) - 1) << shift;
         c.At(offset) = static_cast<uint8_t>((c.At(offset) & ~mask) | ((v << shift) & mask));
     }
+};
+
+// The values of a section's planes, read plane after plane and then set into the cells in one walk
+// over the map (cell by cell, in plane order), where setting each plane as it is read walks the whole
+// map once for every plane. What was read of a plane cut short is set too, as a plane-by-plane read
+// would have left it.
+class PlaneValues {
+public:
+    // The values live in memory the map's own cells come from: a first load in a fresh process faults
+    // it in once, not page by page.
+    PlaneValues(const Field* fields, int planes, int cells)
+        : fields_(fields), planes_(planes), cells_(cells),
+          values_(static_cast<uint8_t*>(
+              host::AllocateZeroed(static_cast<size_t>(planes) * static_cast<size_t>(cells)))) {}
+    ~PlaneValues() { host::FreeZeroed(values_); }
+    PlaneValues(const PlaneValues&) = delete;
+    PlaneValues& operator=(const PlaneValues&) = delete;
+    // False when there was no memory for the values.
+    bool Ok() const { return values_ != nullptr; }
+    uint8_t* Plane(int p) { return values_ + static_cast<size_t>(p) * cells_; }
+    // Every value of the planes before `plane` and the first `index` of `plane`.
+    void SetInto(_MapUnit* cells, int plane, int index) const {
+        struct Place {
+            int byte;
+            unsigned mask, shift;
+        } places[8];
+        const int whole = std::min(plane, 8);
+        for (int p = 0; p < std::min(planes_, 8); ++p) {
+            const Field& f = fields_[p];
+            places[p] = Place{f.offset < 4 ? f.offset : f.offset - 8, ((1u << f.bits) - 1) << f.shift,
+                              static_cast<unsigned>(f.shift)};
+        }
+        const auto set = [&](int p, int i) {
+            uint8_t& b = cells[i].bytes[places[p].byte];
+            const unsigned v = values_[static_cast<size_t>(p) * cells_ + i];
+            b = static_cast<uint8_t>((b & ~places[p].mask) | ((v << places[p].shift) & places[p].mask));
+        };
+        for (int i = 0; i < cells_; ++i)
+            for (int p = 0; p < whole; ++p)
+                set(p, i);
+        if (plane < std::min(planes_, 8))
+            for (int i = 0; i < index; ++i)
+                set(plane, i);
+    }
+
+private:
+    const Field* fields_;
+    int planes_, cells_;
+    uint8_t* values_;
 };
 
 // MAPDATA: terrain kind (bits 10-12 of the ground word = byte 1 bits 2-4), layer value, layer sub-field,
@@ -787,20 +838,30 @@ bool GameFile::LoadMap(std::FILE* f) {
     if (!in.ok || !TheMapView.CreateBlank(width_, height_))
         return Refuse("no map of %d x %d", width_, height_);
     _MapUnit* cells = TheMapView.cells;
+    PlaneValues planes(kMapPlanes, 5, cellCount_);
+    if (!planes.Ok())
+        return Refuse("no memory for the map planes");
     int index = 0;
-    for (const Field& field : kMapPlanes) {
+    for (int p = 0; p < 5; ++p) {
+        const Field& field = kMapPlanes[p];
+        uint8_t* plane = planes.Plane(p);
         for (index = 0; index < cellCount_;) {
             const unsigned count = in.U8();
             const unsigned value = in.U8();
-            if (!in.ok)
+            if (!in.ok) {
+                planes.SetInto(cells, p, index);
                 return Refuse("map planes cut short at cell %d", index);
-            if (count == 0 || value >> field.bits)
+            }
+            if (count == 0 || value >> field.bits) {
+                planes.SetInto(cells, p, index);
                 return Refuse("map run {%u, %u} at cell %d", count, value, index);
+            }
             const int end = std::min(cellCount_, index + static_cast<int>(count));
-            for (; index < end; ++index)
-                field.Set(cells[index], value);
+            std::memset(plane + index, static_cast<int>(value), static_cast<size_t>(end - index));
+            index = end;
         }
     }
+    planes.SetInto(cells, 5, 0);
     DebugLog("Index:%d...OK\n", index);
     return true;
 }
@@ -1014,25 +1075,37 @@ bool GameFile::LoadInfo(std::FILE* f) {
     in.Skip(9);
     DebugLog("LoadInfo[%ld]...", FilePos(f));
     _MapUnit* cells = TheMapView.cells;
-    for (const Field& field : kInfoPlanes) {
+    PlaneValues planes(kInfoPlanes, 8, cellCount_);
+    if (!planes.Ok())
+        return Refuse("no memory for the information planes");
+    for (int p = 0; p < 8; ++p) {
+        const Field& field = kInfoPlanes[p];
+        uint8_t* plane = planes.Plane(p);
         for (int index = 0; index < cellCount_;) {
             const unsigned v = in.U8();
-            if (!in.ok)
+            if (!in.ok) {
+                planes.SetInto(cells, p, index);
                 return Refuse("information planes cut short at cell %d", index);
+            }
             if (v == 0) {
                 const unsigned count = in.U8();
-                if (!in.ok || count == 0)
+                if (!in.ok || count == 0) {
+                    planes.SetInto(cells, p, index);
                     return Refuse("zero run at cell %d", index);
+                }
                 const int end = std::min(cellCount_, index + static_cast<int>(count));
-                for (; index < end; ++index)
-                    field.Set(cells[index], 0);
+                std::memset(plane + index, 0, static_cast<size_t>(end - index));
+                index = end;
                 continue;
             }
-            if (v >> field.bits)
+            if (v >> field.bits) {
+                planes.SetInto(cells, p, index);
                 return Refuse("information value %u at cell %d", v, index);
-            field.Set(cells[index++], v);
+            }
+            plane[index++] = static_cast<uint8_t>(v);
         }
     }
+    planes.SetInto(cells, 8, 0);
     DebugLog("OK\n");
     return true;
 }

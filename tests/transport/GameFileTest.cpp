@@ -161,6 +161,44 @@ TEST_F(GameFileTest, SaveLoadSaveGivesTheSameBytes) {
     }
 }
 
+// Every value of every plane of the map and information sections comes back into its own cell and
+// bits, whatever its neighbours hold: runs of one value, lone values and zeros, on every cell.
+TEST_F(GameFileTest, EveryPlaneComesBackIntoEveryCell) {
+    struct Plane {
+        int offset, shift, bits;
+    };
+    const Plane planes[] = {{1, 2, 3},  {2, 0, 3},  {2, 3, 5},  {3, 0, 4},  {21, 0, 8},
+                            {13, 0, 8}, {14, 0, 8}, {15, 0, 8}, {18, 0, 8}, {19, 0, 8},
+                            {12, 0, 2}, {17, 0, 4}, {17, 4, 4}};
+    BuildCity();
+    const int cells = TheMapView.width * TheMapView.height;
+    uint32_t state = 7;
+    std::vector<std::vector<unsigned>> want;
+    for (const Plane& p : planes) {
+        std::vector<unsigned> values(cells);
+        for (int i = 0; i < cells; ++i) {
+            // Runs, lone values and zeros by turns.
+            const uint32_t r = host::rand(state);
+            values[i] = i % 11 < 4 && i > 0 ? values[i - 1] : (r % 3 == 0 ? 0 : r % (1u << p.bits));
+            _MapUnit& c = TheMapView.cells[i];
+            const unsigned mask = ((1u << p.bits) - 1) << p.shift;
+            c.At(p.offset) = static_cast<uint8_t>((c.At(p.offset) & ~mask) | (values[i] << p.shift));
+        }
+        want.push_back(values);
+    }
+    const Bytes saved = SaveBytes(0);
+    ASSERT_EQ(1, LoadBytes(saved, 0)) << Log();
+    ASSERT_EQ(cells, TheMapView.width * TheMapView.height);
+    for (size_t k = 0; k < std::size(planes); ++k) {
+        const Plane& p = planes[k];
+        int differ = 0;
+        for (int i = 0; i < cells; ++i)
+            differ += ((TheMapView.cells[i].At(p.offset) >> p.shift) & ((1u << p.bits) - 1)) != want[k][i];
+        EXPECT_EQ(0, differ) << "plane at byte " << p.offset << " bit " << p.shift;
+    }
+    GameFile::ReleaseCity();
+}
+
 TEST_F(GameFileTest, TemplateHoldsNoKeyAndKeepsOptions) {
     BuildCity();
     *CityOptionFlags[1] = 7;

@@ -105,39 +105,49 @@ TEST_F(VehicleDrawTest, OnePassGivesTheThreePassPixels) {
         {"wholly outside the clip", {0, 0, 50, 30}, 240, 10, true, 0, 1, screen, false},
         {"one pixel", {3, 3, 4, 4}, 239, 129, true, 0, 1, screen, false},
     };
-    for (const VehicleRowForm& form : VehicleRowForms()) {
-        SetVehicleRowForm(form.rect);
-        for (const Case& c : cases) {
-            LPDIRECTDRAWSURFACE want = Surface(240, 130, 5, 1000);
-            LPDIRECTDRAWSURFACE got = Surface(240, 130, 5, 1000);
-            LPDIRECTDRAWCLIPPER clipper = nullptr;
-            if (c.clipList) {
-                ASSERT_EQ(DD_OK, DirectDrawObject->CreateClipper(0, &clipper, nullptr));
-                struct {
-                    RGNDATAHEADER rdh;
-                    RECT rects[2];
-                } list{{sizeof(RGNDATAHEADER), 1, 2, 2 * sizeof(RECT), {0, 0, 240, 130}},
-                       {RECT{0, 0, 100, 50}, RECT{130, 60, 240, 130}}};
-                ASSERT_EQ(DD_OK, clipper->SetClipList(reinterpret_cast<RGNDATA*>(&list), 0));
-                want->SetClipper(clipper);
-                got->SetClipper(clipper);
-            }
-            ScreenClipRect = c.clip;
-            ThreePass(want, picture_, c.rect, c.dx, c.dy, c.masked, c.low, c.high);
-            BlitVehiclePicture(got, picture_, c.rect, c.dx, c.dy, c.masked, c.low, c.high);
-            int differ = 0, drawn = 0;
-            for (int y = 0; y < 130; ++y)
-                for (int x = 0; x < 240; ++x) {
-                    differ += At(want, x, y) != At(got, x, y);
-                    drawn += At(want, x, y) != static_cast<uint8_t>((x * 7 + y * 13 + 5) % 23);
+    // The same picture again with wholly transparent rows and a transparent band wider than a
+    // vector block, which the vector forms pass over without reading the layer above.
+    LPDIRECTDRAWSURFACE holed = Surface(200, 90, 3, 4);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (y % 4 == 1 || (x >= 60 && x < 140))
+                holed->Bits()[y * holed->Pitch() + x] = 0;
+    for (LPDIRECTDRAWSURFACE picture : {picture_, holed})
+        for (const VehicleRowForm& form : VehicleRowForms()) {
+            SetVehicleRowForm(form.rect);
+            for (const Case& c : cases) {
+                LPDIRECTDRAWSURFACE want = Surface(240, 130, 5, 1000);
+                LPDIRECTDRAWSURFACE got = Surface(240, 130, 5, 1000);
+                LPDIRECTDRAWCLIPPER clipper = nullptr;
+                if (c.clipList) {
+                    ASSERT_EQ(DD_OK, DirectDrawObject->CreateClipper(0, &clipper, nullptr));
+                    struct {
+                        RGNDATAHEADER rdh;
+                        RECT rects[2];
+                    } list{{sizeof(RGNDATAHEADER), 1, 2, 2 * sizeof(RECT), {0, 0, 240, 130}},
+                           {RECT{0, 0, 100, 50}, RECT{130, 60, 240, 130}}};
+                    ASSERT_EQ(DD_OK, clipper->SetClipList(reinterpret_cast<RGNDATA*>(&list), 0));
+                    want->SetClipper(clipper);
+                    got->SetClipper(clipper);
                 }
-            EXPECT_EQ(0, differ) << form.name << ": " << c.name << " (" << drawn << " pixels drawn)";
-            if (clipper)
-                clipper->Release();
-            want->Release();
-            got->Release();
+                ScreenClipRect = c.clip;
+                ThreePass(want, picture, c.rect, c.dx, c.dy, c.masked, c.low, c.high);
+                BlitVehiclePicture(got, picture, c.rect, c.dx, c.dy, c.masked, c.low, c.high);
+                int differ = 0, drawn = 0;
+                for (int y = 0; y < 130; ++y)
+                    for (int x = 0; x < 240; ++x) {
+                        differ += At(want, x, y) != At(got, x, y);
+                        drawn += At(want, x, y) != static_cast<uint8_t>((x * 7 + y * 13 + 5) % 23);
+                    }
+                EXPECT_EQ(0, differ) << form.name << ": " << c.name << (picture == holed ? ", holed" : "")
+                                     << " (" << drawn << " pixels drawn)";
+                if (clipper)
+                    clipper->Release();
+                want->Release();
+                got->Release();
+            }
         }
-    }
+    holed->Release();
 }
 
 // A rect that reaches outside the picture drew whatever the scratch surface held from the vehicle

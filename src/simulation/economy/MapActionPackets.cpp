@@ -24,6 +24,34 @@ int32_t Whole(float amount) {
     return static_cast<int32_t>(amount);
 }
 
+// What the sweep needs to know of a cell to pass over a pair that a match would leave as it is, a
+// byte or two a cell instead of the cell records: the kinds with room (capacity not at or below 0),
+// the kinds with an amount to send (bits 0-3) and of those the ones that are not already the whole
+// number of at least one that a match leaves (bits 4-7).
+struct MatchSummary {
+    uint8_t room[MapAction::kCells];
+    uint8_t send[MapAction::kCells];
+
+    void Take(const MapActionCell& c, int i) {
+        uint8_t r = 0, sb = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float amount = c.outstanding[k];
+            r |= static_cast<uint8_t>(!(c.capacity[k] <= 0.0f)) << k;
+            if (!(amount > 0.0f))
+                continue;
+            sb |= static_cast<uint8_t>(1u << k);
+            if (!(amount >= 1.0f && amount < 2147483648.0f) || static_cast<float>(Whole(amount)) != amount)
+                sb |= static_cast<uint8_t>(0x10u << k);
+        }
+        room[i] = r;
+        send[i] = sb;
+    }
+    // True when matching the source with the target would change nothing: every kind the source still
+    // has to send finds no room there, and its amount is already what a match leaves. Most pairs of a
+    // sweep are of this kind once the first rings have filled the room around them.
+    bool Unmatched(int source, int target) const { return (send[source] & (room[target] | 0xF0)) == 0; }
+};
+
 } // namespace
 
 // One of the four vitality fills: the field it lowers, the cursor it turns, the tiles it reaches.
@@ -63,6 +91,25 @@ int MapAction::NextRingOffset(int* dx, int* dy) {
 
 int MapAction::MovePackets(int n) {
     ringBag.Clear();
+    // A match changes its source and its target only: those two are taken again after it.
+    static MatchSummary summary;
+    // The tiles of a target that a match a few cells on will fill are asked for ahead: its rows lie a
+    // map row apart, and waiting for each in turn is most of a sweep's fills on a large map.
+    constexpr int kAhead = 6;
+    const auto prefetchFill = [this](POINT p, int dx, int dy) {
+        const int tx = p.x + dx, ty = p.y + dy;
+        if (tx < 0 || ty < 0 || tx >= kGridSide || ty >= kGridSide ||
+            summary.Unmatched(p.x + kGridSide * p.y, tx + kGridSide * ty))
+            return;
+        const TileBlock block = BlockOf(tx, ty);
+        for (int row = 0; row < block.rows; ++row) {
+            const _MapUnit* first = block.first + row * block.pitch;
+            for (int column = 0; column < block.columns; column += 2)
+                __builtin_prefetch(&first[column].bytes);
+        }
+    };
+    for (int i = 0; i < kCells; ++i)
+        summary.Take(cells[i], i);
     for (int step = 0; step < n; ++step) {
         int dx = 0, dy = 0;
         if (NextRingOffset(&dx, &dy) == 0) {
@@ -75,11 +122,24 @@ int MapAction::MovePackets(int n) {
             return 1;
         }
         for (int i = 0; i < activeList.count;) {
+            if (i + kAhead < activeList.count)
+                prefetchFill(activeList.data[i + kAhead], dx, dy);
             const POINT p = activeList.data[i];
             const int tx = p.x + dx, ty = p.y + dy;
-            if (tx >= 0 && ty >= 0 && tx < kGridSide && ty < kGridSide && MatchCell(p.x, p.y, tx, ty) == 1)
-                continue; // the list moved up: this position holds the next cell
-            ++i;
+            if (tx < 0 || ty < 0 || tx >= kGridSide || ty >= kGridSide) {
+                ++i;
+                continue;
+            }
+            const int source = p.x + kGridSide * p.y, target = tx + kGridSide * ty;
+            if (summary.Unmatched(source, target)) {
+                ++i;
+                continue;
+            }
+            const int removed = MatchCell(p.x, p.y, tx, ty);
+            summary.Take(cells[source], source);
+            summary.Take(cells[target], target);
+            if (removed != 1)
+                ++i; // else the list moved up: this position holds the next cell
         }
     }
     return 0;
@@ -158,35 +218,45 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     MapActionCell& cell = cells[cx + kGridSide * cy];
     (m.capacity ? cell.capacity : cell.outstanding)[m.kind] -= amount;
     uint8_t& cursor = (m.homeCursor ? cell.HomeCursor : cell.FillCursor)[m.kind];
-    int i = cursor % 100;
-    // The sweep's hot loop: the cell's tiles are addressed in place, the part beyond the map skipped.
+    const int from = cursor % 100;
+    // The sweep's hot loop: the 100 tiles from the cursor on, wrapping, taken as runs along the cell's
+    // rows and addressed in place; the part beyond the map is skipped.
     const TileBlock block = BlockOf(cx, cy);
-    int row = i / kCellTiles, column = i % kCellTiles;
-    for (int visited = 0; visited < 100; ++visited) {
-        _MapUnit* tile =
-            row < block.rows && column < block.columns ? block.first + row * block.pitch + column : nullptr;
-        if (++column == kCellTiles) {
-            column = 0;
-            row = row + 1 == kCellTiles ? 0 : row + 1;
+    // Held apart from the member: a byte written to a tile could, to the compiler, be any of them.
+    const int landUse = m.landUse, otherLandUse = m.otherLandUse, step = m.step, otherStep = m.otherStep;
+    const float* const curve = m.curve;
+    const float* const otherCurve = m.otherCurve;
+    int row = from / kCellTiles, column = from % kCellTiles;
+    for (int remaining = 100; remaining > 0;) {
+        const int run = std::min(kCellTiles - column, remaining);
+        if (row < block.rows) {
+            _MapUnit* line = block.first + row * block.pitch;
+            const int end = std::min(column + run, block.columns);
+            for (int c = column; c < end; ++c) {
+                _MapUnit* tile = line + c;
+                const int use = tile->LandUse();
+                const bool first = use == landUse;
+                if (!first && (otherLandUse == 0 || use != otherLandUse))
+                    continue;
+                if (tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
+                    continue;
+                auto vitality = static_cast<int8_t>(tile->At(15));
+                vitality = static_cast<int8_t>(std::min(127, vitality + (first ? step : otherStep)));
+                tile->At(15) = static_cast<uint8_t>(vitality);
+                const int d = tile->At(14);
+                amount -= static_cast<float>(d) * (first ? curve : otherCurve)[DemandCurves::Band(d)];
+                if (amount <= 0.0f) {
+                    const int next = row * kCellTiles + c + 1;
+                    cursor = static_cast<uint8_t>(next == 100 ? 0 : next);
+                    return 0;
+                }
+            }
         }
-        i = i + 1 == 100 ? 0 : i + 1;
-        if (!tile)
-            continue;
-        const int use = tile->LandUse();
-        const bool first = use == m.landUse;
-        if (!first && (m.otherLandUse == 0 || use != m.otherLandUse))
-            continue;
-        if (tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
-            continue;
-        auto vitality = static_cast<int8_t>(tile->At(15));
-        vitality = static_cast<int8_t>(std::min(127, vitality + (first ? m.step : m.otherStep)));
-        tile->At(15) = static_cast<uint8_t>(vitality);
-        const int d = tile->At(14);
-        amount -= static_cast<float>(d) * (first ? m.curve : m.otherCurve)[DemandCurves::Band(d)];
-        if (amount <= 0.0f)
-            break;
+        remaining -= run;
+        column = 0;
+        row = row + 1 == kCellTiles ? 0 : row + 1;
     }
-    cursor = static_cast<uint8_t>(i);
+    cursor = static_cast<uint8_t>(from);
     return 0;
 }
 

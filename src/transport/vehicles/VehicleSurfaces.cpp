@@ -76,6 +76,10 @@ __attribute__((target("avx512bw,bmi2"))) inline void VehicleBlock(uint8_t* d, co
                                                                   __mmask64 all) {
     const __m512i v = _mm512_maskz_loadu_epi8(inside, s);
     __mmask64 keep = _mm512_test_epi8_mask(v, v) & inside;
+    // A third of a vehicle picture's rows and most blocks beside it are transparent: the layer above
+    // need not be read for them, nor the store made.
+    if (!keep)
+        return;
     if (u) {
         const __m512i w = _mm512_maskz_loadu_epi8(inside, u);
         const __mmask64 outside = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(w, low), span) | all;

@@ -1,6 +1,7 @@
 #include "world/mapview/MapView.h"
 
 #include "host/Random.h"
+#include "host/ZeroedBlock.h"
 #include "platform/DebugLog.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Display.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 MapView::MapView() {
     originX = static_cast<int32_t>(-32 * ZoomScale);
@@ -22,7 +24,7 @@ MapView::MapView() {
 }
 
 MapView::~MapView() {
-    delete[] cells;
+    host::FreeZeroed(cells);
     delete[] cursorMask;
     if (thumbnail)
         thumbnail->Release();
@@ -33,7 +35,7 @@ MapView::~MapView() {
 void MapView::Release() {
     delete[] cursorMask;
     cursorMask = nullptr;
-    delete[] cells;
+    host::FreeZeroed(cells);
     cells = nullptr;
     // A released map is an empty one: every walk over the grid ends at once.
     width = height = 0;
@@ -52,9 +54,13 @@ int MapView::AllocateCells(int w, int h) {
     height = std::clamp(h, 0, MaxSize);
     worldWidth = width * 20.0f;
     worldHeight = height * 20.0f;
-    // Cleared as a whole, vitality included, so no cell starts with another map's leftovers.
+    // Cleared as a whole, vitality included, so no cell starts with another map's leftovers: the
+    // block comes zeroed, and a cell of zero bytes is an empty one.
+    static_assert(std::is_trivially_default_constructible_v<_MapUnit> &&
+                  std::is_trivially_destructible_v<_MapUnit>);
     if (width > 0 && height > 0)
-        cells = new (std::nothrow) _MapUnit[static_cast<size_t>(width) * height]();
+        cells = static_cast<_MapUnit*>(
+            host::AllocateZeroed(sizeof(_MapUnit) * static_cast<size_t>(width) * height));
     if (!cells) {
         width = height = 0; // no grid: nothing may walk one
         worldWidth = worldHeight = 0.0f;
