@@ -235,5 +235,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("GameFrame/Present", "BM_GameFrame_256", "BM_Present_1024x768", 3.0);
     reporter.PrintRatio("MovePackets/Present", "BM_MovePackets_2500", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("MonthClose/Present", "BM_MonthClose_256", "BM_Present_1024x768", 1.0);
+    reporter.PrintRatio("OverviewRender/Present", "BM_OverviewRender_1000", "BM_Present_1024x768", 20.0);
+    reporter.PrintRatio("OverviewFrame/Present", "BM_OverviewFrame_1000", "BM_Present_1024x768", 0.25);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "game/MainApp.h"
 
 #include "game/GameWorldSetup.h"
+#include "game/overview/PanelMap.h"
+#include "game/overview/ZoomMap.h"
+#include "game/toolbar/MapToolbar.h"
 #include "host/FileSystem.h"
 #include "host/Release.h"
 #include "platform/DebugLog.h"
@@ -22,6 +25,7 @@
 #include "transport/vehicles/EffectDUnitClass.h"
 #include "transport/vehicles/TrafficGenerator.h"
 #include "transport/vehicles/TrainDUnitClass.h"
+#include "ui/MessageStrip.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
@@ -44,6 +48,8 @@ constexpr float kStepMs = 40.0f;
 constexpr int kCarSortMargin = 60;
 constexpr int kFundsSeries = 31;
 constexpr unsigned kCannotLoadText = 1332;
+// Posted by the map's whole repaint.
+constexpr WORD kViewMovedCommand = 21001;
 // Starting funds by funding level 1..3, in units of 10000.
 constexpr float kStartFunds[3] = {2000000.0f, 1000000.0f, 100000.0f};
 
@@ -127,8 +133,12 @@ void MainApp::Initialize() {
     TheTrafficGenerator.Reset();
     MapToolbarState = 0;
     MapReady = CreateMap();
-    // The cell outlines follow the map toolbar's grid switch as the city file stored it.
-    ZoneMarkFlag = MapToolbarState ? 1 : 0;
+    ZoomMap::LoadPictures();
+    GamePanelMap = new PanelMap(nullptr, PanelMap::kId, this);
+    GameMapToolbar = new MapToolbar(nullptr, MapToolbar::kId, this);
+    GameMessageStrip = new MessageStrip(0, 5, 0, this);
+    // The grid switch as the city file stored it (0 when none was loaded).
+    GameMapToolbar->SetGridBox(static_cast<int32_t>(MapToolbarState));
     frameRateStart_ = cycleRateStart_ = GetTickCount();
     cycleCountAtStart_ = 0;
     PendingScroll = POINT{0, 0}; // a whole redraw on the first frame
@@ -202,6 +212,10 @@ void MainApp::ResetNewGame() {
 }
 
 void MainApp::Terminate() {
+    SafeDelete(GameMessageStrip);
+    SafeDelete(GameMapToolbar);
+    SafeDelete(GamePanelMap);
+    ZoomMap::ReleasePictures();
     ReleaseGameCity();
     ReleaseGameCatalogues();
     if (ClockTimer != TimerManager::kNone)
@@ -413,8 +427,33 @@ int MainApp::OnKeyDown(WPARAM key, LPARAM) {
     case VK_F2:
         SaveCity();
         break;
+    case VK_PRIOR:
+        TheMapView.Rotate(1);
+        break;
+    case VK_HOME:
+        TheMapView.Rotate(-1);
+        break;
+    case VK_END:
+        TheMapView.Zoom(1);
+        break;
+    case VK_NEXT:
+        TheMapView.Zoom(-1);
+        break;
+    case VK_INSERT:
+        if (GameMapToolbar) {
+            GameMapToolbar->SetGridBox(GameMapToolbar->GridBox() ? 0 : 1);
+            TheMapView.Redraw(0, 0, nullptr, 1);
+        }
+        break;
     default:
         break;
     }
+    return 1;
+}
+
+int MainApp::OnCommand(WORD command, LPARAM value) {
+    // A whole repaint of the map moved or changed the view: the overview's outline follows it.
+    if (command == kViewMovedCommand && value == 1 && GamePanelMap)
+        GamePanelMap->DrawFrame();
     return 1;
 }

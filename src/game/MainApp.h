@@ -44,6 +44,7 @@ public:
     int OnTimer(WORD id, LPARAM) override;
     int OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnNotify(WORD, LPARAM) override { return 1; }
+    int OnCommand(WORD id, LPARAM value) override;
     void OnIdle() override;
 
     // 1, 5, 15, 30 choose a speed (while paused only preselect it); 0 pauses; -1 resumes; 10000

@@ -43,7 +43,10 @@ import -window "$wid" "$OUT/game-newcity-chosen.png"
 xdotool mousemove --window "$wid" 470 505
 sleep 0.3
 xdotool click 1
-sleep 3
+# The city is running once the game screen logged its last step of setting up; a loaded machine
+# may take longer than a few seconds.
+for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
+sleep 1
 xdotool mousemove --window "$wid" 400 300
 sleep 0.5
 import -window "$wid" "$OUT/game-city.png"

@@ -1,4 +1,5 @@
 #include "InterfaceArt.h"
+#include "OverviewArt.h"
 
 #include "DialogArt.h"
 #include "Icons.h"
@@ -488,13 +489,6 @@ Canvas NoticePage(int w, int h, Icon emblem, int stars) {
     return c;
 }
 
-Canvas PanelWithWell(int w, int h, const int* rect) {
-    Canvas c(w, h);
-    Panel(c, 0, 0, w, h);
-    Well(c, rect[0] - 2, rect[1] - 2, rect[2] - rect[0] + 4, rect[3] - rect[1] + 4);
-    return c;
-}
-
 Canvas EventPanel(const ScreenLayout& L) {
     Canvas c(L.panelEventW, L.panelEventH);
     Panel(c, 0, 0, c.Width(), c.Height());
@@ -791,7 +785,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
              GridPanel(sw, sh, 2, 2, {Icon::Flame, Icon::Germ, Icon::Mask, Icon::Quake}, false));
     pack.Add("uisp65.bmp", GridPanel(sw, sh, 3, 1, {Icon::FireStation, Icon::Hospital, Icon::Police}, false));
 
-    pack.Add("PanelMap.bmp", PanelWithWell(L.panelMapW, L.panelMapH, L.mapRect));
+    pack.Add("PanelMap.bmp", PanelMapFrame(L));
     pack.Add("PanelEvent.bmp", EventPanel(L));
     {
         Canvas info(500, 400);
