@@ -235,5 +235,6 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("GameFrame/Present", "BM_GameFrame_256", "BM_Present_1024x768", 3.0);
     reporter.PrintRatio("MovePackets/Present", "BM_MovePackets_2500", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("MonthClose/Present", "BM_MonthClose_256", "BM_Present_1024x768", 1.0);
+    reporter.PrintRatio("PreviewRoadDrag/Present", "BM_PreviewRoad_Drag", "BM_Present_1024x768", 1.0);
     return 0;
 }
