@@ -107,7 +107,8 @@ POINT At(int x, int y) {
 // The macro file's events: delay before the next one, message, wParam, lParam.
 class Macro {
 public:
-    Macro() : bytes_(MacroPlayer::kHeader) {}
+    // The file starts with the wait before its first event.
+    Macro() : bytes_(MacroPlayer::kHeader) { bytes_.append("\x64\0\0\0", 4); }
     void Event(uint32_t message, uint32_t wParam, uint32_t lParam, uint32_t delay = 120) {
         for (uint32_t v : {message, wParam, lParam, delay})
             for (int i = 0; i < 4; ++i)
@@ -124,7 +125,10 @@ public:
         Event(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y), 300);
         Event(WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y), 300);
     }
+    // Clears the field first: the dialog opens on the current name.
     void Type(const char* text) {
+        for (int i = 0; i < 20; ++i)
+            Event(WM_KEYDOWN, VK_BACK, 1, 30);
         for (const char* c = text; *c; ++c)
             Event(WM_CHAR, static_cast<uint8_t>(*c), 0, 60);
         Event(WM_KEYDOWN, VK_RETURN, 1, 300);
@@ -139,8 +143,8 @@ private:
 struct Found {
     int roadCells = 0;   // on the road's row
     int residential = 0; // zoned cells of the block beside it
-    int railSections = 0;
-    int bulldozed = 0; // road cells left inside the bulldozed block
+    int railCells = 0;   // on the railway's column
+    int bulldozed = 0;   // road cells left inside the bulldozed block
     std::string stationName;
     bool operator==(const Found&) const = default;
 };
@@ -166,12 +170,15 @@ Found Read(const Plan& p) {
     for (int y = p.y + 1; y <= p.y + 3; ++y)
         for (int x = p.x; x <= p.x + 5; ++x)
             f.residential += TheMapView.Cell(x, y)->LandUse() == 1;
-    for (void* s = SectionUnitPool.First(); s; s = SectionUnitPool.Next())
-        f.railSections += static_cast<SectionUnitClass*>(s)->way == &RailwayInstance;
+    for (int y = p.y - 5; y <= p.y + 10; ++y)
+        if (UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(p.x + 17, y));
+            u && u->type == UnitBaseClass::Section)
+            f.railCells += static_cast<SectionUnitClass*>(u)->way == &RailwayInstance;
     for (int x = p.x + 10; x <= p.x + 12; ++x)
         f.bulldozed += MapView::UnitKindEx(TheMapView.GetUnit(x, p.y)) == 3;
-    for (void* s = StationUnitPool.First(); s; s = StationUnitPool.Next())
-        f.stationName = static_cast<StationUnitClass*>(s)->name;
+    if (UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(p.x + 8, p.y + 8));
+        u && u->type == UnitBaseClass::Station)
+        f.stationName = static_cast<StationUnitClass*>(u)->name;
     return f;
 }
 
@@ -225,7 +232,10 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
         5, [] { return Top<NewCityDialog>() != nullptr; },
         [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
     host_->Then(10, InGame, [&] {
-        // Free land around the view centre for a road of 15 cells and the works beside it.
+        // The view zoomed out until the works fit on the screen; free land around its middle for a
+        // road of 15 cells and the works beside it.
+        TheMapView.Zoom(1);
+        TheMapView.Zoom(1);
         POINT centre;
         TheMapView.ScreenToCell(400, 250, &centre);
         for (int r = 0; r < 40 && !planned; ++r)
@@ -298,8 +308,8 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
     EXPECT_EQ(12, before.roadCells);
     EXPECT_EQ(0, before.bulldozed);
     EXPECT_EQ(18, before.residential);
-    EXPECT_GE(before.railSections, 1);
+    EXPECT_EQ(16, before.railCells);
     EXPECT_EQ("North", before.stationName);
     EXPECT_TRUE(before == after) << "loaded: road " << after.roadCells << ", zoned " << after.residential
-                                 << ", rail " << after.railSections << ", station " << after.stationName;
+                                 << ", rail " << after.railCells << ", station " << after.stationName;
 }
