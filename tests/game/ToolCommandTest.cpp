@@ -16,10 +16,13 @@
 #include "transport/transit/TransitStationType.h"
 #include "world/CensusData.h"
 #include "world/GameFile.h"
+#include "world/buildings/BuildingCatalogue.h"
 #include "world/buildings/BuildingType.h"
+#include "world/buildings/BuildingUnitClass.h"
 #include "world/mapview/MapView.h"
 #include "world/units/ConnectionUnitClass.h"
 #include "world/units/NodeUnitClass.h"
+#include "world/units/PortUnitClass.h"
 #include "world/units/SectionUnitClass.h"
 #include "world/units/StationTypes.h"
 #include "world/units/StationUnitClass.h"
@@ -366,6 +369,8 @@ TEST_F(ToolTest, TheHighSpeedLinesRunBesideTheReleasedCellNotTheMouse) {
 }
 
 TEST_F(ToolTest, ASavedNameMustNameAFileInsideSaveGame) {
+    // A folder of this test's own, not the generated data's.
+    fs::remove("SaveGame");
     fs::create_directories("SaveGame/sub");
     struct Case {
         const char* name;
@@ -384,4 +389,57 @@ TEST_F(ToolTest, ASavedNameMustNameAFileInsideSaveGame) {
     }
     EXPECT_FALSE(fs::exists("SaveGame/sub/Town.zvs"));
     EXPECT_TRUE(fs::exists("SaveGame/Harbour.zvs"));
+}
+
+TEST_F(ToolTest, StopsAirportsAndBuildingsArePlacedAndAFullTableRefusesABuilding) {
+    // A bus stop beside a road: the tool stays on for the next one.
+    game->MainCommand(Main(275, 0));
+    game->MainCommand(Main(258, 0));
+    Drag({20, 30}, {30, 30});
+    ASSERT_FALSE(GameStations.stops.empty());
+    game->MainCommand(Main(275, 2));
+    game->MainCommand(Main(265, 0));
+    EXPECT_EQ(kMouseContinuous, MouseAction);
+    Answer("", VK_RETURN);
+    Drag({24, 31}, {24, 31});
+    EXPECT_EQ(1u, PlacementOk);
+    EXPECT_EQ(kMouseContinuous, MouseAction);
+    ASSERT_EQ(1u, StationUnitPool.capacity - StationUnitPool.freeCount);
+    auto* stop = static_cast<StationUnitClass*>(StationUnitPool.First());
+    EXPECT_EQ(GameStations.stops[SelectedStop], stop->kind);
+    Deliver();
+
+    // An airport on open land, named by the player; the transit graph is asked to follow.
+    ASSERT_FALSE(GameStations.airports.empty());
+    game->MainCommand(Main(275, 5));
+    game->MainCommand(Main(264, 0));
+    game->cycle.NetworkChanged = game->cycle.TerminalsChanged = 0;
+    game->cycle.CycleState = 5;
+    Answer("Sky", VK_RETURN);
+    Drag({50, 50}, {50, 50});
+    ASSERT_EQ(1u, PortUnitPool.capacity - PortUnitPool.freeCount);
+    EXPECT_STREQ("Sky", static_cast<PortUnitClass*>(PortUnitPool.First())->name);
+    EXPECT_EQ(1u, game->cycle.NetworkChanged);
+    EXPECT_EQ(1u, game->cycle.TerminalsChanged);
+
+    // A building of the catalogue stands as a new custom type over it; with the table full, none.
+    ASSERT_FALSE(GameBuildings.types.empty());
+    game->MenuCommand(1);
+    game->MainCommand(Main(257, 0));
+    const uint32_t buildings = BuildingUnitPool.capacity - BuildingUnitPool.freeCount;
+    Drag({12, 12}, {12, 12});
+    ASSERT_EQ(1u, PlacementOk);
+    EXPECT_EQ(buildings + 1, BuildingUnitPool.capacity - BuildingUnitPool.freeCount);
+    EXPECT_NE(nullptr, CustomBuildingTable[0]);
+    std::vector<int> filled;
+    for (int i = 0; i < kCustomBuildingSlots; ++i)
+        if (!CustomBuildingTable[i]) {
+            CustomBuildingTable[i] = GameBuildings.types[0];
+            filled.push_back(i);
+        }
+    Drag({12, 50}, {12, 50});
+    EXPECT_EQ(buildings + 1, BuildingUnitPool.capacity - BuildingUnitPool.freeCount);
+    for (int i : filled)
+        CustomBuildingTable[i] = nullptr;
+    EXPECT_EQ(kMouseIdle, MouseAction);
 }
