@@ -8,6 +8,7 @@
 #include "game/commands/ToolState.h"
 #include "game/dialogs/NameInputDialog.h"
 #include "platform/DebugLog.h"
+#include "platform/graphics/Draw.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/ConnectionKinds.h"
 #include "transport/transit/DispatchList.h"
@@ -135,13 +136,13 @@ void MainApp::BuildBridge() {
     MouseAction = kMouseIdle;
     DebugLog("COMMAND_BRIDGE..");
     POINT a, b;
-    TheMapView.FindBridgeSpan(UpCell.x, UpCell.y, bridge->spanLimit, &a, &b);
+    TheMapView.FindBridgeSpan(UpCell.x, UpCell.y, bridge->width, &a, &b);
     POINT low{std::min(a.x, b.x), std::min(a.y, b.y)}, high{std::max(a.x, b.x), std::max(a.y, b.y)};
-    // The span's end cells stand on land: the bridge itself starts one cell in at each end.
-    if (high.x - low.x >= high.y - low.y)
-        ++low.x, --high.x;
-    else
+    // The span holds a margin lane on either side of the deck: the bridge is the lanes between.
+    if (CalcDirTypeXY(a.x, a.y, b.x, b.y, nullptr) == 2)
         ++low.y, --high.y;
+    else
+        ++low.x, --high.x;
     TheMapView.ClipRect(&low, &high);
     DebugLog("NewSection..");
     SectionUnitClass* section = SectionUnitClass::Create(low.x, low.y, 0, high.x, high.y, bridge, -1, 0);

@@ -369,7 +369,8 @@ void MainApp::DrawToolPreview() {
         } else if (CommandState == 15) {
             Bridge* bridge = SelectedBridgeType();
             POINT start, end;
-            TheMapView.FindBridgeSpan(cell.x, cell.y, bridge ? bridge->spanLimit : 0, &start, &end);
+            // The span is looked for as wide as the bridge's lanes.
+            TheMapView.FindBridgeSpan(cell.x, cell.y, bridge ? bridge->width : 0, &start, &end);
             PlacementOk =
                 bridge ? static_cast<uint32_t>(TheMapView.PreviewArea(start.x, start.y, end.x, end.y, bridge))
                        : 0;
