@@ -237,5 +237,6 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("MonthClose/Present", "BM_MonthClose_256", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("OverviewRender/Present", "BM_OverviewRender_1000", "BM_Present_1024x768", 20.0);
     reporter.PrintRatio("OverviewFrame/Present", "BM_OverviewFrame_1000", "BM_Present_1024x768", 0.25);
+    reporter.PrintRatio("PreviewRoadDrag/Present", "BM_PreviewRoad_Drag", "BM_Present_1024x768", 1.0);
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "game/MainApp.h"
 
 #include "game/GameWorldSetup.h"
+#include "game/commands/NetworkRefresh.h"
+#include "game/commands/ToolState.h"
 #include "game/overview/PanelMap.h"
 #include "game/overview/ZoomMap.h"
 #include "game/toolbar/MapToolbar.h"
@@ -31,6 +33,7 @@
 #include "world/CityState.h"
 #include "world/GameFile.h"
 #include "world/mapview/MapView.h"
+#include "world/units/StationTypes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -91,6 +94,7 @@ MainApp::MainApp(uint8_t mode, uint16_t levelWord, const char* name)
     PausedSpeed = 0;
     ResetTrafficSignals();
     ShowUpperMapLayer = MoversPaused = 0;
+    ResetToolState();
     LastStepTick = static_cast<float>(GetTickCount());
 }
 
@@ -192,6 +196,7 @@ int MainApp::CreateMap() {
     const DWORD revise = GetTickCount();
     TheMapView.ReviseMapError();
     DebugLog("ReviseMapError:%.2fms\n", Since(revise));
+    TerminalResearch(cycle);
     TheMapAction.Step(0);
     TheMapAction.Aggregate(4);
     TheMapView.Redraw(0, 0, nullptr, 0);
@@ -280,12 +285,15 @@ void MainApp::UpdateFrame() {
         cycleRateStart_ = now;
         cycleCountAtStart_ = cycle.CycleCount;
     }
+    CommandProcessor();
     cycle.Update(GameSpeed == 0);
     LPDIRECTDRAWSURFACE map = ShowUpperMapLayer ? TheMapView.Upper() : TheMapView.Lower();
     if (BackBuffer && map)
         BackBuffer->Blt(&ScreenClipRect, map, &ScreenClipRect, DDBLT_WAIT, nullptr);
     UpdateUnit();
-    TheMapView.ScreenToCell(TheCursor.x, TheCursor.y, &MouseCell);
+    TheMapView.ScreenToCell(MousePoint.x, MousePoint.y, &MouseCell);
+    DrawToolPreview();
+    DrawCostText();
     childList.RedrawAll();
     TheCursor.Draw();
     PresentFrame(1);
@@ -381,11 +389,27 @@ int MainApp::SaveCity() {
     std::snprintf(path, sizeof path, "SaveGame\\%s.zvs", CityName);
     // The name came from a file list or a typed word: it must name a file inside "SaveGame".
     if (std::strlen(CityName) >= static_cast<size_t>(GameFile::kNameSize) || !host::IsSafeDataPath(path) ||
-        std::strchr(CityName, '/') != nullptr) {
+        !host::IsPlainFileName(CityName)) {
         DebugLog("SaveGame refused name: %s\n", CityName);
         return 0;
     }
     return TheGameFile.SaveGame(CityName, 0);
+}
+
+int MainApp::SaveCityAs(const char* text) {
+    char name[kSaveAsLength + 1];
+    CopyBig5Name(name, sizeof name, text ? text : "");
+    if (!name[0])
+        return 0;
+    // A typed name is a file of "SaveGame" and nothing else: no separator may take it elsewhere.
+    if (!host::IsPlainFileName(name) || std::strlen(name) >= static_cast<size_t>(GameFile::kNameSize)) {
+        DebugLog("SaveGame refused name: %s\n", name);
+        return 0;
+    }
+    if (!TheGameFile.SaveGame(name, 0))
+        return 0;
+    std::snprintf(CityName, sizeof CityName, "%s", name);
+    return 1;
 }
 
 int MainApp::OnChar(WPARAM c, LPARAM) {

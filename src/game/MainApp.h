@@ -10,7 +10,10 @@
 
 #include <cstdint>
 
+class BuildingType;
 class KeywordList;
+class StationTypeBase;
+class UnitBaseClass;
 
 // The map cell under the mouse, refreshed every frame; it may lie outside the map.
 extern POINT MouseCell;
@@ -28,6 +31,7 @@ public:
     static constexpr uint16_t kTrafficTimerId = 11102;
     static constexpr uint16_t kFireworksTimerId = 11103;
     static constexpr int kNameSize = 128;
+    static constexpr int kSaveAsLength = 40;
     enum Mode : uint8_t { kBlank = 0, kFromPicture = 1, kFromTemplate = 2, kSavedCity = 3 };
 
     // The level word: low byte the funding level 1..3, high byte the game kind (1 normal game).
@@ -46,6 +50,39 @@ public:
     int OnNotify(WORD, LPARAM) override { return 1; }
     int OnCommand(WORD id, LPARAM value) override;
     void OnIdle() override;
+
+    // The player's tools (game/commands/): choosing one, the mouse on the map, the preview with its
+    // cost each frame, and the build command the next frame carries out.
+    static constexpr uint16_t kMenuCommandId = 11001;
+    static constexpr uint16_t kMainCommandId = 11002;
+    int OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnMouseMove(int x, int y, WPARAM keys) override;
+    int OnLButtonDown(int x, int y, WPARAM keys) override;
+    int OnLButtonUp(int x, int y, WPARAM keys) override;
+    int OnRButtonDown(int, int, WPARAM) override { return 1; }
+    int OnRButtonUp(int x, int y, WPARAM keys) override;
+    int OnCommand(WORD id, LPARAM value) override;
+    void MenuCommand(uint32_t menu);
+    // High 16 bits the command, low 16 bits its argument.
+    void MainCommand(uint32_t value);
+    void ChangeSelect();
+    int IsPlacementTool(int state = -1) const;
+    void DrawToolPreview();
+    void DrawCostText();
+    void CommandProcessor();
+    // The new building unit, or none when the custom table or a pool is full.
+    UnitBaseClass* CreateShellBuilding(int x, int y, int direction, BuildingType* inner);
+    // Asks the player for the name of a station, port or custom building (a node: its station).
+    void CreateNamedObject(UnitBaseClass* object, int offerRestore);
+    // Saves the city under a typed name, which then becomes the city's name; 1 written. A name that
+    // would leave "SaveGame" is refused.
+    int SaveCityAs(const char* text);
+    static StationTypeBase* SelectedStationType();
+    static StationTypeBase* SelectedAirportType();
+    static StationTypeBase* SelectedStopType();
+    static class Bridge* SelectedBridgeType();
+    // The save page's name field, read by the save-as command; none until the command panel sets it.
+    const char* SaveAsField = nullptr;
 
     // 1, 5, 15, 30 choose a speed (while paused only preselect it); 0 pauses; -1 resumes; 10000
     // restores what the last pause saved; any other value changes nothing.
@@ -86,6 +123,10 @@ public:
     uint32_t FrameCounter = 0;
 
 private:
+    void ReleaseLineAction();
+    void ReleaseAreaAction();
+    void ReleaseObjectAction();
+    void BuildBridge();
     DWORD frameRateStart_ = 0;
     DWORD cycleRateStart_ = 0;
     uint32_t cycleCountAtStart_ = 0;

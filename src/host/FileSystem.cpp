@@ -187,6 +187,18 @@ bool IsSafeDataPath(const char* windowsPath) {
     return true;
 }
 
+bool IsPlainFileName(const char* name) {
+    if (!name || !*name)
+        return false;
+    const std::string utf8 = Cp950ToUtf8(name);
+    if (utf8.empty() || utf8 == "." || utf8 == "..")
+        return false;
+    for (unsigned char c : utf8)
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':')
+            return false;
+    return true;
+}
+
 std::FILE* OpenFile(const char* windowsPath, const char* mode, PathSource source) {
     if (!windowsPath || !mode)
         return nullptr;

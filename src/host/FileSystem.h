@@ -51,6 +51,10 @@ std::string ResolvePath(const char* windowsPath);
 // True when a path may be used for a name read from data: relative, without a drive or a ".."
 // component. The check is on the whole path, so a data name joined to a folder is checked as joined.
 bool IsSafeDataPath(const char* windowsPath);
+// True when a name the player typed names one file inside the folder it is joined to: not empty,
+// not "." or "..", and without a separator, a drive colon or a control character (a Big5 trail byte
+// that equals a backslash is part of its character, not a separator).
+bool IsPlainFileName(const char* name);
 
 // fopen on the resolved path; null (logged) for a data path that IsSafeDataPath refuses.
 std::FILE* OpenFile(const char* windowsPath, const char* mode, PathSource source = PathSource::Program);

@@ -1,6 +1,7 @@
 #include "shell/FrontApp.h"
 
 #include "editors/MBEApp.h"
+#include "editors/NoticeBox.h"
 #include "editors/route/RouteEditor.h"
 #include "game/MainApp.h"
 #include "game/dialogs/LoadCityDialog.h"
@@ -75,6 +76,7 @@ void ChangeMode(int mode) {
 // The system cursor stays hidden for the run: the program draws its own.
 FrontApp::FrontApp() {
     RunningFront = this;
+    InstallNoticeBox();
     active = 1;
     IntroPlaying = 1;
     CurrentMainApp = nullptr;

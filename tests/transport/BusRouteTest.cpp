@@ -26,8 +26,8 @@ protected:
         TheBusPathManager.Clear();
         InstallBusServices();
         notices.clear();
-        savedNotice = ShowNoticeBox;
-        ShowNoticeBox = [](const char* text, int yesNo) {
+        savedNotice = LineNoticeBox;
+        LineNoticeBox = [](const char* text, int yesNo) {
             notices.emplace_back(text);
             return yesNo ? answer : 0;
         };
@@ -42,7 +42,7 @@ protected:
         for (void* p = StationUnitPool.First(); p; p = StationUnitPool.Next())
             delete static_cast<StationUnitClass*>(p);
         StationUnitPool.Reset();
-        ShowNoticeBox = savedNotice;
+        LineNoticeBox = savedNotice;
         CarWorld::TearDown();
         delete busKind;
     }

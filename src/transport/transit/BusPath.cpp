@@ -91,7 +91,7 @@ bool IsRoad(int x, int y) {
 }
 
 void Notice(const char* text) {
-    ShowNoticeBox(text, 0);
+    LineNoticeBox(text, 0);
 }
 
 // The cars' seams.
@@ -241,7 +241,7 @@ int BusPath::RemoveStop(int index) {
     if (limit < static_cast<int>(busCount)) {
         char text[240];
         std::snprintf(text, sizeof text, "移除後路線長度只能容納[%d]輛公車\n是否確定要移除？", limit);
-        if (ShowNoticeBox(text, 1) != 1) {
+        if (LineNoticeBox(text, 1) != 1) {
             length = old;
             stops.insert(stops.begin() + index, stop);
             return 0;

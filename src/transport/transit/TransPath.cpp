@@ -56,7 +56,7 @@ TrainBaseClass* KindAt(uint16_t index) {
 void Notice(const char* format, int value) {
     char text[160];
     std::snprintf(text, sizeof text, format, value);
-    ShowNoticeBox(text, 0);
+    LineNoticeBox(text, 0);
 }
 
 int Ask(const char* first, int a, int b, const char* second) {
@@ -64,7 +64,7 @@ int Ask(const char* first, int a, int b, const char* second) {
     char head[160];
     std::snprintf(head, sizeof head, first, a, b);
     std::snprintf(text, sizeof text, "%s\n%s", head, second);
-    return ShowNoticeBox(text, 1) == 1;
+    return LineNoticeBox(text, 1) == 1;
 }
 
 // A leg from a track to itself (a high-speed line starts and ends at one platform) is there already:
@@ -84,7 +84,7 @@ int32_t Way(Track* from, const Track* to, int end, const TransPath* line, int* o
 
 } // namespace
 
-int (*ShowNoticeBox)(const char* text, int yesNo) = LogNotice;
+int (*LineNoticeBox)(const char* text, int yesNo) = LogNotice;
 PathFileIndex ThePathFileIndex{StationPoolIndex, StationAtPoolIndex, KindIndex, KindAt};
 
 // ---------------------------------------------------------------------------------------------------
@@ -344,7 +344,7 @@ int TransPath::MaxCarriagesFor(TrainBaseClass* k) {
         kind = k;
         return 1;
     }
-    ShowNoticeBox("車廂長度太長", 0);
+    LineNoticeBox("車廂長度太長", 0);
     return 0;
 }
 

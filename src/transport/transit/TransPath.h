@@ -63,10 +63,10 @@ struct StationTrackFinder {
 };
 extern StationTrackFinder TheStationTrackFinder;
 
-// The line editor's notice box: a plain notice (yesNo 0) or a question (yesNo 1, answer 1 = yes).
-// Least body until the editor is built: the text goes to the debug log and a question is answered
-// no, which leaves the line as it was.
-extern int (*ShowNoticeBox)(const char* text, int yesNo);
+// The notice box of the lines and routes: a plain notice (yesNo 0) or a question (yesNo 1, answer 1 =
+// yes). The editors give it the centred notice box; until then the text goes to the debug log and a
+// question is answered no, which leaves the line as it was.
+extern int (*LineNoticeBox)(const char* text, int yesNo);
 
 constexpr int kStopDataPoolSize = 1000;
 constexpr uint8_t kEdgeSlot = 250;

@@ -1,0 +1,315 @@
+// The real program on the headless host, the player's tools driven by an input macro file: with the
+// tool chosen through the game screen's commands, a road is laid, zoned beside, a railway built with
+// a station, a block bulldozed and the station named; the city is saved, loaded from the title and
+// everything is found again.
+#include "game/GameWorldSetup.h"
+#include "game/MainApp.h"
+#include "game/dialogs/LoadCityDialog.h"
+#include "game/dialogs/NewCityDialog.h"
+#include "host/headless/HeadlessBackend.h"
+#include "platform/MacroPlayer.h"
+#include "shell/EntryPoint.h"
+#include "shell/FrontApp.h"
+#include "transport/network/Railway.h"
+#include "transport/transit/StationCatalogue.h"
+#include "transport/transit/TransitStationType.h"
+#include "ui/controls/AnimButton.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/TextButton.h"
+#include "world/mapview/MapView.h"
+#include "world/units/SectionUnitClass.h"
+#include "world/units/StationUnitClass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Host : public host::HeadlessBackend {
+public:
+    static constexpr uint64_t kMaxFrames = 9000;
+    struct Step {
+        uint64_t frames;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override {
+        HeadlessBackend::Present(pixels, pitch, width, height, palette);
+        if (FrameCount() > kMaxFrames) {
+            std::fprintf(stderr, "the run stopped at step %zu\n", next);
+            _exit(3);
+        }
+        if (next < steps.size() && FrameCount() >= since + steps[next].frames &&
+            (!steps[next].ready || steps[next].ready())) {
+            since = FrameCount();
+            steps[next++].act();
+        }
+    }
+    void Then(uint64_t frames, std::function<bool()> ready, std::function<void()> act) {
+        steps.push_back({frames, std::move(ready), std::move(act)});
+    }
+    void Key(WPARAM key) { InjectMessage({nullptr, WM_KEYDOWN, key, 1, 0, {0, 0}}); }
+    void Mouse(UINT message, POINT p) {
+        InjectMessage({nullptr, message, 0, MAKELPARAM(p.x, p.y), 0, {p.x, p.y}});
+    }
+    void Click(POINT p) {
+        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+            Mouse(m, p);
+    }
+    std::vector<Step> steps;
+    size_t next = 0;
+    uint64_t since = 0;
+};
+
+template <typename T> T* Top() {
+    return dynamic_cast<T*>(CurrentTopWindow);
+}
+bool OnTitle() {
+    return Top<FrontApp>() != nullptr && CurrentMainApp == nullptr;
+}
+bool InGame() {
+    return CurrentMainApp != nullptr && CurrentTopWindow == CurrentMainApp;
+}
+POINT Centre(Control* c) {
+    int32_t x = 0, y = 0;
+    c->GetScreenOrigin(&x, &y);
+    return POINT{x + c->Width() / 2, y + c->Height() / 2};
+}
+POINT MenuButton(int index) {
+    auto* front = Top<FrontApp>();
+    return front && front->menuButtons[index] ? Centre(front->menuButtons[index]) : POINT{-1, -1};
+}
+
+// A screen point whose cell is (x, y).
+POINT At(int x, int y) {
+    POINT p;
+    TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
+    for (int dy = -40; dy <= 40; ++dy)
+        for (int dx = -70; dx <= 70; ++dx) {
+            POINT c;
+            TheMapView.ScreenToCell(p.x + dx, p.y + dy, &c);
+            if (c.x == x && c.y == y && p.x + dx > 0 && p.y + dy > 0)
+                return POINT{p.x + dx, p.y + dy};
+        }
+    return POINT{-1, -1};
+}
+
+// The macro file's events: delay before the next one, message, wParam, lParam.
+class Macro {
+public:
+    // The file starts with the wait before its first event.
+    Macro() : bytes_(MacroPlayer::kHeader) { bytes_.append("\x64\0\0\0", 4); }
+    void Event(uint32_t message, uint32_t wParam, uint32_t lParam, uint32_t delay = 120) {
+        for (uint32_t v : {message, wParam, lParam, delay})
+            for (int i = 0; i < 4; ++i)
+                bytes_.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    void Command(uint32_t command, uint32_t argument) {
+        Event(WM_USER, MainApp::kMainCommandId, command << 16 | argument);
+    }
+    void Menu(uint32_t menu) { Event(WM_USER, MainApp::kMenuCommandId, menu); }
+    void Drag(POINT a, POINT b) {
+        Event(WM_MOUSEMOVE, 0, MAKELPARAM(a.x, a.y));
+        Event(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+        Event(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((a.x + b.x) / 2, (a.y + b.y) / 2));
+        Event(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y), 300);
+        Event(WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y), 300);
+    }
+    // Clears the field first: the dialog opens on the current name.
+    void Type(const char* text) {
+        for (int i = 0; i < 20; ++i)
+            Event(WM_KEYDOWN, VK_BACK, 1, 30);
+        for (const char* c = text; *c; ++c)
+            Event(WM_CHAR, static_cast<uint8_t>(*c), 0, 60);
+        Event(WM_KEYDOWN, VK_RETURN, 1, 300);
+    }
+    void Write(const char* name) const { std::ofstream(name, std::ios::binary) << bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+// What the tools left, read off the running city.
+struct Found {
+    int roadCells = 0;   // on the road's row
+    int residential = 0; // zoned cells of the block beside it
+    int railCells = 0;   // on the railway's column
+    int bulldozed = 0;   // road cells left inside the bulldozed block
+    std::string stationName;
+    bool operator==(const Found&) const = default;
+};
+
+struct Plan {
+    int x = 0, y = 0; // the origin of the works, a free stretch of land near the view centre
+};
+
+bool Land(int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const _MapUnit* c = TheMapView.Cell(x, y);
+            if (!c || c->TerrainKind() == 3 || c->unit != 0 || c->LandUse() != 0)
+                return false;
+        }
+    return true;
+}
+
+Found Read(const Plan& p) {
+    Found f;
+    for (int x = p.x; x <= p.x + 14; ++x)
+        f.roadCells += MapView::UnitKindEx(TheMapView.GetUnit(x, p.y)) == 3;
+    for (int y = p.y + 1; y <= p.y + 3; ++y)
+        for (int x = p.x; x <= p.x + 5; ++x)
+            f.residential += TheMapView.Cell(x, y)->LandUse() == 1;
+    for (int y = p.y - 5; y <= p.y + 10; ++y)
+        if (UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(p.x + 17, y));
+            u && u->type == UnitBaseClass::Section)
+            f.railCells += static_cast<SectionUnitClass*>(u)->way == &RailwayInstance;
+    for (int x = p.x + 10; x <= p.x + 12; ++x)
+        f.bulldozed += MapView::UnitKindEx(TheMapView.GetUnit(x, p.y)) == 3;
+    if (UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(p.x + 8, p.y + 8));
+        u && u->type == UnitBaseClass::Station)
+        f.stationName = static_cast<StationUnitClass*>(u)->name;
+    return f;
+}
+
+class ToolMacroTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        char name[] = "/tmp/zv-tools-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(name));
+        dir_ = name;
+        for (const auto& entry : fs::directory_iterator(ZV_TEST_DATA_DIR)) {
+            const std::string n = entry.path().filename().string();
+            if (n != "Temp" && n != "Capture" && n != "SaveGame" && n != "Gallery" && n != "Custom" &&
+                n != "error.lst")
+                fs::create_symlink(entry.path(), dir_ / n);
+        }
+        for (const char* folder : {"Temp", "Capture", "SaveGame", "Gallery", "Custom"})
+            fs::create_directory(dir_ / folder);
+        fs::current_path(dir_);
+        setenv("ZORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
+        auto backend = std::make_unique<Host>();
+        host_ = backend.get();
+        host_->SetAutoRun(Host::kMaxFrames);
+        host::SetBackend(std::move(backend));
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    void TearDown() override {
+        host::SetBackend(std::make_unique<host::HeadlessBackend>());
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    Host* host_ = nullptr;
+    fs::path dir_;
+
+private:
+    fs::path old_;
+};
+
+} // namespace
+
+TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
+    Plan plan;
+    Found before, after;
+    bool planned = false;
+    std::string log;
+    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
+    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
+    host_->Then(
+        5, [] { return Top<NewCityDialog>() != nullptr; },
+        [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
+    host_->Then(10, InGame, [&] {
+        // The view zoomed out until the works fit on the screen; free land around its middle for a
+        // road of 15 cells and the works beside it.
+        TheMapView.Zoom(1);
+        TheMapView.Zoom(1);
+        POINT centre;
+        TheMapView.ScreenToCell(400, 250, &centre);
+        for (int r = 0; r < 40 && !planned; ++r)
+            for (int dy = -r; dy <= r && !planned; ++dy)
+                for (int dx = -r; dx <= r && !planned; ++dx) {
+                    const int x = centre.x + dx, y = centre.y + dy;
+                    if (Land(x - 1, y - 6, x + 18, y + 18) && At(x, y).x > 0 && At(x + 17, y + 10).x > 0 &&
+                        At(x + 17, y - 5).x > 0 && At(x + 8, y + 8).x > 0) {
+                        plan = Plan{x, y};
+                        planned = true;
+                    }
+                }
+        if (!planned)
+            return;
+        int train = -1;
+        for (size_t i = 0; i < GameStations.stations.size() && train < 0; ++i)
+            if (GameStations.stations[i]->GetCategory() == StationTypeBase::kTrain)
+                train = static_cast<int>(i);
+        const int x = plan.x, y = plan.y;
+        Macro m;
+        m.Command(289, 0); // pause, so that nothing grows meanwhile
+        m.Command(275, 0); // the road tool: a single road
+        m.Command(258, 0);
+        m.Drag(At(x, y), At(x + 14, y));
+        m.Command(276, 1); // zoning: residential beside the road
+        m.Command(261, 1);
+        m.Drag(At(x, y + 1), At(x + 5, y + 3));
+        m.Command(275, 0); // a railway along y, away from the road
+        m.Command(258, 2);
+        m.Drag(At(x + 17, y + 10), At(x + 17, y - 5));
+        m.Command(275, 3); // a train station on free land beside it
+        m.Command(263, static_cast<uint32_t>(train));
+        m.Drag(At(x + 8, y + 8), At(x + 8, y + 8));
+        m.Event(WM_KEYDOWN, VK_RETURN, 1, 400); // its name as the dialog offers it
+        m.Menu(4);                              // bulldoze three road cells
+        m.Command(272, 5);
+        m.Drag(At(x + 10, y), At(x + 12, y));
+        m.Menu(6); // and name the station
+        m.Drag(At(x + 8, y + 8), At(x + 8, y + 8));
+        m.Type("North");
+        m.Event(WM_MOUSEMOVE, 0, MAKELPARAM(700, 500), 300);
+        m.Write("tools.mac");
+        TheMacroPlayer.StartPlay("tools.mac", nullptr, 0);
+    });
+    host_->Then(
+        30, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },
+        [&] {
+            before = Read(plan);
+            host_->Key(VK_F2);
+        });
+    host_->Then(5, nullptr, [this] { host_->Key(VK_ESCAPE); });
+    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
+    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
+    host_->Then(
+        5, [] { return Top<LoadCityDialog>() != nullptr; },
+        [this] { host_->Click(Centre(Top<LoadCityDialog>()->okButton)); });
+    host_->Then(5, InGame, [&] {
+        after = Read(plan);
+        host_->Key(VK_ESCAPE);
+    });
+    host_->Then(5, OnTitle, [&] {
+        std::ifstream in("error.lst", std::ios::binary);
+        log.assign(std::istreambuf_iterator<char>(in), {});
+        host_->Key(VK_F12);
+    });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    ASSERT_TRUE(planned);
+    EXPECT_EQ(host_->steps.size(), host_->next) << "the run ended before its script\n" << log;
+    EXPECT_EQ(12, before.roadCells);
+    EXPECT_EQ(0, before.bulldozed);
+    EXPECT_EQ(18, before.residential);
+    EXPECT_EQ(16, before.railCells);
+    EXPECT_EQ("North", before.stationName);
+    EXPECT_TRUE(before == after) << "loaded: road " << after.roadCells << ", zoned " << after.residential
+                                 << ", rail " << after.railCells << ", station " << after.stationName;
+}
