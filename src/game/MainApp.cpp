@@ -1,5 +1,6 @@
 #include "game/MainApp.h"
 
+#include "game/GameEvents.h"
 #include "game/GameWorldSetup.h"
 #include "host/FileSystem.h"
 #include "host/Release.h"
@@ -14,6 +15,7 @@
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "simulation/economy/MapAction.h"
+#include "simulation/events/EventManager.h"
 #include "transport/transit/AirportSeams.h"
 #include "transport/transit/BusPath.h"
 #include "transport/transit/TransPath.h"
@@ -127,6 +129,7 @@ void MainApp::Initialize() {
     TheTrafficGenerator.Reset();
     MapToolbarState = 0;
     MapReady = CreateMap();
+    InstallCityEvents(MapReady != 0);
     // The cell outlines follow the map toolbar's grid switch as the city file stored it.
     ZoneMarkFlag = MapToolbarState ? 1 : 0;
     frameRateStart_ = cycleRateStart_ = GetTickCount();
@@ -202,6 +205,7 @@ void MainApp::ResetNewGame() {
 }
 
 void MainApp::Terminate() {
+    ReleaseCityEvents();
     ReleaseGameCity();
     ReleaseGameCatalogues();
     if (ClockTimer != TimerManager::kNone)
@@ -347,6 +351,8 @@ int MainApp::OnTimer(WORD id, LPARAM) {
 
 void MainApp::ClockTick() {
     GameDate += GameSpeed;
+    if (!FireworksShow)
+        TheEventManager.Update();
 }
 
 void MainApp::TrafficTick() {

@@ -78,6 +78,10 @@ protected:
     }
     MainApp& Start(uint8_t mode, uint16_t word, const char* name) {
         game = std::make_unique<MainApp>(mode, word, name);
+        // A new game opens with the notice of its rank, a city that cannot be made with the notice
+        // that says so: Enter closes either.
+        if (mode != MainApp::kSavedCity)
+            host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
         game->Initialize();
         return *game;
     }
@@ -161,8 +165,7 @@ TEST_F(GameScreenTest, AMissingOrRefusedCityIsToldToThePlayerAndLeavesTheScreenA
         << "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02\n40 40\nKIND";
     dir_->Write("Strings.txt", "1002\tOK\n1332\tno city [%s]\n");
     for (const char* name : {"Nowhere", "Broken"}) {
-        // The notice waits for the player: Enter closes it.
-        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
+        // The notice waits for the player: Enter closes it (Start presses it).
         MainApp& g = Start(MainApp::kFromTemplate, 0x101, name);
         EXPECT_EQ(0u, g.MapReady) << name;
         g.running = 1;
