@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace cityevents {
 namespace {
@@ -375,6 +376,17 @@ TEST_F(EventQueueTest, ADamagedBuildingOrBadlyHandledIncidentAsksAndYesCentresNo
     ASSERT_EQ(1u, Strip.size());
     EXPECT_EQ('r', Strip[0].what);
     EXPECT_EQ(546, Strip[0].id);
+}
+
+TEST_F(EventQueueTest, MakingTheManagerDrawsNoRandomNumberAndACityStartDrawsTheWeathersFirstChance) {
+    host::srand(1);
+    const int first = host::rand();
+    host::srand(1);
+    auto made = std::make_unique<EventManager>();
+    EXPECT_EQ(first, host::rand()) << "the shared generator is untouched";
+    host::srand(1);
+    made->LoadBitmaps();
+    EXPECT_EQ(120u + static_cast<uint32_t>(first % 180), made->weatherCountdown);
 }
 
 } // namespace

@@ -237,6 +237,19 @@ TEST_F(IncidentTest, AFireNoEngineReachedBurnsDownOnlyTheCellsItCovered) {
     TheEventManager.Reset();
 }
 
+TEST_F(IncidentTest, TheResultStandsWithoutAStrip) {
+    TheEventSeams.addMessage = nullptr;
+    TheEventSeams.removeMessage = nullptr;
+    auto* fire = new FireAccident(10, 10, 9); // its size byte would otherwise stand as the result
+    auto* crash = new CarAccident(11, 11);
+    fire->arrivedPolice = fire->arrivedFire = fire->arrivedMedical = 1;
+    TheEventManager.OnCommand(EventManager::kIncidentTime, reinterpret_cast<LPARAM>(fire));
+    TheEventManager.OnCommand(EventManager::kIncidentTime, reinterpret_cast<LPARAM>(crash));
+    EXPECT_EQ(0, fire->sizeOrResult) << "everyone came";
+    EXPECT_EQ(1, crash->sizeOrResult) << "nobody came";
+    EXPECT_TRUE(Strip.empty());
+}
+
 TEST_F(IncidentTest, AMarkedCellGetsNoSecondEffect) {
     auto* crime = new CrimeAccident(10, 10);
     auto* crash = new CarAccident(10, 10);

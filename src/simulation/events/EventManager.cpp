@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 EventManager TheEventManager;
 
@@ -384,4 +385,133 @@ void EventManager::ReleaseBitmaps() {
     // The seven buttons share one surface.
     SafeRelease(NoticeImages.buttons[0]);
     NoticeImages = MessageBoxSkin{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// City file
+
+namespace {
+
+void PutU8(std::FILE* f, uint8_t v) {
+    std::fputc(v, f);
+}
+void PutU16(std::FILE* f, uint16_t v) {
+    PutU8(f, static_cast<uint8_t>(v)), PutU8(f, static_cast<uint8_t>(v >> 8));
+}
+void PutU32(std::FILE* f, uint32_t v) {
+    PutU16(f, static_cast<uint16_t>(v)), PutU16(f, static_cast<uint16_t>(v >> 16));
+}
+struct Reader {
+    std::FILE* f;
+    bool ok = true;
+    uint32_t Get(int bytes) {
+        uint32_t v = 0;
+        for (int b = 0; b < bytes; ++b) {
+            const int c = std::fgetc(f);
+            if (c == EOF) {
+                ok = false;
+                return 0;
+            }
+            v |= static_cast<uint32_t>(c) << (8 * b);
+        }
+        return v;
+    }
+};
+
+} // namespace
+
+bool EventManager::Save(std::FILE* f) const {
+    PutU32(f, static_cast<uint32_t>(AccidentPool.size()));
+    for (const AccidentBase* a : AccidentPool) {
+        const AccidentRecord r = RecordOf(*a);
+        PutU8(f, r.type);
+        PutU16(f, static_cast<uint16_t>(r.x));
+        PutU16(f, static_cast<uint16_t>(r.y));
+        PutU8(f, r.finished);
+        PutU8(f, r.sizeOrResult);
+        for (uint8_t v : r.arrived)
+            PutU8(f, v);
+        for (uint8_t v : r.needed)
+            PutU8(f, v);
+    }
+    PutU32(f, static_cast<uint32_t>(EventSlot.count));
+    uint32_t due = 0;
+    for (int i = 0; i < EventSlot.count; ++i) {
+        const uint16_t handle = QueuedAt(i);
+        const EventEntry& e = EventPool[handle];
+        due += e.delay;
+        const auto at =
+            std::find(AccidentPool.begin(), AccidentPool.end(), reinterpret_cast<AccidentBase*>(e.value));
+        const bool incident =
+            (e.messageId == kIncidentTime || e.messageId == kIncidentNotice) && at != AccidentPool.end();
+        PutU32(f, due);
+        PutU16(f, e.messageId);
+        PutU8(f, incident ? 1 : 0);
+        PutU32(f,
+               incident ? static_cast<uint32_t>(at - AccidentPool.begin()) : static_cast<uint32_t>(e.value));
+        PutU8(f, handle == bankruptHandle ? 1 : 0);
+    }
+    return std::ferror(f) == 0;
+}
+
+bool EventManager::Load(std::FILE* f) {
+    Reader in{f};
+    const uint32_t incidents = in.Get(4);
+    if (!in.ok || incidents > static_cast<uint32_t>(kAccidentPoolSize)) {
+        DebugLog("EventManager: incident count %u refused\n", incidents);
+        return false;
+    }
+    std::vector<AccidentRecord> records(incidents);
+    for (AccidentRecord& r : records) {
+        r.type = static_cast<uint8_t>(in.Get(1));
+        r.x = static_cast<int16_t>(in.Get(2));
+        r.y = static_cast<int16_t>(in.Get(2));
+        r.finished = static_cast<uint8_t>(in.Get(1));
+        r.sizeOrResult = static_cast<uint8_t>(in.Get(1));
+        for (uint8_t& v : r.arrived)
+            v = static_cast<uint8_t>(in.Get(1));
+        for (uint8_t& v : r.needed)
+            v = static_cast<uint8_t>(in.Get(1));
+    }
+    struct Queued {
+        uint32_t due;
+        uint16_t id;
+        uint8_t target;
+        uint32_t value;
+        uint8_t bankrupt;
+    };
+    const uint32_t events = in.Get(4);
+    if (!in.ok || events > static_cast<uint32_t>(kPoolSize)) {
+        DebugLog("EventManager: event count %u refused\n", events);
+        return false;
+    }
+    std::vector<Queued> queue(events);
+    uint32_t last = 0;
+    for (Queued& q : queue) {
+        q.due = in.Get(4);
+        q.id = static_cast<uint16_t>(in.Get(2));
+        q.target = static_cast<uint8_t>(in.Get(1));
+        q.value = in.Get(4);
+        q.bankrupt = static_cast<uint8_t>(in.Get(1));
+        if (!in.ok || q.due < last || q.due == 0 || q.target > 1 || (q.target == 1 && q.value >= incidents)) {
+            DebugLog("EventManager: queued event refused\n");
+            return false;
+        }
+        last = q.due;
+    }
+    if (!in.ok)
+        return false;
+    std::vector<AccidentBase*> made;
+    for (const AccidentRecord& r : records)
+        made.push_back(RestoreAccident(r));
+    for (const Queued& q : queue) {
+        if (q.target == 1 && !made[q.value])
+            continue;
+        const LPARAM value =
+            q.target == 1 ? reinterpret_cast<LPARAM>(made[q.value]) : static_cast<LPARAM>(q.value);
+        const uint16_t handle = PostDelayed(q.due, this, q.id, value);
+        if (q.bankrupt)
+            bankruptHandle = handle;
+    }
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "ui/MessageBoxWindow.h"
 
 #include <cstdint>
+#include <cstdio>
 
 class AccidentBase;
 
@@ -87,6 +88,13 @@ public:
     int QueuedCount() const { return EventSlot.count; }
     // Queued events in delivery order: handle at i.
     uint16_t QueuedAt(int i) const { return static_cast<uint16_t>(EventSlot.data[i]); }
+    // The incidents and the queue of a running city, after the city file's "EVENTDATA:" keyword: u32
+    // incident count, 13 bytes each; u32 event count, each u32 days until due, u16 message id, u8
+    // target (0 the manager, 1 an incident by its place in the incident list), u32 value (the
+    // incident's place for target 1), u8 1 for the bankruptcy countdown.
+    bool Save(std::FILE* file) const;
+    // Everything read is checked; a refused record leaves nothing of itself behind.
+    bool Load(std::FILE* file);
     // A centred 470 x 255 notice with the manager's pictures.
     uint16_t ShowNotice(uint16_t style, uint16_t icon, const char* text);
 

@@ -5,6 +5,8 @@
 #include "simulation/incidents/AccidentTexts.h"
 #include "simulation/mood/CitizenMood.h"
 #include "transport/transit/DispatchList.h"
+#include "transport/vehicles/CarBaseClass.h"
+#include "transport/vehicles/CarDUnitClass.h"
 #include "ui/controls/TextLabel.h"
 #include "world/mapview/MapView.h"
 #include "world/mapview/SpiralTable.h"
@@ -18,6 +20,8 @@
 namespace {
 
 bool Dropping = false;
+// While an incident is made again from a city file it pays no mood and sends nobody yet.
+bool Restoring = false;
 
 constexpr uint16_t kAnswerYes = 6;
 constexpr uint16_t kAnswerNo = 7;
@@ -134,6 +138,19 @@ Incident::~Incident() {
     chain = nullptr;
 }
 
+namespace {
+
+void StartMood() {
+    if (!Restoring)
+        AddMood(-0.02f);
+}
+
+int Send(AccidentBase* a) {
+    return Restoring ? 0 : TheDispatchList.Dispatch(a);
+}
+
+} // namespace
+
 void Incident::AddStrip(int icon, int kind) {
     if (TheEventSeams.addMessage)
         TheEventSeams.addMessage(&TheEventManager, EventManager::kIncidentNotice,
@@ -206,9 +223,9 @@ int FireAccident::Start(uint32_t, uint32_t cell) {
     neededFire = static_cast<uint8_t>(FireEnginesFor(CountEffects(chain)));
     neededMedical = 1;
     arrivedPolice = arrivedFire = arrivedMedical = 0;
-    TheDispatchList.Dispatch(this);
+    Send(this);
     AddStrip(kIcons[kFireAccident].start, 0);
-    AddMood(-0.02f);
+    StartMood();
     return 0;
 }
 
@@ -282,10 +299,10 @@ int CarAccident::Start(uint32_t, uint32_t cell) {
     y = static_cast<int16_t>(cell >> 16);
     neededPolice = 1, neededFire = 0, neededMedical = 1;
     arrivedPolice = arrivedFire = arrivedMedical = 0;
-    TheDispatchList.Dispatch(this);
+    Send(this);
     AddStrip(kIcons[kCarAccident].start, 0);
     chain = CreateAccidentEffects(x, y, 3, nullptr);
-    AddMood(-0.02f);
+    StartMood();
     return 0;
 }
 
@@ -319,10 +336,10 @@ int CrimeAccident::Start(uint32_t, uint32_t cell) {
     y = static_cast<int16_t>(cell >> 16);
     neededPolice = 3, neededFire = 0, neededMedical = 1;
     arrivedPolice = arrivedFire = arrivedMedical = 0;
-    TheDispatchList.Dispatch(this);
+    Send(this);
     chain = CreateAccidentEffects(x, y, 5, nullptr);
     AddStrip(kIcons[kCrimeAccident].start, 0);
-    AddMood(-0.02f);
+    StartMood();
     return 0;
 }
 
@@ -356,10 +373,10 @@ int EpidemicAccident::Start(uint32_t, uint32_t cell) {
     y = static_cast<int16_t>(cell >> 16);
     neededPolice = 0, neededFire = 0, neededMedical = 1;
     arrivedPolice = arrivedFire = arrivedMedical = 0;
-    TheDispatchList.Dispatch(this);
+    Send(this);
     chain = CreateAccidentEffects(x, y, 4, nullptr);
     AddStrip(kIcons[kEpidemicAccident].start, 0);
-    AddMood(-0.02f);
+    StartMood();
     return 0;
 }
 
@@ -395,7 +412,7 @@ int DrillAccident::Start(uint32_t, uint32_t cell) {
     neededFire = type == kFireDrill ? 5 : 0;
     neededMedical = 5;
     arrivedPolice = arrivedFire = arrivedMedical = 0;
-    TheDispatchList.Dispatch(this);
+    Send(this);
     AddStrip(type + 8, 0);
     return 0;
 }
@@ -434,4 +451,79 @@ uint32_t DrillAccident::Describe(uint32_t, uint32_t) {
         Append(s, 2231);
     TheEventSeams.showBox(kStyleOk, kIconInfo, s.c_str());
     return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// City file
+
+void FireAccident::ShowFought() {
+    if (!finished && arrivedFire > 0)
+        Spread(1);
+}
+
+AccidentRecord RecordOf(const AccidentBase& a) {
+    AccidentRecord r;
+    r.type = a.type;
+    r.x = a.x, r.y = a.y;
+    r.finished = a.finished;
+    r.sizeOrResult = a.sizeOrResult;
+    r.arrived[0] = a.arrivedPolice, r.arrived[1] = a.arrivedFire, r.arrived[2] = a.arrivedMedical;
+    r.needed[0] = a.neededPolice, r.needed[1] = a.neededFire, r.needed[2] = a.neededMedical;
+    for (const DispatchRecord& d : TheDispatchList.records) {
+        if (d.incident != &a || d.arrived || a.finished)
+            continue;
+        const uint8_t bit =
+            VehicleResponderBit(d.vehicle && d.vehicle->kind ? d.vehicle->kind->vehicleClass : 0);
+        const int k = bit == kResponderPolice      ? 0
+                      : bit == kResponderFire      ? 1
+                      : bit == kResponderAmbulance ? 2
+                                                   : -1;
+        if (k >= 0 && r.needed[k] < 255)
+            ++r.needed[k];
+    }
+    return r;
+}
+
+AccidentBase* RestoreAccident(const AccidentRecord& r) {
+    if (r.type == kEarthquake || r.type < kFireAccident || r.type > kMedicalDrill ||
+        !TheMapView.Cell(r.x, r.y))
+        return nullptr;
+    Restoring = true;
+    Incident* a = nullptr;
+    switch (r.type) {
+    case kFireAccident:
+        a = new FireAccident(r.x, r.y, r.sizeOrResult);
+        break;
+    case kCarAccident:
+        a = new CarAccident(r.x, r.y);
+        break;
+    case kCrimeAccident:
+        a = new CrimeAccident(r.x, r.y);
+        break;
+    case kEpidemicAccident:
+        a = new EpidemicAccident(r.x, r.y);
+        break;
+    default:
+        a = new DrillAccident(r.x, r.y, r.type);
+        break;
+    }
+    Restoring = false;
+    a->finished = r.finished;
+    a->sizeOrResult = r.sizeOrResult;
+    a->arrivedPolice = r.arrived[0], a->arrivedFire = r.arrived[1], a->arrivedMedical = r.arrived[2];
+    a->neededPolice = r.needed[0], a->neededFire = r.needed[1], a->neededMedical = r.needed[2];
+    if (a->finished) {
+        if (a->chain)
+            EndAccidentEffects(a->chain, 1);
+        a->chain = nullptr;
+        if (r.type <= kEpidemicAccident) {
+            const bool bad = r.sizeOrResult == 1;
+            a->AddStripEntry(bad ? kIcons[r.type].bad : kIcons[r.type].good, bad ? 2 : 0);
+        }
+    } else {
+        if (r.type == kFireAccident)
+            static_cast<FireAccident*>(a)->ShowFought();
+        TheDispatchList.Dispatch(a);
+    }
+    return a;
 }

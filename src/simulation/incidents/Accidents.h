@@ -14,6 +14,7 @@ class Incident : public AccidentBase {
 public:
     Incident(int x, int y, uint8_t type) : AccidentBase(x, y, type) {}
     ~Incident() override;
+    void AddStripEntry(int icon, int kind) { AddStrip(icon, kind); }
 
 protected:
     void AddStrip(int icon, int kind);
@@ -33,6 +34,8 @@ public:
     int OnArrive(uint32_t, CarDUnitClass* vehicle) override;
     void Finish() override;
     uint32_t Describe(uint32_t, uint32_t) override;
+    // After a restore: a fire already being fought shows so again.
+    void ShowFought();
     // Fire engines a fire of this many effect units needs.
     static int FireEnginesFor(int units) { return 1 + (units > 4 ? 1 : 0) + (units > 10 ? 1 : 0); }
 
@@ -72,6 +75,20 @@ public:
     void Finish() override;
     uint32_t Describe(uint32_t, uint32_t) override;
 };
+
+// What a city file keeps of an incident; responders sent but not yet there count as needed, since no
+// vehicle is kept.
+struct AccidentRecord {
+    uint8_t type = 0;
+    int16_t x = 0, y = 0;
+    uint8_t finished = 0, sizeOrResult = 0;
+    uint8_t arrived[3] = {}; // police, fire, medical
+    uint8_t needed[3] = {};
+};
+AccidentRecord RecordOf(const AccidentBase& incident);
+// The incident as it stood: its effects and strip entry again, no mood paid, and the responders it
+// still needs sent anew. None for a type that cannot be restored.
+AccidentBase* RestoreAccident(const AccidentRecord& record);
 
 // Deletes every incident without its strip and chain work (a city closing: the strip, the effects and
 // the dispatch are emptied on their own).
