@@ -9,6 +9,7 @@
 #include "simulation/CityLevel.h"
 #include "simulation/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
+#include "simulation/events/EventManager.h"
 #include "transport/CityFileWiring.h"
 #include "transport/network/AreaRemoval.h"
 #include "transport/network/Bridge.h"
@@ -101,6 +102,8 @@ void InstallGameWorld() {
     TheDevelopSeams.calcProximityKind = DevelopManager::CalcProximityKind;
     TheCityFileHooks.saveLevel = SaveLevel;
     TheCityFileHooks.loadLevel = LoadLevel;
+    TheCityFileHooks.saveEvents = [](std::FILE* f) { return TheEventManager.Save(f); };
+    TheCityFileHooks.loadEvents = [](std::FILE* f) { return TheEventManager.Load(f); };
     InstallCityFileRecords(&GameBuildings);
     // Stations wrap the kind gatherer installed before them.
     InstallStationFileRecords();

@@ -1,5 +1,6 @@
 #include "game/MainApp.h"
 
+#include "game/GameEvents.h"
 #include "game/GameWorldSetup.h"
 #include "game/commands/NetworkRefresh.h"
 #include "game/commands/ToolState.h"
@@ -19,6 +20,7 @@
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "simulation/economy/MapAction.h"
+#include "simulation/events/EventManager.h"
 #include "transport/transit/AirportSeams.h"
 #include "transport/transit/BusPath.h"
 #include "transport/transit/TransPath.h"
@@ -143,6 +145,7 @@ void MainApp::Initialize() {
     GameMessageStrip = new MessageStrip(0, 5, 0, this);
     // The grid switch as the city file stored it (0 when none was loaded).
     GameMapToolbar->SetGridBox(static_cast<int32_t>(MapToolbarState));
+    InstallCityEvents(MapReady != 0);
     frameRateStart_ = cycleRateStart_ = GetTickCount();
     cycleCountAtStart_ = 0;
     PendingScroll = POINT{0, 0}; // a whole redraw on the first frame
@@ -217,6 +220,7 @@ void MainApp::ResetNewGame() {
 }
 
 void MainApp::Terminate() {
+    ReleaseCityEvents();
     SafeDelete(GameMessageStrip);
     SafeDelete(GameMapToolbar);
     SafeDelete(GamePanelMap);
@@ -369,6 +373,8 @@ int MainApp::OnTimer(WORD id, LPARAM) {
 
 void MainApp::ClockTick() {
     GameDate += GameSpeed;
+    if (!FireworksShow)
+        TheEventManager.Update();
 }
 
 void MainApp::TrafficTick() {

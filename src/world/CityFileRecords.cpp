@@ -253,4 +253,6 @@ CityFileHooks TheCityFileHooks{
     SaveLevel,
     LoadLevel,
     ResetOther,
+    nullptr,
+    nullptr,
 };

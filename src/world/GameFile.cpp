@@ -608,6 +608,11 @@ bool GameFile::SaveOther(std::FILE* f) {
     out.U32(CursorTipSwitch);
     for (int32_t* flag : CityOptionFlags)
         out.U32(static_cast<uint32_t>(*flag));
+    if (!templateFlag_ && out.ok && h.saveEvents) {
+        out.Text("EVENTDATA:");
+        if (!out.ok || !h.saveEvents(f))
+            return false;
+    }
     return out.ok;
 }
 
@@ -1163,6 +1168,11 @@ bool GameFile::LoadOther(std::FILE* f) {
         }
         for (int i = 0; i < 4 && 7 + i < got; ++i)
             *CityOptionFlags[i] = static_cast<int32_t>(words[7 + i]);
+        // The running city's incidents and events follow in a city saved with them.
+        char tag[10];
+        if (got == 11 && !preview_ && h.loadEvents && std::fread(tag, 1, sizeof tag, f) == sizeof tag &&
+            std::memcmp(tag, "EVENTDATA:", sizeof tag) == 0 && !h.loadEvents(f))
+            DebugLog("LoadOther: the incidents and events were refused\n");
     }
     DebugLog("OK\n");
     return true;

@@ -67,6 +67,10 @@ struct CityFileHooks {
     bool (*loadLevel)(std::FILE* file);
     // Back to an empty city's lines, census and level (a refused load ends here).
     void (*resetOther)();
+    // The running city's incidents and timed events, after GLOBALDATA in a saved city (a template
+    // has none); a file without them loads as before. Null: not written, and skipped.
+    bool (*saveEvents)(std::FILE* file);
+    bool (*loadEvents)(std::FILE* file);
 };
 extern CityFileHooks TheCityFileHooks;
 

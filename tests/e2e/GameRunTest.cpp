@@ -1,20 +1,26 @@
 // The real program on the headless host with the default data, founding, running, saving and loading
 // cities from the title, driven frame by frame by input and by a macro file.
 #include "game/GameWorldSetup.h"
+#include "game/LevelNotice.h"
 #include "game/MainApp.h"
 #include "game/dialogs/CityPreview.h"
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
 #include "host/DDraw.h"
+#include "host/Random.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
 #include "platform/graphics/Display.h"
 #include "shell/EntryPoint.h"
 #include "shell/FrontApp.h"
+#include "simulation/CityLevel.h"
+#include "simulation/events/EventManager.h"
+#include "ui/MessageBoxWindow.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/TextButton.h"
 #include "ui/controls/TextLabel.h"
+#include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/mapview/MapView.h"
 
@@ -175,6 +181,9 @@ protected:
                     dialog->summary->penX + dialog->summary->penY; // moved once the area was written
                 host_->Click(Centre(dialog->okButton));
             });
+        // A new game starts with the notice of its rank; Enter closes it.
+        host_->Then(
+            1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
     }
 
     GameHost* host_ = nullptr;
@@ -351,8 +360,8 @@ TEST_F(GameRunTest, AMacroFileFoundsAndLeavesACityThreeTimesInOneRun) {
         << std::string(MacroPlayer::kHeader) + event(200, WM_MOUSEMOVE, 0, menu) +
                event(1500, WM_LBUTTONDOWN, 1, menu) + event(100, WM_LBUTTONUP, 0, menu) +
                event(800, WM_MOUSEMOVE, 0, ok) + event(300, WM_LBUTTONDOWN, 1, ok) +
-               event(100, WM_LBUTTONUP, 0, ok) + event(2000, WM_KEYDOWN, VK_ESCAPE, 1) +
-               event(500, WM_MOUSEMOVE, 0, MAKELPARAM(600, 400));
+               event(100, WM_LBUTTONUP, 0, ok) + event(1500, WM_KEYDOWN, VK_RETURN, 1) +
+               event(1000, WM_KEYDOWN, VK_ESCAPE, 1) + event(500, WM_MOUSEMOVE, 0, MAKELPARAM(600, 400));
     int games = 0;
     std::string log;
     host_->Then(30, OnTitle, [this] {
@@ -372,4 +381,89 @@ TEST_F(GameRunTest, AMacroFileFoundsAndLeavesACityThreeTimesInOneRun) {
     EXPECT_EQ(3, games);
     EXPECT_GE(Count(log, "terminate MainApp"), 3u);
     EXPECT_EQ(Count(log, "MainApp Initialize Step1."), Count(log, "terminate MainApp"));
+}
+
+namespace {
+
+float& Series(int s, int column = 0) {
+    return Census.values[s][column];
+}
+
+// A grown town of 20,000 people on 150 hectares whose services all reach their rank's targets, held
+// while the game stands so that no development pass writes the counts again.
+void GrowTown() {
+    CurrentMainApp->SetGameSpeed(0);
+    Series(1) = 20000;
+    Series(49, 10) = 150 / 0.04f;
+    for (int column = 11; column <= 14; ++column)
+        Series(49, column) = Series(49, 10);
+    Series(13) = Series(17) = Series(14) = Series(18) = 100;
+    Series(23) = Series(24) = 20000;
+    for (int s = 44; s <= 47; ++s)
+        Series(s) = 1.0f;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, AGrownTownIsPromotedWithItsNoticeAndACityDeepInDebtReachesGameOver) {
+    host::srand(7);
+    std::vector<std::string> templates;
+    int startRank = -1, noticeRank = -1, rankAfter = -1;
+    float moodBefore = 0, moodAfter = 0;
+    bool backInGame = false, warned = false, over = false, left = false;
+    std::string log;
+    Found(&templates);
+    host_->Then(5, InGame, [&] {
+        startRank = TheCityLevel.level;
+        GrowTown();
+        moodBefore = Census.values[25][0];
+    });
+    host_->Then(
+        1, [] { return Top<LevelNotice>() != nullptr; },
+        [&] {
+            noticeRank = TheCityLevel.level;
+            SaveFrame("promotion-notice.bmp");
+            host_->Key(VK_RETURN);
+        });
+    host_->Then(1, InGame, [&] {
+        backInGame = true;
+        rankAfter = TheCityLevel.level;
+        moodAfter = Census.values[25][0];
+        Series(31) = -20000000.0f; // the cash far below the floor
+    });
+    host_->Then(
+        1, [] { return Top<MessageBoxWindow>() != nullptr; },
+        [&] {
+            warned = std::string(Top<MessageBoxWindow>()->text).find("破產警告") != std::string::npos;
+            host_->Key(VK_RETURN);
+        });
+    host_->Then(1, InGame, [] { CurrentMainApp->SetGameSpeed(-1); });
+    // Once the days run for the event manager, ten years pass at once: the next tick delivers the
+    // game over.
+    host_->Then(
+        1, [] { return TheEventManager.lastDay != 0; }, [] { GameDate += 3600; });
+    host_->Then(
+        1, [] { return Top<MessageBoxWindow>() != nullptr; },
+        [&] {
+            over = std::string(Top<MessageBoxWindow>()->text) == "遊戲結束!!";
+            SaveFrame("game-over.bmp");
+            host_->Key(VK_RETURN);
+        });
+    host_->Then(1, OnTitle, [&] {
+        left = true;
+        log = Bytes("error.lst");
+        host_->Key(VK_F12);
+    });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(host_->steps.size(), host_->next) << "the run ended before its script";
+    EXPECT_EQ(0, startRank);
+    EXPECT_EQ(1, noticeRank);
+    EXPECT_TRUE(backInGame);
+    EXPECT_EQ(1, rankAfter);
+    EXPECT_NEAR(moodBefore + 0.3f, moodAfter, 0.02f);
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(over);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(2u, Count(log, "LevelNotice: rank")) << "the start notice and the promotion's";
 }

@@ -3,8 +3,10 @@
 #include "support/ControlsFixture.h"
 
 #include "game/MainApp.h"
+#include "host/headless/HeadlessBackend.h"
 #include "platform/DeviceManager.h"
 #include "platform/StartupObjects.h"
+#include "simulation/CityLevel.h"
 #include "simulation/economy/MapAction.h"
 #include "support/DatagenFolder.h"
 #include "world/CensusData.h"
@@ -12,6 +14,7 @@
 #include "world/GameFile.h"
 #include "world/mapview/MapView.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -38,6 +41,7 @@ protected:
 TEST_F(CityEconomyGameTest, AFoundedTownRunsTwoYearsAtTheFastestSpeed) {
     datatest::LinkedDataFolder data;
     game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Lakeside");
+    host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
     game->Initialize();
     ASSERT_EQ(1u, game->MapReady) << data.Log();
     ASSERT_EQ(30u, GameSpeed);
@@ -65,7 +69,9 @@ TEST_F(CityEconomyGameTest, AFoundedTownRunsTwoYearsAtTheFastestSpeed) {
         if (TheMapAction.monthMarker != month) {
             month = TheMapAction.monthMarker;
             closes.push_back(month);
-            EXPECT_FLOAT_EQ(cash + v[32][0] - building, v[31][0]) << "month " << month;
+            // The rank's ceiling takes what lies above it.
+            EXPECT_FLOAT_EQ(std::min(cash + v[32][0] - building, TheCityLevel.maximumFunds), v[31][0])
+                << "month " << month;
             EXPECT_EQ(0.0f, v[41][0]);
         }
         cash = v[31][0];

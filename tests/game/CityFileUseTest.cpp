@@ -3,6 +3,7 @@
 // them may own, and cells that name units outside their footprints, are refused on load; a unit
 // whose kind is gone is dropped with its cells. The title's preview reads a city without kinds and
 // without a word in the log.
+#include "host/headless/HeadlessBackend.h"
 #include "support/CityFileBytes.h"
 #include "support/ControlsFixture.h"
 
@@ -159,6 +160,7 @@ protected:
         StartGameSpeed = 5;
         MasterIFC = new ImagePack("Master.ICF", "Collection");
         game_ = std::make_unique<MainApp>(MainApp::kBlank, 0x101, "Use");
+        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
         game_->Initialize();
         ASSERT_EQ(1u, game_->MapReady);
         ReleaseGameCity();

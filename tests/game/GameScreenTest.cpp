@@ -11,6 +11,8 @@
 #include "platform/TimerManager.h"
 #include "platform/graphics/ImagePack.h"
 #include "simulation/CityLevel.h"
+#include "simulation/events/EventManager.h"
+#include "simulation/incidents/Accidents.h"
 #include "support/DatagenFolder.h"
 #include "transport/transit/BusPath.h"
 #include "transport/vehicles/CarDUnitClass.h"
@@ -78,6 +80,10 @@ protected:
     }
     MainApp& Start(uint8_t mode, uint16_t word, const char* name) {
         game = std::make_unique<MainApp>(mode, word, name);
+        // A new game opens with the notice of its rank, a city that cannot be made with the notice
+        // that says so: Enter closes either.
+        if (mode != MainApp::kSavedCity)
+            host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
         game->Initialize();
         return *game;
     }
@@ -161,8 +167,7 @@ TEST_F(GameScreenTest, AMissingOrRefusedCityIsToldToThePlayerAndLeavesTheScreenA
         << "ZORVA DESCRIPTION 101 TYPE: CITYMAP-02\n40 40\nKIND";
     dir_->Write("Strings.txt", "1002\tOK\n1332\tno city [%s]\n");
     for (const char* name : {"Nowhere", "Broken"}) {
-        // The notice waits for the player: Enter closes it.
-        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
+        // The notice waits for the player: Enter closes it (Start presses it).
         MainApp& g = Start(MainApp::kFromTemplate, 0x101, name);
         EXPECT_EQ(0u, g.MapReady) << name;
         g.running = 1;
@@ -458,4 +463,58 @@ TEST_F(GameScreenTest, FreeDevelopmentStartsAtTheLastRankAndASavedCityKeepsItsRa
         loaded.Terminate();
         game.reset();
     }
+}
+
+// What the city was doing travels with it: the rank, an incident still running and one already
+// judged, the timer that ends the running one and the bankruptcy countdown.
+TEST_F(GameScreenTest, ACitySavedWithARankARunningIncidentAndQueuedEventsLoadsBackWithAllThree) {
+    InstallGameWorld();
+    WriteCity("Harbour", 1, 30, 0, 0.0f);
+    MainApp& g = Start(MainApp::kFromTemplate, 0x101, "Harbour");
+    ASSERT_EQ(1u, g.MapReady);
+    ASSERT_EQ(1, TheCityLevel.SetLevel(2));
+    // The notices the mood and the debt raise are answered at once.
+    TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) { return uint16_t{1}; };
+    auto* crash = new CarAccident(12, 14);
+    crash->arrivedPolice = 1;
+    auto* crime = new CrimeAccident(20, 9);
+    crime->Finish(); // nobody came: handled badly
+    ASSERT_EQ(1, crime->sizeOrResult);
+    TheEventManager.PostDelayed(30, &TheEventManager, EventManager::kIncidentTime,
+                                reinterpret_cast<LPARAM>(crash));
+    TheEventManager.PostDelayed(45, &TheEventManager, EventManager::kIncidentTime,
+                                reinterpret_cast<LPARAM>(crime));
+    TheEventManager.CheckBankrupt(-10000000.0f);
+    ASSERT_EQ(3, TheEventManager.QueuedCount());
+    ASSERT_EQ(1, g.SaveCity());
+    g.Terminate();
+    game.reset();
+    EXPECT_TRUE(AccidentPool.empty());
+    EXPECT_EQ(0, TheEventManager.QueuedCount());
+
+    MainApp& loaded = Start(MainApp::kSavedCity, 0, "Harbour");
+    ASSERT_EQ(1u, loaded.MapReady) << Log();
+    EXPECT_EQ(2, TheCityLevel.level);
+    ASSERT_EQ(2u, AccidentPool.size());
+    const AccidentBase* running = AccidentPool[0];
+    const AccidentBase* judged = AccidentPool[1];
+    EXPECT_EQ(kCarAccident, running->type);
+    EXPECT_EQ(12, running->x);
+    EXPECT_EQ(14, running->y);
+    EXPECT_EQ(0, running->finished);
+    EXPECT_EQ(1, running->arrivedPolice);
+    EXPECT_EQ(1, running->neededMedical) << "the ambulance still to come is asked for again";
+    EXPECT_NE(nullptr, running->chain) << "its wreck stands on the map again";
+    EXPECT_EQ(kCrimeAccident, judged->type);
+    EXPECT_EQ(1, judged->finished);
+    EXPECT_EQ(1, judged->sizeOrResult);
+    ASSERT_EQ(3, TheEventManager.QueuedCount());
+    const EventEntry* first = TheEventManager.Entry(TheEventManager.QueuedAt(0));
+    EXPECT_EQ(EventManager::kIncidentTime, first->messageId);
+    EXPECT_EQ(reinterpret_cast<LPARAM>(running), first->value);
+    EXPECT_EQ(30, TheEventManager.DaysUntil(TheEventManager.QueuedAt(0)));
+    EXPECT_EQ(reinterpret_cast<LPARAM>(judged), TheEventManager.Entry(TheEventManager.QueuedAt(1))->value);
+    EXPECT_EQ(45, TheEventManager.DaysUntil(TheEventManager.QueuedAt(1)));
+    ASSERT_NE(EventManager::kNone, TheEventManager.bankruptHandle);
+    EXPECT_EQ(3600, TheEventManager.DaysUntil(TheEventManager.bankruptHandle));
 }

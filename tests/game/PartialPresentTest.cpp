@@ -1,6 +1,7 @@
 // The present converts only the rows a frame changed; after every kind of change the player sees (a
 // map scroll, a window shown and hidden, the cursor moved, the palette changed, moving units) the
 // picture on the screen is the one a whole conversion of the frame gives.
+#include "host/headless/HeadlessBackend.h"
 #include "support/ControlsFixture.h"
 
 #include "game/MainApp.h"
@@ -110,6 +111,7 @@ TEST_F(PartialPresentTest, EveryKindOfChangeShowsTheWholeConversionsPixels) {
     ScreenClipRect = ScreenFullRect = RECT{0, 0, BackBuffer->Width(), BackBuffer->Height()};
     LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
     game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Lakeside");
+    host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
     game->Initialize();
     ASSERT_EQ(1u, game->MapReady) << data.Log();
     const int height = BackBuffer->Height();

@@ -20,6 +20,18 @@ namespace {
 
 std::vector<ServicePost> Posts;
 
+// An incident that wants one responder of each kind of its bits and ends by sending them away.
+class TestIncident final : public AccidentBase {
+public:
+    TestIncident(int x, int y, uint8_t type, uint8_t responders) : AccidentBase(x, y, type) {
+        neededPolice = responders & kResponderPolice ? 1 : 0;
+        neededFire = responders & kResponderFire ? 1 : 0;
+        neededMedical = responders & kResponderAmbulance ? 1 : 0;
+    }
+    int Dispatch() { return TheDispatchList.Dispatch(this); }
+    void Finish() override { EndDispatch(); }
+};
+
 // A two by two building of one category, written whole into its cells.
 class SquareType final : public BuildingType {
 public:
@@ -119,8 +131,8 @@ TEST_F(DispatchWorld, OnlyPostsInReachOfTheRightServiceSendAndOnlyWhileNeeded) {
     const BuildingUnitClass* police = Post(kServicePolice, 31);
     const BuildingUnitClass* secondHospital = Post(kServiceHospital, 34);
     const BuildingUnitClass* farHospital = Post(kServiceHospital, 58); // 27 cells: out of a radius of 20
-    AccidentBase incident(28, 34, 1, kResponderAmbulance);
-    incident.Start();
+    TestIncident incident(28, 34, 1, kResponderAmbulance);
+    incident.Dispatch();
     ASSERT_EQ(1u, TheDispatchList.records.size()) << "one ambulance, from the first hospital";
     EXPECT_EQ(BuildingUnitClass::kServiceVehicles - 1, TheDispatchList.Available(hospital));
     EXPECT_EQ(BuildingUnitClass::kServiceVehicles, TheDispatchList.Available(police));
@@ -129,8 +141,8 @@ TEST_F(DispatchWorld, OnlyPostsInReachOfTheRightServiceSendAndOnlyWhileNeeded) {
     EXPECT_EQ(ambulanceKind, TheDispatchList.records[0].vehicle->kind);
     EXPECT_FALSE(incident.HasResponder(kResponderAmbulance));
 
-    AccidentBase fire(28, 30, 2, kResponderFire | kResponderPolice);
-    fire.Start();
+    TestIncident fire(28, 30, 2, kResponderFire | kResponderPolice);
+    fire.Dispatch();
     ASSERT_EQ(2u, TheDispatchList.records.size()) << "no fire brigade in reach: only the police";
     EXPECT_EQ(policeKind, TheDispatchList.records[1].vehicle->kind);
     EXPECT_TRUE(fire.HasResponder(kResponderFire));
@@ -142,18 +154,18 @@ TEST_F(DispatchWorld, OnlyPostsInReachOfTheRightServiceSendAndOnlyWhileNeeded) {
 
 TEST_F(DispatchWorld, AVehicleReachesItsIncidentReportsOnceAndDrivesHome) {
     const BuildingUnitClass* police = Post(kServicePolice, 30);
-    AccidentBase incident(36, 31, 1, kResponderPolice);
-    incident.Start();
+    TestIncident incident(36, 31, 1, kResponderPolice);
+    incident.Dispatch();
     ASSERT_EQ(1u, TheDispatchList.records.size());
     CarDUnitClass* car = TheDispatchList.records[0].vehicle;
     const int homeX = TheDispatchList.records[0].homeX, homeY = TheDispatchList.records[0].homeY;
-    ASSERT_TRUE(RunUntil([&] { return incident.arrivals > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return incident.ArrivedTotal() > 0; }));
     EXPECT_EQ(1, TheDispatchList.records[0].arrived);
     const int cx = CellOf(car->position[0]), cy = CellOf(car->position[1]);
     EXPECT_LE(std::abs(cx - car->destination[0]) + std::abs(cy - car->destination[1]), 2);
     for (int i = 0; i < 200; ++i)
         StepCars();
-    EXPECT_EQ(1, incident.arrivals) << "a vehicle that stands at its incident reports once";
+    EXPECT_EQ(1, incident.ArrivedTotal()) << "a vehicle that stands at its incident reports once";
     ASSERT_EQ(1u, Cars().size()) << "it waits there";
 
     incident.Finish();
@@ -168,13 +180,13 @@ TEST_F(DispatchWorld, AVehicleReachesItsIncidentReportsOnceAndDrivesHome) {
     EXPECT_LE(std::abs(CellOf(lastX) - homeX) + std::abs(CellOf(lastY) - homeY), 2);
     EXPECT_TRUE(TheDispatchList.records.empty());
     EXPECT_EQ(BuildingUnitClass::kServiceVehicles, TheDispatchList.Available(police));
-    EXPECT_EQ(1, incident.arrivals);
+    EXPECT_EQ(1, incident.ArrivedTotal());
 }
 
 TEST_F(DispatchWorld, AnIncidentThatGoesLeavesNoRecordPointingAtIt) {
     Post(kServiceFire, 30);
-    auto* gone = new AccidentBase(36, 31, 1, kResponderFire);
-    gone->Start();
+    auto* gone = new TestIncident(36, 31, 1, kResponderFire);
+    gone->Dispatch();
     ASSERT_EQ(1u, TheDispatchList.records.size());
     for (int i = 0; i < 20; ++i)
         StepCars();
@@ -184,28 +196,28 @@ TEST_F(DispatchWorld, AnIncidentThatGoesLeavesNoRecordPointingAtIt) {
     // A new incident in reach calls the vehicle over (no post sends one of its own: the list of
     // posts is empty now); the incident that went is never read again.
     Posts.clear();
-    AccidentBase next(28, 45, 1, kResponderFire);
-    next.Start();
+    TestIncident next(28, 45, 1, kResponderFire);
+    next.Dispatch();
     ASSERT_EQ(1u, TheDispatchList.records.size());
     EXPECT_EQ(&next, TheDispatchList.records[0].incident);
-    ASSERT_TRUE(RunUntil([&] { return next.arrivals > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return next.ArrivedTotal() > 0; }));
 
     // A drill's vehicle is called away to a real incident.
     Post(kServicePolice, 24);
-    AccidentBase drill(34, 20, kFirstDrillType, kResponderPolice);
-    drill.Start();
+    TestIncident drill(34, 20, kFirstDrillType, kResponderPolice);
+    drill.Dispatch();
     ASSERT_EQ(2u, TheDispatchList.records.size());
     Posts.clear();
-    AccidentBase real(28, 20, 1, kResponderPolice);
-    real.Start();
+    TestIncident real(28, 20, 1, kResponderPolice);
+    real.Dispatch();
     EXPECT_EQ(&real, TheDispatchList.records[1].incident);
     EXPECT_EQ(&next, TheDispatchList.records[0].incident) << "a vehicle at a real incident stays";
 }
 
 TEST_F(DispatchWorld, AVehicleThatGoesWithItsEndedIncidentIsNotDrawn) {
     Post(kServicePolice, 30);
-    auto* incident = new AccidentBase(36, 31, 1, kResponderPolice);
-    incident->Start();
+    auto* incident = new TestIncident(36, 31, 1, kResponderPolice);
+    incident->Dispatch();
     ASSERT_EQ(1u, TheDispatchList.records.size());
     CarDUnitClass* car = TheDispatchList.records[0].vehicle;
     for (int i = 0; i < 20; ++i)
@@ -231,10 +243,10 @@ TEST_F(DispatchWorld, APostWithNoneLeftSendsNoneAndGetsOneBackWhenItsVehicleIsPu
     EXPECT_EQ(BuildingUnitClass::kServiceVehicles, hospital->vehiclesAvailable);
     EXPECT_EQ(0, shop->vehiclesAvailable) << "only a service building has vehicles";
 
-    std::vector<std::unique_ptr<AccidentBase>> incidents;
+    std::vector<std::unique_ptr<TestIncident>> incidents;
     auto crash = [&](int x, int y) {
-        incidents.push_back(std::make_unique<AccidentBase>(x, y, 1, kResponderAmbulance));
-        incidents.back()->Start();
+        incidents.push_back(std::make_unique<TestIncident>(x, y, 1, kResponderAmbulance));
+        incidents.back()->Dispatch();
         return incidents.back().get();
     };
     for (int i = 0; i < 3; ++i)
