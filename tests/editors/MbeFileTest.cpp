@@ -216,9 +216,9 @@ TEST_F(MbeTest, MalformedDescriptionsAreRefusedWithALogLine) {
          "surface token 0", 0},
         {"words after the ground", h + "0001 0001 0001 0000\n001\x80 \n030 000 000\nsurface\n10000 10000\n",
          "after the surface", 0},
-        {"ends in the cells", h + "0002 0001 0001 0000\n001\x80 ", "ends in the cells of floor 0", 1},
+        {"ends in the cells", h + "0002 0001 0001 0000\n001\x80 ", "cells of floor 0 cut short", 1},
         {"ends in a floor line", h + "0001 0001 0002 0000\n001\x80 \n030 000 000\n002\x80 \n045",
-         "ends in the floor line of floor 1", 1},
+         "floor 1 line cut short", 1},
         {"ends in the ground", h + "0002 0001 0001 0000\n001\x80 000\x80 \n030 000 000\nsurface\n10000 ",
          "surface ends at 1", 1},
     };
@@ -287,14 +287,16 @@ TEST_F(MbeTest, DamagedDescriptionsNeverBreakTheReaders) {
         const std::string bytes = m.Mutate(original, 64, true, &what);
         SCOPED_TRACE(what);
         WriteBytes("Description/Seed.mdl", bytes);
-        MbeEditView& v = View();
+        // Small capacities keep each of the many views cheap; the limits are checked against them.
+        MbeEditView& v = View(MbeEditView::kKeepsInfo, 20, 20, 10);
         if (v.Load("Description\\Seed.mdl", nullptr, nullptr, nullptr)) {
             EXPECT_GE(v.X, 1);
-            EXPECT_LE(v.X, 100);
+            EXPECT_LE(v.X, 20);
+            EXPECT_LE(v.Y, 20);
             EXPECT_GE(v.Floors, 1);
-            EXPECT_LE(v.Floors, 50);
+            EXPECT_LE(v.Floors, 10);
             ASSERT_EQ(1, v.Save("again.mdl", 0, 0, 0));
-            MbeEditView& w = View();
+            MbeEditView& w = View(MbeEditView::kKeepsInfo, 20, 20, 10);
             ASSERT_EQ(1, w.Load("again.mdl", nullptr, nullptr, nullptr));
             ASSERT_EQ(1, w.Save("again2.mdl", 0, 0, 0));
             EXPECT_EQ(ReadBytes("again.mdl"), ReadBytes("again2.mdl"));

@@ -90,14 +90,15 @@ bool ModuleBuildingFile::Read(std::FILE* file, const char* path, const Rules& ru
     hasInfo = hasSurface = false;
     std::memset(&info, 0, sizeof(info));
     // A description that ends early: refused, or kept with what was read.
-    auto cut = [&](const char* where, int floor) {
+    auto cut = [&](const char* what) {
         if (!rules.keepWhenCut) {
-            DebugLog("%s refused[%s]: %s of floor %d cut short\n", who, path, where, floor);
+            DebugLog("%s refused[%s]: %s cut short\n", who, path, what);
             return false;
         }
-        DebugLog("%s %s: ends in the %s of floor %d, the rest stays empty\n", who, path, where, floor);
+        DebugLog("%s %s: %s cut short, the rest stays empty\n", who, path, what);
         return true;
     };
+    char what[48];
     const int perFloor = X * Y;
     for (int f = 0; f < F; ++f) {
         for (int i = 0; i < perFloor; ++i) {
@@ -106,7 +107,8 @@ bool ModuleBuildingFile::Read(std::FILE* file, const char* path, const Rules& ru
                     DebugLog("%s refused[%s]: cell %d of floor %d cut short\n", who, path, i, f);
                     return false;
                 }
-                return cut("cells", f);
+                std::snprintf(what, sizeof(what), "cells of floor %d", f);
+                return cut(what);
             }
             if (std::strlen(word) > 7 ||
                 !DecodeModuleToken(word, &cells[static_cast<size_t>(f) * perFloor + i])) {
@@ -123,7 +125,8 @@ bool ModuleBuildingFile::Read(std::FILE* file, const char* path, const Rules& ru
         }
         if (got == Got::End) {
             height[f] = static_cast<uint16_t>(step);
-            return cut("floor line", f);
+            std::snprintf(what, sizeof(what), "floor %d line", f);
+            return cut(what);
         }
         if (got == Got::Bad) {
             DebugLog("%s refused[%s]: floor %d line cut short or out of range\n", who, path, f);
