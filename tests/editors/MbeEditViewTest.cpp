@@ -391,3 +391,43 @@ TEST_F(MbeTest, ViewTurnsAndFindsCells) {
         EXPECT_EQ(0, f);
     }
 }
+
+// A drag spans the selection between its start cell and the cell under the mouse, clamped to the grid.
+TEST_F(MbeTest, DraggingSpansTheSelection) {
+    MbeEditView& v = View();
+    Shape(v, 10, 10, {30});
+    v.CenterView();
+    auto centre = [&](int x, int y, int* px, int* py) {
+        int vx = 0, vy = 0;
+        v.ModelToView(x, y, &vx, &vy);
+        *px = (vx + vy) * 32;
+        *py = (vy - vx) * 16;
+    };
+    int px = 0, py = 0;
+    centre(2, 3, &px, &py);
+    ASSERT_GE(px, 0);
+    ASSERT_LT(py, 500);
+    v.BeginSelection(px, py);
+    ASSERT_TRUE(v.Dragging);
+    centre(5, 1, &px, &py);
+    v.TrackMouse(px, py);
+    EXPECT_EQ(2, v.Selection.left);
+    EXPECT_EQ(1, v.Selection.top);
+    EXPECT_EQ(5, v.Selection.right);
+    EXPECT_EQ(3, v.Selection.bottom);
+    centre(40, 40, &px, &py);
+    v.TrackMouse(px, py);
+    EXPECT_EQ(9, v.Selection.right);
+    EXPECT_EQ(9, v.Selection.bottom);
+    v.EndSelection();
+    EXPECT_FALSE(v.Dragging);
+    EXPECT_TRUE(v.HasSelection());
+    // Off the grid no drag starts; without a drag the mouse only moves the hover cell.
+    MbeEditView& w = View();
+    Shape(w, 2, 2, {30});
+    w.OriginX = 50;
+    w.BeginSelection(10, 10);
+    EXPECT_FALSE(w.Dragging);
+    w.TrackMouse(10, 10);
+    EXPECT_FALSE(w.HasSelection());
+}
