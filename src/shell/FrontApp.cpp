@@ -6,6 +6,7 @@
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
 #include "game/dialogs/OptionsDialog.h"
+#include "game/subpanels/OptionsPanel.h"
 #include "host/Random.h"
 #include "host/Release.h"
 #include "platform/DebugLog.h"
@@ -106,6 +107,9 @@ void FrontApp::Initialize() {
     TheSoundManager.SetVolume(MusicVolume, 2);
     TheSoundManager.Enable(SoundSwitch, 1);
     TheSoundManager.Enable(MusicSwitch, 2);
+    // The in-game options sub-panel changes these same values.
+    TheGameOptions = {&MusicSwitch,  &SoundSwitch, &MusicVolume,   &SoundVolume,  &ScrollStep,
+                      &FireWorkFlag, &WeatherFlag, &ShowScoreFlag, &PreRangeFlag, nullptr};
 
     static const int32_t kUiColours[16] = {237, 234, 191, 177, 236, 18, 73,  16,
                                            17,  225, 194, 196, 28,  19, 137, 255};

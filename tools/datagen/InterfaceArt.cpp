@@ -6,6 +6,7 @@
 #include "Logo.h"
 #include "Paint.h"
 #include "Palette.h"
+#include "StatsArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -824,20 +825,18 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
 
     // The adviser screens.
     pack.Add("底圖.bmp", Backdrop(L.width, L.height));
-    pack.Add("統計圖表icon.bmp",
-             IconButtonSheet(74, 60, {Icon::Coin, Icon::Hall, Icon::Leisure, Icon::Curve, Icon::Exit}));
     {
-        Canvas side(100, 500);
-        Panel(side, 0, 0, 100, 500);
-        DrawIcon(side, 20, 40, 60, 60, Icon::Bars);
+        // The side panel stands left of the 700-pixel page: at 800 x 600 only 50 pixels are left.
+        const int sideW = small ? 50 : 100, cellW = small ? 34 : 74;
+        pack.Add(
+            "統計圖表icon.bmp",
+            IconButtonSheet(cellW, 60, {Icon::Coin, Icon::Hall, Icon::Leisure, Icon::Curve, Icon::Exit}));
+        Canvas side(sideW, 500);
+        Panel(side, 0, 0, sideW, 500);
+        DrawIcon(side, sideW / 5, 40, sideW * 3 / 5, sideW * 3 / 5, Icon::Bars);
         pack.Add("統計圖表.bmp", side);
     }
-    for (const char* page :
-         {"評估財政報表.bmp", "評估都市發展.bmp", "評估生活指數.bmp", "評估歷史記錄.bmp"}) {
-        Canvas c = TitledPanel(700, 500);
-        Well(c, 14, 40, 672, 300);
-        pack.Add(page, c);
-    }
+    AddStatisticsPages(pack);
 
     // Building editor.
     pack.Add("MbeUi_AdjLevel.bmp", IconButtonSheet(31, 31, {Icon::Speed4, Icon::Speed1}));

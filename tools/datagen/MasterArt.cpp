@@ -846,7 +846,8 @@ void BuildMasterPack(PackWriter& pack) {
         pack.Add("平面雙格路面" + n, FlatWaySheet(cell, 16, kGrey, 4, ui::kWhite));
         pack.Add("平面鐵路路面" + n, FlatWaySheet(cell, 16, kEarth, 5, Shade(kGrey, 12)));
     }
-    pack.Add("演習.bmp", IconRow(12, 3, {Icon::FireStation, Icon::Hospital, Icon::Police}, true));
+    // Rows in the order the indicator chart reads them: medical, fire, police.
+    pack.Add("演習.bmp", IconRow(12, 3, {Icon::Hospital, Icon::FireStation, Icon::Police}, true));
     {
         Canvas c(64, 100);
         Tree(c, 32, 44, 14, false, 91);
