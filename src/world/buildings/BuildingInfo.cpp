@@ -13,11 +13,11 @@ const char* const kGradeNames[4] = {"其它", "初級", "中級", "高級"};
 
 namespace {
 
-template <size_t N> uint8_t LookUp(const char* word, const char* const (&table)[N]) {
+template <size_t N> uint8_t LookUp(const char* word, const char* const (&table)[N], uint8_t unknown = 0) {
     for (size_t i = 0; i < N; ++i)
         if (strcasecmp(word, table[i]) == 0)
             return static_cast<uint8_t>(i);
-    return 0;
+    return unknown;
 }
 
 void Put16(uint8_t* at, uint16_t v) {
@@ -29,7 +29,8 @@ uint16_t Get16(const uint8_t* at) {
 }
 
 // The name is the rest of the current line: blanks and control characters before it are skipped (the
-// line break after the type number among them), then up to 63 characters until a control character.
+// line break after the type number among them), then up to 63 bytes of whole characters until a
+// control character.
 bool ReadNameLine(std::FILE* file, char* name) {
     int c;
     do
@@ -37,12 +38,15 @@ bool ReadNameLine(std::FILE* file, char* name) {
     while (c != EOF && static_cast<unsigned char>(c) <= 32);
     if (c == EOF)
         return false;
-    int n = 0;
+    char line[128];
+    size_t n = 0;
     while (c != EOF && static_cast<unsigned char>(c) >= 32) {
-        if (n < 63)
-            name[n++] = static_cast<char>(c);
+        if (n < sizeof(line))
+            line[n++] = static_cast<char>(c);
         c = std::fgetc(file);
     }
+    n = Big5Fit(line, n, 63);
+    std::memcpy(name, line, n);
     name[n] = 0;
     return true;
 }
@@ -107,7 +111,18 @@ bool WriteBuildingInfo(std::FILE* file, const BuildingInfo& info) {
     return std::fwrite(bytes, 1, sizeof(bytes), file) == sizeof(bytes);
 }
 
-int ReadInfoBlock(std::FILE* file, const char* keyword, BuildingInfo* info) {
+size_t Big5Fit(const char* text, size_t length, size_t limit) {
+    size_t i = 0;
+    while (i < length && i < limit) {
+        const size_t width = static_cast<unsigned char>(text[i]) > 160 && i + 1 < length ? 2 : 1;
+        if (i + width > limit)
+            break;
+        i += width;
+    }
+    return i;
+}
+
+int ReadInfoBlock(std::FILE* file, const char* keyword, BuildingInfo* info, uint8_t unknownZone) {
     if (!keyword || std::strncmp(keyword, "infoblock", 9) != 0)
         return 0;
     const bool withCosts = std::strcmp(keyword, "infoblock2") == 0;
@@ -123,7 +138,7 @@ int ReadInfoBlock(std::FILE* file, const char* keyword, BuildingInfo* info) {
         return -1;
     }
     info->category = LookUp(word[0], kCategoryNames);
-    info->zone = LookUp(word[1], kZoneNames);
+    info->zone = LookUp(word[1], kZoneNames, unknownZone);
     info->grade = LookUp(word[2], kGradeNames);
     if (withCosts && std::fscanf(file, "%hu %hu", &info->cost, &info->upkeep) != 2) {
         DebugLog("InfoBlock cut short[%s]\n", info->name);

@@ -2,6 +2,7 @@
 // city, with the three name tables its text form is read against.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -66,5 +67,10 @@ bool WriteBuildingInfo(std::FILE* file, const BuildingInfo& info);
 
 // The text block after the keyword "infoblock" or "infoblock2" of ".bbt" and ".mdl" files. Answers 1
 // when the keyword starts with "infoblock" and the block was read; 0 when the keyword is another word
-// (nothing read) and -1 when the block is cut short (logged; the fields read so far are kept).
-int ReadInfoBlock(std::FILE* file, const char* keyword, BuildingInfo* info);
+// (nothing read) and -1 when the block is cut short (logged; the fields read so far are kept). A zone
+// word not in the list gives `unknownZone`; other unknown words give 0.
+int ReadInfoBlock(std::FILE* file, const char* keyword, BuildingInfo* info, uint8_t unknownZone = 0);
+
+// The length of the longest run of whole Big5 characters of `text` within `limit` bytes (a byte above
+// 160 starts a two-byte character), so that a cut never keeps half a character.
+size_t Big5Fit(const char* text, size_t length, size_t limit);

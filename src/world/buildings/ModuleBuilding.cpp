@@ -6,6 +6,7 @@
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
 #include "platform/graphics/Projection.h"
+#include "world/buildings/ModuleBuildingFile.h"
 #include "world/mapview/ConstructGrid.h"
 #include "world/mapview/MapView.h"
 #include "world/units/NodeUnitClass.h"
@@ -101,7 +102,8 @@ bool DecodeModuleToken(const char* word, uint16_t* cell) {
     } else {
         low = (c % 4) | (((c / 16) % 8) << 2);
     }
-    *cell = static_cast<uint16_t>((id << 5) | low);
+    // Module 0 is an empty cell whatever its fourth character: a cell is empty exactly when it is 0.
+    *cell = id ? static_cast<uint16_t>((id << 5) | low) : uint16_t{0};
     return true;
 }
 
@@ -177,76 +179,26 @@ bool ModuleBuilding::Allocate() {
 }
 
 bool ModuleBuilding::ReadDescription(std::FILE* file, const char* path) {
-    char word[256];
-    for (int i = 0; i < 5; ++i)
-        if (std::fscanf(file, "%255s", word) != 1) {
-            DebugLog("ModuleBuilding refused[%s]: header cut short\n", path);
-            return false;
-        }
-    if (std::fscanf(file, "%d %d %d %d", &XSize, &YSize, &floors, &baseHeight) != 4) {
-        DebugLog("ModuleBuilding refused[%s]: sizes cut short\n", path);
+    ModuleBuildingFile d;
+    ModuleBuildingFile::Rules rules;
+    rules.maxX = rules.maxY = kMaxSide;
+    rules.maxFloors = kMaxFloors;
+    if (!d.Read(file, path, rules))
         return false;
-    }
-    if (!Allocate()) {
-        DebugLog("ModuleBuilding refused[%s]: %d x %d cells, %d floors\n", path, XSize, YSize, floors);
+    XSize = d.X;
+    YSize = d.Y;
+    floors = d.F;
+    baseHeight = d.baseHeight;
+    if (!Allocate())
         return false;
-    }
+    std::copy(d.cells.begin(), d.cells.end(), cells);
+    std::copy(d.ground.begin(), d.ground.end(), ground);
     for (int f = 0; f < floors; ++f) {
-        for (int i = 0; i < cellsPerFloor; ++i) {
-            if (std::fscanf(file, "%255s", word) != 1 ||
-                !DecodeModuleToken(word, &cells[f * cellsPerFloor + i])) {
-                DebugLog("ModuleBuilding refused[%s]: cell %d of floor %d\n", path, i, f);
-                return false;
-            }
-        }
-        unsigned short height = 0;
-        int xs = 0, ys = 0;
-        if (std::fscanf(file, "%hu %d %d", &height, &xs, &ys) != 3) {
-            DebugLog("ModuleBuilding refused[%s]: floor %d line cut short\n", path, f);
-            return false;
-        }
-        floorBase[f + 1] = static_cast<uint16_t>(floorBase[f] + height);
-        floorShift[2 * f] = static_cast<uint16_t>(xs);
-        floorShift[2 * f + 1] = static_cast<uint16_t>(ys);
+        floorBase[f + 1] = static_cast<uint16_t>(floorBase[f] + d.height[f]);
+        floorShift[2 * f] = d.offsetX[f];
+        floorShift[2 * f + 1] = d.offsetY[f];
     }
-    std::memset(&info, 0, sizeof(info));
-    if (std::fscanf(file, "%255s", word) != 1)
-        return true;
-    // Only the editor's two keywords open the block: any other word here is a damaged keyword or a
-    // cell left over from sizes that do not match the cells, and a record of zeros would make the
-    // building another kind of building.
-    const bool block = std::strcmp(word, "infoblock") == 0 || std::strcmp(word, "infoblock2") == 0;
-    if (!block && std::strcmp(word, "surface") != 0) {
-        DebugLog("ModuleBuilding refused[%s]: \"%.40s\" where the information block or the surface begins\n",
-                 path, word);
-        return false;
-    }
-    if (block) {
-        if (ReadInfoBlock(file, word, &info) < 0) {
-            DebugLog("ModuleBuilding refused[%s]: information block cut short\n", path);
-            return false;
-        }
-        if (std::fscanf(file, "%255s", word) != 1)
-            return true;
-        if (std::strcmp(word, "surface") != 0) {
-            DebugLog("ModuleBuilding %s: \"%.40s\" is no surface section, the ground stays empty\n", path,
-                     word);
-            return true;
-        }
-    }
-    for (int i = 0; i < cellsPerFloor; ++i) {
-        long n = 0;
-        if (std::fscanf(file, "%ld", &n) != 1) {
-            DebugLog("ModuleBuilding refused[%s]: surface cut short at %d\n", path, i);
-            return false;
-        }
-        ground[i] = DecodeSurfaceToken(n);
-    }
-    // The surface ends the description; more words mean sizes that do not match its rows.
-    if (std::fscanf(file, "%255s", word) == 1) {
-        DebugLog("ModuleBuilding refused[%s]: \"%.40s\" after the surface\n", path, word);
-        return false;
-    }
+    info = d.info;
     return true;
 }
 
@@ -358,6 +310,24 @@ int ModuleBuilding::FindTopCell() {
                 return side;
             }
     return 0;
+}
+
+void ModuleBuilding::ExportToEditView(ModuleEditTarget* view) const {
+    if (!view || !cells || floors < 1)
+        return;
+    view->SetSize(8, floors);
+    for (int f = 0; f < floors; ++f) {
+        view->SetFloorHeight(floorBase[f + 1] - floorBase[f], f);
+        view->SetFloorInfo(1, floorShift[2 * f], f);
+        view->SetFloorInfo(2, floorShift[2 * f + 1], f);
+        for (int y = 0; y < YSize; ++y)
+            for (int x = 0; x < XSize; ++x)
+                view->SetCell(x, y, f, CellAt(f, x, y));
+    }
+    for (int y = 0; y < YSize; ++y)
+        for (int x = 0; x < XSize; ++x)
+            view->SetCell(x, y, -1, GroundAt(x, y));
+    view->SetBaseHeight(baseHeight);
 }
 
 int ModuleBuilding::GetFloorCount() {

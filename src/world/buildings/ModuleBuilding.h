@@ -5,6 +5,7 @@
 
 #include "platform/memory/Pool.h"
 #include "world/buildings/BuildingType.h"
+#include "world/buildings/ModuleEditTarget.h"
 
 #include <cstddef>
 
@@ -44,6 +45,9 @@ public:
     int IsCustomBuilding() override;
 
     int GetConstructingHeight(int x, int y, int stage);
+    // Opens the building in the editor: floor count, each floor's height and offsets, every module cell
+    // and ground cell, and the base height. The view's X and Y are the caller's (the site it edits).
+    void ExportToEditView(ModuleEditTarget* view) const;
     // The first module cell found at (x, y) on any floor, bottom floor first, shifted floors included.
     uint16_t ModuleAt(int x, int y) const;
     // Whether floor `floor` draws a module on building cell (bx, by) in view direction r, which cell it

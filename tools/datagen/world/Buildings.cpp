@@ -7,6 +7,7 @@
 #include "../StationLayouts.h"
 #include "../Writers.h"
 #include "world/buildings/BuildingInfo.h"
+#include "world/buildings/ModuleBuildingFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -706,30 +707,37 @@ struct ModuleKinds {
 
 bool WriteModule(const fs::path& folder, const Entry& x, const ModuleKinds& kinds,
                  const std::vector<int>& floorOf) {
-    // One floor; every cell's module id with rotation 1 ("1" = none turned).
-    std::string text = "ZORVA DESCRIPTION 101 MODULE BUILDING\n" + std::to_string(x.w) + " " +
-                       std::to_string(x.h) + " 1 0\n";
+    // One floor, every module facing direction 0, written by the game's own description writer.
+    ModuleBuildingFile d;
+    d.Resize(x.w, static_cast<int32_t>(x.cells.size()), 1);
     int floorHeight = 1;
-    for (const std::string& row : x.cells) {
-        std::istringstream in(row);
-        std::string cellsLine;
-        for (std::string piece; in >> piece;) {
+    for (int y = 0; y < d.Y; ++y) {
+        std::istringstream in(x.cells[y]);
+        int cx = 0;
+        for (std::string piece; in >> piece; ++cx) {
             const int kind = kinds.Find(piece);
-            if (kind <= 0 || kind > 999) {
+            if (kind <= 0 || kind > 999 || cx >= d.X) {
                 std::fprintf(stderr, "zorvane-datagen: %s names no module %s\n", x.name.c_str(),
                              piece.c_str());
                 return false;
             }
-            char token[8];
-            std::snprintf(token, sizeof(token), "%03d1", kind);
-            cellsLine += std::string(cellsLine.empty() ? "" : " ") + token;
+            d.Cell(0, cx, y) = static_cast<uint16_t>(kind << 5);
             if (kind < static_cast<int>(floorOf.size()))
                 floorHeight = std::max(floorHeight, floorOf[kind]);
         }
-        text += cellsLine + "\n";
     }
-    text += std::to_string(floorHeight) + " 0 0\n" + InfoBlock(x);
-    return WriteFileBytes(folder / "Description" / (x.name + ".mdl"), text);
+    d.height[0] = static_cast<uint16_t>(floorHeight);
+    d.hasInfo = true;
+    d.info = InfoRecord(x);
+    d.hasSurface = true;
+    const fs::path path = folder / "Description" / (x.name + ".mdl");
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = d.Write(file);
+    return std::fclose(file) == 0 && written;
 }
 
 std::string ReadFile(const fs::path& path) {
