@@ -13,6 +13,7 @@
 #include "platform/text/KeywordList.h"
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
+#include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "transport/transit/AirportSeams.h"
 #include "transport/transit/BusPath.h"
@@ -184,6 +185,9 @@ int MainApp::CreateMap() {
     DebugLog("ReviseMapError:%.2fms\n", Since(revise));
     TheMapAction.Step(0);
     TheMapAction.Aggregate(4);
+    const DWORD access = GetTickCount();
+    DevelopManager::CalcAccess(1);
+    DebugLog("CalcAccess:%.2fms\n", Since(access));
     TheMapView.Redraw(0, 0, nullptr, 0);
     DebugLog("LoadGame OK! %.2fms\n", Since(start));
     return 1;
