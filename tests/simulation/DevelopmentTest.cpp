@@ -9,6 +9,8 @@
 #include "simulation/development/DirectReach.h"
 #include "world/buildings/BuildingInfo.h"
 #include "world/buildings/BuildingType.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "platform/StartupObjects.h"
 #include "world/mapview/PreviewSeams.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +421,119 @@ TEST(BuildingIndexTest, AWindowReachesHalfTheRowBelowTheMatch) {
     ASSERT_EQ(1, index.CandidateRange(&tile, &start, &count));
     EXPECT_EQ(0, start);
     EXPECT_EQ(1, count);
+}
+
+} // namespace
+
+namespace {
+
+// A 2 x 2 level-1 home of value 5 and a plot of four tiles of density 10 beside a road, the first one
+// asking to grow.
+class GrowthPlotTest : public DevelopmentTest {
+protected:
+    void SetUp() override {
+        DevelopmentTest::SetUp();
+        savedSpeed_ = StartGameSpeed;
+        home_.XSize = home_.YSize = 2;
+        BuildingInfo info{};
+        info.zone = 3;
+        info.grade = 1;
+        info.capacity = 5;
+        home_.SetInfo(&info, kInfoAll);
+        TheBuildingIndex.Build({&home_});
+        MakeMap(20, 20);
+        for (int x = 4; x <= 7; ++x)
+            Road(x, 4, 1);
+        for (int y = 5; y <= 6; ++y)
+            for (int x = 5; x <= 6; ++x)
+                Zone(x, y, 1, 10, 10, 2);
+        TheMapView.Cell(5, 5)->At(18) = 1;
+        TileRequestBag.Add(5, 5, 2);
+    }
+    void TearDown() override {
+        for (BuildingUnitClass* b : filler_)
+            delete b;
+        std::vector<BuildingUnitClass*> left;
+        for (void* p = BuildingUnitPool.First(); p; p = BuildingUnitPool.Next())
+            left.push_back(static_cast<BuildingUnitClass*>(p));
+        for (BuildingUnitClass* b : left)
+            delete b;
+        TheBuildingIndex.Clear();
+        StartGameSpeed = savedSpeed_;
+        DevelopmentTest::TearDown();
+    }
+    BuildingType home_{BuildingType::Block};
+    std::vector<BuildingUnitClass*> filler_;
+    uint32_t savedSpeed_ = 0;
+};
+
+TEST_F(GrowthPlotTest, AFullBuildingPoolKeepsThePlotAndAsksAgain) {
+    while (auto* b = new BuildingUnitClass(0, 0, 0))
+        filler_.push_back(b);
+    DevelopManager::GrowBuildings(nullptr);
+    const _MapUnit& t = *TheMapView.Cell(5, 5);
+    EXPECT_EQ(2, t.At(18)) << "the tile waits to ask again";
+    EXPECT_EQ(10, t.At(19));
+    EXPECT_EQ(10, t.At(14));
+    for (BuildingUnitClass* b : filler_)
+        delete b;
+    filler_.clear();
+    // Once there is room the same tile grows its building.
+    for (int half = 0; half < 12 && t.At(18) != 1; ++half) {
+        GameDate += 2;
+        DevelopManager::TileDevelop(TheMapView.Cell(5, 5), 5, 5, 2);
+    }
+    ASSERT_EQ(1, t.At(18));
+    DevelopManager::GrowBuildings(nullptr);
+    int grown = 0;
+    for (void* p = BuildingUnitPool.First(); p; p = BuildingUnitPool.Next())
+        grown += static_cast<BuildingUnitClass*>(p)->GetState() == 1;
+    EXPECT_EQ(1, grown);
+}
+
+TEST_F(GrowthPlotTest, ABuildingGrownInACityStartedPausedIsStillRaised) {
+    StartGameSpeed = 0;
+    DevelopManager::GrowBuildings(nullptr);
+    BuildingUnitClass* b = nullptr;
+    for (void* p = BuildingUnitPool.First(); p; p = BuildingUnitPool.Next())
+        b = static_cast<BuildingUnitClass*>(p);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(1u, b->GetState());
+    EXPECT_EQ(5, b->x);
+    EXPECT_EQ(5, b->y);
+    // The anchor waits to take its next construction step; no tile of the plot is left asking.
+    EXPECT_EQ(3, TheMapView.Cell(5, 5)->At(18));
+    EXPECT_EQ(60, TheMapView.Cell(5, 5)->At(19));
+    for (int y = 5; y <= 6; ++y)
+        for (int x = 5; x <= 6; ++x)
+            EXPECT_NE(1, TheMapView.Cell(x, y)->At(18)) << x << "," << y;
+}
+
+TEST_F(GrowthPlotTest, CoverageOfEveryBuildingGoesWithIt) {
+    InstallDevelopSeams();
+    TheDevelopTables.service[1] = ServiceRule{2, 50, 1}; // schools: bit 1, 10 tiles at grade 0
+    BuildingType school{BuildingType::Block};
+    school.XSize = school.YSize = 1;
+    BuildingInfo info{};
+    info.category = 1;
+    info.grade = 0;
+    school.SetInfo(&info, kInfoAll);
+    auto* a = new BuildingUnitClass(10, 10, 0, 0, &school, 0);
+    auto* b = new BuildingUnitClass(14, 10, 0, 0, &school, 0);
+    EXPECT_EQ(2, TheMapView.Cell(10, 12)->At(21) & 2);
+    EXPECT_EQ(2, TheMapView.Cell(17, 10)->At(21) & 2);
+    // One of two overlapping schools goes: where the other reaches, the service stays.
+    delete a;
+    EXPECT_EQ(2, TheMapView.Cell(13, 10)->At(21) & 2);
+    EXPECT_EQ(0, TheMapView.Cell(2, 10)->At(21) & 2);
+    // A grown one takes its coverage with it as well.
+    b->state = 1;
+    delete b;
+    EXPECT_EQ(0, TheMapView.Cell(14, 10)->At(21) & 2);
+    EXPECT_EQ(0, TheMapView.Cell(17, 10)->At(21) & 2);
+    TheDevelopSeams = DevelopSeams{};
+    MapPreviewSeams = PreviewSeams{};
+    TheRemovalSeams = RemovalSeams{};
 }
 
 } // namespace
