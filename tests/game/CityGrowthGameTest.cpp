@@ -6,9 +6,9 @@
 #include "game/MainApp.h"
 #include "host/Random.h"
 #include "host/Release.h"
-#include "platform/graphics/Display.h"
 #include "platform/DeviceManager.h"
 #include "platform/StartupObjects.h"
+#include "platform/graphics/Display.h"
 #include "platform/memory/PointBag.h"
 #include "simulation/economy/CensusSeries.h"
 #include "support/DatagenFolder.h"
@@ -66,21 +66,6 @@ protected:
                 g.population.push_back(Census.values[series::kPopulation][0]);
         }
         EXPECT_GE(GameDate, 3600u);
-        {
-            int zoned = 0, dense = 0, prox = 0, st[5] = {}, lv = 0, codes = 0;
-            for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
-                const _MapUnit& c = TheMapView.cells[i];
-                if (c.LandUse() < 1 || c.LandUse() > 3)
-                    continue;
-                ++zoned;
-                dense += c.At(14) > 0;
-                prox += (c.At(12) & 3) > 0;
-                st[std::min(4, (int)c.At(18))]++;
-                lv += c.At(16);
-                codes += c.unit != 0;
-            }
-            std::fprintf(stderr, "DBG zoned %d dense %d prox %d st %d %d %d %d %d lv %d units %d bag %d cycles %u day %u pop %f\n", zoned, dense, prox, st[0], st[1], st[2], st[3], st[4], lv, codes, TileRequestBag.Count(), game->cycle.CycleCount, GameDate, Census.values[1][0]);
-        }
         for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
             const _MapUnit& c = TheMapView.cells[i];
             const int use = c.LandUse();
@@ -127,9 +112,6 @@ TEST_F(CityGrowthGameTest, TheTownGrowsInEveryZoneOverTenYearsTheSameForTheSameS
     ASSERT_GE(first.population.size(), 9u);
     EXPECT_GT(first.population.back(), first.population[1]);
     EXPECT_GT(first.population[1], 0.0f);
-    std::fprintf(stderr, "DBG total %d: %d %d %d pop", first.total, first.byZone[1], first.byZone[2], first.byZone[3]);
-    for (float p : first.population) std::fprintf(stderr, " %.0f", p);
-    std::fprintf(stderr, "\n");
     const Grown again = RunTenYears(7);
     EXPECT_EQ(first.total, again.total);
     EXPECT_TRUE(first.city == again.city) << "the same seed grew another city";

@@ -2,6 +2,7 @@
 // building growth of a lone tile, and the catalogue index.
 #include "EconomyFixture.h"
 
+#include "platform/StartupObjects.h"
 #include "platform/memory/PointBag.h"
 #include "simulation/development/BuildingIndex.h"
 #include "simulation/development/DevelopSeamsSetup.h"
@@ -10,7 +11,6 @@
 #include "world/buildings/BuildingInfo.h"
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
-#include "platform/StartupObjects.h"
 #include "world/mapview/PreviewSeams.h"
 
 #include <gtest/gtest.h>
