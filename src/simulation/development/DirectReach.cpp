@@ -24,6 +24,15 @@ void AddOnce(std::vector<StationUnitClass*>& to, StationUnitClass* s) {
         to.push_back(s);
 }
 
+// A line's stop record may name what is no station any more (a damaged city file): only stations
+// that stand in the pool are followed.
+bool IsStation(const void* object) {
+    for (void* p = StationUnitPool.First(); p; p = StationUnitPool.Next())
+        if (p == object)
+            return true;
+    return false;
+}
+
 } // namespace
 
 const DirectReach::Entry* DirectReach::Cache::Find(const uintptr_t* ids, int n) const {
@@ -145,14 +154,14 @@ void DirectReach::CollectLines(std::vector<StationUnitClass*>& reached, std::vec
                     continue;
                 if (stop->IsEdge())
                     *outerBits |= 1 << (stop->slot - kEdgeSlot);
-                else
+                else if (IsStation(stop->object))
                     AddOnce(reached, static_cast<StationUnitClass*>(stop->object));
             }
         }
         return;
     }
     auto counts = [flag](const UnitBaseClass* u) {
-        return u && u->type == UnitBaseClass::Station &&
+        return u && IsStation(u) && u->type == UnitBaseClass::Station &&
                (flag == 1 ||
                 static_cast<const StationUnitClass*>(u)->GetCategory() != StationTypeBase::kBusStop);
     };
