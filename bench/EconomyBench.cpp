@@ -2,7 +2,7 @@
 // 2500 cells active (a 500 x 500 city whose homes outnumber their jobs, so no cell leaves the sweep
 // early), and one monthly close of a 256 x 256 city.
 #include "host/Random.h"
-#include "simulation/DevelopManager.h"
+#include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"

@@ -7,7 +7,9 @@
 #include "platform/graphics/ImagePack.h"
 #include "platform/graphics/Projection.h"
 #include "simulation/CityLevel.h"
-#include "simulation/DevelopManager.h"
+#include "simulation/development/BuildingIndex.h"
+#include "simulation/development/DevelopManager.h"
+#include "simulation/development/DevelopSeamsSetup.h"
 #include "simulation/economy/MapAction.h"
 #include "simulation/events/EventManager.h"
 #include "transport/CityFileWiring.h"
@@ -94,12 +96,7 @@ void InstallGameWorld() {
         DevelopManager::Init();
         TheMapAction.Step(1);
     };
-    TheDevelopSeams.addServiceCoverage = DevelopManager::AddServiceCoverage;
-    TheDevelopSeams.removeServiceCoverage = DevelopManager::RemoveServiceCoverage;
-    TheDevelopSeams.markObjectArea = DevelopManager::MarkObjectArea;
-    TheDevelopSeams.recalcObjectArea = DevelopManager::RecalcObjectArea;
-    TheDevelopSeams.calcAssemble = DevelopManager::CalcAssemble;
-    TheDevelopSeams.calcProximityKind = DevelopManager::CalcProximityKind;
+    InstallDevelopSeams();
     TheCityFileHooks.saveLevel = SaveLevel;
     TheCityFileHooks.loadLevel = LoadLevel;
     TheCityFileHooks.saveEvents = [](std::FILE* f) { return TheEventManager.Save(f); };
@@ -130,6 +127,7 @@ void GameTrafficTick() {
 int LoadGameCatalogues() {
     const int types = GameBuildings.Load();
     DebugLog("Buildings:%d\n", types);
+    BuildBuildingIndex(GameBuildings.types);
     GameStations.Load(GameBuildings.types);
     DebugLog("Bridges:%d\n", LoadBridgeTypes());
     WIN32_FIND_DATAA found;

@@ -19,6 +19,7 @@
 #include "platform/text/KeywordList.h"
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
+#include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "simulation/events/EventManager.h"
 #include "transport/transit/AirportSeams.h"
@@ -202,6 +203,9 @@ int MainApp::CreateMap() {
     TerminalResearch(cycle);
     TheMapAction.Step(0);
     TheMapAction.Aggregate(4);
+    const DWORD access = GetTickCount();
+    DevelopManager::CalcAccess(1);
+    DebugLog("CalcAccess:%.2fms\n", Since(access));
     TheMapView.Redraw(0, 0, nullptr, 0);
     DebugLog("LoadGame OK! %.2fms\n", Since(start));
     return 1;

@@ -1,6 +1,6 @@
 #include "game/SimulationCycle.h"
 
-#include "simulation/DevelopManager.h"
+#include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "world/mapview/MapView.h"
 
@@ -46,6 +46,8 @@ void InstallCityPasses() {
     CyclePasses& p = TheCyclePasses;
     p.monthlyUpdate = [] { TheMapAction.MonthlyUpdate(); };
     p.updateTiles = DevelopManager::UpdateTiles;
+    p.growBuildings = DevelopManager::GrowBuildings;
+    p.calcAccess = DevelopManager::CalcAccess;
     p.movePackets = [](int rounds) { return TheMapAction.MovePackets(rounds); };
     p.afterDevelop = [] { TheMapAction.CompleteDevelopPass(); };
     p.closeCycle = [] { TheMapAction.CloseCycle(); };

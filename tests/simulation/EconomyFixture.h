@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/Random.h"
-#include "simulation/DevelopManager.h"
+#include "simulation/development/DevelopManager.h"
 #include "simulation/economy/EconomySeams.h"
 #include "simulation/economy/MapAction.h"
 #include "world/CensusData.h"
@@ -28,10 +28,15 @@ protected:
         };
         GameDate = 0;
         host::srand(1);
+        // The tiles keep the development fields each test lays: only their services are counted.
+        DevelopManager::TileStep = [](_MapUnit* tile, int, int, int) {
+            TheMapAction.TallyServices(tile, tile->At(21));
+        };
     }
     void TearDown() override {
         TheMapView.Release();
         TheDevelopSeams.newMap = nullptr;
+        DevelopManager::TileStep = DevelopManager::TileDevelop;
         ResetEconomySeams();
         GameDate = 0;
     }

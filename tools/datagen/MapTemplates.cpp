@@ -4,6 +4,8 @@
 #include "host/Random.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Projection.h"
+#include "simulation/development/DevelopSeamsSetup.h"
+#include "simulation/development/DevelopTables.h"
 #include "simulation/economy/MapAction.h"
 #include "transport/CityFileWiring.h"
 #include "transport/network/Bridge.h"
@@ -93,6 +95,9 @@ bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s,
         GameFile::ReleaseCity();
         return false;
     }
+    // A city founded on the template starts with the location fields its roads and buildings give.
+    TheDevelopTables.Read("SingleUnits\\Table.dat");
+    ResetMapInfo();
     GameDate = 0;
     CentreOn(s.town.left + TownPlan::kPitch * s.town.columns / 2,
              s.town.top + TownPlan::kPitch * s.town.rows / 2);

@@ -354,7 +354,8 @@ void TownPlan::ZoneAndBuild() {
                     if (!Free(x, y) || Random(100) >= fill)
                         continue;
                     for (int tries = 0; tries < 4; ++tries) {
-                        const int g = 1 + Random(grade);
+                        // The middle block tries a tall building first, so the town always has some.
+                        const int g = tries == 0 && grade == 3 ? 3 : 1 + Random(grade);
                         const std::vector<BuildingType*>& pick = byZone[zone][g];
                         if (!pick.empty() &&
                             PlaceBuilding(x, y,

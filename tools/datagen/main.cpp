@@ -3,6 +3,7 @@
 #include "Bridges.h"
 #include "CarKinds.h"
 #include "DataSet.h"
+#include "DevelopTableFile.h"
 #include "MapTemplates.h"
 #include "PlaneKinds.h"
 #include "StationLayouts.h"
@@ -25,11 +26,11 @@ int main(int argc, char** argv) {
     host::SetBackend(std::make_unique<host::HeadlessBackend>());
     try {
         using Writer = bool (*)(const std::filesystem::path&);
-        const Writer writers[] = {datagen::WriteDataSet,        datagen::WriteTerrainCatalogue,
-                                  datagen::WriteStationLayouts, datagen::WriteBuildingCatalogue,
-                                  datagen::WriteBridges,        datagen::WriteTrainKinds,
-                                  datagen::WritePlaneKinds,     datagen::WriteCarKinds,
-                                  datagen::WriteMapTemplates,   datagen::WriteAirportRoutes};
+        const Writer writers[] = {
+            datagen::WriteDataSet,           datagen::WriteTerrainCatalogue, datagen::WriteStationLayouts,
+            datagen::WriteBuildingCatalogue, datagen::WriteBridges,          datagen::WriteTrainKinds,
+            datagen::WritePlaneKinds,        datagen::WriteCarKinds,         datagen::WriteDevelopTables,
+            datagen::WriteMapTemplates,      datagen::WriteAirportRoutes};
         for (Writer write : writers)
             if (!write(argv[1]))
                 return 1;

@@ -1,5 +1,6 @@
 #include "simulation/economy/MapAction.h"
 
+#include "simulation/development/DevelopTables.h"
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/economy/DemandCurves.h"
 #include "simulation/economy/ZoneHistograms.h"
@@ -114,6 +115,13 @@ void MapAction::TallyServices(_MapUnit*, int serviceBits) {
     for (int i = 0; i < 4; ++i)
         if ((serviceBits & ServiceMasks[i]) == ServiceMasks[i])
             Count(series::kZoned + 1 + i) += 1.0f;
+}
+
+void MapAction::CopyServiceMasks() {
+    // Public-building kinds 1 school, 3 hospital, 5 fire brigade, 4 police.
+    static constexpr int kKinds[4] = {1, 3, 5, 4};
+    for (int i = 0; i < 4; ++i)
+        ServiceMasks[i] = TheDevelopTables.service[kKinds[i]].mask;
 }
 
 void MapAction::CopyMapSize() {

@@ -55,6 +55,8 @@ public:
     // 1 when the cell was in the active list.
     int RemoveActive(int cx, int cy);
     void CopyMapSize();
+    // The service masks of the development tables: education, health, fire and police.
+    void CopyServiceMasks();
 
     // The end of a development pass (totals, active list, emission) and the close of a whole cycle
     // (indicators and the period step), as the simulation cycle runs them.

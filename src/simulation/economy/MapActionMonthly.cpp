@@ -1,6 +1,6 @@
 // The city's figures from the grid's totals: the indexes every frame, the finances every game month,
 // the development levels at the close of every cycle.
-#include "simulation/DevelopManager.h"
+#include "simulation/development/DevelopManager.h"
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/economy/EconomySeams.h"
 #include "simulation/economy/MapAction.h"

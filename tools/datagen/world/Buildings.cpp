@@ -481,25 +481,35 @@ struct Entry {
 
 std::vector<Entry> Catalogue() {
     std::vector<Entry> e;
-    auto ordinary = [&](const char* stem, const char* title, int zone, int grade, int variant, int w, int h,
-                        Format fmt) {
-        const int cap = (grade == 1 ? 8 : grade == 2 ? 40 : 160) * w * h;
-        Entry x{std::string(stem),   fmt,           0,     zone,    grade, w, h, cap,
+    // art: the grade the picture is drawn as; value: the density a grown building serves (level-1
+    // buildings are the ones the city grows, so their values spread over the densities it reaches).
+    auto building = [&](const char* stem, const char* title, int zone, int grade, int art, int variant, int w,
+                        int h, Format fmt, int value) {
+        Entry x{std::string(stem),   fmt,           0,     zone,    grade, w, h, value,
                 100 * grade * w * h, grade * w * h, title, nullptr, {}};
         x.draw = [=](Design& b) {
             if (zone == 3)
-                House(b, w, h, grade, variant);
+                House(b, w, h, art, variant);
             else if (zone == 2)
-                Shop(b, w, h, grade, variant);
+                Shop(b, w, h, art, variant);
             else
-                Factory(b, w, h, grade, variant);
+                Factory(b, w, h, art, variant);
         };
         e.push_back(x);
     };
+    auto ordinary = [&](const char* stem, const char* title, int zone, int grade, int variant, int w, int h,
+                        Format fmt) {
+        building(stem, title, zone, grade, grade, variant, w, h, fmt, (grade == 2 ? 40 : 160) * w * h);
+    };
     // Homes.
-    ordinary("House1", "紅瓦小屋", 3, 1, 0, 1, 1, Format::Block);
-    ordinary("House2", "白牆小屋", 3, 1, 1, 1, 1, Format::Split);
-    ordinary("House3", "庭園住宅", 3, 1, 2, 2, 1, Format::Block);
+    building("House1", "紅瓦小屋", 3, 1, 1, 0, 1, 1, Format::Block, 2);
+    building("House2", "白牆小屋", 3, 1, 1, 1, 1, 1, Format::Split, 4);
+    building("House3", "庭園住宅", 3, 1, 1, 2, 2, 1, Format::Block, 8);
+    building("House4", "雙併住宅", 3, 1, 1, 3, 2, 2, Format::Split, 12);
+    building("House5", "透天厝", 3, 1, 2, 2, 2, 1, Format::Block, 20);
+    building("House6", "集合住宅", 3, 1, 2, 0, 2, 2, Format::Split, 32);
+    building("House7", "住宅社區", 3, 1, 3, 2, 3, 2, Format::Block, 64);
+    building("House8", "國宅大樓", 3, 1, 3, 0, 3, 3, Format::Split, 128);
     ordinary("Flats1", "公寓", 3, 2, 0, 2, 1, Format::Split);
     ordinary("Flats2", "五樓公寓", 3, 2, 1, 2, 2, Format::Block);
     ordinary("Flats3", "連棟公寓", 3, 2, 3, 1, 2, Format::Split);
@@ -507,9 +517,14 @@ std::vector<Entry> Catalogue() {
     ordinary("Tower2", "高層住宅", 3, 3, 1, 3, 3, Format::Split);
     ordinary("Tower3", "社區大樓", 3, 3, 2, 3, 2, Format::Block);
     // Shops and offices.
-    ordinary("Shop1", "雜貨店", 2, 1, 0, 1, 1, Format::Block);
-    ordinary("Shop2", "小吃店", 2, 1, 1, 1, 1, Format::Split);
-    ordinary("Shop3", "市場", 2, 1, 2, 2, 1, Format::Block);
+    building("Shop1", "雜貨店", 2, 1, 1, 0, 1, 1, Format::Block, 2);
+    building("Shop2", "小吃店", 2, 1, 1, 1, 1, 1, Format::Split, 4);
+    building("Shop3", "市場", 2, 1, 1, 2, 2, 1, Format::Block, 8);
+    building("Shop4", "商店街", 2, 1, 1, 0, 2, 2, Format::Split, 12);
+    building("Shop5", "商場", 2, 1, 2, 1, 2, 1, Format::Block, 20);
+    building("Shop6", "購物中心", 2, 1, 2, 2, 3, 2, Format::Split, 32);
+    building("Shop7", "辦公大樓", 2, 1, 3, 0, 2, 2, Format::Block, 64);
+    building("Shop8", "商業中心", 2, 1, 3, 1, 3, 3, Format::Split, 128);
     ordinary("Office1", "商業大樓", 2, 2, 0, 2, 2, Format::Split);
     ordinary("Office2", "辦公室", 2, 2, 1, 2, 1, Format::Block);
     ordinary("Office3", "百貨公司", 2, 2, 2, 3, 2, Format::Split);
@@ -517,9 +532,12 @@ std::vector<Entry> Catalogue() {
     ordinary("Highrise2", "金融中心", 2, 3, 1, 3, 3, Format::Split);
     ordinary("Highrise3", "雙子星大樓", 2, 3, 2, 4, 4, Format::Block);
     // Industry.
-    ordinary("Works1", "小工廠", 1, 1, 0, 1, 1, Format::Block);
-    ordinary("Works2", "加工廠", 1, 1, 1, 2, 1, Format::Split);
-    ordinary("Works3", "倉庫", 1, 1, 2, 2, 2, Format::Block);
+    building("Works1", "小工廠", 1, 1, 1, 0, 1, 1, Format::Block, 4);
+    building("Works2", "加工廠", 1, 1, 1, 1, 2, 1, Format::Split, 8);
+    building("Works3", "倉庫", 1, 1, 1, 2, 2, 2, Format::Block, 16);
+    building("Works4", "製造廠", 1, 1, 2, 0, 2, 2, Format::Split, 32);
+    building("Works5", "物流中心", 1, 1, 2, 1, 3, 2, Format::Block, 64);
+    building("Works6", "重工廠", 1, 1, 3, 0, 3, 3, Format::Split, 128);
     ordinary("Factory1", "工廠", 1, 2, 0, 2, 2, Format::Split);
     ordinary("Factory2", "紡織廠", 1, 2, 1, 3, 2, Format::Block);
     ordinary("Factory3", "食品廠", 1, 2, 2, 2, 3, Format::Split);

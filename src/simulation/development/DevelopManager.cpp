@@ -1,0 +1,229 @@
+// The development manager's state, the table reading and the pass over the tiles.
+#include "simulation/development/DevelopManager.h"
+
+#include "host/Random.h"
+#include "platform/memory/PointBag.h"
+#include "simulation/CityLevel.h"
+#include "simulation/development/DevelopTables.h"
+#include "simulation/economy/CensusSeries.h"
+#include "simulation/economy/MapAction.h"
+#include "world/CensusData.h"
+#include "world/CityState.h"
+#include "world/mapview/MapView.h"
+#include "world/mapview/SpiralTable.h"
+#include "world/units/MapUnit.h"
+
+#include <algorithm>
+
+int32_t DevelopManager::DevelopLevel[3] = {2, 2, 2};
+int32_t DevelopManager::DevelopBias[3] = {0, 0, 0};
+int32_t DevelopManager::PassCursor = 0;
+void (*DevelopManager::TileStep)(_MapUnit*, int, int, int) = DevelopManager::TileDevelop;
+uint32_t DevelopManager::PassCount = 0;
+int32_t DevelopManager::AccessDirty = 0;
+RECT DevelopManager::MapRect{0, 0, 0, 0};
+RECT DevelopManager::WindowRect{0, 0, 20, 20};
+
+const char* const DevelopManager::StateNames[5] = {"NULL", "UPDATE", "DENSITY", "CONSTRUCT", "CONSTRUCTING"};
+
+namespace {
+
+constexpr int kWaterTerrain = 3;
+constexpr uint16_t kBlockedBit = 0x0080;
+constexpr uint16_t kBlockMarks = 0x0380;
+
+// Land value bonus per zone kind index and service bit 1..7.
+constexpr int kServiceBonus[3][8] = {
+    {0, 0, 0, 0, 10, 10, 40, 0},
+    {0, 10, 20, 40, 10, 1, 40, 20},
+    {0, 30, 20, 20, 10, 10, 40, 20},
+};
+
+} // namespace
+
+void DevelopManager::Init() {
+    for (int k = 0; k < 3; ++k) {
+        DevelopLevel[k] = 2;
+        DevelopBias[k] = 0;
+    }
+    PassCursor = 0;
+    PassCount = 0;
+    AccessDirty = 1;
+    MapRect = RECT{0, 0, TheMapView.width - 1, TheMapView.height - 1};
+    WindowRect = RECT{0, 0, 20, 20};
+    TileRequestBag.Clear();
+    TheDevelopTables.Read("SingleUnits\\Table.dat");
+    TheMapAction.CopyServiceMasks();
+}
+
+void DevelopManager::SetDevelopBias(int value, int index) {
+    if (index >= 0 && index < 3) {
+        DevelopBias[index] = value;
+        return;
+    }
+    if (index < 0)
+        for (int32_t& b : DevelopBias)
+            b = value;
+}
+
+int DevelopManager::ZoneKindIndex(int landUse) {
+    switch (landUse) {
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int DevelopManager::UpdateTiles(int n) {
+    const int width = TheMapView.width;
+    const int64_t tiles = TheMapView.cells ? static_cast<int64_t>(width) * TheMapView.height : 0;
+    for (int step = 0; step < n; ++step) {
+        if (PassCursor >= tiles) {
+            PassCursor = 0;
+            ++PassCount;
+            return 1;
+        }
+        _MapUnit& tile = TheMapView.cells[PassCursor];
+        if (tile.TerrainKind() != kWaterTerrain)
+            Census.values[series::kRunningCounts][series::kCityArea] += 1.0f;
+        if (tile.LandUse() != 0) {
+            const int x = PassCursor % width, y = PassCursor / width;
+            const int k = ZoneKindIndex(tile.LandUse());
+            TileStep(&tile, x, y, k);
+            TheMapAction.TallyTileAt(x, y, k);
+        }
+        ++PassCursor;
+    }
+    return 0;
+}
+
+int DevelopManager::HasAdjacentUnit(int x, int y) {
+    for (int i = 1; i <= 4; ++i) {
+        const SpiralEntry& e = TheSpiralTable.At(i);
+        const _MapUnit* c = TheMapView.Cell(x + e.dx, y + e.dy);
+        if (c && c->unit != 0)
+            return 1;
+    }
+    return 0;
+}
+
+int DevelopManager::LandValueOf(const _MapUnit* tile, int k) {
+    if (tile->LandUse() == 0)
+        return 0;
+    const int proximity = tile->At(12) & 3, access = tile->At(12) >> 2;
+    int v = 5 * proximity + 4 * access - 32 * (tile->At(17) >> 4);
+    if (k >= 0 && k < 3)
+        for (int bit = 1; bit <= 7; ++bit)
+            if (tile->At(21) & (1 << bit))
+                v += kServiceBonus[k][bit];
+    return std::clamp(v, 1, 255);
+}
+
+void DevelopManager::TileDevelop(_MapUnit* tile, int x, int y, int k) {
+    TheMapAction.TallyServices(tile, tile->At(21));
+    const int s = static_cast<int>((GameDate / 2) % 256);
+    int elapsed = s - tile->At(20);
+    if (elapsed < 0)
+        elapsed += 256;
+    if (s != tile->At(20))
+        tile->At(20) = static_cast<uint8_t>(s);
+    const int state = tile->At(18);
+    if (elapsed > 0 && (state == kDensity || state == kConstruct) &&
+        (state == kConstruct || HasAdjacentUnit(x, y))) {
+        const int wait = std::max(0, tile->At(19) - elapsed);
+        tile->At(19) = static_cast<uint8_t>(wait);
+        if (wait == 0)
+            AdvanceState(x, y, tile);
+    }
+    const int density = tile->At(14);
+    if (tile->At(18) == kNull && density > 0 && PassCount % 2 == 0 && k >= 0) {
+        const DevelopTables& t = TheDevelopTables;
+        const int r = GrowthTest(tile, t.density[k][density], t.density[k][density + 1], k);
+        if (r > 0) {
+            OpenTile(tile);
+        } else if (r == 0) {
+            // The vitality is a signed byte: the decay stops at its floor instead of wrapping round.
+            const int w = static_cast<int8_t>(tile->At(15)) - DevelopLevel[k];
+            tile->At(15) = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(w, -128, 127)));
+        } else {
+            DeclineTile(tile);
+        }
+    }
+    tile->At(16) = static_cast<uint8_t>(LandValueOf(tile, k));
+    tile->At(13) = tile->At(16);
+}
+
+int DevelopManager::GrowthTest(_MapUnit* tile, const DensityRule& here, const DensityRule& next, int k) {
+    tile->SetGround(static_cast<uint16_t>((tile->Ground() & ~kBlockMarks) | kBlockedBit));
+    const int q = tile->LandUse() == 3 ? BuildingLimit : tile->At(13);
+    const int assembly = tile->At(17) & 15;
+    const uint32_t services = tile->At(21);
+    const bool nextMet =
+        q >= next.landValue && assembly >= next.assembly && (services & next.serviceBits) == next.serviceBits;
+    if (nextMet)
+        tile->SetGround(static_cast<uint16_t>(tile->Ground() & ~kBlockedBit));
+    if ((services & here.serviceBits) != here.serviceBits || q < here.landValue)
+        return -1;
+    if (assembly < here.assembly)
+        return -1;
+    const int w = static_cast<int8_t>(tile->At(15));
+    if (w - DevelopLevel[k] <= here.vitalityFloor)
+        return -1;
+    if (w < here.vitalityToOpen)
+        return 0;
+    if (nextMet)
+        return 1;
+    tile->At(15) = 0;
+    return 0;
+}
+
+void DevelopManager::OpenTile(_MapUnit* tile) {
+    tile->At(15) = 0;
+    tile->At(21) &= static_cast<uint8_t>(~1);
+}
+
+void DevelopManager::DeclineTile(_MapUnit* tile) {
+    tile->At(15) = 0;
+    tile->At(21) |= 1;
+    const int density = tile->At(14);
+    const int step = density / 16 ? density / 16 : 1;
+    if (density - step < 1) {
+        tile->At(14) = 1;
+        tile->At(18) = kNull;
+        tile->At(19) = 0;
+        return;
+    }
+    tile->At(14) = static_cast<uint8_t>(density - step);
+    tile->At(18) = kDensity;
+    tile->At(19) = static_cast<uint8_t>(10 + host::rand() % 10);
+}
+
+void DevelopManager::AdvanceState(int x, int y, _MapUnit* tile) {
+    switch (tile->At(18)) {
+    case kUpdate:
+    case kConstructing:
+        return;
+    case kDensity:
+        if (TileRequestBag.Add(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 2))
+            tile->At(18) = kUpdate;
+        else
+            tile->At(19) = 10;
+        return;
+    case kConstruct:
+        if (TileRequestBag.Add(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 3)) {
+            tile->At(18) = kConstructing;
+            tile->At(19) = 255;
+        } else {
+            tile->At(19) = 10;
+        }
+        return;
+    default:
+        tile->At(18) = kNull;
+        return;
+    }
+}

@@ -1,0 +1,115 @@
+// The development tables as "Table.dat" holds them: known chunks read by their own element size,
+// others skipped, and a damaged file refused whole with a log line.
+#include "simulation/development/DevelopTables.h"
+#include "support/TempDir.h"
+#include "world/units/StationUnitClass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PutI(std::string& s, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+}
+
+std::string Chunk(const char* tag, int perElement, int columns, int rows,
+                  const std::vector<int32_t>& values) {
+    std::string s(tag, 4);
+    PutI(s, perElement);
+    PutI(s, columns);
+    PutI(s, rows);
+    for (int32_t v : values)
+        PutI(s, v);
+    return s;
+}
+
+// One DNST element: vitality to open, floor, land value, assembly and eight service flags.
+std::vector<int32_t> Density(int open, int floor, int land, int assembly, std::vector<int32_t> bits) {
+    std::vector<int32_t> v{open, floor, land, assembly};
+    bits.resize(8);
+    v.insert(v.end(), bits.begin(), bits.end());
+    return v;
+}
+
+class DevelopTablesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::memcpy(savedCoverage_, StationCoverageTable, sizeof savedCoverage_);
+        TheDevelopTables.Clear();
+    }
+    void TearDown() override {
+        std::memcpy(StationCoverageTable, savedCoverage_, sizeof savedCoverage_);
+        TheDevelopTables.Clear();
+    }
+    int32_t savedCoverage_[3][3];
+};
+
+TEST_F(DevelopTablesTest, ReadsTheKnownChunksAndSkipsOthersByTheirHeader) {
+    TempDir dir;
+    std::vector<int32_t> two = Density(5, -40, 12, 20, {1, 0, 1});
+    const std::vector<int32_t> first = Density(1, -2, 3, 4, {});
+    two.insert(two.begin(), first.begin(), first.end());
+    std::string file = Chunk("DNST", 99, 2, 1, two);
+    file += Chunk("ABCD", 3, 2, 1, {7, 7, 7, 7, 7, 7});
+    file += Chunk("REPL", 2, 1, 2, {10, 20, 30, 40});
+    file += Chunk("P2RM", 2, 2, 1, {0, 0, 3, 30});
+    file += Chunk("SCOV", 1, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    dir.Write("SingleUnits/Table.dat", file);
+    ASSERT_EQ(1, TheDevelopTables.Read("SingleUnits\\Table.dat"));
+    const DensityRule& d = TheDevelopTables.density[0][1];
+    EXPECT_EQ(5, d.vitalityToOpen);
+    EXPECT_EQ(-40, d.vitalityFloor);
+    EXPECT_EQ(12, d.landValue);
+    EXPECT_EQ(15, d.assembly); // 20 is capped
+    EXPECT_EQ((1u + 4u) << 1, d.serviceBits);
+    EXPECT_EQ(4, TheDevelopTables.density[0][0].assembly);
+    EXPECT_EQ(30, TheDevelopTables.replace[1][0].low);
+    EXPECT_EQ(40, TheDevelopTables.replace[1][0].high);
+    EXPECT_EQ(8, TheDevelopTables.service[1].mask);
+    EXPECT_EQ(30, TheDevelopTables.service[1].radius);
+    EXPECT_EQ(9, StationCoverageTable[2][2]);
+    EXPECT_EQ(4, StationCoverageTable[1][0]);
+}
+
+TEST_F(DevelopTablesTest, AMissingFileKeepsTheTables) {
+    TempDir dir;
+    TheDevelopTables.density[2][7].landValue = 33;
+    EXPECT_EQ(0, TheDevelopTables.Read("SingleUnits\\Table.dat"));
+    EXPECT_EQ(33, TheDevelopTables.density[2][7].landValue);
+}
+
+TEST_F(DevelopTablesTest, ADamagedFileIsRefusedWholeWithALogLine) {
+    const std::string good = Chunk("REPL", 2, 1, 1, {5, 6});
+    struct Case {
+        const char* name;
+        std::string tail;
+    } cases[] = {
+        {"negative rows", Chunk("DNST", 12, 1, -1, {})},
+        {"negative element size of another tag", Chunk("XXXX", -1, 1, 1, {})},
+        {"negative columns of another tag", Chunk("XXXX", 4, -3, 2, {})},
+        {"more rows than the table", Chunk("DNST", 12, 1, 4, std::vector<int32_t>(48, 0))},
+        {"more columns than the table", Chunk("SCOV", 1, 4, 1, {1, 2, 3, 4})},
+        {"more service kinds than the table", Chunk("P2RM", 2, 17, 1, std::vector<int32_t>(34, 1))},
+        {"values past the end", Chunk("REPL", 2, 3, 1, {1, 2})},
+        {"another tag past the end", Chunk("XXXX", 1, 0x7FFFFFFF, 0x7FFFFFFF, {})},
+        {"a header cut short", std::string("DNST\x0c\0\0\0", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TheDevelopTables.Clear();
+        TheDevelopTables.replace[0][0] = ReplaceRange{70, 80};
+        dir.Write("SingleUnits/Table.dat", good + c.tail);
+        EXPECT_EQ(-1, TheDevelopTables.Read("SingleUnits\\Table.dat"));
+        // The good chunk before the damage is not taken either.
+        EXPECT_EQ(70, TheDevelopTables.replace[0][0].low);
+        EXPECT_NE(std::string::npos, dir.Read("error.lst").find("Table.dat: ")) << dir.Read("error.lst");
+    }
+}
+
+} // namespace
