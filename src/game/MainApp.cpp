@@ -54,8 +54,6 @@ constexpr float kStepMs = 40.0f;
 constexpr int kCarSortMargin = 60;
 constexpr int kFundsSeries = 31;
 constexpr unsigned kCannotLoadText = 1332;
-// Posted by the map's whole repaint.
-constexpr WORD kViewMovedCommand = 21001;
 // Starting funds by funding level 1..3, in units of 10000.
 constexpr float kStartFunds[3] = {2000000.0f, 1000000.0f, 100000.0f};
 
@@ -482,12 +480,5 @@ int MainApp::OnKeyDown(WPARAM key, LPARAM) {
     default:
         break;
     }
-    return 1;
-}
-
-int MainApp::OnCommand(WORD command, LPARAM value) {
-    // A whole repaint of the map moved or changed the view: the overview's outline follows it.
-    if (command == kViewMovedCommand && value == 1 && GamePanelMap)
-        GamePanelMap->DrawFrame();
     return 1;
 }

@@ -55,13 +55,14 @@ public:
     // cost each frame, and the build command the next frame carries out.
     static constexpr uint16_t kMenuCommandId = 11001;
     static constexpr uint16_t kMainCommandId = 11002;
+    // Posted by the map view after a whole repaint.
+    static constexpr uint16_t kViewMovedCommand = 21001;
     int OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnMouseMove(int x, int y, WPARAM keys) override;
     int OnLButtonDown(int x, int y, WPARAM keys) override;
     int OnLButtonUp(int x, int y, WPARAM keys) override;
     int OnRButtonDown(int, int, WPARAM) override { return 1; }
     int OnRButtonUp(int x, int y, WPARAM keys) override;
-    int OnCommand(WORD id, LPARAM value) override;
     void MenuCommand(uint32_t menu);
     // High 16 bits the command, low 16 bits its argument.
     void MainCommand(uint32_t value);

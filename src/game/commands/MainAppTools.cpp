@@ -3,6 +3,7 @@
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
 #include "game/commands/ToolState.h"
+#include "game/overview/PanelMap.h"
 #include "platform/graphics/Display.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/StringResources.h"
@@ -148,6 +149,11 @@ int MainApp::OnCommand(WORD id, LPARAM value) {
         break;
     case kMainCommandId:
         MainCommand(static_cast<uint32_t>(value));
+        break;
+    case kViewMovedCommand:
+        // A whole repaint of the map moved or changed the view: the overview's outline follows it.
+        if (value == 1 && GamePanelMap)
+            GamePanelMap->DrawFrame();
         break;
     default:
         break;
