@@ -24,6 +24,8 @@
 #include "world/CityState.h"
 #include "world/mapview/MapView.h"
 
+#include "support/PlayFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -136,20 +139,9 @@ POINT MenuButton(int index) {
 class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char name[] = "/tmp/zv-game-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        dir_ = name;
-        for (const auto& entry : fs::directory_iterator(ZV_TEST_DATA_DIR)) {
-            const std::string n = entry.path().filename().string();
-            if (n != "Temp" && n != "Capture" && n != "SaveGame" && n != "Gallery" && n != "Custom" &&
-                n != "error.lst")
-                fs::create_symlink(entry.path(), dir_ / n);
-        }
-        for (const char* folder : {"Temp", "Capture", "SaveGame", "Gallery", "Custom"})
-            fs::create_directory(dir_ / folder);
-        fs::current_path(dir_);
-        setenv("ZORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
+        folder_ = std::make_unique<PlayFolder>("zv-game");
+        ASSERT_TRUE(folder_->Made());
+        dir_ = folder_->path();
         auto backend = std::make_unique<GameHost>();
         host_ = backend.get();
         host_->SetAutoRun(GameHost::kMaxFrames);
@@ -160,8 +152,7 @@ protected:
     }
     void TearDown() override {
         host::SetBackend(std::make_unique<host::HeadlessBackend>());
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        folder_.reset();
     }
 
     // Clicks the first menu button on the title, then the dialog's OK: the first template is founded.
@@ -192,7 +183,7 @@ protected:
     int previewArea = 0;
 
 private:
-    fs::path old_;
+    std::unique_ptr<PlayFolder> folder_;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "ui/CommBox.h"
 #include "ui/TopWindow.h"
 
+#include "support/PlayFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -84,19 +87,9 @@ public:
 class TitleRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char name[] = "/tmp/zv-e2e-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        dir_ = name;
-        for (const auto& entry : fs::directory_iterator(ZV_TEST_DATA_DIR)) {
-            const std::string n = entry.path().filename().string();
-            if (n != "Temp" && n != "Capture" && n != "SaveGame" && n != "Gallery" && n != "Custom")
-                fs::create_symlink(entry.path(), dir_ / n);
-        }
-        for (const char* folder : {"Temp", "Capture", "SaveGame", "Gallery", "Custom"})
-            fs::create_directory(dir_ / folder);
-        fs::current_path(dir_);
-        setenv("ZORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
+        folder_ = std::make_unique<PlayFolder>("zv-e2e");
+        ASSERT_TRUE(folder_->Made());
+        dir_ = folder_->path();
         auto backend = std::make_unique<ScriptedHost>();
         host_ = backend.get();
         host_->SetAutoRun(2000); // a safety net: the script ends the run long before
@@ -108,8 +101,7 @@ protected:
     }
     void TearDown() override {
         host::SetBackend(std::make_unique<host::HeadlessBackend>());
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        folder_.reset();
     }
 
     // Runs the program in a child process that ends as the real one does, global objects destroyed
@@ -131,7 +123,7 @@ protected:
     fs::path dir_;
 
 private:
-    fs::path old_;
+    std::unique_ptr<PlayFolder> folder_;
 };
 
 } // namespace

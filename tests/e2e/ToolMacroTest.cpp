@@ -3,6 +3,7 @@
 // a station, a block bulldozed and the station named; the city is saved, loaded from the title and
 // everything is found again.
 #include "game/GameWorldSetup.h"
+#include "game/LevelNotice.h"
 #include "game/MainApp.h"
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
@@ -20,6 +21,8 @@
 #include "world/units/SectionUnitClass.h"
 #include "world/units/StationUnitClass.h"
 
+#include "support/PlayFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -185,20 +189,9 @@ Found Read(const Plan& p) {
 class ToolMacroTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char name[] = "/tmp/zv-tools-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        dir_ = name;
-        for (const auto& entry : fs::directory_iterator(ZV_TEST_DATA_DIR)) {
-            const std::string n = entry.path().filename().string();
-            if (n != "Temp" && n != "Capture" && n != "SaveGame" && n != "Gallery" && n != "Custom" &&
-                n != "error.lst")
-                fs::create_symlink(entry.path(), dir_ / n);
-        }
-        for (const char* folder : {"Temp", "Capture", "SaveGame", "Gallery", "Custom"})
-            fs::create_directory(dir_ / folder);
-        fs::current_path(dir_);
-        setenv("ZORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
+        folder_ = std::make_unique<PlayFolder>("zv-tools");
+        ASSERT_TRUE(folder_->Made());
+        dir_ = folder_->path();
         auto backend = std::make_unique<Host>();
         host_ = backend.get();
         host_->SetAutoRun(Host::kMaxFrames);
@@ -209,14 +202,13 @@ protected:
     }
     void TearDown() override {
         host::SetBackend(std::make_unique<host::HeadlessBackend>());
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        folder_.reset();
     }
     Host* host_ = nullptr;
     fs::path dir_;
 
 private:
-    fs::path old_;
+    std::unique_ptr<PlayFolder> folder_;
 };
 
 } // namespace
@@ -231,6 +223,9 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
     host_->Then(
         5, [] { return Top<NewCityDialog>() != nullptr; },
         [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
+    // A new game starts with the notice of its rank; Enter closes it.
+    host_->Then(
+        1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
     host_->Then(10, InGame, [&] {
         // The view zoomed out until the works fit on the screen; free land around its middle for a
         // road of 15 cells and the works beside it.

@@ -46,6 +46,9 @@ xdotool click 1
 # The city is running once the game screen logged its last step of setting up; a loaded machine
 # may take longer than a few seconds.
 for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
+# A new city opens with the notice of its rank; Enter closes it.
+sleep 1
+xdotool key Return
 sleep 1
 xdotool mousemove --window "$wid" 400 300
 sleep 0.5

@@ -10,7 +10,9 @@
 #include "platform/StartupObjects.h"
 #include "platform/graphics/Display.h"
 #include "platform/memory/PointBag.h"
+#include "simulation/CityLevel.h"
 #include "simulation/economy/CensusSeries.h"
+#include "simulation/events/EventManager.h"
 #include "support/DatagenFolder.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
@@ -46,14 +48,22 @@ protected:
         }
         GameFile::ReleaseCity();
         SafeRelease(LowerMapSurface);
+        if (savedBox_)
+            TheEventSeams.showBox = savedBox_;
         ControlsTest::TearDown();
     }
+    uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = nullptr;
 
     Grown RunTenYears(unsigned seed) {
         host::srand(seed);
         game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Lakeside");
+        Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
         game->Initialize();
         EXPECT_EQ(1u, game->MapReady);
+        // A promotion's notice and the event boxes would wait for a key this run never presses.
+        TheLevelSeams.showNotice = nullptr;
+        savedBox_ = TheEventSeams.showBox;
+        TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
         EXPECT_EQ(128, TheMapView.width);
         Grown g;
         for (int frame = 0; frame < 12000 && GameDate < 3600; ++frame) {

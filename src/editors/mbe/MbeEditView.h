@@ -148,6 +148,9 @@ public:
     }
 
 private:
+    // Where output cell (i, j) of a w x h range written at rotation r reads from; sx, sy shift an
+    // offset floor by one cell. False when that lies outside the range.
+    static bool SourceOf(int r, int i, int j, int w, int h, int sx, int sy, int* x, int* y);
     uint16_t& At(int layer, int x, int y) {
         return Cells[(static_cast<size_t>(layer) * YCap + y) * XCap + x];
     }

@@ -3,11 +3,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// The source cell (relative to the range's corner) of output cell (i, j) of a w x h range written at
-// rotation r; sx, sy are the one-cell shifts of an offset floor. False when the source lies outside.
-bool SourceOf(int r, int i, int j, int w, int h, int sx, int sy, int* x, int* y) {
+bool MbeEditView::SourceOf(int r, int i, int j, int w, int h, int sx, int sy, int* x, int* y) {
     switch (r) {
     case 1:
         *x = j, *y = h - 1 - i - sy;
@@ -24,8 +20,6 @@ bool SourceOf(int r, int i, int j, int w, int h, int sx, int sy, int* x, int* y)
     }
     return *x >= 0 && *y >= 0 && *x < w && *y < h;
 }
-
-} // namespace
 
 int MbeEditView::CopySelection(int f0, int f1) {
     if (!HasSelection())

@@ -43,30 +43,13 @@ void MbeEditView::ReadRange(const RECT& range, int f0, int f1, int r, ModuleBuil
     const int ow = r % 2 ? h : w, oh = r % 2 ? w : h;
     out->Resize(ow, oh, f1 - f0 + 1);
     out->baseHeight = BaseHeight;
-    auto source = [&](int i, int j, int s, int* x, int* y) {
-        switch (r) {
-        case 1:
-            *x = j, *y = h - 1 - i - s;
-            break;
-        case 2:
-            *x = w - 1 - i - s, *y = h - 1 - j - s;
-            break;
-        case 3:
-            *x = w - 1 - j - s, *y = i;
-            break;
-        default:
-            *x = i, *y = j;
-            break;
-        }
-        return *x >= 0 && *y >= 0 && *x < w && *y < h;
-    };
     for (int f = f0; f <= f1; ++f) {
         const int k = f - f0;
         const int s = OffsetX[f] != 0 || OffsetY[f] != 0 ? 1 : 0;
         for (int j = 0; j < oh; ++j)
             for (int i = 0; i < ow; ++i) {
                 int x = 0, y = 0;
-                if (!source(i, j, s, &x, &y))
+                if (!SourceOf(r, i, j, w, h, s, s, &x, &y))
                     continue;
                 const uint16_t c = At(f, range.left + x, range.top + y);
                 if (c)
@@ -79,7 +62,7 @@ void MbeEditView::ReadRange(const RECT& range, int f0, int f1, int r, ModuleBuil
     for (int j = 0; j < oh; ++j)
         for (int i = 0; i < ow; ++i) {
             int x = 0, y = 0;
-            if (source(i, j, 0, &x, &y))
+            if (SourceOf(r, i, j, w, h, 0, 0, &x, &y))
                 out->Ground(i, j) = At(FloorCap, range.left + x, range.top + y);
         }
     out->hasSurface = true;
