@@ -373,17 +373,21 @@ int RouteEditor::OnMouseMove(int x, int y, WPARAM) {
     return 1;
 }
 
-int RouteEditor::OnLButtonDown(int x, int y, WPARAM) {
-    if (optionFlags & 1)
-        return 1;
-    RouteGraph::Trace("Mouse L_DOWN\n");
+void RouteEditor::Press(int x, int y, uint32_t button) {
     mouseX = x, mouseY = y;
-    mouseState |= kLeftDown;
+    mouseState |= button;
     const POINT cell = GraphCell(x, y);
     pressedX = cell.x;
     pressedY = cell.y;
     if (graph != nullptr && graph->Exists(cell.x, cell.y))
         mouseState |= kOnNode;
+}
+
+int RouteEditor::OnLButtonDown(int x, int y, WPARAM) {
+    if (optionFlags & 1)
+        return 1;
+    RouteGraph::Trace("Mouse L_DOWN\n");
+    Press(x, y, kLeftDown);
     return 1;
 }
 
@@ -420,13 +424,7 @@ int RouteEditor::OnRButtonDown(int x, int y, WPARAM) {
     if (optionFlags & 1)
         return 1;
     RouteGraph::Trace("Mouse R_DOWN\n");
-    mouseX = x, mouseY = y;
-    mouseState |= kRightDown;
-    const POINT cell = GraphCell(x, y);
-    pressedX = cell.x;
-    pressedY = cell.y;
-    if (graph != nullptr && graph->Exists(cell.x, cell.y))
-        mouseState |= kOnNode;
+    Press(x, y, kRightDown);
     return 1;
 }
 

@@ -88,6 +88,8 @@ public:
 private:
     // The cell under (x, y) in graph cells.
     POINT GraphCell(int32_t x, int32_t y) const;
+    // A button pressed on the graph: where, and whether on a node.
+    void Press(int x, int y, uint32_t button);
     void StoreFileName(const char* path);
     void SaveComplete(const char* path);
     void OpenChooser(const char* title, const char* extension, uint16_t result);
