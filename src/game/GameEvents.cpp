@@ -10,6 +10,16 @@
 #include "simulation/incidents/AccidentEffects.h"
 #include "simulation/incidents/AccidentTexts.h"
 #include "simulation/mood/CitizenMood.h"
+#include "transport/vehicles/TrainDUnitClass.h"
+#include "ui/MessageStrip.h"
+
+namespace {
+
+int TrainCrash(int x, int y, TrainDUnitClass* train) {
+    return TheEventManager.CrashOnCell(x, y, train);
+}
+
+} // namespace
 
 void InstallCityEvents(bool cityReady) {
     InstallMoodSeams();
@@ -24,6 +34,25 @@ void InstallCityEvents(bool cityReady) {
         if (CurrentMainApp)
             CurrentMainApp->Quit();
     };
+    // The strip of the game screen, while it stands.
+    e.addMessage = [](MsgReceiver* target, uint16_t id, LPARAM param, int icon, int kind) {
+        if (GameMessageStrip)
+            GameMessageStrip->AddMessage(target, id, param, static_cast<uint8_t>(icon),
+                                         static_cast<uint8_t>(kind));
+    };
+    e.removeMessage = [](MsgReceiver* target, uint16_t id, LPARAM param) {
+        if (GameMessageStrip)
+            GameMessageStrip->RemoveMessage(target, id, param);
+    };
+    e.findMessage = [](MsgReceiver* target, uint16_t id, LPARAM param) {
+        return GameMessageStrip ? GameMessageStrip->FindMessage(target, id, param) : -1;
+    };
+    e.setMessage = [](int index, MsgReceiver* target, uint16_t id, LPARAM param, int icon, int kind) {
+        if (GameMessageStrip)
+            GameMessageStrip->SetMessage(index, target, id, param, static_cast<uint8_t>(icon),
+                                         static_cast<uint8_t>(kind));
+    };
+    CrashOnCell = TrainCrash;
     SetAccidentSprites();
     TheEventManager.LoadBitmaps();
     LoadAccidentTexts();
@@ -34,5 +63,6 @@ void ReleaseCityEvents() {
     FreeAccidentTexts();
     ClearAccidentSprites();
     ResetEventSeams();
+    CrashOnCell = [](int, int, TrainDUnitClass*) { return 0; };
     TheLevelSeams = LevelSeams{nullptr, nullptr};
 }

@@ -26,6 +26,7 @@
 #include "transport/transit/BusPath.h"
 #include "transport/transit/TransPath.h"
 #include "transport/vehicles/CarDUnitClass.h"
+#include "transport/vehicles/DUnitSign.h"
 #include "transport/vehicles/DUnitSorter.h"
 #include "transport/vehicles/EffectDUnitClass.h"
 #include "transport/vehicles/TrafficGenerator.h"
@@ -145,6 +146,7 @@ void MainApp::Initialize() {
     // The grid switch as the city file stored it (0 when none was loaded).
     GameMapToolbar->SetGridBox(static_cast<int32_t>(MapToolbarState));
     InstallCityEvents(MapReady != 0);
+    TheDUnitSign.Load();
     frameRateStart_ = cycleRateStart_ = GetTickCount();
     cycleCountAtStart_ = 0;
     PendingScroll = POINT{0, 0}; // a whole redraw on the first frame
@@ -223,6 +225,7 @@ void MainApp::ResetNewGame() {
 
 void MainApp::Terminate() {
     ReleaseCityEvents();
+    TheDUnitSign.Release();
     SafeDelete(GameMessageStrip);
     SafeDelete(GameMapToolbar);
     SafeDelete(GamePanelMap);
@@ -278,6 +281,7 @@ int MainApp::OnOtherMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
 
 void MainApp::UpdateFrame() {
     FrameDue = static_cast<uint32_t>(FrameGate(&LastStepTick));
+    TheDUnitSign.Update();
     ++FrameCounter;
     const DWORD now = GetTickCount();
     if (now - frameRateStart_ > 1000) {
@@ -349,6 +353,7 @@ void MainApp::UpdateUnit() {
         EffectRect::Flush();
     }
     TheDUnitSorter.Draw(1, -1, 0);
+    TheDUnitSign.DrawAll(BackBuffer);
     StepAircraft(FrameDue == 1 && !MoversPaused);
 }
 

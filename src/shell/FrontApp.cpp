@@ -29,6 +29,7 @@
 #include "platform/text/NumberFormat.h"
 #include "shell/FrontResources.h"
 #include "shell/Options.h"
+#include "simulation/events/EventManager.h"
 #include "ui/Animator.h"
 #include "ui/CommBox.h"
 #include "ui/FrameStrip.h"
@@ -110,6 +111,7 @@ void FrontApp::Initialize() {
     TheSoundManager.Enable(SoundSwitch, 1);
     TheSoundManager.Enable(MusicSwitch, 2);
     // The in-game options sub-panel changes these same values.
+    TheEventManager.accidentSwitch = &AccidentFlag;
     TheGameOptions = {&MusicSwitch,  &SoundSwitch, &MusicVolume,   &SoundVolume,  &ScrollStep,
                       &FireWorkFlag, &WeatherFlag, &ShowScoreFlag, &PreRangeFlag, nullptr};
 

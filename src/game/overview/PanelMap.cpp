@@ -6,6 +6,8 @@
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
 #include "platform/graphics/ImagePack.h"
+#include "transport/transit/AccidentBase.h"
+#include "transport/vehicles/DUnitSign.h"
 #include "world/mapview/MapView.h"
 
 #include <cmath>
@@ -111,6 +113,30 @@ void PanelMap::Refresh() {
         map->DrawLayers(surface, &mapRect, 0);
     }
     Blit();
+    DrawIncidentSigns();
+}
+
+void PanelMap::DrawIncidentSigns() {
+    if (!map || !BackBuffer)
+        return;
+    int32_t ox = 0, oy = 0;
+    GetScreenOrigin(&ox, &oy);
+    const RECT saved = ScreenClipRect;
+    ScreenClipRect = RECT{mapRect.left + ox, mapRect.top + oy, mapRect.right + ox, mapRect.bottom + oy};
+    for (const AccidentBase* a : AccidentPool) {
+        if (a->finished)
+            continue;
+        const int sign = a->type == kFireAccident       ? DUnitSign::kFire
+                         : a->type == kCrimeAccident    ? DUnitSign::kPolice
+                         : a->type == kEpidemicAccident ? DUnitSign::kAid
+                                                        : 0;
+        if (!sign)
+            continue;
+        int px = 0, py = 0;
+        map->CellToScreen(a->x, a->y, &px, &py);
+        TheDUnitSign.DrawSign(BackBuffer, px + ScreenClipRect.left - 10, py + ScreenClipRect.top - 10, sign);
+    }
+    ScreenClipRect = saved;
 }
 
 int PanelMap::OnLButtonDown(int, int, WPARAM) {

@@ -32,6 +32,8 @@ public:
 
     // The overview picture with the main view's outline, under the frame.
     void DrawFrame();
+    // The signs of the running fires, crimes and epidemics over the overview, onto the back buffer.
+    void DrawIncidentSigns();
     // The outline's four corners in the panel, by the main view's centre and rotation.
     void OutlineCorners(int32_t corners[8]) const;
     // The main view centre that shows a cell of the overview in its middle.

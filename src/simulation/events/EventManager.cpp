@@ -117,7 +117,7 @@ void EventManager::Update() {
         lastDay = day;
         return;
     }
-    ++updateCount;
+    RandomAccident();
     CheckNotices();
     const uint32_t elapsed = day - lastDay;
     lastDay = day;

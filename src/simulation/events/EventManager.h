@@ -98,6 +98,28 @@ public:
     // A centred 470 x 255 notice with the manager's pictures.
     uint16_t ShowNotice(uint16_t style, uint16_t icon, const char* text);
 
+    // Once per clock tick: fires, crimes and epidemics at random, likelier the further the city's
+    // service levels fall short of their targets, and the weather's turn.
+    void RandomAccident();
+    // Every incident starts here, its timer with it: 1 made (also for a type outside 1-8, which does
+    // nothing), 0 refused (the pool full, the game paused, or a cell that cannot take the type).
+    int CreateAccident(int x, int y, int type);
+    // A train entering (x, y) wrecks the ordinary road vehicles there and starts one traffic accident.
+    int CrashOnCell(int x, int y, void* ignored);
+    // The chance in percent that a check of this level against this target starts an incident.
+    static int IncidentChance(int level, int target);
+
+    // Whether random incidents happen at all (the options point it at their switch).
+    const int32_t* accidentSwitch = &kSwitchOn;
+    // The weather and the earthquake the random step and the disaster tools start; none until the
+    // game fills them. Weather kind 1 rain, 2 snow, for so many minutes.
+    void (*startWeather)(int kind, float minutes) = nullptr;
+    // The earthquake answers its incident record, which gets its timer like any other.
+    AccidentBase* (*startEarthquake)(int x, int y, int magnitude) = nullptr;
+    // 0, 1, 2: the next earthquake's magnitude is 5 + this. It runs for the whole program run.
+    uint32_t quakeStep = 0;
+    static constexpr int32_t kSwitchOn = 1;
+
     uint32_t lastDay = 0;
     IntSlot EventSlot{64, 10};
     uint32_t silence = 0;

@@ -102,6 +102,34 @@ uint8_t CanFireStart(int x, int y) {
     return kind->IsPublic() ? 2 : 1;
 }
 
+namespace {
+
+// A single-unit cell code: families 0x0000 and 0x8000.
+bool IsSingleUnitCode(uintptr_t word) {
+    return word != 0 && MapView::IsCellCode(word) && (word & 0x4000) == 0;
+}
+
+} // namespace
+
+int CanCrimeStart(int x, int y) {
+    const _MapUnit* c = TheMapView.Cell(x, y);
+    if (!c || c->unit == 0)
+        return 0;
+    if (MapView::IsCellCode(c->unit))
+        return IsSingleUnitCode(c->unit) ? 1 : 0;
+    const UnitBaseClass* unit = UnitOfWord(c->unit);
+    return unit && unit->type == UnitBaseClass::Building ? 1 : 0;
+}
+
+int CanEpidemicStart(int x, int y) {
+    const _MapUnit* c = TheMapView.Cell(x, y);
+    if (!c || c->unit == 0)
+        return 0;
+    const bool occupied =
+        MapView::IsCellCode(c->unit) ? IsSingleUnitCode(c->unit) : UnitOfWord(c->unit) != nullptr;
+    return occupied && c->LandUse() == 1 ? 1 : 0;
+}
+
 DUnitBaseClass* CreateAccidentEffects(int x, int y, int kind, DUnitBaseClass* chain) {
     FootprintSprite* sprite = GetEffectSprite(kind);
     if (!sprite)

@@ -32,5 +32,9 @@ void ClearAccidentSprites();
 
 // 0 the cell cannot burn, 1 an ordinary building or a single-unit piece, 2 a public building.
 uint8_t CanFireStart(int x, int y);
+// 1 where a crime may happen: a building or a single-unit piece.
+int CanCrimeStart(int x, int y);
+// 1 where an epidemic may break out: an object or a single-unit piece on residential land.
+int CanEpidemicStart(int x, int y);
 // Whether the cell carries the incident mark.
 bool HasEffectMark(int x, int y);

@@ -10,6 +10,7 @@
 #include "platform/graphics/Projection.h"
 #include "platform/sound/SoundCache.h"
 #include "platform/sound/SoundManager.h"
+#include "transport/vehicles/DUnitSign.h"
 #include "transport/vehicles/DirTanTable.h"
 #include "transport/vehicles/KindFileReader.h"
 #include "transport/vehicles/VehicleSurfaces.h"
@@ -177,6 +178,8 @@ void CarBaseClass::Draw(int sx, int sy, const float* reference, const float* pos
         return;
     const int dx = sx - xOffsets[pic] / D, dy = sy - yOffsets[pic] / D;
     BlitVehiclePicture(dest, src, rect, dx, dy, true, low, high);
+    if (vehicleClass >= kCarClassPolice)
+        TheDUnitSign.AddSign(sx, sy - 20, vehicleClass);
 }
 
 void CarBaseClass::PlaySound(int sx, int sy, int index) {
