@@ -103,16 +103,13 @@ TEST(IncidentChance, RisesFromTenToNinetyPercentWithTheShortfall) {
         EXPECT_EQ(c.chance, EventManager::IncidentChance(c.level, c.target)) << c.level << " of " << c.target;
 }
 
-// The fires of many fire checks equal the draws below `chance` of the same generator (each fire takes
-// two more draws for its cell, which always fits here).
-int FiresExpected(unsigned seed, int trials, int chance) {
-    host::srand(seed);
+// The fire checks among `trials` seeded 1000, 1001, ... whose first draw falls below `chance`.
+int FiresExpected(int trials, int chance) {
     int fires = 0;
-    for (int i = 0; i < trials; ++i)
-        if (host::rand() % 100 < chance) {
-            host::rand(), host::rand();
-            ++fires;
-        }
+    for (int i = 0; i < trials; ++i) {
+        host::srand(static_cast<unsigned>(1000 + i));
+        fires += host::rand() % 100 < chance ? 1 : 0;
+    }
     return fires;
 }
 
@@ -131,17 +128,17 @@ TEST_F(AccidentCreation, FireChanceComesFromTheLevelTheOldDrillAndTheTarget) {
         CityTargets[3] = c.target;
         GameDate = 5000;
         Census.values[series::kCounts][CensusData::kFireDrill] = static_cast<float>(GameDate - c.drillAge);
-        constexpr int kTrials = 400;
+        constexpr int kTrials = 1000;
         int fires = 0;
-        host::srand(77);
         for (int i = 0; i < kTrials; ++i) {
+            host::srand(static_cast<unsigned>(1000 + i));
             FireStep();
             fires += Count(kFireAccident);
             TheEventManager.Reset();
         }
-        EXPECT_EQ(FiresExpected(77, kTrials, c.chance), fires);
-        EXPECT_NE(FiresExpected(77, kTrials, c.chance + 1), fires);
-        EXPECT_NE(FiresExpected(77, kTrials, c.chance - 1), fires);
+        EXPECT_EQ(FiresExpected(kTrials, c.chance), fires);
+        EXPECT_NE(FiresExpected(kTrials, c.chance + 1), fires);
+        EXPECT_NE(FiresExpected(kTrials, c.chance - 1), fires);
     }
 }
 
