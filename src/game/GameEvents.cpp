@@ -24,6 +24,7 @@ void InstallCityEvents(bool cityReady) {
         if (CurrentMainApp)
             CurrentMainApp->Quit();
     };
+    e.centerViewAbove = CenterViewAbove;
     SetAccidentSprites();
     TheEventManager.LoadBitmaps();
     LoadAccidentTexts();
