@@ -121,6 +121,8 @@ public:
     // The show's timer fired while a modal window was open: the show ends when the game screen is
     // on top again, after the window gave back its own pause.
     uint32_t FireworksEndDue = 0;
+    // The speed the show's pause saved: a box opened during the show pauses again and saves 0 over it.
+    uint32_t FireworksSpeed = 0;
     uint16_t StartLevel = 0;
     uint16_t GameKind = 0;
     KeywordList* CommandWords = nullptr;

@@ -1,5 +1,6 @@
 // The fireworks show of the game screen: a new rank, or the typed word, pauses the city and lets the
 // particles burst until the show's timer, the right button or Esc ends it.
+#include "game/GameSpeed.h"
 #include "game/MainApp.h"
 #include "platform/TimerManager.h"
 #include "simulation/events/EventManager.h"
@@ -13,6 +14,7 @@ void MainApp::StartFireworks(float minutes) {
     if (FireworksShow || TheEventManager.weatherRunning)
         return;
     SetGameSpeed(0);
+    FireworksSpeed = PausedSpeed;
     FireworksShow = 1;
     FireworksEndDue = 0;
     TheParticlePool.StartFireworks();
@@ -23,6 +25,7 @@ void MainApp::StartFireworks(float minutes) {
 void MainApp::StopFireworks() {
     if (!FireworksShow)
         return;
+    PausedSpeed = FireworksSpeed;
     SetGameSpeed(10000);
     FireworksShow = 0;
     FireworksEndDue = 0;

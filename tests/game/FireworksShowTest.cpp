@@ -27,11 +27,12 @@ protected:
         fs::create_directory("maps");
         fs::create_directory("SaveGame");
         StartGameSpeed = 5;
+        data = std::make_unique<datatest::LinkedDataFolder>();
         game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Lakeside");
         // The new city's rank notice: Enter closes it.
         host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
         game->Initialize();
-        ASSERT_EQ(1u, game->MapReady) << data.Log();
+        ASSERT_EQ(1u, game->MapReady) << data->Log();
         savedOption = *CityOptionFlags[0];
         *CityOptionFlags[0] = 1;
         ASSERT_EQ(5u, GameSpeed);
@@ -41,6 +42,7 @@ protected:
         if (game)
             game->Terminate();
         game.reset();
+        data.reset();
         ControlsTest::TearDown();
     }
     // The driven clock moved on and the timers delivered, as the loop would.
@@ -51,7 +53,7 @@ protected:
             Deliver();
         }
     }
-    datatest::LinkedDataFolder data;
+    std::unique_ptr<datatest::LinkedDataFolder> data;
     std::unique_ptr<MainApp> game;
     int32_t savedOption = 0;
 };

@@ -144,9 +144,9 @@ TEST_F(EarthquakeTest, EachMagnitudeShakesDamagesAndSetsFires) {
         const uint64_t framesBefore = host::Headless()->FrameCount();
         const uint32_t clockBefore = GetTickCount();
         auto* quake = new Earthquake(20, 20, c.magnitude);
-        // Two L frames of more than 30 ms each, waited out on the clock.
+        // Two L frames, each but the last waited out on the clock past 30 ms.
         EXPECT_EQ(static_cast<uint64_t>(c.frames), host::Headless()->FrameCount() - framesBefore);
-        EXPECT_GE(GetTickCount() - clockBefore, static_cast<uint32_t>(c.frames * 31));
+        EXPECT_GE(GetTickCount() - clockBefore, static_cast<uint32_t>((c.frames - 1) * 31));
         EXPECT_GT(ClockSteps, 0u);
         EXPECT_EQ(1, quake->finished);
         EXPECT_LE(quake->PublicDamaged(), c.publicLimit);

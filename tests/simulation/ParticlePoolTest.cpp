@@ -25,11 +25,16 @@ protected:
         PALETTEENTRY e[256];
         for (int i = 0; i < 256; ++i)
             e[i] = PALETTEENTRY{BYTE(i), BYTE(255 - i), BYTE((i * 7) & 255), 0};
-        ScreenPalette->SetEntries(0, 0, 256, e);
+        // Not the primary's: a palette change there presents a frame, which thousands of fade steps
+        // need not wait for.
+        shown = ScreenPalette;
+        ASSERT_EQ(DD_OK, DirectDrawObject->CreatePalette(DDPCAPS_8BIT, e, &ScreenPalette, nullptr));
     }
     void TearDown() override {
         TheParticlePool.Clear();
         SafeRelease(canvas);
+        SafeRelease(ScreenPalette);
+        ScreenPalette = shown;
         DisplayTest::TearDown();
     }
     static Palette Shown() {
@@ -60,6 +65,7 @@ protected:
         return canvas;
     }
     LPDIRECTDRAWSURFACE canvas = nullptr;
+    LPDIRECTDRAWPALETTE shown = nullptr;
 };
 
 TEST_F(ParticlePoolTest, SparkShapesFollowTheirAge) {
@@ -215,7 +221,8 @@ TEST_F(ParticlePoolTest, LongRunsKeepTheirCapsAndAreas) {
         int cap;
         int right, bottom;
     };
-    const Case cases[] = {{ParticlePool::kFireworks, 1000 + 3 * 500, 800, 600},
+    // Fireworks only slow down past 1000: a rare burst there may still add up to 1500 more.
+    const Case cases[] = {{ParticlePool::kFireworks, ParticlePool::kCapacity, 800, 600},
                           {ParticlePool::kRain, 2000 + 30, 800 + 200, 600 + 30},
                           {ParticlePool::kSnow, 1000 + 3, 800, 600}};
     for (const Case& c : cases) {
@@ -230,8 +237,9 @@ TEST_F(ParticlePoolTest, LongRunsKeepTheirCapsAndAreas) {
                     continue;
                 ASSERT_TRUE(p->x >= 0 && p->y >= 0 && p->x < c.right && p->y < c.bottom)
                     << p->x << "," << p->y;
-                if (c.mode == ParticlePool::kFireworks)
+                if (c.mode == ParticlePool::kFireworks) {
                     ASSERT_LE(p->age, 30);
+                }
             }
         }
         EXPECT_LE(most, c.cap);

@@ -102,29 +102,29 @@ TEST_F(WeatherTest, WeatherAskedForDuringAShowOrWhileItRunsIsIgnored) {
 class LimitsTest : public CityEventsTest {
 protected:
     void TearDown() override {
-        for (UnitBaseClass* u : units) {
-            if (u->type == UnitBaseClass::Station)
-                static_cast<StationUnitClass*>(u)->kind = nullptr;
-            else
-                static_cast<PortUnitClass*>(u)->kind = nullptr;
-            delete u;
+        for (StationUnitClass* s : stations) {
+            s->kind = nullptr;
+            delete s;
+        }
+        for (PortUnitClass* p : ports) {
+            p->kind = nullptr;
+            delete p;
         }
         CityEventsTest::TearDown();
     }
     void AddStations(StationTypeBase* kind, int n) {
         for (int i = 0; i < n; ++i) {
-            auto* s = new StationUnitClass(i, 0, 0);
-            s->kind = kind;
-            units.push_back(s);
+            stations.push_back(new StationUnitClass(i, 0, 0));
+            stations.back()->kind = kind;
         }
     }
     void AddPort(StationTypeBase* kind) {
-        auto* p = new PortUnitClass(0, 0, 0);
-        p->kind = kind;
-        units.push_back(p);
+        ports.push_back(new PortUnitClass(0, 0, 0));
+        ports.back()->kind = kind;
     }
     static void Zoned(float tiles) { Census.values[series::kCounts][series::kZoned] = tiles; }
-    std::vector<UnitBaseClass*> units;
+    std::vector<StationUnitClass*> stations;
+    std::vector<PortUnitClass*> ports;
     StationTypeBase train{StationTypeBase::kTrain, nullptr};
     StationTypeBase bus{StationTypeBase::kBusStopGrade3, nullptr};
 };
