@@ -9,6 +9,7 @@
 #include "simulation/events/EventManager.h"
 #include "simulation/incidents/AccidentEffects.h"
 #include "simulation/incidents/AccidentTexts.h"
+#include "simulation/incidents/Earthquake.h"
 #include "simulation/mood/CitizenMood.h"
 #include "transport/vehicles/TrainDUnitClass.h"
 #include "ui/MessageStrip.h"
@@ -53,6 +54,13 @@ void InstallCityEvents(bool cityReady) {
                                          static_cast<uint8_t>(kind));
     };
     CrashOnCell = TrainCrash;
+    e.centerViewAbove = CenterViewAbove;
+    TheEventManager.startWeather = [](int kind, float minutes) {
+        TheEventManager.StartWeather(kind, minutes);
+    };
+    TheEventManager.startEarthquake = [](int x, int y, int magnitude) -> AccidentBase* {
+        return new Earthquake(x, y, static_cast<uint8_t>(magnitude));
+    };
     SetAccidentSprites();
     TheEventManager.LoadBitmaps();
     LoadAccidentTexts();

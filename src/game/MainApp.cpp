@@ -22,6 +22,7 @@
 #include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/weather/ParticlePool.h"
 #include "transport/transit/AirportSeams.h"
 #include "transport/transit/BusPath.h"
 #include "transport/transit/TransPath.h"
@@ -239,6 +240,7 @@ void MainApp::Terminate() {
     if (FireworksTimer != TimerManager::kNone)
         TheTimerManager.RemoveTimer(FireworksTimer);
     ClockTimer = TrafficTimer = FireworksTimer = TimerManager::kNone;
+    FireworksShow = FireworksEndDue = 0;
     ReleaseGameSprites();
     SafeRelease(MapUpperSurface);
     SafeDelete(TraceLabel);
@@ -296,7 +298,9 @@ void MainApp::UpdateFrame() {
         cycleCountAtStart_ = cycle.CycleCount;
     }
     CommandProcessor();
-    cycle.Update(GameSpeed == 0);
+    // A new rank is celebrated for 12 seconds.
+    if (cycle.Update(GameSpeed == 0) > 0)
+        StartFireworks(0.2f);
     LPDIRECTDRAWSURFACE map = ShowUpperMapLayer ? TheMapView.Upper() : TheMapView.Lower();
     if (BackBuffer && map)
         BackBuffer->Blt(&ScreenClipRect, map, &ScreenClipRect, DDBLT_WAIT, nullptr);
@@ -304,6 +308,7 @@ void MainApp::UpdateFrame() {
     TheMapView.ScreenToCell(MousePoint.x, MousePoint.y, &MouseCell);
     DrawToolPreview();
     DrawCostText();
+    TheParticlePool.Draw();
     childList.RedrawAll();
     TheCursor.Draw();
     PresentFrame(1);
@@ -351,6 +356,7 @@ void MainApp::UpdateUnit() {
         StepPool<TrainDUnitClass>(TrainDUnitPool);
         UpdateEffectUnits();
         EffectRect::Flush();
+        TheParticlePool.Update();
     }
     TheDUnitSorter.Draw(1, -1, 0);
     TheDUnitSign.DrawAll(BackBuffer);
@@ -358,19 +364,25 @@ void MainApp::UpdateUnit() {
 }
 
 int MainApp::OnTimer(WORD id, LPARAM) {
+    // The show's one-shot timer is gone once it fired, modal window or not: were it ignored here the
+    // show would never end.
+    if (id == kFireworksTimerId) {
+        FireworksTimer = TimerManager::kNone;
+        FireworksEndDue = FireworksShow;
+    }
     // Under a modal window the clock stands still.
     if (CurrentTopWindow != this)
         return 1;
+    if (FireworksEndDue) {
+        FireworksEndDue = 0;
+        StopFireworks();
+    }
     switch (id) {
     case kClockTimerId:
         ClockTick();
         break;
     case kTrafficTimerId:
         TrafficTick();
-        break;
-    case kFireworksTimerId:
-        FireworksTimer = TimerManager::kNone;
-        FireworksShow = 0;
         break;
     default:
         break;

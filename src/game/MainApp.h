@@ -103,6 +103,11 @@ public:
     void TellLoadFailure();
     // F2: the city under its name in "SaveGame"; 1 written.
     int SaveCity();
+    // The fireworks show (MainAppFireworks.cpp): the game paused and the palette dimmed while the
+    // particles burst. Minutes above 0 need the fireworks option and end the show by a timer; 0 runs
+    // until stopped. Nothing while a show runs or weather is on.
+    void StartFireworks(float minutes);
+    void StopFireworks();
 
     uint32_t Active = 1;
     uint16_t ClockTimer = 0xFFFF;
@@ -113,6 +118,11 @@ public:
     float LastStepTick = 0.0f;
     uint32_t FrameDue = 1;
     uint32_t FireworksShow = 0;
+    // The show's timer fired while a modal window was open: the show ends when the game screen is
+    // on top again, after the window gave back its own pause.
+    uint32_t FireworksEndDue = 0;
+    // The speed the show's pause saved: a box opened during the show pauses again and saves 0 over it.
+    uint32_t FireworksSpeed = 0;
     uint16_t StartLevel = 0;
     uint16_t GameKind = 0;
     KeywordList* CommandWords = nullptr;

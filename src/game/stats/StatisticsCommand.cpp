@@ -2,6 +2,7 @@
 
 #include "game/stats/AdviserOffice.h"
 #include "platform/DebugLog.h"
+#include "simulation/weather/ParticlePool.h"
 #include "world/CensusData.h"
 #include "world/mapview/MapView.h"
 
@@ -21,7 +22,10 @@ float RunStatisticsScreens(Control* panel) {
     const float incomeTax = Census.values[42][0], businessTax = Census.values[43][0];
     {
         AdviserOffice office(&AdviserTabState[0], &AdviserTabState[1], &AdviserTabState[2], 0, panel);
+        // Shown undimmed over a fireworks show or the weather.
+        TheParticlePool.SwapPalette();
         office.Run();
+        TheParticlePool.SwapPalette();
     }
     DebugLog("delete AdviserOffice OK\n");
     TheMapView.Redraw(0, 0, nullptr, 1);

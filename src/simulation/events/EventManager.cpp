@@ -3,14 +3,18 @@
 #include "host/Random.h"
 #include "host/Release.h"
 #include "platform/DebugLog.h"
+#include "platform/StartupObjects.h"
+#include "platform/TimerManager.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/ImagePack.h"
+#include "platform/sound/SoundManager.h"
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/economy/EconomySeams.h"
 #include "simulation/incidents/Accidents.h"
 #include "simulation/mood/CitizenMood.h"
+#include "simulation/weather/ParticlePool.h"
 #include "transport/transit/AccidentBase.h"
 #include "transport/transit/DispatchList.h"
 #include "world/CensusData.h"
@@ -354,6 +358,15 @@ void EventManager::Reset() {
     ReleaseBitmaps();
     TheDispatchList.Clear();
     DropAccidents();
+    TheParticlePool.Clear();
+    if (weatherRunning) {
+        if (weatherTimer != kNone)
+            TheTimerManager.RemoveTimer(weatherTimer);
+        weatherTimer = kNone;
+        weatherRunning = 0;
+        if (SoundRecord* s = EffectSounds[RainSound])
+            s->Stop();
+    }
 }
 
 int EventManager::LoadBitmaps() {

@@ -120,6 +120,19 @@ public:
     uint32_t quakeStep = 0;
     static constexpr int32_t kSwitchOn = 1;
 
+    // Weather (EventWeather.cpp). Kind 1 rain, 2 snow; for minutes above 0 a timer ends it. Ignored
+    // while weather runs or a particle mode (a fireworks show) is active.
+    static constexpr uint16_t kWeatherTimer = 261;
+    void StartWeather(int32_t kind, float minutes);
+    void StopWeather();
+    int OnTimer(WORD id, LPARAM value) override;
+    // The stations of category k the city's zoned area allows.
+    static int StationLimit(int k);
+    // 1 allowed, 0 refused after a notice; asked before a station or an airport is placed.
+    int CheckStationLimit(int k);
+    int CheckAirportLimit(int category);
+    static constexpr int kMaxAirports = 2;
+
     uint32_t lastDay = 0;
     IntSlot EventSlot{64, 10};
     uint32_t silence = 0;
@@ -143,5 +156,9 @@ private:
 };
 
 extern EventManager TheEventManager;
+// The view centred so the cell stands near the top of the screen, clear of a notice box over it.
+void CenterViewAbove(int x, int y);
+// The view centred on the cell, and the traffic's spawn points made for the new view.
+void CenterViewOn(int x, int y);
 // Whether the incident is still listed (a message may outlive it).
 bool IsLiveAccident(const AccidentBase* incident);
