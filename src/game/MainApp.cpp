@@ -6,6 +6,7 @@
 #include "game/commands/ToolState.h"
 #include "game/overview/PanelMap.h"
 #include "game/overview/ZoomMap.h"
+#include "game/panel/CommandPanel.h"
 #include "game/toolbar/MapToolbar.h"
 #include "host/FileSystem.h"
 #include "host/Release.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics/ImagePack.h"
 #include "platform/sound/SoundManager.h"
 #include "platform/text/KeywordList.h"
+#include "platform/text/KeywordTable.h"
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "simulation/development/DevelopManager.h"
@@ -140,6 +142,11 @@ void MainApp::Initialize() {
     MapReady = CreateMap();
     ZoomMap::LoadPictures();
     GamePanelMap = new PanelMap(nullptr, PanelMap::kId, this);
+    GameCommandPanel = new CommandPanel(nullptr, CommandPanel::kId, this);
+    TheLevelSeams.setToolParams = [](const uint16_t* params) {
+        if (GameCommandPanel)
+            GameCommandPanel->SetToolParams(params);
+    };
     GameMapToolbar = new MapToolbar(nullptr, MapToolbar::kId, this);
     GameMessageStrip = new MessageStrip(0, 5, 0, this);
     // The grid switch as the city file stored it (0 when none was loaded).
@@ -225,6 +232,8 @@ void MainApp::Terminate() {
     ReleaseCityEvents();
     SafeDelete(GameMessageStrip);
     SafeDelete(GameMapToolbar);
+    TheLevelSeams.setToolParams = nullptr;
+    SafeDelete(GameCommandPanel);
     SafeDelete(GamePanelMap);
     ZoomMap::ReleasePictures();
     ReleaseGameCity();
@@ -291,6 +300,8 @@ void MainApp::UpdateFrame() {
         cycleRateStart_ = now;
         cycleCountAtStart_ = cycle.CycleCount;
     }
+    if (DeveloperLevel != 0 && GameCommandPanel)
+        GameCommandPanel->SetFrameRate(static_cast<int>(FrameRate));
     CommandProcessor();
     cycle.Update(GameSpeed == 0);
     LPDIRECTDRAWSURFACE map = ShowUpperMapLayer ? TheMapView.Upper() : TheMapView.Lower();
