@@ -85,6 +85,17 @@ void PanelStatus::DrawBalanceGauge(LPDIRECTDRAWSURFACE s, int32_t x, int32_t y, 
         Fill(s, x + W - w2, y, x + W, y + H, UiColorTable[12]);
 }
 
+void PanelStatus::StatusTexts(std::string out[4]) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(Series(kPopulationSeries)));
+    out[0] = text;
+    int32_t step = 3;
+    out[1] = NumberFormat::FormatMoney(Series(kFundsSeries) * 10000.0f, &step, 2);
+    DateText(GameDate, text, sizeof text);
+    out[2] = text;
+    out[3] = CityLevel::RankName(TheCityLevel.level);
+}
+
 void PanelStatus::DrawStatus(LPDIRECTDRAWSURFACE s) {
     if (!s)
         return;
@@ -98,17 +109,12 @@ void PanelStatus::DrawStatus(LPDIRECTDRAWSURFACE s) {
         SetTextColor(dc, PaletteIndexToRGB(UiColorTable[15]));
         SetBkColor(dc, PaletteIndexToRGB(kStatusBack));
         SetTextAlign(dc, TA_RIGHT | TA_TOP);
-        char text[96];
-        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(Series(kPopulationSeries)));
-        RightText(dc, e36, e32 - 2, text);
-        int32_t step = 3;
-        std::snprintf(text, sizeof text, "%s",
-                      NumberFormat::FormatMoney(Series(kFundsSeries) * 10000.0f, &step, 2));
-        RightText(dc, e36, e32 + 11, text);
-        DateText(GameDate, text, sizeof text);
-        RightText(dc, e38, e32 - 2, text);
-        std::snprintf(text, sizeof text, "%s", CityLevel::RankName(TheCityLevel.level));
-        RightText(dc, e38, e32 + 11, text);
+        std::string texts[4];
+        StatusTexts(texts);
+        RightText(dc, e36, e32 - 2, texts[0].c_str());
+        RightText(dc, e36, e32 + 11, texts[1].c_str());
+        RightText(dc, e38, e32 - 2, texts[2].c_str());
+        RightText(dc, e38, e32 + 11, texts[3].c_str());
         s->ReleaseDC(dc);
     }
     DrawBalanceGauge(s, e37, e32, e39, 8, Series(11), Series(19), Series(15), Series(21), UiColorTable[14]);

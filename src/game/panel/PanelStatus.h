@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class PanelStatus {
 public:
@@ -20,6 +21,8 @@ public:
     static void GaugeWidths(int32_t W, float A, float B, float C, float D, int32_t* w1, int32_t* w2);
     static void DrawBalanceGauge(LPDIRECTDRAWSURFACE surface, int32_t x, int32_t y, int32_t W, int32_t H,
                                  float A, float C, float B, float D, int surplusColour);
+    // The four texts of the strip: population, funds, date and the city rank's name.
+    static void StatusTexts(std::string out[4]);
     // The whole strip onto the panel's surface.
     static void DrawStatus(LPDIRECTDRAWSURFACE surface);
     // The tooltip of field 0..5 into out (always terminated, cut at a whole character); "" for another.
