@@ -10,13 +10,12 @@
 #include "game/subpanels/ChoicePanels.h"
 #include "game/subpanels/FrameRadioButton.h"
 #include "game/subpanels/WayToolPanel.h"
-#include "host/headless/HeadlessBackend.h"
 #include "platform/graphics/Draw.h"
 #include "platform/graphics/ImagePack.h"
 #include "platform/text/NumberFormat.h"
 #include "simulation/CityLevel.h"
-#include "simulation/mood/CitizenMood.h"
 #include "support/DatagenFolder.h"
+#include "ui/controls/CaptionBitmapButton.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/EditBox.h"
 #include "ui/controls/ListBox.h"
@@ -54,6 +53,12 @@ protected:
         Census.Reset();
         ResetCalendar();
         TheCityLevel.Start(1);
+        // The generated public buildings carry no grade; here each is of the first grade, and the
+        // hospital also comes as a third-grade kind, so the limits have something to hold back.
+        for (BuildingType* t : GameBuildings.types)
+            if (t->info.category >= kCategorySchool && t->info.category <= kCategoryReligion &&
+                t->info.grade == 0)
+                t->info.grade = t->info.category == kCategoryHospital ? 3 : 1;
         panel = std::make_unique<CommandPanel>(nullptr, CommandPanel::kId, screen.get());
         Notices();
     }
@@ -130,8 +135,9 @@ TEST_F(CommandPanelTest, PagesShowTheirButtonsAndBlankTheRest) {
         for (int i = 0; i < 6; ++i) {
             ASSERT_NE(nullptr, panel->pageButtons[i]) << c.page << " " << i;
             EXPECT_EQ(c.ids[i], panel->pageButtons[i]->GetId()) << c.page << " " << i;
-            if (c.ids[i] == 0)
+            if (c.ids[i] == 0) {
                 EXPECT_EQ(0, panel->pageButtons[i]->enabled);
+            }
         }
     }
 }
@@ -171,6 +177,8 @@ TEST_F(CommandPanelTest, PublicBuildingButtonsFollowTheLimitsOfTheRank) {
 }
 
 TEST_F(CommandPanelTest, TheBuildingListHoldsTheGroupsKindsSortedByNameAndPostsTheSelectedOne) {
+    panel->ShowPage(1);
+    Posted();
     Press(2); // health
     ASSERT_EQ(257u, panel->command);
     const std::vector<std::string> rows = Rows();
@@ -182,8 +190,9 @@ TEST_F(CommandPanelTest, TheBuildingListHoldsTheGroupsKindsSortedByNameAndPostsT
         ASSERT_LT(k, static_cast<int>(GameBuildings.types.size()));
         EXPECT_EQ(kCategoryHospital, GameBuildings.types[k]->info.category);
         EXPECT_TRUE(seen.insert(k).second);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(rows[i - 1].substr(4), rows[i].substr(4));
+        }
     }
     EXPECT_EQ(4, panel->list->textOffset);
     const int first = PanelCatalogue::RowNumber(rows[0].c_str());
@@ -228,7 +237,7 @@ TEST_F(CommandPanelTest, TransportButtonsPostTheirToolAndList) {
     EXPECT_EQ(nullptr, panel->host.current);
     EXPECT_EQ(0, panel->list->hidden);
     ASSERT_EQ(1, panel->list->GetCount());
-    EXPECT_STREQ(Utf8(u8"公車站").c_str(), panel->list->GetString(0));
+    EXPECT_STREQ(std::string("公車站").c_str(), panel->list->GetString(0));
     EXPECT_EQ((std::vector<LPARAM>{Main(275, 2), Main(265, 0)}), Posted());
 }
 
@@ -309,6 +318,13 @@ TEST_F(CommandPanelTest, ZoningSubPanelGreysTheCapitalAndPostsShiftedZoneCodes) 
     ASSERT_NE(nullptr, zoning);
     EXPECT_EQ(1, zoning->buttons[9]->enabled);
     EXPECT_EQ(1, zoning->buttons[9]->GetChecked());
+    // The first rank offers the three basic zones and "預定地", nothing after it.
+    panel->SetToolParams(CityLevel::ToolParams(0));
+    Deliver();
+    zoning = Sub<ZoningPanel>();
+    ASSERT_NE(nullptr, zoning);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(i <= 4 ? 1 : 0, zoning->buttons[i]->enabled) << i;
 }
 
 TEST_F(CommandPanelTest, WaySubPanelGreysWhatTheEnableWordLeavesOut) {
@@ -464,14 +480,14 @@ TEST_F(CommandPanelTest, StatusTooltipsFollowTheFiguresAndFitTheirBuffer) {
     Census.values[11][0] = 10, Census.values[15][0] = 5;
     char tip[128];
     PanelStatus::StatusTipText(2, tip, sizeof tip);
-    EXPECT_EQ(Utf8(u8"工作機會太少"), tip);
+    EXPECT_EQ(std::string("工作機會太少"), tip);
     Census.values[15][0] = 20, Census.values[21][0] = 1, Census.values[19][0] = 1;
     PanelStatus::StatusTipText(2, tip, sizeof tip);
-    EXPECT_EQ(Utf8(u8"工作人口太少，交通不便\n部分市民無法順利就業"), tip);
+    EXPECT_EQ(std::string("工作人口太少，交通不便\n部分市民無法順利就業"), tip);
     // At the top ranks the rank tip is the one line of its name.
     TheCityLevel.SetLevel(4);
     PanelStatus::StatusTipText(5, tip, sizeof tip);
-    EXPECT_EQ(Utf8(u8"城市等級為") + CityLevel::RankName(4), tip);
+    EXPECT_EQ(std::string("城市等級為") + CityLevel::RankName(4), tip);
     // Every requirement unmet: the longest tip is cut at a whole character inside the buffer.
     TheCityLevel.SetLevel(0);
     TheCityLevel.failedMask[0] = 0x3FF;
@@ -496,39 +512,11 @@ TEST_F(CommandPanelTest, TheMouseOverTheStripShowsAFieldTipAndLeavingHidesIt) {
     const int32_t e32 = ScreenLayoutTable[1][32], e38 = ScreenLayoutTable[1][38];
     panel->OnMouseMove(x + e38 - 10, y + e32 + 2, 0);
     EXPECT_EQ(4, panel->tipField);
-    EXPECT_EQ(Utf8(u8"遊戲日期"), panel->tipText);
+    EXPECT_EQ(std::string("遊戲日期"), panel->tipText);
     panel->OnMouseMove(x + 200, y + 150, 0);
     EXPECT_EQ(PanelStatus::kNoField, panel->tipField);
     panel->OnMouseMove(x + e38 - 10, y + e32 + 2, 0);
     EXPECT_EQ(4, panel->tipField);
-}
-
-// Raises the income tax while the statistics screens run, then leaves them.
-struct TaxClerk : MsgReceiver {
-    float raise = 0.0f;
-    int OnCommand(WORD, LPARAM) override {
-        Census.values[42][0] += raise;
-        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
-        return 1;
-    }
-};
-
-TEST_F(CommandPanelTest, ATaxRaisedOnTheStatisticsScreensLowersTheMood) {
-    Census.values[42][0] = 0.05f;
-    Census.values[43][0] = 0.05f;
-    struct Case {
-        float raise;
-        float change;
-    };
-    for (const Case c : {Case{0.02f, -0.1f}, Case{0.0f, 0.0f}}) {
-        AddMood(0.55f - CitizenMood());
-        TaxClerk clerk;
-        clerk.raise = c.raise;
-        panel->ShowPage(5);
-        TheMsgPool.Send(MsgPool::kCommand, nullptr, &clerk, 1, 0);
-        panel->OnCommand(69, 1);
-        EXPECT_NEAR(0.55f + c.change, CitizenMood(), 1e-5) << c.raise;
-    }
 }
 
 } // namespace

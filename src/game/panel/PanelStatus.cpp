@@ -70,7 +70,8 @@ void PanelStatus::GaugeWidths(int32_t W, float A, float B, float C, float D, int
     }
     const double scale = static_cast<double>(W) / static_cast<double>(M);
     *w1 = static_cast<int32_t>(std::min<double>(W, std::trunc(std::fabs(A - B) * scale)));
-    *w2 = static_cast<int32_t>(std::max<double>(-W, std::trunc(std::min(C, D) * scale)));
+    // The shortfall bar stays inside its gauge, never over the fields beside it.
+    *w2 = static_cast<int32_t>(std::clamp<double>(std::trunc(std::min(C, D) * scale), -W, W));
 }
 
 void PanelStatus::DrawBalanceGauge(LPDIRECTDRAWSURFACE s, int32_t x, int32_t y, int32_t W, int32_t H, float A,
