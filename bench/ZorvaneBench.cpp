@@ -234,6 +234,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("DrawVehicles/Present", "BM_DrawVehicles_500", "BM_Present_1024x768", 0.5);
     reporter.PrintRatio("ParticlesRain/Present", "BM_Particles_Rain", "BM_Present_1024x768", 0.5);
     reporter.PrintRatio("GameFrame/Present", "BM_GameFrame_256", "BM_Present_1024x768", 3.0);
+    reporter.PrintRatio("GameFramePanel/NoPanel", "BM_GameFrame_Panel", "BM_GameFrame_NoPanel", 1.2);
     reporter.PrintRatio("MovePackets/Present", "BM_MovePackets_2500", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("MonthClose/Present", "BM_MonthClose_256", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("OverviewRender/Present", "BM_OverviewRender_1000", "BM_Present_1024x768", 20.0);

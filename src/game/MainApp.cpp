@@ -6,6 +6,7 @@
 #include "game/commands/ToolState.h"
 #include "game/overview/PanelMap.h"
 #include "game/overview/ZoomMap.h"
+#include "game/panel/CommandPanel.h"
 #include "game/toolbar/MapToolbar.h"
 #include "host/FileSystem.h"
 #include "host/Release.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics/ImagePack.h"
 #include "platform/sound/SoundManager.h"
 #include "platform/text/KeywordList.h"
+#include "platform/text/KeywordTable.h"
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "simulation/development/DevelopManager.h"
@@ -142,6 +144,11 @@ void MainApp::Initialize() {
     MapReady = CreateMap();
     ZoomMap::LoadPictures();
     GamePanelMap = new PanelMap(nullptr, PanelMap::kId, this);
+    GameCommandPanel = new CommandPanel(nullptr, CommandPanel::kId, this);
+    TheLevelSeams.setToolParams = [](const uint16_t* params) {
+        if (GameCommandPanel)
+            GameCommandPanel->SetToolParams(params);
+    };
     GameMapToolbar = new MapToolbar(nullptr, MapToolbar::kId, this);
     GameMessageStrip = new MessageStrip(0, 5, 0, this);
     // The grid switch as the city file stored it (0 when none was loaded).
@@ -229,6 +236,8 @@ void MainApp::Terminate() {
     TheDUnitSign.Release();
     SafeDelete(GameMessageStrip);
     SafeDelete(GameMapToolbar);
+    TheLevelSeams.setToolParams = nullptr;
+    SafeDelete(GameCommandPanel);
     SafeDelete(GamePanelMap);
     ZoomMap::ReleasePictures();
     ReleaseGameCity();
@@ -297,6 +306,8 @@ void MainApp::UpdateFrame() {
         cycleRateStart_ = now;
         cycleCountAtStart_ = cycle.CycleCount;
     }
+    if (DeveloperLevel != 0 && GameCommandPanel)
+        GameCommandPanel->SetFrameRate(static_cast<int>(FrameRate));
     CommandProcessor();
     // A new rank is celebrated for 12 seconds.
     if (cycle.Update(GameSpeed == 0) > 0)

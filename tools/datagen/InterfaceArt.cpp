@@ -1,5 +1,6 @@
 #include "InterfaceArt.h"
 #include "OverviewArt.h"
+#include "PanelArt.h"
 
 #include "DialogArt.h"
 #include "Icons.h"
@@ -39,7 +40,7 @@ const ScreenLayout kLayouts[2] = {
      400,
      162,
      470,
-     220,
+     260,
      {26, 28, 257, 259},
      {30, 53, 263, 267},
      12,
@@ -68,7 +69,7 @@ const ScreenLayout kLayouts[2] = {
      288,
      136,
      362,
-     194,
+     224,
      {26, 26, 199, 199},
      {30, 53, 203, 233},
      10,
@@ -584,16 +585,6 @@ Canvas Toolbar(const ScreenLayout& L) {
     return c;
 }
 
-Canvas CommandPanelBack(const ScreenLayout& L) {
-    Canvas c(L.commandW, L.commandH);
-    Panel(c, 0, 0, c.Width(), c.Height());
-    const int* r = L.listRect;
-    Well(c, r[0] - 2, r[1] - 2, r[2] - r[0] + 4, r[3] - r[1] + 4);
-    const int* p = L.pageColumn;
-    Well(c, p[0] - 2, p[1] - 2, p[2] - p[0] + 4, p[3] - p[1] + 4);
-    return c;
-}
-
 } // namespace
 
 Canvas MenuButtonStrip(int mode) {
@@ -735,7 +726,11 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     pack.Add("格線.bmp", IconButtonSheet(L.smallBoxW, catH, {Icon::Grid}));
 
     // Command panel.
-    pack.Add("UIM202.bmp", CommandPanelBack(L));
+    {
+        // The status band's places are the panel's layout entries 32, 36, 37, 38 and 39.
+        const int status[5] = {10, small ? 110 : 125, small ? 120 : 140, small ? 270 : 375, small ? 85 : 160};
+        pack.Add("UIM202.bmp", CommandPanelPicture(L.commandW, L.commandH, L.listRect, L.pageColumn, status));
+    }
     pack.Add("電源鈕.bmp", IconButtonSheet(16, 16, {Icon::Power}));
     {
         std::vector<Icon> pages = {

@@ -4,6 +4,7 @@
 #include "game/MainApp.h"
 #include "game/commands/ToolState.h"
 #include "game/overview/PanelMap.h"
+#include "game/panel/CommandPanel.h"
 #include "platform/graphics/Display.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/StringResources.h"
@@ -168,6 +169,16 @@ void MainApp::MenuCommand(uint32_t menu) {
         CommandState = kStates[menu];
     Trace("MainApp:: Menu = %X  CommandState = %d\n", static_cast<int>(menu), CommandState);
     ChangeSelect();
+    // The toolbar's categories 1..6 are the panel's pages 1, 2, 3, 0, 5, 6; removal opens its tools.
+    static constexpr int kPages[7] = {0, 1, 2, 3, 0, 5, 6};
+    if (GameCommandPanel && menu >= 1 && menu <= 6) {
+        if (GameCommandPanel->slide == CommandPanel::kDown ||
+            GameCommandPanel->slide == CommandPanel::kSlidingOut)
+            GameCommandPanel->Show();
+        GameCommandPanel->ShowPage(kPages[menu]);
+        if (menu == 4)
+            GameCommandPanel->ShowRemoveTools(RemoveType);
+    }
 }
 
 void MainApp::MainCommand(uint32_t value) {
@@ -240,6 +251,8 @@ void MainApp::MainCommand(uint32_t value) {
         SetGameSpeed(-1);
         break;
     case 291:
+        if (GameCommandPanel)
+            SaveAsField = GameCommandPanel->GetEditText();
         if (SaveAsField)
             SaveCityAs(SaveAsField);
         break;

@@ -1,9 +1,11 @@
 #include "game/subpanels/SubPanelHost.h"
 
+#include "game/subpanels/ChoicePanels.h"
 #include "game/subpanels/FinancePanel.h"
 #include "game/subpanels/HistoryGraphPanel.h"
 #include "game/subpanels/IndicatorChartPanel.h"
 #include "game/subpanels/OptionsPanel.h"
+#include "game/subpanels/WayToolPanel.h"
 #include "host/Release.h"
 #include "platform/graphics/Draw.h"
 #include "ui/Control.h"
@@ -43,9 +45,22 @@ void SubPanelHost::Placement(int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
 }
 
 void SubPanelHost::Remember(uint16_t controlId, uint32_t value) {
+    if (controlId == ControlId(kWays)) {
+        if ((value >> 16) == 1)
+            wayChoice = value & 0xFFFF;
+        else if ((value >> 16) == 2)
+            heightChoice = value & 0xFFFF;
+        return;
+    }
     for (const KindRow& row : kIds)
         if (row.id == controlId)
             memory[row.kind] = value;
+}
+
+uint32_t SubPanelHost::StartValue(int k) const {
+    if (k == kWays)
+        return (heightChoice & 0xFF) << 8 | (wayChoice & 0xFF);
+    return k >= 0 && k < kKinds ? memory[k] : 0;
 }
 
 void SubPanelHost::ShowSubPanel(int k, uint32_t value) {
@@ -76,9 +91,32 @@ void SubPanelHost::ShowSubPanel(int k, uint32_t value) {
     case kOptions:
         current = new (std::nothrow) OptionsPanel(l, t, r, b, ControlId(k), owner);
         break;
+    case kLayers:
+        current = new (std::nothrow) LayerSelectorPanel(l, t, r, b, StartValue(k), ControlId(k), owner);
+        break;
+    case kWays:
+        current = new (std::nothrow) WayToolPanel(l, t, r, b, StartValue(k), wayEnable, ControlId(k), owner);
+        break;
+    case kTerrain:
+        current = new (std::nothrow) TerrainPanel(l, t, r, b, StartValue(k), ControlId(k), owner);
+        break;
+    case kZoning:
+        current =
+            new (std::nothrow) ZoningPanel(l, t, r, b, StartValue(k), zoningEnable, ControlId(k), owner);
+        break;
+    case kDemolition:
+        current = new (std::nothrow) DemolitionPanel(l, t, r, b, value, ControlId(k), owner);
+        break;
+    case kDataView:
+        current = new (std::nothrow) DataViewPanel(l, t, r, b, StartValue(k), ControlId(k), owner);
+        break;
+    case kDisasters:
+        current = new (std::nothrow) DisasterPanel(l, t, r, b, StartValue(k), ControlId(k), owner);
+        break;
+    case kDrills:
+        current = new (std::nothrow) DrillPanel(l, t, r, b, StartValue(k), ControlId(k), owner);
+        break;
     default:
-        // The tool sub-panels of the other kinds come with their tools.
-        (void)value;
         break;
     }
     if (k == kFinance || k == kHistoryGraph || k == kIndicators)

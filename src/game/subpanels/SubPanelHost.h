@@ -36,8 +36,11 @@ public:
 
     // Nothing when the kind is the one shown. value is used only by the demolition kind.
     void ShowSubPanel(int kind, uint32_t value);
-    // A sub-panel's notification: remembered for its kind's next opening.
+    // A sub-panel's notification: remembered for its kind's next opening. The way sub-panel's
+    // notices keep the way and the height apart (high word 1 or 2).
     void Remember(uint16_t controlId, uint32_t value);
+    // The start value of a kind from what it last reported (the way kind: height << 8 | way).
+    uint32_t StartValue(int kind) const;
     // The placement rectangle of the screen size, in the owner's coordinates.
     static void Placement(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
     // The control id of a kind's sub-panel, 0 for none.
@@ -49,6 +52,8 @@ public:
     int kind = 0;
     uint32_t live = 0;
     uint32_t memory[kKinds] = {};
+    uint32_t wayChoice = 0;
+    uint32_t heightChoice = 0;
     uint16_t wayEnable = 0x041F;
     uint16_t zoningEnable = 0x01FF;
 };
