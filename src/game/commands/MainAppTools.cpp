@@ -3,6 +3,7 @@
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
 #include "game/commands/ToolState.h"
+#include "game/mapinfo/MapInfo.h"
 #include "game/overview/PanelMap.h"
 #include "platform/graphics/Display.h"
 #include "platform/text/NumberFormat.h"
@@ -131,12 +132,16 @@ int MainApp::OnLButtonUp(int x, int y, WPARAM) {
     return 1;
 }
 
-int MainApp::OnRButtonUp(int, int, WPARAM keys) {
+int MainApp::OnRButtonUp(int x, int y, WPARAM keys) {
     // With the left button held the right one only cancels the press.
     if (keys & MK_LBUTTON) {
         childList.ReleaseCapture();
         MouseAction = kMouseIdle;
         FootprintWidth = FootprintHeight = 1;
+    } else {
+        POINT cell;
+        TheMapView.ScreenToCell(x, y, &cell);
+        TheMapInfo.Show(cell.x, cell.y);
     }
     ChangeSelect();
     return 1;
@@ -149,6 +154,9 @@ int MainApp::OnCommand(WORD id, LPARAM value) {
         break;
     case kMainCommandId:
         MainCommand(static_cast<uint32_t>(value));
+        break;
+    case kScrollCommand:
+        ScrollCommand(static_cast<uint16_t>(value));
         break;
     case kViewMovedCommand:
         // A whole repaint of the map moved or changed the view: the overview's outline follows it.
@@ -168,6 +176,7 @@ void MainApp::MenuCommand(uint32_t menu) {
         CommandState = kStates[menu];
     Trace("MainApp:: Menu = %X  CommandState = %d\n", static_cast<int>(menu), CommandState);
     ChangeSelect();
+    SetCursor(9, 0);
 }
 
 void MainApp::MainCommand(uint32_t value) {
@@ -233,6 +242,9 @@ void MainApp::MainCommand(uint32_t value) {
         }
         break;
     }
+    case 288:
+        ExitGame(1);
+        break;
     case 289:
         SetGameSpeed(0);
         break;
@@ -261,6 +273,7 @@ void MainApp::MainCommand(uint32_t value) {
     default:
         break;
     }
+    SetCursor(9, 0);
 }
 
 void MainApp::ChangeSelect() {
