@@ -3,6 +3,8 @@
 
 #include "game/mapinfo/MapInfo.h"
 #include "game/mapinfo/MapInfoWindow.h"
+#include "simulation/CityLevel.h"
+#include "simulation/development/DevelopTables.h"
 #include "world/GameFile.h"
 #include "world/mapview/MapView.h"
 
@@ -16,13 +18,18 @@ protected:
         ControlsTest::SetUp();
         // Each sentence by its number, so a wrong choice shows as a wrong number.
         std::string strings = "1002\tOK\n";
-        for (int id : {2601, 2602, 2603, 2623, 2631, 2632, 2633, 2634, 2635, 3051, 3052})
+        for (int id : {2601, 2602, 2603, 2611, 2612, 2613, 2615, 2616, 2617, 2618, 2619, 2620, 2621,
+                       2622, 2623, 2631, 2632, 2633, 2634, 2635, 3021, 3023, 3045, 3047, 3051, 3052})
             strings += std::to_string(id) + "\t<" + std::to_string(id) + ">\n";
+        strings += "2614\t[%s]\n";
         dir_->Write("Strings.txt", strings);
         ASSERT_EQ(1, TheMapView.CreateBlank(20, 20));
+        TheDevelopTables.Clear();
     }
     void TearDown() override {
         GameFile::ReleaseCity();
+        TheDevelopTables.Clear();
+        BuildingLimit = 0;
         ControlsTest::TearDown();
     }
 };
@@ -79,4 +86,39 @@ TEST_F(MapInfoTest, TheWindowShowsTheSentenceAndEnterOrEscCloseIt) {
     // Outside the map nothing opens (no key is waiting, so a window would never close).
     TheMapInfo.Show(-5, 2);
     EXPECT_EQ(nullptr, TheMapInfo.window);
+}
+
+// A zoned tile tells what holds it back, each missing service by name, and its pollution in bit order.
+TEST_F(MapInfoTest, AZonedTileTellsWhatHoldsItBack) {
+    // Density 10 of residential land (zone kind 2) needs land value 100, assembly 5, the library
+    // (service bit 2) and the police (bit 4).
+    TheDevelopTables.density[2][10] = DensityRule{0, 0, 100, 5, (1u << 2) | (1u << 4)};
+    TheDevelopTables.density[0][10] = DensityRule{0, 0, 100, 0, 0};
+    struct Case {
+        const char* what;
+        int landUse, landValue, assembly, services, penalty;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"all it needs", 1, 100, 5, (1 << 2) | (1 << 4), 0, "<2615>"},
+        {"too scattered", 1, 100, 4, (1 << 2) | (1 << 4), 0, "<2611>"},
+        {"land too cheap", 1, 99, 5, (1 << 2) | (1 << 4), 0, "<2613>"},
+        {"two services missing", 1, 100, 5, 0, 0, "[<3021>][<3023>]"},
+        {"industry and rail pollution", 1, 100, 5, (1 << 2) | (1 << 4), 2 | 4,
+         "<2615><2620><2617><2621><2618><2622>"},
+        // Industrial land is held by the city level's building limit, not by its land value.
+        {"industry at the building limit", 3, 255, 0, 0, 0, "<2612>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        _MapUnit& cell = *TheMapView.Cell(4, 4);
+        cell.SetZoning(c.landUse, 0);
+        cell.At(14) = 10;
+        cell.At(16) = static_cast<uint8_t>(c.landValue);
+        cell.At(17) = static_cast<uint8_t>(c.assembly | (c.penalty << 4));
+        cell.At(21) = static_cast<uint8_t>(c.services);
+        BuildingLimit = 50;
+        EXPECT_EQ(c.text, TheMapInfo.Describe(4, 4));
+    }
+    EXPECT_EQ("<3047>", TheMapInfo.Title(4, 4));
 }

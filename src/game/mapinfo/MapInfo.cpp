@@ -2,11 +2,19 @@
 
 #include "game/MainApp.h"
 #include "game/mapinfo/MapInfoWindow.h"
+#include "platform/DebugLog.h"
 #include "platform/graphics/Display.h"
+#include "platform/graphics/Draw.h"
+#include "platform/graphics/ImagePack.h"
+#include "platform/graphics/TextOut.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/StringResources.h"
+#include "simulation/CityLevel.h"
 #include "simulation/development/DevelopManager.h"
+#include "simulation/development/DevelopTables.h"
+#include "simulation/economy/MapAction.h"
 #include "ui/controls/TextLabel.h"
+#include "world/CensusData.h"
 #include "world/buildings/BuildingInfo.h"
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
@@ -18,8 +26,11 @@
 #include "world/units/StationUnitClass.h"
 #include "world/units/UnitBaseClass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 MapInfo TheMapInfo;
 
@@ -66,13 +77,75 @@ BuildingInfo InfoOf(BuildingType* type) {
     return info;
 }
 
+// The zone page's figures of a tile: the six bars' values and what the tile's density needs.
+struct ZoneFigures {
+    int value[6];
+    int landValue; // what the requirement is compared with
+    uint32_t services;
+    uint32_t pollution; // bits 0..3
+    DensityRule need;
+    bool zoned;
+};
+constexpr int kBarMax[6] = {255, 255, 15, 63, 3, 480};
+constexpr unsigned kBarLabel[6] = {3013, 3015, 3016, 3011, 3010, 3017};
+constexpr unsigned kServiceName = 3020;
+constexpr unsigned kPollutionName = 2616;
+constexpr int kIndustrial = 3;
+
+ZoneFigures FiguresOf(int x, int y) {
+    ZoneFigures f{};
+    const _MapUnit* c = TheMapView.Cell(x, y);
+    const int kind = DevelopManager::ZoneKindIndex(c->LandUse());
+    const int penalty = c->At(17) >> 4;
+    f.value[0] = c->At(14);
+    f.value[1] = c->At(16);
+    f.value[2] = c->At(17) & 15;
+    f.value[3] = c->At(12) >> 2;
+    f.value[4] = c->At(12) & 3;
+    f.value[5] = penalty * 32;
+    f.landValue = c->LandUse() == kIndustrial ? static_cast<int>(BuildingLimit) : f.value[1];
+    f.services = c->At(21);
+    f.pollution = static_cast<uint32_t>(penalty);
+    f.zoned = kind >= 0;
+    if (f.zoned)
+        f.need = TheDevelopTables.density[kind][f.value[0]];
+    return f;
+}
+
+bool Needs(const ZoneFigures& f, int service) {
+    return f.zoned && (f.need.serviceBits & (1u << (service + 1)));
+}
+
+bool Has(const ZoneFigures& f, int service) {
+    return (f.services & (1u << (service + 1))) != 0;
+}
+
+// The cause of an imbalance of workers (kind 0) or consumers (kind 1).
+void Cause(std::string& out, const MapActionCell& cell, int kind, int access) {
+    const auto series = [](int s) { return Census.values[s][0]; };
+    const float h = std::fabs(cell.PrevCapacity[kind] * 0.5f);
+    const int a = kind == 0 ? 11 : 12, b = kind == 0 ? 15 : 16, c = kind == 0 ? 19 : 20,
+              d = kind == 0 ? 21 : 22;
+    if (h > std::fabs(series(a) - series(b)))
+        Append(out, 2608);
+    else if (h > series(c) && h > series(d))
+        Append(out, 2609);
+    else
+        Append(out, access == 0 ? 2608 : 2610);
+}
+
 } // namespace
 
 void MapInfo::Show(int x, int y) {
     if (window || !TheMapView.Cell(x, y))
         return;
     window = new MapInfoWindow(MapInfoWindow::kId, CurrentMainApp);
-    window->text->Printf("%s", Describe(x, y).c_str());
+    const std::string text = Describe(x, y);
+    DebugLog("MapInfo[%d,%d]: %s\n", x, y, text.c_str());
+    window->text->Printf("%s", text.c_str());
+    const int use = TheMapView.Cell(x, y)->LandUse();
+    if (use >= 1 && use <= 3)
+        DrawZoneFigures(x, y);
     const std::string title = Title(x, y);
     LPDIRECTDRAWSURFACE surface = window->GetSurface();
     HDC dc = nullptr;
@@ -91,6 +164,10 @@ std::string MapInfo::Title(int x, int y) const {
     if (!c)
         return {};
     switch (c->LandUse()) {
+    case 1:
+    case 2:
+    case 3:
+        return Text(kLandUseTitle + static_cast<unsigned>(c->LandUse()));
     case 7:
     case 8:
     case 9:
@@ -111,6 +188,11 @@ std::string MapInfo::Describe(int x, int y) const {
         return out;
     const uintptr_t word = TheMapView.GetUnit(x, y);
     switch (c->LandUse()) {
+    case 1:
+    case 2:
+    case 3:
+        ZonePage(x, y, out);
+        break;
     case 0:
         if (c->TerrainKind() != kWater)
             Append(out, 2602);
@@ -139,6 +221,93 @@ std::string MapInfo::Describe(int x, int y) const {
         break;
     }
     return out;
+}
+
+void MapInfo::ZonePage(int x, int y, std::string& out) const {
+    const ZoneFigures f = FiguresOf(x, y);
+    const size_t start = out.size();
+    if (MapActionCell* cell = TheMapAction.CellAtTile(x, y)) {
+        const float a0 = cell->Average[0], c0 = cell->PrevCapacity[0], o0 = cell->PrevOutstanding[0];
+        if (a0 > 0 && o0 != 0 && a0 / o0 * 100 > 3) {
+            AppendF(out, 2604, static_cast<double>(o0), static_cast<double>(a0));
+            Cause(out, *cell, 0, f.value[3]);
+        } else if (a0 < 0 && c0 != 0 && a0 / c0 * 100 < -3) {
+            AppendF(out, 2605, static_cast<double>(c0), static_cast<double>(-a0));
+            Cause(out, *cell, 0, f.value[3]);
+        }
+        const float a1 = cell->Average[1], c1 = cell->PrevCapacity[1], o1 = cell->PrevOutstanding[1];
+        if (a1 > 0 && o1 != 0 && a1 / o1 * 100 > 3) {
+            AppendF(out, 2606, static_cast<double>(o1), static_cast<double>(a1));
+            Cause(out, *cell, 1, f.value[3]);
+        } else if (a1 < 0 && c1 != 0 && a1 / c1 * 100 < -3) {
+            AppendF(out, 2607, static_cast<double>(c1), static_cast<double>(-a1));
+            Cause(out, *cell, 1, f.value[3]);
+        }
+    }
+    if (f.zoned && f.value[2] < f.need.assembly)
+        Append(out, 2611);
+    if (f.zoned && f.landValue < f.need.landValue)
+        Append(out, TheMapView.Cell(x, y)->LandUse() == kIndustrial ? 2612 : 2613);
+    for (int k = 0; k < 7; ++k)
+        if (Needs(f, k) && !Has(f, k))
+            AppendF(out, 2614, Text(kServiceName + static_cast<unsigned>(k)));
+    if (out.size() == start)
+        Append(out, 2615);
+    bool first = true;
+    for (unsigned bit = 0; bit < 4; ++bit)
+        if (f.pollution & (1u << bit)) {
+            Append(out, first ? 2620 : 2621);
+            first = false;
+            Append(out, kPollutionName + bit);
+        }
+    if (!first)
+        Append(out, 2622);
+}
+
+void MapInfo::DrawZoneFigures(int x, int y) const {
+    LPDIRECTDRAWSURFACE surface = window ? window->GetSurface() : nullptr;
+    if (!surface)
+        return;
+    const ZoneFigures f = FiguresOf(x, y);
+    const int h = MapInfoWindow::kHeight;
+    for (int i = 0; i < 6; ++i) {
+        RECT bar{15 + 80 * i, h - 107, 85 + 80 * i, h - 91};
+        ColorFill(surface, 237, &bar);
+        bar.right = bar.left + 70 * std::min(f.value[i], kBarMax[i]) / kBarMax[i];
+        if (bar.right > bar.left)
+            ColorFill(surface, 191, &bar);
+    }
+    DDSURFACEDESC desc{};
+    LPDIRECTDRAWSURFACE icons = InterfaceIFC
+                                    ? InterfaceIFC->LoadSurface("resource.bmp", &desc, DDSD_CKSRCBLT,
+                                                                DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY)
+                                    : nullptr;
+    if (icons) {
+        constexpr int kIconW = 46, kIconH = 37;
+        for (int k = 0; k < 7; ++k) {
+            const int column = Has(f, k) ? 0 : Needs(f, k) ? 2 : 1;
+            const RECT source{kIconW * column, kIconH * k, kIconW * (column + 1), kIconH * (k + 1)};
+            surface->BltFast(static_cast<DWORD>(25 + 68 * k), static_cast<DWORD>(h - 89), icons, &source,
+                             DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+        }
+        icons->Release();
+    }
+    HDC dc = nullptr;
+    if (FAILED(surface->GetDC(&dc)))
+        return;
+    SelectObject(dc, UiFont);
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < 6; ++i) {
+        const bool short1 = i == 1 && f.zoned && f.landValue < f.need.landValue;
+        const bool short2 = i == 2 && f.zoned && f.value[2] < f.need.assembly;
+        SetTextColours(dc, PaletteIndexToRGB(short1 || short2 ? 28 : 255), 0, 6);
+        const char* label = Text(kBarLabel[i]);
+        TextOutA(dc, 50 + 80 * i, h - 125, label, static_cast<int>(std::strlen(label)));
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", f.value[i]);
+        TextOutA(dc, 50 + 80 * i, h - 107, number, static_cast<int>(std::strlen(number)));
+    }
+    surface->ReleaseDC(dc);
 }
 
 void MapInfo::ObjectPage(uintptr_t word, std::string& out) const {

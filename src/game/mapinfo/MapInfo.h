@@ -22,6 +22,9 @@ public:
     MapInfoWindow* window = nullptr;
 
 private:
+    void ZonePage(int x, int y, std::string& out) const;
+    // The bars, their labels and the service icons of a zone page, onto the window's surface.
+    void DrawZoneFigures(int x, int y) const;
     void ObjectPage(uintptr_t word, std::string& out) const;
     void BuildingPage(UnitBaseClass* unit, std::string& out) const;
     void StationPage(UnitBaseClass* unit, std::string& out) const;
