@@ -18,7 +18,7 @@ cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
 log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
-shot() { sleep 0.4; import -window "$wid" "$OUT/keys-$1.png"; }
+shot() { sleep 0.25; import -window "$wid" "$OUT/keys-$1.png"; }
 start keys
 xdotool mousemove --window "$wid" 140 60
 sleep 1
@@ -51,7 +51,7 @@ xdotool key End
 for at in "0 0 lu" "400 0 up" "799 0 ru" "799 300 right" "799 599 rd" "400 599 down" "0 599 ld" "0 300 left"; do
     set -- $at
     xdotool mousemove --window "$wid" "$1" "$2"
-    sleep 0.3
+    sleep 0.2
     import -window "$wid" "$OUT/keys-edge-$3.png"
 done
 xdotool mousemove --window "$wid" 400 300

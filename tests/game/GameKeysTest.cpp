@@ -96,6 +96,7 @@ TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
             SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(level));
             DeveloperLevel = static_cast<uint16_t>(level);
             fs::remove("SaveGame/Bay.zvs");
+            MapView::SetZoomLevel(2); // the middle zoom, from which both zoom keys move
             const int before = c.read();
             EXPECT_EQ(1, game->OnKeyDown(c.key, c.second));
             EXPECT_EQ(level >= c.level, c.read() != before) << before << " -> " << c.read();
@@ -163,6 +164,7 @@ TEST_F(GameKeysTest, TypedWordsActAtTheirLevelAndAreLostDuringAShow) {
         {"accident", [] {}, [&accident] { return accident == 0; }},
         {"levelupgrade", [] { TheCityLevel.SetLevel(1); }, [] { return TheCityLevel.level == 2; }},
         {"savetemplate", [] { fs::remove("maps/Bay.map"); }, [] { return fs::exists("maps/Bay.map"); }},
+        {"buildinglist", [] { fs::remove("BDNList.csv"); }, [] { return fs::exists("BDNList.csv"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

@@ -4,6 +4,7 @@
 #include "game/MainApp.h"
 #include "game/commands/RoadLaying.h"
 #include "game/commands/ToolState.h"
+#include "game/input/BuildingList.h"
 #include "game/input/PanelAutoHide.h"
 #include "game/subpanels/OptionsPanel.h"
 #include "game/toolbar/MapToolbar.h"
@@ -207,6 +208,9 @@ void MainApp::RunTypedWord(uint32_t id) {
         break;
     case 24: // "accident"
         ToggleOption(TheGameOptions.accident);
+        break;
+    case 25: // "buildinglist"
+        ExportBuildingList();
         break;
     default:
         break;

@@ -249,8 +249,11 @@ void MapInfo::ZonePage(int x, int y, std::string& out) const {
     if (f.zoned && f.landValue < f.need.landValue)
         Append(out, TheMapView.Cell(x, y)->LandUse() == kIndustrial ? 2612 : 2613);
     for (int k = 0; k < 7; ++k)
-        if (Needs(f, k) && !Has(f, k))
-            AppendF(out, 2614, Text(kServiceName + static_cast<unsigned>(k)));
+        if (Needs(f, k) && !Has(f, k)) {
+            // The name is copied out first: the format comes from the same buffer.
+            const std::string name = Text(kServiceName + static_cast<unsigned>(k));
+            AppendF(out, 2614, name.c_str());
+        }
     if (out.size() == start)
         Append(out, 2615);
     bool first = true;
