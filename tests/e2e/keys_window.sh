@@ -96,4 +96,6 @@ done
 echo ok
 INSIDE
 
+# Founding the city and the many steps after it take longer than the other runs on a loaded machine.
+export INSIDE_TIMEOUT=220
 run_inside "$zorvane" "$out"

@@ -28,7 +28,8 @@ run_inside() {
     export ZV="$1" WORK="$work" OUT="$2" LIB="${BASH_SOURCE[0]}"
     export ZORVANE_DATA="$work/data" ZORVANE_WINDOWED=1 SDL_AUDIODRIVER=dummy
     export ZORVANE_REGISTRY="$work/registry"
-    timeout 110 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
+    # A script that founds a city and walks many steps may ask for longer (INSIDE_TIMEOUT seconds).
+    timeout "${INSIDE_TIMEOUT:-110}" xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
 }
 
 # Inside: starts the program with its log named after $1 and waits for its window; sets pid and wid.
