@@ -4,6 +4,7 @@
 #include "game/GameWorldSetup.h"
 #include "game/commands/NetworkRefresh.h"
 #include "game/commands/ToolState.h"
+#include "game/input/BottomPanels.h"
 #include "game/overview/PanelMap.h"
 #include "game/overview/ZoomMap.h"
 #include "game/panel/CommandPanel.h"
@@ -155,6 +156,7 @@ void MainApp::Initialize() {
     GameMapToolbar->SetGridBox(static_cast<int32_t>(MapToolbarState));
     InstallCityEvents(MapReady != 0);
     TheDUnitSign.Load();
+    InstallBottomPanelSeams();
     frameRateStart_ = cycleRateStart_ = GetTickCount();
     cycleCountAtStart_ = 0;
     PendingScroll = POINT{0, 0}; // a whole redraw on the first frame
@@ -234,6 +236,7 @@ void MainApp::ResetNewGame() {
 void MainApp::Terminate() {
     ReleaseCityEvents();
     TheDUnitSign.Release();
+    ReleaseBottomPanelSeams();
     SafeDelete(GameMessageStrip);
     SafeDelete(GameMapToolbar);
     TheLevelSeams.setToolParams = nullptr;
@@ -309,6 +312,7 @@ void MainApp::UpdateFrame() {
     if (DeveloperLevel != 0 && GameCommandPanel)
         GameCommandPanel->SetFrameRate(static_cast<int>(FrameRate));
     CommandProcessor();
+    ActionProcessor();
     // A new rank is celebrated for 12 seconds.
     if (cycle.Update(GameSpeed == 0) > 0)
         StartFireworks(0.2f);
@@ -322,6 +326,7 @@ void MainApp::UpdateFrame() {
     TheParticlePool.Draw();
     childList.RedrawAll();
     TheCursor.Draw();
+    RestoreCursor();
     PresentFrame(1);
 }
 
@@ -420,16 +425,16 @@ void MainApp::TrafficTick() {
         GameTrafficTick();
 }
 
-int MainApp::SaveCity() {
+int MainApp::SaveCity(int templateFlag) {
     char path[kNameSize + 16];
-    std::snprintf(path, sizeof path, "SaveGame\\%s.zvs", CityName);
-    // The name came from a file list or a typed word: it must name a file inside "SaveGame".
+    std::snprintf(path, sizeof path, templateFlag ? "maps\\%s.map" : "SaveGame\\%s.zvs", CityName);
+    // The name came from a file list or a typed word: it must name a file inside its folder.
     if (std::strlen(CityName) >= static_cast<size_t>(GameFile::kNameSize) || !host::IsSafeDataPath(path) ||
         !host::IsPlainFileName(CityName)) {
         DebugLog("SaveGame refused name: %s\n", CityName);
         return 0;
     }
-    return TheGameFile.SaveGame(CityName, 0);
+    return TheGameFile.SaveGame(CityName, templateFlag ? 1 : 0);
 }
 
 int MainApp::SaveCityAs(const char* text) {
@@ -445,68 +450,5 @@ int MainApp::SaveCityAs(const char* text) {
     if (!TheGameFile.SaveGame(name, 0))
         return 0;
     std::snprintf(CityName, sizeof CityName, "%s", name);
-    return 1;
-}
-
-int MainApp::OnChar(WPARAM c, LPARAM) {
-    if (FireworksShow || !CommandWords)
-        return 1;
-    switch (CommandWords->FeedChar(static_cast<uint8_t>(c))) {
-    case 5: // "initdate"
-        GameDate = 0;
-        break;
-    case 6: // "dunitclear"
-        ReleaseDynamicUnits(0);
-        break;
-    case 7: // "dunitpause"
-        MoversPaused = MoversPaused ? 0 : 1;
-        break;
-    default:
-        break;
-    }
-    return 1;
-}
-
-int MainApp::OnKeyDown(WPARAM key, LPARAM) {
-    switch (key) {
-    case VK_ESCAPE:
-        Quit();
-        break;
-    case VK_UP:
-        TheMapView.EdgeScroll(7, 1);
-        break;
-    case VK_RIGHT:
-        TheMapView.EdgeScroll(5, 1);
-        break;
-    case VK_DOWN:
-        TheMapView.EdgeScroll(3, 1);
-        break;
-    case VK_LEFT:
-        TheMapView.EdgeScroll(1, 1);
-        break;
-    case VK_F2:
-        SaveCity();
-        break;
-    case VK_PRIOR:
-        TheMapView.Rotate(1);
-        break;
-    case VK_HOME:
-        TheMapView.Rotate(-1);
-        break;
-    case VK_END:
-        TheMapView.Zoom(1);
-        break;
-    case VK_NEXT:
-        TheMapView.Zoom(-1);
-        break;
-    case VK_INSERT:
-        if (GameMapToolbar) {
-            GameMapToolbar->SetGridBox(GameMapToolbar->GridBox() ? 0 : 1);
-            TheMapView.Redraw(0, 0, nullptr, 1);
-        }
-        break;
-    default:
-        break;
-    }
     return 1;
 }

@@ -5,6 +5,8 @@
 
 #include "game/GameSpeed.h"
 #include "game/SimulationCycle.h"
+#include "game/input/PanelAutoHide.h"
+#include "platform/graphics/Cursor.h"
 #include "ui/AppWindow.h"
 #include "ui/MessageBoxWindow.h"
 
@@ -42,9 +44,26 @@ public:
     void Initialize() override;
     void Terminate() override;
 
-    int OnKeyDown(WPARAM key, LPARAM) override;
-    // Feeds the typed debug words; those whose effects exist so far run.
+    // The keys of the game screen (game/input/GameKeys.cpp); a second parameter of exactly 1 turns
+    // the building the other way with Space.
+    int OnKeyDown(WPARAM key, LPARAM second) override;
+    // Feeds the typed debug words and answers the listing characters '1' to '5'.
     int OnChar(WPARAM c, LPARAM) override;
+    // The word's effect, by its id in CommandWords.
+    void RunTypedWord(uint32_t id);
+    // Mode 1 asks first and stays on No; any other mode leaves at once.
+    void ExitGame(int mode);
+    // Kind 1..8 the scroll arrow of that direction, 9 the current tool's cursor; the cursor shown
+    // before is kept for RestoreCursor. With record 1 a macro being recorded gets the change.
+    void SetCursor(uint16_t kind, int record);
+    // The end of a frame: a cursor other than the tool's lasted this frame only.
+    void RestoreCursor();
+    // A recorded edge scroll played back.
+    void ScrollCommand(uint16_t kind);
+    // Scrolls by the screen edge under the mouse, unless a macro plays.
+    void EdgeScroll();
+    // The bottom panels' auto-hide, once a frame.
+    void ActionProcessor();
     int OnTimer(WORD id, LPARAM) override;
     int OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnNotify(WORD, LPARAM) override { return 1; }
@@ -57,6 +76,8 @@ public:
     static constexpr uint16_t kMainCommandId = 11002;
     // Posted by the map view after a whole repaint.
     static constexpr uint16_t kViewMovedCommand = 21001;
+    // An edge scroll recorded into a macro, by direction.
+    static constexpr uint16_t kScrollCommand = 11031;
     int OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnMouseMove(int x, int y, WPARAM keys) override;
     int OnLButtonDown(int x, int y, WPARAM keys) override;
@@ -101,8 +122,9 @@ public:
     void TrafficTick();
     // The notice that the city could not be made or loaded; it waits for the player.
     void TellLoadFailure();
-    // F2: the city under its name in "SaveGame"; 1 written.
-    int SaveCity();
+    // F2: the city under its name in "SaveGame"; with the template flag the map template of that
+    // name in "maps". 1 written; a name that would leave its folder is refused.
+    int SaveCity(int templateFlag = 0);
     // The fireworks show (MainAppFireworks.cpp): the game paused and the palette dimmed while the
     // particles burst. Minutes above 0 need the fireworks option and end the show by a timer; 0 runs
     // until stopped. Nothing while a show runs or weather is on.
@@ -129,6 +151,9 @@ public:
     // 1 once the city was made or loaded; a game screen without one leaves at its first frame.
     uint32_t MapReady = 0;
     SimulationCycle cycle;
+    uint16_t CursorKind = 9;
+    CursorState SavedCursor;
+    PanelAutoHide AutoHide;
     uint32_t FrameRate = 0;
     float CycleRate = 0.0f;
     uint32_t FrameCounter = 0;

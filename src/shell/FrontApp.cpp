@@ -112,8 +112,8 @@ void FrontApp::Initialize() {
     TheSoundManager.Enable(MusicSwitch, 2);
     // The in-game options sub-panel changes these same values.
     TheEventManager.accidentSwitch = &AccidentFlag;
-    TheGameOptions = {&MusicSwitch,  &SoundSwitch, &MusicVolume,   &SoundVolume,  &ScrollStep,
-                      &FireWorkFlag, &WeatherFlag, &ShowScoreFlag, &PreRangeFlag, nullptr};
+    TheGameOptions = {&MusicSwitch, &SoundSwitch,   &MusicVolume,  &SoundVolume, &ScrollStep,  &FireWorkFlag,
+                      &WeatherFlag, &ShowScoreFlag, &PreRangeFlag, nullptr,      &AccidentFlag};
 
     static const int32_t kUiColours[16] = {237, 234, 191, 177, 236, 18, 73,  16,
                                            17,  225, 194, 196, 28,  19, 137, 255};

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A city founded and loaded again by mouse clicks in the real SDL window under Xvfb: "新城市", the
-# template Rivermouth, the difficulty 一般, OK; a screenshot of the running city; F2 saves it and Esc
+# template Rivermouth, the difficulty 一般, OK; a screenshot of the running city; F2 saves it and Esc (yes)
 # goes back to the title; "載入城市" first shows a damaged saved city, whose preview must be cleared
 # with its reason, then Rivermouth, whose summary must show the 100億 that 一般 founds with; OK on the
 # damaged city must tell the player that it cannot be loaded; Enter and F12 end normally. The screenshots of the dialogs and the city are kept in the output folder.
@@ -55,7 +55,10 @@ sleep 0.5
 import -window "$wid" "$OUT/game-city.png"
 xdotool key F2
 sleep 0.5
+# Esc asks before leaving; Enter answers yes.
 xdotool key Escape
+sleep 1
+xdotool key Return
 sleep 1.5
 # The second menu button: the load dialog, which shows its first row, the damaged city, at once.
 xdotool mousemove --window "$wid" 140 115

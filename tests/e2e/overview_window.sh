@@ -72,7 +72,10 @@ xdotool mousemove --window "$wid" 120 460 click 3
 sleep 1
 shot fitted
 log > "$OUT/overview-log.txt"
+# Esc asks before leaving; Enter answers yes.
 xdotool key Escape
+sleep 1
+xdotool key Return
 sleep 1.5
 xdotool key F12
 finish overview

@@ -28,6 +28,7 @@ run_inside() {
     export ZV="$1" WORK="$work" OUT="$2" LIB="${BASH_SOURCE[0]}"
     export ZORVANE_DATA="$work/data" ZORVANE_WINDOWED=1 SDL_AUDIODRIVER=dummy
     export ZORVANE_REGISTRY="$work/registry"
+    # A script that founds a city and walks many steps may ask for longer (XVFB_TIMEOUT seconds).
     timeout "${XVFB_TIMEOUT:-110}" xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
 }
 

@@ -228,8 +228,8 @@ TEST_F(SubPanelsTest, OptionsActAtOnceOnTheirValues) {
     int32_t music = 1, sound = 0, musicVolume = 50, soundVolume = 85, scroll = 4, fireworks = 0, weather = 1,
             score = 1, range = 0;
     const GameOptionStore kept = TheGameOptions;
-    TheGameOptions = {&music,     &sound,   &musicVolume, &soundVolume, &scroll,
-                      &fireworks, &weather, &score,       &range,       [] { ++weatherStops; }};
+    TheGameOptions = {&music,   &sound, &musicVolume, &soundVolume,           &scroll, &fireworks,
+                      &weather, &score, &range,       [] { ++weatherStops; }, nullptr};
     TheCursor.tipEnabled = 1;
     {
         OptionsPanel panel(0, 0, 288, 136, 20093, screen.get());

@@ -65,6 +65,13 @@ bool IsEditorBuilding(UnitBaseClass* unit) {
 
 void MainApp::CommandProcessor() {
     switch (MouseAction) {
+    case kMouseIdle:
+    case kMouseLine:
+    case kMouseArea:
+    case kMouseObject:
+    case kMouseContinuous:
+        EdgeScroll();
+        break;
     case kReleaseLine:
         ReleaseLineAction();
         break;

@@ -3,6 +3,7 @@
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
 #include "game/commands/ToolState.h"
+#include "game/mapinfo/MapInfo.h"
 #include "game/overview/PanelMap.h"
 #include "game/panel/CommandPanel.h"
 #include "platform/graphics/Display.h"
@@ -132,12 +133,16 @@ int MainApp::OnLButtonUp(int x, int y, WPARAM) {
     return 1;
 }
 
-int MainApp::OnRButtonUp(int, int, WPARAM keys) {
+int MainApp::OnRButtonUp(int x, int y, WPARAM keys) {
     // With the left button held the right one only cancels the press.
     if (keys & MK_LBUTTON) {
         childList.ReleaseCapture();
         MouseAction = kMouseIdle;
         FootprintWidth = FootprintHeight = 1;
+    } else {
+        POINT cell;
+        TheMapView.ScreenToCell(x, y, &cell);
+        TheMapInfo.Show(cell.x, cell.y);
     }
     ChangeSelect();
     return 1;
@@ -150,6 +155,9 @@ int MainApp::OnCommand(WORD id, LPARAM value) {
         break;
     case kMainCommandId:
         MainCommand(static_cast<uint32_t>(value));
+        break;
+    case kScrollCommand:
+        ScrollCommand(static_cast<uint16_t>(value));
         break;
     case kViewMovedCommand:
         // A whole repaint of the map moved or changed the view: the overview's outline follows it.
@@ -179,6 +187,7 @@ void MainApp::MenuCommand(uint32_t menu) {
         if (menu == 4)
             GameCommandPanel->ShowRemoveTools(RemoveType);
     }
+    SetCursor(9, 0);
 }
 
 void MainApp::MainCommand(uint32_t value) {
@@ -244,6 +253,9 @@ void MainApp::MainCommand(uint32_t value) {
         }
         break;
     }
+    case 288:
+        ExitGame(1);
+        break;
     case 289:
         SetGameSpeed(0);
         break;
@@ -274,6 +286,7 @@ void MainApp::MainCommand(uint32_t value) {
     default:
         break;
     }
+    SetCursor(9, 0);
 }
 
 void MainApp::ChangeSelect() {

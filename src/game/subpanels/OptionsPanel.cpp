@@ -26,9 +26,17 @@ int32_t DefaultMusic = 1, DefaultSound = 1, DefaultMusicVolume = 100, DefaultSou
 
 } // namespace
 
-GameOptionStore TheGameOptions = {
-    &DefaultMusic,     &DefaultSound,   &DefaultMusicVolume, &DefaultSoundVolume, &DefaultScrollStep,
-    &DefaultFireworks, &DefaultWeather, &DefaultShowScore,   &DefaultPreRange,    nullptr};
+GameOptionStore TheGameOptions = {&DefaultMusic,
+                                  &DefaultSound,
+                                  &DefaultMusicVolume,
+                                  &DefaultSoundVolume,
+                                  &DefaultScrollStep,
+                                  &DefaultFireworks,
+                                  &DefaultWeather,
+                                  &DefaultShowScore,
+                                  &DefaultPreRange,
+                                  nullptr,
+                                  nullptr};
 
 OptionsPanel::OptionsPanel(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t id, Control* owner)
     : SubPanel(l, t, r, b, id, owner) {

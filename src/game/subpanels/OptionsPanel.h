@@ -24,6 +24,8 @@ struct GameOptionStore {
     int32_t* preRange;
     // Ends the weather that is falling; null while the city has no weather control.
     void (*stopWeather)();
+    // Random incidents on (1) or off; null where nobody keeps the option.
+    int32_t* accident;
 };
 extern GameOptionStore TheGameOptions;
 

@@ -1,0 +1,6 @@
+// "BDNList.csv" in the program's folder: every loaded building kind with how many of it stand on the
+// map, its name, its size and its file name, for checking a data set.
+#pragma once
+
+// 1 written, 0 when the file cannot be opened.
+int ExportBuildingList();

@@ -1,0 +1,344 @@
+// The game screen's keys and typed words with their developer levels, leaving with its question, the
+// edge scrolling with its arrow cursors, and the bottom panels' auto-hide.
+#include "support/ControlsFixture.h"
+
+#include "game/MainApp.h"
+#include "game/commands/ToolState.h"
+#include "game/input/GameCursor.h"
+#include "game/input/PanelAutoHide.h"
+#include "game/subpanels/OptionsPanel.h"
+#include "platform/StartupObjects.h"
+#include "platform/graphics/Cursor.h"
+#include "platform/graphics/Projection.h"
+#include "platform/text/KeywordTable.h"
+#include "simulation/CityLevel.h"
+#include "simulation/development/DevelopManager.h"
+#include "simulation/events/EventManager.h"
+#include "ui/controls/TextLabel.h"
+#include "world/CensusData.h"
+#include "world/CityState.h"
+#include "world/GameFile.h"
+#include "world/mapview/MapView.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameKeysTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        fs::create_directory("maps");
+        fs::create_directory("SaveGame");
+        fs::create_directory("Capture");
+        StartGameSpeed = 5;
+        ASSERT_EQ(1, TheMapView.CreateBlank(40, 40));
+        ASSERT_EQ(1, TheGameFile.SaveGame("Bay", 1));
+        GameFile::ReleaseCity();
+        game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Bay");
+        host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
+        game->Initialize();
+        ASSERT_EQ(1u, game->MapReady);
+        TheLevelSeams.showNotice = nullptr;
+        game->running = 1;
+    }
+    void TearDown() override {
+        DeveloperLevel = 0;
+        TheGameOptions.accident = nullptr;
+        game->Terminate();
+        game.reset();
+        GameFile::ReleaseCity();
+        ControlsTest::TearDown();
+    }
+    void Type(const char* word) {
+        for (const char* c = word; *c; ++c)
+            game->OnChar(static_cast<uint8_t>(*c), 0);
+    }
+    std::unique_ptr<MainApp> game;
+};
+
+size_t FilesIn(const char* folder) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
+    struct Case {
+        const char* name;
+        WPARAM key;
+        LPARAM second;
+        int level; // the lowest level at which the key acts
+        std::function<int()> read;
+    };
+    const Case cases[] = {
+        {"PgUp", VK_PRIOR, 0, 0, [] { return static_cast<int>(ViewRotation); }},
+        {"Home", VK_HOME, 0, 0, [] { return static_cast<int>(ViewRotation); }},
+        {"End", VK_END, 0, 0, [] { return static_cast<int>(ZoomLevel); }},
+        {"PgDn", VK_NEXT, 0, 0, [] { return static_cast<int>(ZoomLevel); }},
+        {"Space", VK_SPACE, 0, 0, [] { return static_cast<int>(PlaceDirection); }},
+        {"Space 1", VK_SPACE, 1, 0, [] { return static_cast<int>(PlaceDirection); }},
+        {"Delete", VK_DELETE, 0, 2, [] { return static_cast<int>(ShowUpperMapLayer); }},
+        {"F1", VK_F1, 0, 2, [] { return TraceLabel->IsVisible(); }},
+        {"F4", VK_F4, 0, 2, [] { return static_cast<int>(FilesIn("Capture")); }},
+        {"F7", VK_F7, 0, 1, [] { return static_cast<int>(MoversPaused); }},
+        {"F2", VK_F2, 0, 0, [] { return fs::exists("SaveGame/Bay.zvs") ? 1 : 0; }},
+    };
+    for (const Case& c : cases)
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(level));
+            DeveloperLevel = static_cast<uint16_t>(level);
+            fs::remove("SaveGame/Bay.zvs");
+            MapView::SetZoomLevel(2); // the middle zoom, from which both zoom keys move
+            const int before = c.read();
+            EXPECT_EQ(1, game->OnKeyDown(c.key, c.second));
+            EXPECT_EQ(level >= c.level, c.read() != before) << before << " -> " << c.read();
+        }
+    // Space turns back by one, forward by one with the second parameter 1; PgUp and Home turn the view
+    // opposite ways, End and PgDn zoom opposite ways.
+    PlaceDirection = 0;
+    game->OnKeyDown(VK_SPACE, 0);
+    EXPECT_EQ(3, PlaceDirection);
+    game->OnKeyDown(VK_SPACE, 1);
+    game->OnKeyDown(VK_SPACE, 1);
+    EXPECT_EQ(1, PlaceDirection);
+    const int rotation = ViewRotation;
+    game->OnKeyDown(VK_PRIOR, 0);
+    EXPECT_EQ((rotation + 1) % 4, ViewRotation);
+    game->OnKeyDown(VK_HOME, 0);
+    EXPECT_EQ(rotation, ViewRotation);
+    MapView::SetZoomLevel(2);
+    game->OnKeyDown(VK_END, 0);
+    const int zoomed = ZoomLevel;
+    game->OnKeyDown(VK_NEXT, 0);
+    game->OnKeyDown(VK_NEXT, 0);
+    EXPECT_EQ(zoomed - 2, ZoomLevel);
+    // During a fireworks show no key acts.
+    game->FireworksShow = 1;
+    ShowUpperMapLayer = 0;
+    DeveloperLevel = 2;
+    game->OnKeyDown(VK_DELETE, 0);
+    EXPECT_EQ(0u, ShowUpperMapLayer);
+    game->FireworksShow = 0;
+}
+
+TEST_F(GameKeysTest, EscAsksAndNoStaysAtItsSpeedWhileYesLeaves) {
+    game->SetGameSpeed(15);
+    host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}}); // No
+    game->OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(1u, game->running);
+    EXPECT_EQ(15u, GameSpeed);
+    host::Headless()->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // Yes
+    game->OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(0u, game->running);
+    // Leaving without the question.
+    game->running = 1;
+    game->ExitGame(0);
+    EXPECT_EQ(0u, game->running);
+}
+
+TEST_F(GameKeysTest, TypedWordsActAtTheirLevelAndAreLostDuringAShow) {
+    int32_t accident = 1;
+    TheGameOptions.accident = &accident;
+    struct Case {
+        const char* word;
+        std::function<void()> before;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"initdate", [] { GameDate = 900; }, [] { return GameDate == 0; }},
+        {"dunitpause", [] { MoversPaused = 0; }, [] { return MoversPaused == 1; }},
+        {"moneyplease", [] { Census.values[31][0] = 5.0f; },
+         [] { return Census.values[31][0] == 1000005.0f; }},
+        {"vitalityadd", [] { DevelopManager::SetDevelopBias(7, -1); },
+         [] { return DevelopManager::DevelopBias[0] == -20 && DevelopManager::DevelopBias[2] == -20; }},
+        {"vitalitysub", [] {}, [] { return DevelopManager::DevelopBias[1] == 20; }},
+        {"vitalityreset", [] {}, [] { return DevelopManager::DevelopBias[1] == 0; }},
+        {"accident", [] {}, [&accident] { return accident == 0; }},
+        {"levelupgrade", [] { TheCityLevel.SetLevel(1); }, [] { return TheCityLevel.level == 2; }},
+        {"savetemplate", [] { fs::remove("maps/Bay.map"); }, [] { return fs::exists("maps/Bay.map"); }},
+        {"buildinglist", [] { fs::remove("BDNList.csv"); }, [] { return fs::exists("BDNList.csv"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        c.before();
+        Type(c.word);
+        EXPECT_TRUE(c.done());
+    }
+    // A word typed during a show is not recognised, and its characters are lost afterwards too.
+    game->FireworksShow = 1;
+    GameDate = 50;
+    Type("initda");
+    game->FireworksShow = 0;
+    Type("te");
+    EXPECT_EQ(50u, GameDate);
+}
+
+TEST_F(GameKeysTest, ATypedTemplateNameNeverLeavesTheMapsFolder) {
+    for (const char* name : {"..\\outside", "../outside", "sub\\Bay", ".."}) {
+        SCOPED_TRACE(name);
+        std::snprintf(game->CityName, sizeof game->CityName, "%s", name);
+        Type("savetemplate");
+        EXPECT_FALSE(fs::exists("outside.map"));
+        EXPECT_FALSE(fs::exists("maps/sub"));
+        EXPECT_EQ(0, game->SaveCity(1));
+    }
+}
+
+TEST_F(GameKeysTest, TheStageListingNeedsLevelTwoAndStartsThePeaksAgain) {
+    game->cycle.StageTimes[3].maximum = 7.5f;
+    game->OnChar('1', 0);
+    EXPECT_FLOAT_EQ(7.5f, game->cycle.StageTimes[3].maximum);
+    DeveloperLevel = 2;
+    game->OnChar('1', 0);
+    EXPECT_FLOAT_EQ(0.0f, game->cycle.StageTimes[3].maximum);
+}
+
+TEST(EdgeScrollDirections, CornersScrollDiagonallyAndEdgesEachTheirWay) {
+    struct Case {
+        int x, y, n, first, second;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 8, 0},   {0, 599, 1, 2, 0},   {799, 0, 1, 6, 0},   {799, 599, 1, 4, 0},
+        {0, 300, 1, 1, 0}, {400, 0, 1, 7, 0},   {799, 300, 1, 5, 0}, {400, 599, 1, 3, 0},
+        {1, 1, 0, 0, 0},   {400, 300, 0, 0, 0}, {798, 598, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int out[2] = {0, 0};
+        ASSERT_EQ(c.n, EdgeDirections(c.x, c.y, 800, 600, out)) << c.x << "," << c.y;
+        if (c.n > 0) {
+            EXPECT_EQ(c.first, out[0]) << c.x << "," << c.y;
+        }
+    }
+    // A one-pixel-high screen touches both horizontal edges but no corner rule applies to x inside.
+    int out[2];
+    ASSERT_EQ(2, EdgeDirections(5, 0, 10, 1, out));
+    EXPECT_EQ(7, out[0]);
+    EXPECT_EQ(3, out[1]);
+}
+
+TEST(ToolCursors, EachToolShowsItsFrameAndOthersTheArrow) {
+    struct Case {
+        int state, category;
+        uint32_t incident;
+        int frame;
+    };
+    const Case cases[] = {{3, -1, 0, 0},  {3, 1, 0, 4},   {3, 2, 0, 4},   {3, 3, 0, 6},    {3, 5, 0, 5},
+                          {3, 7, 0, 7},   {3, 6, 0, -1},  {3, -2, 0, -1}, {13, -2, 0, 1},  {20, -2, 5, 3},
+                          {20, -2, 6, 2}, {16, -2, 0, 8}, {4, 1, 0, 12},  {4, 4, 0, 13},   {4, -2, 0, -1},
+                          {6, -2, 0, 14}, {5, -2, 0, 15}, {8, -2, 0, 16}, {15, -2, 0, 17}, {19, -2, 0, 18},
+                          {1, -2, 0, -1}, {17, -2, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.frame, ToolCursorFrame(c.state, c.category, c.incident)) << c.state << " " << c.category;
+}
+
+TEST_F(GameKeysTest, TheMouseAtACornerScrollsWithItsArrowForThatFrameOnly) {
+    game->SetCursor(kNormalCursorKind, 0);
+    const CursorState tool = [] {
+        CursorState s;
+        TheCursor.SaveState(&s);
+        return s;
+    }();
+    MousePoint = POINT{ScreenWidth - 1, ScreenHeight - 1};
+    PendingScroll = POINT{kNoScroll, kNoScroll};
+    game->CommandProcessor();
+    EXPECT_EQ(4, game->CursorKind);
+    EXPECT_EQ(InterfacePictures[CursorRDPicture], TheCursor.surface);
+    EXPECT_EQ(16, TheCursor.hotX);
+    EXPECT_EQ(18, TheCursor.hotY);
+    EXPECT_TRUE(PendingScroll.x != kNoScroll || PendingScroll.y != kNoScroll);
+    game->RestoreCursor();
+    EXPECT_EQ(kNormalCursorKind, game->CursorKind);
+    EXPECT_EQ(tool.surface, TheCursor.surface);
+    EXPECT_EQ(tool.hotX, TheCursor.hotX);
+    // Inside the screen nothing scrolls and the tool's cursor stays.
+    MousePoint = POINT{400, 300};
+    PendingScroll = POINT{kNoScroll, kNoScroll};
+    game->CommandProcessor();
+    EXPECT_EQ(kNoScroll, PendingScroll.x);
+    EXPECT_EQ(kNormalCursorKind, game->CursorKind);
+}
+
+namespace {
+
+struct FakePanels {
+    static inline int pinned = 0, collapsed = 1, eventShown = 0, toolbarShown = 0, autoHide = 0;
+    static inline int collapses = 0, toolbarShows = 0, hides = 0;
+    static void Install() {
+        TheBottomPanelSeams = {};
+        TheBottomPanelSeams.pinned = [] { return pinned; };
+        TheBottomPanelSeams.collapsed = [] { return collapsed; };
+        TheBottomPanelSeams.eventVisible = [] { return eventShown; };
+        TheBottomPanelSeams.toolbarVisible = [] { return toolbarShown; };
+        TheBottomPanelSeams.toolbarAutoHide = [] { return autoHide; };
+        TheBottomPanelSeams.hidePanels = [] { ++hides; };
+        TheBottomPanelSeams.collapse = [](int on) { collapses += on ? 1 : -1; };
+        TheBottomPanelSeams.showToolbar = [](int on) { toolbarShows += on ? 1 : -1; };
+    }
+};
+
+} // namespace
+
+TEST(PanelAutoHide, PanelsComeBackOnlyAfterMoreThan60msInTheirArea) {
+    FakePanels::Install();
+    PanelAutoHide a;
+    const POINT inside{512, 760}, outside{512, 300};
+    EXPECT_EQ(PanelAutoHide::kWait, a.Step(inside, 1000, 1024, 768));
+    EXPECT_EQ(PanelAutoHide::kWait, a.Step(inside, 1060, 1024, 768));
+    EXPECT_EQ(PanelAutoHide::kBringBack, a.Step(inside, 1061, 1024, 768));
+    // Leaving starts the wait again.
+    EXPECT_EQ(PanelAutoHide::kCollapse, a.Step(outside, 1070, 1024, 768));
+    EXPECT_EQ(0u, a.HoverStart);
+    EXPECT_EQ(PanelAutoHide::kWait, a.Step(inside, 1080, 1024, 768));
+    EXPECT_EQ(PanelAutoHide::kWait, a.Step(inside, 1100, 1024, 768));
+    // A panel that shows hides when the mouse leaves; the toolbar's auto-hide box keeps it collapsed.
+    FakePanels::collapsed = 0;
+    EXPECT_EQ(PanelAutoHide::kHide, a.Step(outside, 1200, 1024, 768));
+    FakePanels::collapsed = 1;
+    FakePanels::autoHide = 1;
+    EXPECT_EQ(PanelAutoHide::kNothing, a.Step(outside, 1300, 1024, 768));
+    FakePanels::autoHide = 0;
+    // With the pin box on nothing moves, wherever the mouse is.
+    FakePanels::pinned = 1;
+    EXPECT_EQ(PanelAutoHide::kNothing, a.Step(outside, 1400, 1024, 768));
+    FakePanels::pinned = 0;
+    // The event panel's corner counts only while it shows.
+    const POINT corner{1020, 700};
+    EXPECT_EQ(PanelAutoHide::kCollapse, a.Step(corner, 1500, 1024, 768));
+    FakePanels::eventShown = 1;
+    EXPECT_EQ(PanelAutoHide::kWait, a.Step(corner, 1500, 1024, 768));
+    FakePanels::eventShown = 0;
+    // Run carries the decisions out: back after the wait, away again when the mouse leaves.
+    FakePanels::collapses = FakePanels::toolbarShows = 0;
+    PanelAutoHide b;
+    b.Run(inside, 2000, 1024, 768);
+    EXPECT_EQ(0, FakePanels::toolbarShows);
+    b.Run(inside, 2061, 1024, 768);
+    EXPECT_EQ(-1, FakePanels::collapses);
+    EXPECT_EQ(1, FakePanels::toolbarShows);
+    b.Run(outside, 2100, 1024, 768);
+    EXPECT_EQ(0, FakePanels::collapses);
+    EXPECT_EQ(0, FakePanels::toolbarShows);
+    TheBottomPanelSeams = {};
+}
+
+TEST(PanelAutoHide, TheAreasFollowTheResolutionAndTheCollapsedPanel) {
+    const PanelAutoHide::Areas big = PanelAutoHide::AreasFor(1024, 768, false);
+    EXPECT_EQ(512 - 235 - 5, big.panel.left);
+    EXPECT_EQ(768 - 255, big.panel.top);
+    EXPECT_EQ(768 - 3, big.panel.bottom);
+    EXPECT_EQ(1024 - 286 - 5, big.event.left);
+    EXPECT_EQ(768 - 255 - 35, big.toolbar.top);
+    const PanelAutoHide::Areas small = PanelAutoHide::AreasFor(800, 600, true);
+    EXPECT_EQ(400 - 181 - 5, small.panel.left);
+    EXPECT_EQ(600 - 30 - 5, small.panel.top);
+    EXPECT_EQ(400 - 88 + 181 - 5, small.toolbar.left);
+    EXPECT_EQ(600 - 251 - 5, small.event.top);
+}
