@@ -101,6 +101,9 @@ MainApp::MainApp(uint8_t mode, uint16_t levelWord, const char* name)
     ResetTrafficSignals();
     ShowUpperMapLayer = MoversPaused = 0;
     ResetToolState();
+    // Until the pointer is first seen it counts as resting mid-screen, so the map does not scroll by
+    // itself at the start.
+    MousePoint = POINT{ScreenWidth / 2, ScreenHeight / 2};
     LastStepTick = static_cast<float>(GetTickCount());
 }
 

@@ -217,7 +217,9 @@ TEST_F(GameRunTest, ThreeCitiesFoundedByMouseRunAtEachSpeedAndEscReturnsToTheTit
             r.gameColours = host_->Colours();
             SaveFrame("running-city.bmp");
             r.drawn = TheMapView.cells != nullptr;
+            // Esc asks before leaving; Enter answers yes.
             host_->Key(VK_ESCAPE);
+            host_->Key(VK_RETURN);
         });
         host_->Then(1, OnTitle, [&r] {
             r.back = true;
@@ -282,7 +284,10 @@ TEST_F(GameRunTest, ACitySavedWithF2IsPreviewedAndLoadedBackAndADamagedSaveIsRef
         savedDay = GameDate;
         host_->Key(VK_F2);
     });
-    host_->Then(5, nullptr, [this] { host_->Key(VK_ESCAPE); });
+    host_->Then(5, nullptr, [this] {
+        host_->Key(VK_ESCAPE);
+        host_->Key(VK_RETURN);
+    });
     host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
     host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
     host_->Then(
@@ -311,6 +316,7 @@ TEST_F(GameRunTest, ACitySavedWithF2IsPreviewedAndLoadedBackAndADamagedSaveIsRef
         loadedDay = GameDate;
         loadedWidth = TheMapView.width;
         host_->Key(VK_ESCAPE);
+        host_->Key(VK_RETURN);
     });
     host_->Then(5, OnTitle, [&] {
         log = Bytes("error.lst");
@@ -352,7 +358,8 @@ TEST_F(GameRunTest, AMacroFileFoundsAndLeavesACityThreeTimesInOneRun) {
                event(1500, WM_LBUTTONDOWN, 1, menu) + event(100, WM_LBUTTONUP, 0, menu) +
                event(800, WM_MOUSEMOVE, 0, ok) + event(300, WM_LBUTTONDOWN, 1, ok) +
                event(100, WM_LBUTTONUP, 0, ok) + event(1500, WM_KEYDOWN, VK_RETURN, 1) +
-               event(1000, WM_KEYDOWN, VK_ESCAPE, 1) + event(500, WM_MOUSEMOVE, 0, MAKELPARAM(600, 400));
+               event(1000, WM_KEYDOWN, VK_ESCAPE, 1) + event(300, WM_KEYDOWN, VK_RETURN, 1) +
+               event(500, WM_MOUSEMOVE, 0, MAKELPARAM(600, 400));
     int games = 0;
     std::string log;
     host_->Then(30, OnTitle, [this] {

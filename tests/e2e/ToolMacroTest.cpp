@@ -281,7 +281,11 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
             before = Read(plan);
             host_->Key(VK_F2);
         });
-    host_->Then(5, nullptr, [this] { host_->Key(VK_ESCAPE); });
+    host_->Then(5, nullptr, [this] {
+        // Esc asks before leaving; Enter answers yes.
+        host_->Key(VK_ESCAPE);
+        host_->Key(VK_RETURN);
+    });
     host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
     host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
     host_->Then(
@@ -290,6 +294,7 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
     host_->Then(5, InGame, [&] {
         after = Read(plan);
         host_->Key(VK_ESCAPE);
+        host_->Key(VK_RETURN);
     });
     host_->Then(5, OnTitle, [&] {
         std::ifstream in("error.lst", std::ios::binary);

@@ -6,9 +6,11 @@
 #include "game/mapinfo/MapInfo.h"
 #include "game/overview/PanelMap.h"
 #include "game/panel/CommandPanel.h"
+#include "host/Random.h"
 #include "platform/graphics/Display.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/StringResources.h"
+#include "simulation/weather/ParticlePool.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/ConnectionKinds.h"
 #include "transport/network/Railway.h"
@@ -70,12 +72,33 @@ StationTypeBase* MainApp::SelectedStopType() {
 }
 
 int MainApp::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
     if (message == WM_MOUSEMOVE)
-        MousePoint = POINT{LOWORD(lParam), HIWORD(lParam)};
+        OnMouseMove(x, y, wParam);
+    // During a show the mouse belongs to the fireworks: presses launch bursts, the right release ends it.
+    if (FireworksShow) {
+        switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            TheParticlePool.Spawn(static_cast<int16_t>(x), static_cast<int16_t>(y), 200 + host::rand() % 300,
+                                  0, static_cast<uint16_t>(247 + host::rand() % 7));
+            return 1;
+        case WM_RBUTTONUP:
+            StopFireworks();
+            return 1;
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+            return 1;
+        default:
+            break;
+        }
+    }
     return AppWindow::OnMessage(window, message, wParam, lParam);
 }
 
 int MainApp::OnMouseMove(int x, int y, WPARAM) {
+    if (FireworksShow)
+        TheParticlePool.Spawn(static_cast<int16_t>(x), static_cast<int16_t>(y), host::rand() % 10, 0, 254);
     MousePoint = POINT{x, y};
     return 1;
 }

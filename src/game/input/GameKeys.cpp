@@ -78,9 +78,12 @@ void MainApp::ExitGame(int mode) {
 }
 
 int MainApp::OnKeyDown(WPARAM key, LPARAM second) {
-    // A show ends its own way; no other key acts meanwhile.
-    if (FireworksShow)
+    // During a show only Esc acts: it ends the show.
+    if (FireworksShow) {
+        if (key == VK_ESCAPE)
+            StopFireworks();
         return 1;
+    }
     const bool developer = DeveloperLevel >= 2, tester = DeveloperLevel >= 1;
     switch (key) {
     case VK_ESCAPE:
@@ -142,6 +145,9 @@ int MainApp::OnKeyDown(WPARAM key, LPARAM second) {
     case VK_F2:
         SaveCity();
         break;
+    case VK_F3:
+        TheEventManager.CreateAccident(MouseCell.x, MouseCell.y, kEarthquake);
+        break;
     case VK_F4:
         if (developer)
             SaveCapture(BackBuffer, ScreenPalette, "Capture", "ZVCap%04d", kCaptureCount);
@@ -172,6 +178,18 @@ int MainApp::OnKeyDown(WPARAM key, LPARAM second) {
 
 void MainApp::RunTypedWord(uint32_t id) {
     switch (id) {
+    case 1: // "firework": a show without an end, ended by the right button or Esc
+        StartFireworks(0.0f);
+        break;
+    case 2: // "christmas"
+        TheEventManager.StartWeather(2, 0.0f);
+        break;
+    case 3: // "rainingday"
+        TheEventManager.StartWeather(1, 0.0f);
+        break;
+    case 4: // "sunnyday"
+        TheEventManager.StopWeather();
+        break;
     case 5: // "initdate"
         ResetCalendar();
         break;
@@ -191,9 +209,13 @@ void MainApp::RunTypedWord(uint32_t id) {
     case 16: // "changesound"
         ToggleMusic();
         break;
-    case 17: // "levelupgrade"
+    case 17: { // "levelupgrade"
+        const int32_t before = TheCityLevel.level;
         TheCityLevel.Advance();
+        if (TheCityLevel.level != before)
+            StartFireworks(0.2f);
         break;
+    }
     case 18: // "savetemplate"
         SaveCity(1);
         break;
