@@ -745,7 +745,7 @@ int PathEditor::OnCommand(WORD id, LPARAM value) {
             BusPath* p = TheBusPathManager.NewPath();
             if (!p)
                 break;
-            const char* row = kinds->GetString(kinds->selectedRow);
+            const char* row = kinds->GetCount() > 0 ? kinds->GetString(kinds->selectedRow) : nullptr;
             const int k = row ? std::atoi(row) : -1;
             if (k >= 0 && k < CarKindCount)
                 p->kind = CarKinds[k];
@@ -759,7 +759,7 @@ int PathEditor::OnCommand(WORD id, LPARAM value) {
             TransPath* p = TheTransPathManager.NewPath(kind);
             if (!p)
                 break;
-            const char* row = kinds->GetString(kinds->selectedRow);
+            const char* row = kinds->GetCount() > 0 ? kinds->GetString(kinds->selectedRow) : nullptr;
             int k = row ? std::atoi(row) : -1;
             if (k < 0 || k >= TrainKindCount)
                 for (int i = 0; i < TrainKindCount && k < 0; ++i)
