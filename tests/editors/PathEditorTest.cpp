@@ -324,6 +324,12 @@ TEST_F(PathEditorTest, CountsFollowTheTrainsAndCarriagesAndDeletingALineSellsIts
     EXPECT_EQ(0, TheTransPathManager.GetCount(0));
     EXPECT_EQ(before - sold, e.counts.Carriages(&trainKinds_[0]));
     EXPECT_TRUE(LineNotices.empty()) << "a line is deleted without a question";
+    // Closing the editor is the only charge: the month's spending takes the balance, a refund too.
+    const int32_t balance = e.counts.Balance();
+    ASSERT_LT(balance, 0);
+    e.Terminate();
+    EXPECT_FLOAT_EQ(static_cast<float>(balance), Census.values[series::kConstruction][0]);
+    EXPECT_FALSE(LineEditorOpen);
 }
 
 TEST_F(PathEditorTest, ARefusedChangeLeavesEveryLineAsItWas) {

@@ -2,6 +2,7 @@
 
 #include "editors/line/LineJoin.h"
 #include "editors/line/LineOverview.h"
+#include "editors/line/VehicleKindIcons.h"
 #include "host/Release.h"
 #include "platform/DebugLog.h"
 #include "platform/StartupObjects.h"
@@ -117,6 +118,12 @@ void PathEditor::Initialize() {
     }
     p->SetLocked(1);
     panel = p;
+    // What stands under the controls, to put back where one is hidden or redrawn with less.
+    int pw = 0, ph = 0;
+    GetSurfaceSize(p->surface, &pw, &ph);
+    if (p->surface && (background_ = CreateOffscreenSurface(pw, ph, 0, DDSCAPS_SYSTEMMEMORY)))
+        background_->Blt(nullptr, p->surface, nullptr, DDBLT_WAIT, nullptr);
+    ScrollListKinds = &kindIcons_;
 
     list = new SkinnedListBox(originX_ + 16, originY_ + 42, originX_ + 262, originY_ + 338, 20, kRowLength,
                               VScrollSkin, VScrollStyle, kList, panel);
@@ -285,6 +292,9 @@ void PathEditor::Terminate() {
     for (LPDIRECTDRAWSURFACE& s : directionPictures)
         SafeRelease(s);
     SafeRelease(backdrop_);
+    SafeRelease(background_);
+    if (ScrollListKinds == &kindIcons_)
+        ScrollListKinds = nullptr;
     SafeRelease(picture_);
     counts.Release();
     LineEditorOpen = false;
@@ -451,9 +461,19 @@ void PathEditor::FillKindList() {
     kinds->SetCurSel(selected);
 }
 
+void PathEditor::Erase(const Control* c) {
+    auto* p = static_cast<SurfaceWindow*>(panel);
+    if (!p || !p->surface || !background_ || !c)
+        return;
+    RECT r{c->left, c->top, c->right, c->bottom};
+    p->surface->Blt(&r, background_, &r, DDBLT_WAIT, nullptr);
+}
+
 void PathEditor::HideCountButtons() {
     countButton->Hide();
     carriageButton->Hide();
+    Erase(countButton);
+    Erase(carriageButton);
 }
 
 void PathEditor::SetCountCaptions() {
@@ -718,8 +738,10 @@ void PathEditor::AddOuterLine(int which) {
 }
 
 int32_t PathEditor::ShowMonthlyCost() {
-    if (costLabel)
+    if (costLabel) {
+        Erase(costLabel);
         costLabel->SetText(counts.Summary().c_str());
+    }
     return counts.Balance();
 }
 

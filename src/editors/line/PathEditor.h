@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editors/line/LineCounts.h"
+#include "editors/line/VehicleKindIcons.h"
 #include "ui/AppWindow.h"
 
 #include <cstdint>
@@ -131,6 +132,7 @@ private:
     TextButton* Button(uint16_t id) const { return buttons[id == kEdit ? 4 : id - kNew]; }
     void ShowNotice(const std::string& text);
     void HideCountButtons();
+    void Erase(const Control* c);
     void LeaveEditMode();
     void EnterEditMode();
     void DeleteSelected();
@@ -145,6 +147,8 @@ private:
     int32_t originX_ = 0, originY_ = 0;
     LPDIRECTDRAWSURFACE backdrop_ = nullptr;
     LPDIRECTDRAWSURFACE picture_ = nullptr;
+    LPDIRECTDRAWSURFACE background_ = nullptr;
+    VehicleKindIcons kindIcons_;
     int mouseX_ = 0, mouseY_ = 0;
 };
 
