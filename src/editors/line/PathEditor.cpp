@@ -297,6 +297,8 @@ void PathEditor::Terminate() {
         ScrollListKinds = nullptr;
     SafeRelease(picture_);
     counts.Release();
+    // A tooltip of the editor's controls must not stay on the game screen.
+    TheCursor.SetTip(nullptr);
     LineEditorOpen = false;
     surface = nullptr;
     if (TheLineEditorSeams.restoreGameCursor)

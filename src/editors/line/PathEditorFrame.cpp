@@ -193,9 +193,15 @@ void PathEditor::DrawHover() {
     const int tx = mx + 20, ty = my + 30;
     const int w = 8 * static_cast<int>(std::max(std::strlen(pendingStation->name), std::strlen(tag))) + 10;
     const int h = pendingSlot ? 40 : 22;
-    FillSurfaceRect(BackBuffer, tx, ty, tx + w, ty + h, kFrameDark);
-    FillSurfaceRect(BackBuffer, tx, ty, tx + w - 1, ty + h - 1, kFrameLight);
-    FillSurfaceRect(BackBuffer, tx + 1, ty + 1, tx + w - 1, ty + h - 1, kFrameMid);
+    // A bevelled frame only: the map shows through behind the text.
+    const int frame[3] = {kFrameLight, kFrameMid, kFrameDark};
+    for (int i = 0; i < 3; ++i) {
+        const int l = tx + i, t = ty + i, r = tx + w - i, b = ty + h - i;
+        FillSurfaceRect(BackBuffer, l, t, r, t + 1, frame[i]);
+        FillSurfaceRect(BackBuffer, l, b - 1, r, b, frame[i]);
+        FillSurfaceRect(BackBuffer, l, t, l + 1, b, frame[i]);
+        FillSurfaceRect(BackBuffer, r - 1, t, r, b, frame[i]);
+    }
     HDC dc = nullptr;
     if (BackBuffer && SUCCEEDED(BackBuffer->GetDC(&dc))) {
         SetBkMode(dc, TRANSPARENT);
