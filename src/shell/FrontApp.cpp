@@ -28,6 +28,7 @@
 #include "platform/text/KeywordTable.h"
 #include "platform/text/NumberFormat.h"
 #include "shell/FrontResources.h"
+#include "shell/LineEditorWiring.h"
 #include "shell/Options.h"
 #include "simulation/events/EventManager.h"
 #include "ui/Animator.h"
@@ -78,6 +79,7 @@ void ChangeMode(int mode) {
 FrontApp::FrontApp() {
     RunningFront = this;
     InstallNoticeBox();
+    InstallLineEditor();
     active = 1;
     IntroPlaying = 1;
     CurrentMainApp = nullptr;

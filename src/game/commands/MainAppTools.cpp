@@ -2,6 +2,7 @@
 // that turn presses and releases into actions, and the preview with its cost drawn every frame.
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
+#include "game/commands/LineEditorCommand.h"
 #include "game/commands/ToolState.h"
 #include "game/mapinfo/MapInfo.h"
 #include "game/overview/PanelMap.h"
@@ -218,6 +219,9 @@ void MainApp::MainCommand(uint32_t value) {
     const uint32_t a = value & 0xFFFF;
     Trace("MainApp:: Main = %X  CommandState = %d\n", static_cast<int>(value), CommandState);
     switch (command) {
+    case kLineEditorCommand:
+        RunLineEditor();
+        break;
     case 256:
         CommandState = 1;
         MouseAction = kMouseIdle;

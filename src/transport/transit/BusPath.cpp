@@ -31,6 +31,7 @@ const bool kStopLeavesRoutes = [] {
 } // namespace
 int BusEditorSelection = -1;
 bool BusEditorOpen = false;
+LineEditorView TheLineEditorView;
 
 namespace {
 
@@ -284,6 +285,26 @@ int BusPath::SetBusCount(int n) {
 
 char BusPath::CalcLength() {
     length = 0;
+    int32_t walked = 0;
+    const char result = Walk(nullptr, nullptr, kProbeStepLimit, &walked, nullptr);
+    if (result == 'O')
+        length = std::max<int32_t>(walked, 1);
+    return result;
+}
+
+int BusPath::TraceRoute(void (*leg)(void* context, int x0, int y0, int x1, int y1), void* context,
+                        int stepLimit) {
+    if (StopCount() < 2)
+        return 0;
+    int steps = 0;
+    const char result = Walk(leg, context, stepLimit + 1, nullptr, &steps);
+    if (result == 'O')
+        return 1;
+    return steps > stepLimit ? 2 : 0;
+}
+
+char BusPath::Walk(void (*leg)(void*, int, int, int, int), void* context, int stepLimit, int32_t* walkedOut,
+                   int* stepsOut) {
     if (StopCount() < 2)
         return 'X';
     int x, y;
@@ -301,8 +322,9 @@ char BusPath::CalcLength() {
     int standing = 0;
     int32_t walked = 0;
     char result = 'X';
+    int step = 0;
     // A probe that stops (state 5) has lost its road: only reaching the last stop measures a route.
-    for (int step = 0; step < kProbeStepLimit && probe->state != kCarFinished; ++step) {
+    for (; step < stepLimit && probe->state != kCarFinished; ++step) {
         int nx, ny;
         probe->GetScreenPosition(&nx, &ny);
         // A probe whose way point no longer moves stands at a road's end.
@@ -313,6 +335,7 @@ char BusPath::CalcLength() {
         walked += std::abs(nx - x) + std::abs(ny - y);
         std::memcpy(probe->reference, probe->position, sizeof probe->position);
         std::memcpy(probe->position, probe->wayPoint, sizeof probe->position);
+        const int px = x, py = y;
         x = nx, y = ny;
         if (BusAtStop(stops[static_cast<size_t>(target)], x, y)) {
             if (++target >= StopCount()) {
@@ -322,13 +345,17 @@ char BusPath::CalcLength() {
             Centre(stops[static_cast<size_t>(target)], &tx, &ty);
             probe->destination[0] = static_cast<int16_t>(tx);
             probe->destination[1] = static_cast<int16_t>(ty);
+        } else if (leg) {
+            leg(context, px, py, x, y);
         }
         probe->FindNextWay(x, y);
     }
     delete probe;
     Probe = nullptr;
-    if (result == 'O')
-        length = std::max<int32_t>(walked, 1);
+    if (walkedOut)
+        *walkedOut = walked;
+    if (stepsOut)
+        *stepsOut = step;
     return result;
 }
 
@@ -470,6 +497,7 @@ void BusPathManager::Clear() {
     while (!paths.empty())
         DeletePathAt(GetCount() - 1);
     BusEditorSelection = -1;
+    TheLineEditorView = LineEditorView{};
 }
 
 void BusPathManager::ResetBusCounts() {

@@ -32,6 +32,16 @@ extern BusFileIndex TheBusFileIndex;
 // The line editor's open flag: while it is open no route has surplus buses.
 extern bool BusEditorOpen;
 
+// What the line editor shows, kept from one visit to the next and reset when the routes are cleared:
+// the overview's zoom level (-1 never set) and top-left cell, the overlay boxes (line load, elevated
+// load, current line) and the data-view, demand and list choices.
+struct LineEditorView {
+    int32_t level = -1, left = 0, top = 0;
+    int32_t overlays[3] = {0, 0, 1};
+    int32_t dataView = 0, demand = 0, list = 0;
+};
+extern LineEditorView TheLineEditorView;
+
 class BusPath {
 public:
     BusPath();
@@ -57,6 +67,10 @@ public:
     int SetBusCount(int n);
     // 'O' when a probe bus reached every stop after the first, 'X' when not (length 0).
     char CalcLength();
+    // Drives a probe bus along the stops as CalcLength does, handing every piece of road it takes
+    // between two stops to `leg` (tiles). 1 when the last stop was reached, 2 when more than
+    // `stepLimit` steps were taken, 0 when the road ends first.
+    int TraceRoute(void (*leg)(void* context, int x0, int y0, int x1, int y1), void* context, int stepLimit);
     // Starts a bus when one is due; answers it, or none.
     CarDUnitClass* UpdateBuses(int ignored, int periodic);
     // The interval between two starts in timer ticks; 0 when the route runs no bus.
@@ -78,6 +92,10 @@ public:
     char name[32] = {};
     int32_t length = 0;
     int32_t launchCounter = 0;
+
+private:
+    char Walk(void (*leg)(void*, int, int, int, int), void* context, int stepLimit, int32_t* walked,
+              int* steps);
 };
 
 class BusPathManager {

@@ -159,6 +159,18 @@ int CarBaseClass::PictureIndex(const float* reference, const float* position, in
     return pic;
 }
 
+void CarBaseClass::DrawFrame(int picture, int x, int y, int divisor, LPDIRECTDRAWSURFACE dest) const {
+    if (!sheet || !starts || !dest || picture < 0 || picture >= directions + extra)
+        return;
+    const int level = divisor >= 4 ? 2 : divisor >= 2 ? 1 : 0;
+    const int D = 1 << level;
+    LPDIRECTDRAWSURFACE src = sheet->surfaces[level];
+    const RECT rect{0, starts[picture] / D, pictureWidth / D, starts[picture + 1] / D};
+    if (!src || rect.bottom <= rect.top || rect.right <= 0)
+        return;
+    BltSurface(dest, x, y, nullptr, src, &rect, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+}
+
 void CarBaseClass::Draw(int sx, int sy, const float* reference, const float* position, int keep, int low,
                         int high) {
     if (!sheet || !starts)

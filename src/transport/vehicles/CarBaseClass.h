@@ -3,6 +3,8 @@
 // and never own it.
 #pragma once
 
+#include "host/DDraw.h"
+
 #include "transport/vehicles/TrainBaseClass.h"
 
 #include <cstdint>
@@ -38,6 +40,9 @@ public:
     int PictureIndex(const float* reference, const float* position, int keep) const;
     void Draw(int sx, int sy, const float* reference, const float* position, int keep, int low, int high);
     void PlaySound(int sx, int sy, int index);
+    // Picture `picture` with its top-left at (x, y), at 1/divisor of its size (1, 2 or 4), into
+    // `dest` (clipped to it); for the kind lists.
+    void DrawFrame(int picture, int x, int y, int divisor, LPDIRECTDRAWSURFACE dest) const;
 
     char name[30] = {};
     FileData* sheet = nullptr;

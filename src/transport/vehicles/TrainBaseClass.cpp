@@ -253,6 +253,30 @@ void TrainBaseClass::Draw(int sx, int sy, const float* reference, const float* p
     BlitVehiclePicture(dest, src, rect, dx, dy, true, low, high);
 }
 
+namespace {
+
+// The sheet's surface of a divisor: full size, a half, a quarter.
+int SheetLevel(int divisor) {
+    return divisor >= 4 ? 2 : divisor >= 2 ? 1 : 0;
+}
+
+} // namespace
+
+void TrainBaseClass::DrawFrame(int picture, int x, int y, int divisor, int carriage, LPDIRECTDRAWSURFACE dest,
+                               const RECT* clip) const {
+    const TrainSheet& s = Sheet(carriage);
+    const int pictures = s.p + s.extra;
+    if (!s.sheet || !s.starts || !dest || picture < 0 || picture >= pictures)
+        return;
+    const int level = SheetLevel(divisor);
+    const int D = 1 << level;
+    LPDIRECTDRAWSURFACE src = s.sheet->surfaces[level];
+    const RECT rect{0, s.starts[picture] / D, s.width / D, s.starts[picture + 1] / D};
+    if (!src || rect.bottom <= rect.top || rect.right <= 0)
+        return;
+    BltSurface(dest, x, y, clip, src, &rect, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+}
+
 void TrainBaseClass::PlaySound(int sx, int sy, int index) {
     if (index < 0 || index > 2)
         return;

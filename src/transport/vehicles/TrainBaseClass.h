@@ -3,6 +3,7 @@
 // and never own it.
 #pragma once
 
+#include "host/DDraw.h"
 #include "transport/vehicles/KindSound.h"
 
 #include <cstdint>
@@ -50,6 +51,10 @@ public:
     int PictureIndex(const float* reference, const float* position, int carriage) const;
     void Draw(int sx, int sy, const float* reference, const float* position, int carriage, int low, int high);
     void PlaySound(int sx, int sy, int index);
+    // Picture `picture` of the engine (or a carriage) with its top-left at (x, y), at 1/divisor of its
+    // size (1, 2 or 4), into `dest`, clipped to `clip` (none: the whole surface); for the kind lists.
+    void DrawFrame(int picture, int x, int y, int divisor, int carriage, LPDIRECTDRAWSURFACE dest,
+                   const RECT* clip) const;
 
     const TrainSheet& Sheet(int carriage) const {
         return carriage && carriageSheet.sheet ? carriageSheet : engineSheet;
