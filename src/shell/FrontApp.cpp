@@ -35,6 +35,7 @@
 #include "ui/UiSoundTable.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/ImageMapButton.h"
+#include "world/buildings/SiteEditorSeams.h"
 #include "world/mapview/MapView.h"
 
 #include <cstdio>
@@ -61,6 +62,18 @@ void PlayMusic() {
         TheSoundManager.Play(MusicRecord, SOUND_LOOP, 0);
 }
 
+// The building editor on a reserved site of the running city.
+void RunSiteEditor(uint32_t* result, int32_t* cell, const uint8_t* mask, int width, int height) {
+    auto* editor = new MBEApp(MBEApp::kSite, result, cell);
+    editor->SiteMask = mask;
+    editor->SiteWidth = width;
+    editor->SiteHeight = height;
+    editor->Run();
+    const void* was = editor;
+    delete editor;
+    DebugLog("delete MBEApp[%p] OK!\n", was);
+}
+
 void StopMusic() {
     if (MusicRecord)
         TheSoundManager.StopRecord(MusicRecord);
@@ -77,6 +90,7 @@ void ChangeMode(int mode) {
 FrontApp::FrontApp() {
     RunningFront = this;
     InstallNoticeBox();
+    TheSiteEditorSeams.run = RunSiteEditor;
     active = 1;
     IntroPlaying = 1;
     CurrentMainApp = nullptr;
