@@ -5,6 +5,7 @@
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
 #include "support/DatagenFolder.h"
+#include "world/buildings/BuildingCatalogue.h"
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
 #include "world/buildings/ModuleBuilding.h"
@@ -12,6 +13,8 @@
 #include "world/mapview/MapView.h"
 #include "world/units/UnitBaseClass.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -52,7 +55,10 @@ protected:
             cell[0] += f.shift;
             *result = f.answer;
         };
-        // A reserved site of 5 x 4 cells at (10, 12).
+        Reserve();
+    }
+    // A reserved site of 5 x 4 cells at (10, 12).
+    static void Reserve() {
         for (int y = 12; y < 16; ++y)
             for (int x = 10; x < 15; ++x)
                 TheMapView.Cell(x, y)->At(3) = 9;
@@ -105,6 +111,8 @@ TEST_F(SiteEditorGameTest, TheOldBuildingStaysUntilItsReplacementExists) {
     game->EditReservedSite(12, 13);
     UnitBaseClass* old = UnitAt(10, 12);
     ASSERT_NE(nullptr, old) << data->Log();
+    BuildingType* oldType = static_cast<BuildingUnitClass*>(old)->buildingType;
+    Reserve();
 
     fake.answer = 2;
     fake.writes = false;
@@ -124,11 +132,14 @@ TEST_F(SiteEditorGameTest, TheOldBuildingStaysUntilItsReplacementExists) {
     for (int i : filled)
         CustomBuildingTable[i] = nullptr;
 
+    std::snprintf(oldType->info.name, sizeof oldType->info.name, "%s", "Old");
     game->EditReservedSite(10, 12);
     UnitBaseClass* now = UnitAt(10, 12);
     ASSERT_NE(nullptr, now);
-    EXPECT_NE(nullptr, CustomBuildingTable[1]);
-    EXPECT_EQ(CustomBuildingTable[1], static_cast<BuildingUnitClass*>(now)->buildingType);
+    BuildingType* type = static_cast<BuildingUnitClass*>(now)->buildingType;
+    EXPECT_STRNE("Old", type->info.name) << "the new building stands in the old one's place";
+    EXPECT_NE(CustomBuildingTable + kCustomBuildingSlots,
+              std::find(CustomBuildingTable, CustomBuildingTable + kCustomBuildingSlots, type));
 }
 
 TEST_F(SiteEditorGameTest, NoSiteOrABuildingOfTheCatalogueOpensNoEditor) {

@@ -8,6 +8,7 @@
 #include "game/commands/ToolState.h"
 #include "game/dialogs/NameInputDialog.h"
 #include "platform/DebugLog.h"
+#include "platform/MsgPool.h"
 #include "platform/graphics/Draw.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/ConnectionKinds.h"
