@@ -832,6 +832,11 @@ void MBEApp::OnIdle() {
 }
 
 void MBEApp::Render() {
+    // The picture strip's place under the view: nothing else may stay drawn there (the module list's
+    // progress bar did).
+    if (BackBuffer && Ready)
+        FillSurfaceRect(BackBuffer, 0, ScreenHeight - kStripHeight, ScreenWidth - kSideWidth, ScreenHeight,
+                        0);
     if (EditView)
         EditView->Render();
     if (CurrentTopWindow)
