@@ -817,7 +817,7 @@ void MBEApp::OnIdle() {
         WaitMessage();
         return;
     }
-    if (Ready && !DialogOpen) {
+    if (Ready && !DialogOpen && MouseX >= 0) {
         const int32_t W = ScreenWidth, H = ScreenHeight;
         if (MouseX <= 0)
             EditView->ScrollX(-1);

@@ -113,7 +113,8 @@ public:
     int SiteWidth = 16, SiteHeight = 16;
     // Set once Initialize has everything the screen needs; without it only Esc works.
     bool Ready = false;
-    int32_t MouseX = 0, MouseY = 0;
+    // -1 until the first mouse move: a cursor not yet seen touches no edge.
+    int32_t MouseX = -1, MouseY = -1;
     int32_t DragAnchorY = 0;
 
 private:

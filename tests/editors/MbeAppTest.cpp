@@ -103,6 +103,16 @@ TEST_F(MbeAppTest, ItOpensOnAnEmptySiteOfSixteenCells) {
     EXPECT_EQ(600 - 160, a.EditView->bottom);
     EXPECT_FALSE(a.GroundPanel->IsVisible());
     EXPECT_EQ(1, a.EditView->ShowOffsets) << "the tool bar's start-up checks reach the view";
+    // Frames before the mouse was seen keep the view; the cursor at an edge scrolls it.
+    const int ox = a.EditView->OriginX, oy = a.EditView->OriginY;
+    a.OnIdle();
+    a.OnIdle();
+    EXPECT_EQ(ox, a.EditView->OriginX);
+    EXPECT_EQ(oy, a.EditView->OriginY);
+    a.OnMouseMove(0, 300, 0);
+    a.OnIdle();
+    EXPECT_EQ(ox - 1, a.EditView->OriginX);
+    EXPECT_EQ(oy - 1, a.EditView->OriginY);
 }
 
 TEST_F(MbeAppTest, CommandsOfTheToolBarEditTheView) {
