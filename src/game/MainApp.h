@@ -94,6 +94,11 @@ public:
     void CommandProcessor();
     // The new building unit, or none when the custom table or a pool is full.
     UnitBaseClass* CreateShellBuilding(int x, int y, int direction, BuildingType* inner);
+    // The building editor on the reserved site under the cell, then the building it left.
+    void EditReservedSite(int x, int y);
+    // Result 2 replaces the object with the editor's building, 1 builds it on the empty site.
+    void ModifyBuilding(uint32_t result, int x, int y, UnitBaseClass* object);
+    POINT SiteOrigin{0, 0};
     // Asks the player for the name of a station, port or custom building (a node: its station).
     void CreateNamedObject(UnitBaseClass* object, int offerRestore);
     // Saves the city under a typed name, which then becomes the city's name; 1 written. A name that

@@ -37,6 +37,7 @@
 #include "ui/UiSoundTable.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/ImageMapButton.h"
+#include "world/buildings/SiteEditorSeams.h"
 #include "world/mapview/MapView.h"
 
 #include <cstdio>
@@ -63,6 +64,18 @@ void PlayMusic() {
         TheSoundManager.Play(MusicRecord, SOUND_LOOP, 0);
 }
 
+// The building editor on a reserved site of the running city.
+void RunSiteEditor(uint32_t* result, int32_t* cell, const uint8_t* mask, int width, int height) {
+    auto* editor = new MBEApp(MBEApp::kSite, result, cell);
+    editor->SiteMask = mask;
+    editor->SiteWidth = width;
+    editor->SiteHeight = height;
+    editor->Run();
+    const void* was = editor;
+    delete editor;
+    DebugLog("delete MBEApp[%p] OK!\n", was);
+}
+
 void StopMusic() {
     if (MusicRecord)
         TheSoundManager.StopRecord(MusicRecord);
@@ -80,6 +93,7 @@ FrontApp::FrontApp() {
     RunningFront = this;
     InstallNoticeBox();
     InstallLineEditor();
+    TheSiteEditorSeams.run = RunSiteEditor;
     active = 1;
     IntroPlaying = 1;
     CurrentMainApp = nullptr;

@@ -1,7 +1,9 @@
 #include "editors/mbe/MbeEditView.h"
 
 #include "host/Random.h"
+#include "host/Release.h"
 #include "platform/MsgPool.h"
+#include "ui/controls/ScrollBar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +16,20 @@ MbeEditView::MbeEditView(int32_t left, int32_t top, int32_t right, int32_t botto
       FloorCap(std::max(1, floorCap)), X(XCap), Y(YCap), Floors(FloorCap),
       Cells(static_cast<size_t>(FloorCap + 1) * XCap * YCap, 0), FloorTop(FloorCap, 0), OffsetX(FloorCap, 0),
       OffsetY(FloorCap, 0), TileWidth(tileWidth), TileHeight(tileHeight), Flags(flags), Colour(colour) {
+    if (Flags & kFloorBar) {
+        const RECT bar{Width() - 17, 20, Width() - 5, Height() - 20};
+        FloorBar = new ArrowScrollBar(&bar, kFloorBarId, this);
+        FloorBar->SetRange(0, FloorCap - 1, 1, 1);
+    }
     Clear(0);
     Selection = RECT{X, Y, -1, -1};
     CenterView();
 }
 
-MbeEditView::~MbeEditView() = default;
+MbeEditView::~MbeEditView() {
+    SafeDelete(FloorBar);
+    SafeRelease(surface);
+}
 
 bool MbeEditView::InGrid(int x, int y) const {
     if (x < 0 || y < 0 || x >= X || y >= Y)
@@ -176,6 +186,10 @@ void MbeEditView::CloseFloor(int k, bool belowTakesTop) {
 void MbeEditView::FollowFloorCount() {
     FloorBarMax = Floors - 1;
     FloorBarPos = Floors - 1 - CurrentFloor;
+    if (FloorBar) {
+        FloorBar->SetRange(0, FloorBarMax, 1, 1);
+        FloorBar->SetPos(FloorBarPos, 0);
+    }
     Invalidate(kDirtyAll, nullptr);
 }
 
@@ -254,10 +268,11 @@ void MbeEditView::PlaceModule(int x, int y, int floor, int module, int direction
     floor = ResolveFloor(floor);
     if (!InGrid(x, y) || floor >= Floors)
         return;
+    const uint16_t before = At(floor, x, y);
     At(floor, x, y) = module >= 0 && module < ModuleCount
                           ? MakeCell(module + 1, 0, (direction - EditRotation + 4) & 3)
                           : uint16_t{0};
-    Invalidate(kDirtyAll, nullptr);
+    InvalidateModule(x, y, floor, before, At(floor, x, y));
 }
 
 void MbeEditView::TurnModule(int x, int y, int floor, int n) {
@@ -265,9 +280,10 @@ void MbeEditView::TurnModule(int x, int y, int floor, int n) {
     if (!InGrid(x, y) || floor >= Floors)
         return;
     uint16_t& c = At(floor, x, y);
+    const uint16_t before = c;
     if (c)
         c = static_cast<uint16_t>((c & ~3) | ((Direction(c) + n) & 3));
-    Invalidate(kDirtyAll, nullptr);
+    InvalidateModule(x, y, floor, before, c);
 }
 
 void MbeEditView::ShiftModuleNumbers(int d) {
@@ -334,8 +350,10 @@ void MbeEditView::SetSelection(int left, int top, int right, int bottom) {
 }
 
 void MbeEditView::ClearSelection() {
+    const bool had = HasSelection();
     Selection = RECT{X, Y, -1, -1};
-    Invalidate(kDirtyAll, nullptr);
+    if (had)
+        Invalidate(kDirtyAll, nullptr);
 }
 
 int MbeEditView::DeleteSelection(int firstFloor, int lastFloor) {
@@ -704,7 +722,9 @@ void MbeEditView::Invalidate(int kind, const RECT* rect) {
 int MbeEditView::OnCommand(WORD id, LPARAM value) {
     if (id != kFloorBarId)
         return SurfaceWindow::OnCommand(id, value);
-    CurrentFloor = std::clamp(Floors - static_cast<int>(value) - 1, 0, Floors - 1);
+    // The bar tells that it moved; a caller without the bar gives the position itself.
+    const int position = FloorBar ? FloorBar->GetPos() : static_cast<int>(value);
+    CurrentFloor = std::clamp(Floors - position - 1, 0, Floors - 1);
     FloorBarPos = Floors - 1 - CurrentFloor;
     SendFloorHeight();
     Invalidate(kDirtyAll, nullptr);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class ScrollBar;
 struct MbeModuleRecord;
 struct ModuleBuildingFile;
 
@@ -94,6 +95,23 @@ public:
     int VisibleHalfRows() const;
     void Invalidate(int kind, const RECT* rect);
 
+    // Drawing. Screen points are in the view's own pixels; heights in pixels at zoom 1.
+    static void CellToSlot(int vx, int vy, int* column, int* halfRow);
+    static void SlotToCell(int column, int halfRow, int* vx, int* vy);
+    // Corner 0 bottom, 1 top, 2 right, 3 left of the model cell's tile raised by the height.
+    POINT CellToScreen(int x, int y, int height, int corner) const;
+    // The pixel shift of the floor's offsets at the cell and the cell whose module shows there; false
+    // when the offset leaves nothing to draw at the cell.
+    bool FloorOffsetPixels(int x, int y, int floor, int* dx, int* dy, int* sourceX, int* sourceY) const;
+    // Where the module of the cell is drawn, widened for the floor offsets; empty for no module.
+    RECT ModuleRect(int x, int y, int floor, uint16_t cell) const;
+    void Render();
+    void DrawCells();
+    void DrawModule(int x, int y, int floor, uint16_t cell, int dx, int dy);
+    void DrawGroundCell(int x, int y, uint16_t cell);
+    // A negative floor draws the frame at height 0.
+    void DrawCellFrame(int x, int y, int floor, int colour);
+
     // Building descriptions. Save's floor range must lie in the floors when a selection is written.
     int Save(const char* path, int selectionOnly, int firstFloor, int lastFloor);
     int Load(const char* path, int* x, int* y, int* floors);
@@ -133,8 +151,11 @@ public:
     int PasteArmed = 0;
     int ShowFullBuilding = 1, ShowOffsets = 1, ShowGround = 0;
     RECT DirtyRect{};
-    // The floor bar's range and position; the bar itself belongs to the editor's screen.
+    RECT Clip{};
+    // The floor bar's range and position.
     int FloorBarMax = 0, FloorBarPos = 0;
+    // With flag 1: the bar that picks the current floor, the top floor at its top.
+    ScrollBar* FloorBar = nullptr;
     // Site mode: 100 x 100 bytes, bit 0x10 marks the cells of the site.
     const uint8_t* SiteMask = nullptr;
 
@@ -158,6 +179,11 @@ private:
         return Cells[(static_cast<size_t>(layer) * YCap + y) * XCap + x];
     }
     int OwnHeight(int floor) const;
+    // The top of the floor below, 0 for floor 0.
+    int FloorBottom(int floor) const;
+    void InvalidateModule(int x, int y, int floor, uint16_t before, uint16_t after);
+    int GroundNeighbours(int x, int y, int (*value)(uint16_t)) const;
+    bool ColumnHasModule(int x, int y) const;
     int ResolveFloor(int floor) const { return floor < 0 ? CurrentFloor : floor; }
     void ClearLayerRect(int layer, int x0, int y0, int x1, int y1);
     // Moves floors [k, Floors) one up; floor k is left empty with own height 0 and `ox`, `oy`.

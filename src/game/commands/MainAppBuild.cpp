@@ -8,6 +8,7 @@
 #include "game/commands/ToolState.h"
 #include "game/dialogs/NameInputDialog.h"
 #include "platform/DebugLog.h"
+#include "platform/MsgPool.h"
 #include "platform/graphics/Draw.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/ConnectionKinds.h"
@@ -20,7 +21,9 @@
 #include "world/buildings/BuildingCatalogue.h"
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
+#include "world/buildings/ModuleBuilding.h"
 #include "world/buildings/ShellBuilding.h"
+#include "world/buildings/SiteEditorSeams.h"
 #include "world/mapview/MapView.h"
 #include "world/units/ConnectionUnitClass.h"
 #include "world/units/NodeUnitClass.h"
@@ -272,11 +275,78 @@ void MainApp::ReleaseObjectAction() {
                 TheDispatchList.DispatchFromBuilding(
                     ServicePost{unit, info.category, info.grade, (a.x + b.x) / 2, (a.y + b.y) / 2});
             }
+        } else if (SelectedBuildingKind == -1) {
+            EditReservedSite(UpCell.x, UpCell.y);
         }
         break;
     default:
         break;
     }
+    PendingScroll = POINT{0, 0};
+}
+
+void MainApp::EditReservedSite(int x, int y) {
+    const uint32_t corner = static_cast<uint32_t>(x & 0xFFFF) | static_cast<uint32_t>(y & 0xFFFF) << 16;
+    if (TheMapView.HasAccidentInRect(corner, corner))
+        return;
+    uint8_t* reserve = TheMapView.SelectConnectedArea(x, y);
+    if (!reserve) {
+        TheMsgPool.Send(MsgPool::kCommand, this, this, 11012, 17);
+        return;
+    }
+    const _MapUnit* cell = TheMapView.Cell(x, y);
+    UnitBaseClass* object = cell ? UnitOfWord(cell->unit) : nullptr;
+    if (object && object->type == UnitBaseClass::Building &&
+        static_cast<BuildingUnitClass*>(object)->buildingType->kind != BuildingType::Module) {
+        delete[] reserve;
+        return;
+    }
+    SiteOrigin = POINT{TheAreaSelection.column, TheAreaSelection.row};
+    uint32_t result = 0;
+    int32_t site[2] = {x, y};
+    if (TheSiteEditorSeams.run)
+        TheSiteEditorSeams.run(&result, site, reserve, TheAreaSelection.width, TheAreaSelection.height);
+    DebugLog("delete ReserveArray[%p] ", static_cast<void*>(reserve));
+    delete[] reserve;
+    DebugLog("OK!\n");
+    ModifyBuilding(result, site[0], site[1], object);
+    DebugLog("ReloadBuilding OK!\n");
+}
+
+void MainApp::ModifyBuilding(uint32_t result, int x, int y, UnitBaseClass* object) {
+    if (result != 1 && result != 2)
+        return;
+    int slot = 0;
+    while (slot < kCustomBuildingSlots && CustomBuildingTable[slot])
+        ++slot;
+    // The old building stays until its replacement exists: a full table or an unreadable description
+    // leaves the site as it was.
+    if (slot == kCustomBuildingSlots) {
+        DebugLog("ModifyBuilding: no custom building slot left\n");
+        return;
+    }
+    auto* type = ModuleBuilding::New("temp", "Temp", 1);
+    if (!type)
+        return;
+    if (!type->readOk) {
+        DebugLog("ModifyBuilding: Temp\\temp.mdl not read\n");
+        delete type;
+        return;
+    }
+    if (result == 2 && object && object->type == UnitBaseClass::Building) {
+        object->Remove(object);
+        DebugLog("ModifyBuilding(Release) ");
+    }
+    CustomBuildingTable[slot] = type;
+    DebugLog("Create BuildingType-%s [%X] ", type->info.name, slot);
+    auto* unit = new BuildingUnitClass(x - SiteOrigin.x, y - SiteOrigin.y, 0, 0, type, 1);
+    if (!unit) {
+        CustomBuildingTable[slot] = nullptr;
+        delete type;
+        DebugLog("no building unit left\n");
+        return;
+    }
+    DebugLog("Create BuildingUnit OK! [%X]\n", slot);
     PendingScroll = POINT{0, 0};
 }
 

@@ -1,0 +1,3 @@
+#include "world/buildings/SiteEditorSeams.h"
+
+SiteEditorSeams TheSiteEditorSeams;

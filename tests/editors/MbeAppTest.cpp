@@ -1,0 +1,316 @@
+// The building editor's screen on the headless host: its commands, keys and mouse, and the site
+// handshake with the game.
+#include "MbeTestSupport.h"
+
+#include "editors/MBEApp.h"
+#include "editors/mbe/MbeToolBar.h"
+#include "host/headless/HeadlessBackend.h"
+#include "platform/TimerManager.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/EditBox.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/buildings/ModuleBuilding.h"
+#include "world/mapview/MapView.h"
+#include "world/units/UnitBaseClass.h"
+
+#include <cstdlib>
+
+namespace {
+
+using V = MbeEditView;
+using mbetest::WriteBytes;
+
+class MbeAppTest : public MbeTest {
+protected:
+    void SetUp() override {
+        MbeTest::SetUp();
+        sprite_ = mbetest::MakeSprite(64, 40);
+        for (int kind = 1; kind <= 3; ++kind)
+            for (int r = 0; r < 4; ++r)
+                TheMapView.sprites[kind][r] = sprite_;
+        WriteBytes("description/module1.lst",
+                   "ZORVA MODULE LIST\n1 Lawn 1 1 1 1\n2 Wall 1 2 1 2\n3 Tower 1 2 3 4\n000 END 0 0 0 0\n");
+    }
+    void TearDown() override {
+        Close();
+        TheMapView.Release();
+        for (auto& kind : TheMapView.sprites)
+            for (FileData*& s : kind)
+                s = nullptr;
+        delete sprite_;
+        MbeTest::TearDown();
+    }
+    MBEApp& Open(uint32_t mode = MBEApp::kStandAlone, const uint8_t* mask = nullptr, int w = 16, int h = 16) {
+        app = new MBEApp(mode, mode == MBEApp::kSite ? &result : nullptr,
+                         mode == MBEApp::kSite ? site : nullptr);
+        app->SiteMask = mask;
+        app->SiteWidth = w;
+        app->SiteHeight = h;
+        app->Initialize();
+        DeliverAll();
+        return *app;
+    }
+    void Close() {
+        if (!app)
+            return;
+        app->Terminate();
+        delete app;
+        app = nullptr;
+    }
+    void Command(WORD id, LPARAM value) {
+        app->OnCommand(id, value);
+        DeliverAll();
+    }
+    void Key(WPARAM key) {
+        app->OnKeyDown(key, 0);
+        DeliverAll();
+    }
+    // The screen point in the middle of a cell's tile on the current floor.
+    POINT Middle(int x, int y) {
+        const POINT top = app->EditView->CellToScreen(x, y, 0, 1),
+                    bottom = app->EditView->CellToScreen(x, y, 0, 0);
+        return POINT{top.x, (top.y + bottom.y) / 2};
+    }
+    // A press, a move of 11 pixels towards the end when it lies farther, the end, the release.
+    void Gesture(bool right, POINT from, POINT to) {
+        right ? app->OnRButtonDown(from.x, from.y, 0) : app->OnLButtonDown(from.x, from.y, 0);
+        if (std::abs(to.y - from.y) > 11)
+            app->OnMouseMove(from.x, from.y + (to.y > from.y ? 11 : -11), 0);
+        app->OnMouseMove(to.x, to.y, 0);
+        right ? app->OnRButtonUp(to.x, to.y, 0) : app->OnLButtonUp(to.x, to.y, 0);
+        DeliverAll();
+    }
+    static void Answer(UINT message, WPARAM code) {
+        host::Headless()->InjectMessage({MainWindow, message, code, 0, 0, {0, 0}});
+    }
+
+    FileData* sprite_ = nullptr;
+    MBEApp* app = nullptr;
+    uint32_t result = 0;
+    int32_t site[2] = {6, 7};
+};
+
+TEST_F(MbeAppTest, ItOpensOnAnEmptySiteOfSixteenCells) {
+    MBEApp& a = Open();
+    ASSERT_TRUE(a.Ready) << Log();
+    EXPECT_EQ(3, a.ModuleCount);
+    EXPECT_EQ(16, a.EditView->X);
+    EXPECT_EQ(1, a.EditView->Floors);
+    EXPECT_EQ(16, a.ToolBar->GetValue(MbeToolBar::kSizeY));
+    EXPECT_EQ(1, a.ToolBar->GetValue(MbeToolBar::kFloorCount));
+    EXPECT_STREQ("NULL", a.ModuleNameBox->GetText());
+    EXPECT_EQ(800 - 196, a.ToolBar->left);
+    EXPECT_EQ(600 - 160, a.EditView->bottom);
+    EXPECT_FALSE(a.GroundPanel->IsVisible());
+    EXPECT_EQ(1, a.EditView->ShowOffsets) << "the tool bar's start-up checks reach the view";
+    // Frames before the mouse was seen keep the view; the cursor at an edge scrolls it.
+    const int ox = a.EditView->OriginX, oy = a.EditView->OriginY;
+    a.OnIdle();
+    a.OnIdle();
+    EXPECT_EQ(ox, a.EditView->OriginX);
+    EXPECT_EQ(oy, a.EditView->OriginY);
+    a.OnMouseMove(0, 300, 0);
+    a.OnIdle();
+    EXPECT_EQ(ox - 1, a.EditView->OriginX);
+    EXPECT_EQ(oy - 1, a.EditView->OriginY);
+}
+
+TEST_F(MbeAppTest, CommandsOfTheToolBarEditTheView) {
+    MBEApp& a = Open();
+    V& v = *a.EditView;
+    Command(12000, 2);
+    EXPECT_EQ(2, a.PickedModule);
+    EXPECT_STREQ("Tower", a.ModuleNameBox->GetText());
+    EXPECT_NE(0, a.PreviewView->GetCell(3, 1, 0)) << "four pictures: four turned modules in the preview";
+    Command(13000, 20012);
+    EXPECT_EQ(1, v.EditRotation);
+    EXPECT_EQ(1, a.ToolBar->direction);
+    Command(13000, 20011);
+    EXPECT_EQ(0, v.EditRotation);
+    // Sizes: refused ones show the view's value again.
+    for (int bad : {0, 101}) {
+        Command(50000, bad);
+        EXPECT_EQ(16, v.X);
+        EXPECT_EQ(16, a.ToolBar->GetValue(MbeToolBar::kSizeX));
+    }
+    Command(50000, 20);
+    EXPECT_EQ(20, v.X);
+    for (int bad : {0, 51, -51}) {
+        Command(50002, bad);
+        EXPECT_EQ(1, v.Floors);
+    }
+    Command(50002, 3);
+    EXPECT_EQ(3, v.Floors);
+    EXPECT_EQ(3, a.ToolBar->GetValue(MbeToolBar::kFloorCount));
+    Command(50010, 40);
+    EXPECT_EQ(40, v.GetFloorHeight(-1));
+    a.ToolBar->Check(MbeToolBar::kOffsetX)->checked = 1;
+    Command(13000, 40020);
+    EXPECT_EQ(10, v.OffsetX[v.CurrentFloor]);
+    Command(13000, 40041);
+    EXPECT_EQ(0u, a.ZSwapMode);
+    Command(40050, 2);
+    EXPECT_EQ(2, v.ZoomDivisor);
+    // Growing side 0 at rotation 0 adds a row at the near end: the building moves one row on.
+    v.SetCell(0, 0, 0, V::MakeCell(1, 0, 0));
+    Command(40010, 0);
+    EXPECT_EQ(17, v.Y);
+    EXPECT_EQ(17, a.ToolBar->GetValue(MbeToolBar::kSizeY));
+    EXPECT_NE(0, v.GetCell(0, 1, 0));
+    Command(40010, 2);
+    EXPECT_EQ(18, v.Y);
+    EXPECT_NE(0, v.GetCell(0, 1, 0)) << "the far end grows without moving the building";
+    Command(40011, 1);
+    EXPECT_EQ(19, v.X);
+    // Demolish without a selection drops the picked module.
+    Command(13000, 20001);
+    EXPECT_EQ(-1, a.PickedModule);
+    EXPECT_STREQ("NULL", a.ModuleNameBox->GetText());
+    Command(13000, 40070);
+    EXPECT_TRUE(a.GroundPanel->IsVisible());
+}
+
+// A typed name is one file of the description folder, never a path out of it.
+TEST_F(MbeAppTest, SaveAndLoadStayInsideTheFolder) {
+    MBEApp& a = Open();
+    a.EditView->SetCell(2, 2, 0, V::MakeCell(2, 0, 1));
+    static char evil[] = "..\\outside";
+    static char nested[] = "sub\\inner";
+    for (char* name : {evil, nested}) {
+        Command(MBEApp::kSaveChooser, reinterpret_cast<LPARAM>(name));
+        EXPECT_EQ("", a.CurrentName) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("outside.mdl"));
+    EXPECT_FALSE(std::filesystem::exists("Description/sub"));
+    static char house[] = "house";
+    Command(MBEApp::kSaveChooser, reinterpret_cast<LPARAM>(house));
+    ASSERT_TRUE(std::filesystem::exists("Description/house.mdl")) << Log();
+    EXPECT_STREQ("house", a.BuildingNameBox->GetText());
+    Command(13000, 20002);
+    EXPECT_EQ(0, a.EditView->GetCell(2, 2, 0));
+    EXPECT_EQ("", a.CurrentName);
+    Command(MBEApp::kLoadChooser, reinterpret_cast<LPARAM>(house));
+    EXPECT_EQ(V::MakeCell(2, 0, 1), a.EditView->GetCell(2, 2, 0));
+    EXPECT_EQ("house", a.CurrentName);
+}
+
+TEST_F(MbeAppTest, KeysTurnTheViewAndQuickSaveWithOneNoticeTimer) {
+    MBEApp& a = Open();
+    Key(VK_PRIOR);
+    EXPECT_EQ(1, a.EditView->EditRotation);
+    Key(VK_HOME);
+    EXPECT_EQ(0, a.EditView->EditRotation);
+    // F2 without a name fails, and the notice still goes away after five seconds.
+    Key(VK_F2);
+    const uint16_t first = a.NoticeTimer;
+    EXPECT_NE(MBEApp::kNoTimer, first);
+    a.CurrentName = "quick";
+    Key(VK_F2);
+    EXPECT_TRUE(std::filesystem::exists("Description/quick.mdl"));
+    EXPECT_NE(MBEApp::kNoTimer, a.NoticeTimer);
+    Step(4000);
+    EXPECT_NE(MBEApp::kNoTimer, a.NoticeTimer) << "the first timer was removed, not left to clear the second";
+    Step(1500);
+    EXPECT_EQ(MBEApp::kNoTimer, a.NoticeTimer);
+    // Escape asks first: "no" stays, "yes" leaves.
+    a.running = 1;
+    Answer(WM_CHAR, 'n');
+    Key(VK_ESCAPE);
+    EXPECT_EQ(1u, a.running);
+    Answer(WM_KEYDOWN, VK_RETURN);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(0u, a.running);
+}
+
+TEST_F(MbeAppTest, ClicksPlaceAndTurnDragsSelectAndSetTheHeight) {
+    MBEApp& a = Open();
+    V& v = *a.EditView;
+    Command(12000, 1);
+    const POINT p = Middle(5, 5);
+    Gesture(false, p, POINT{p.x + 10, p.y - 10});
+    EXPECT_EQ(V::MakeCell(2, 0, 0), v.GetCell(5, 5, 0)) << "ten pixels is still a click";
+    Gesture(true, p, p);
+    EXPECT_EQ(1, V::Direction(v.GetCell(5, 5, 0))) << "a right click turns the module";
+    Command(12000, 0);
+    Gesture(false, p, POINT{p.x + 11, p.y});
+    EXPECT_TRUE(v.HasSelection()) << "eleven pixels starts a selection";
+    EXPECT_EQ(2, V::ModuleNumber(v.GetCell(5, 5, 0))) << "and places nothing";
+    // A right drag up sets the height, clamped at 200; down clamps at 0.
+    Gesture(true, POINT{300, 400}, POINT{300, 150});
+    EXPECT_EQ(200, v.GetFloorHeight(-1));
+    EXPECT_EQ(200, a.ToolBar->GetValue(MbeToolBar::kFloorHeight));
+    Gesture(true, POINT{300, 100}, POINT{300, 430});
+    EXPECT_EQ(0, v.GetFloorHeight(-1));
+    EXPECT_EQ(0, a.MouseState);
+    // Copy and paste: the next click pastes.
+    Command(13000, 20060);
+    Command(13000, 20062);
+    EXPECT_EQ(1u, a.PastePending);
+    Gesture(false, Middle(8, 8), Middle(8, 8));
+    EXPECT_EQ(0u, a.PastePending);
+    EXPECT_EQ(2, V::ModuleNumber(v.GetCell(8, 8, 0))) << "the click pasted the copied module";
+}
+
+// The site handshake: 1 when started, 2 when the site's building was copied in, 3 when left unsaved;
+// a save writes Temp\temp.mdl and moves the caller's cell by the building's offset.
+TEST_F(MbeAppTest, TheSiteHandshakeReportsItsResults) {
+    ASSERT_EQ(1, TheMapView.CreateBlank(16, 16));
+    std::vector<uint8_t> mask(100 * 100, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            mask[y * 100 + x] = 0x11;
+    // An empty site: started, then left at once.
+    MBEApp& a = Open(MBEApp::kSite, mask.data(), 4, 3);
+    EXPECT_EQ(MBEApp::kStarted, result);
+    EXPECT_EQ(4, a.EditView->X);
+    EXPECT_EQ(0, a.EditView->InGrid(5, 1));
+    Command(50000, 5);
+    EXPECT_EQ(4, a.EditView->X) << "the site's size is the only size";
+    EXPECT_EQ(4, a.ToolBar->GetValue(MbeToolBar::kSizeX));
+    Key(VK_F2);
+    EXPECT_EQ(MBEApp::kNoTimer, a.NoticeTimer) << "no quick save on a site";
+    Key(VK_ESCAPE);
+    EXPECT_EQ(MBEApp::kLeftUnsaved, result);
+    EXPECT_EQ(0u, a.running);
+
+    // A building on the site, saved: the result stays 2 and the description is written.
+    Close();
+    {
+        V& w = View();
+        Shape(w, 4, 3, {0, 20});
+        w.SetCell(1, 1, 0, V::MakeCell(1, 0, 0));
+        w.SetCell(2, 1, 1, V::MakeCell(2, 0, 0));
+        w.ComputeSiteInfo("Plaza", 9);
+        ASSERT_EQ(1, w.Save("Description\\Plaza.mdl", 0, 0, 0));
+    }
+    auto* type = ModuleBuilding::New("Plaza", "Description", 1);
+    ASSERT_TRUE(type->readOk) << Log();
+    auto* unit = new BuildingUnitClass(5, 6, 0, 0, type, 1);
+    ASSERT_EQ(WordOfUnit(unit), TheMapView.GetUnit(6, 7));
+    MBEApp& b = Open(MBEApp::kSite, mask.data(), 4, 3);
+    EXPECT_EQ(MBEApp::kCopied, result);
+    EXPECT_EQ(2, b.EditView->Floors);
+    EXPECT_EQ(2, b.ToolBar->GetValue(MbeToolBar::kFloorCount));
+    EXPECT_STREQ("Plaza", b.SiteTitle);
+    EXPECT_NE(0, b.EditView->GetCell(2, 1, 1));
+    Answer(WM_CHAR, 'n');
+    Command(13000, 20040);
+    EXPECT_EQ(MBEApp::kLeftUnsaved, result) << "no: left without saving";
+    EXPECT_FALSE(std::filesystem::exists("Temp/temp.mdl"));
+    result = MBEApp::kCopied;
+    Answer(WM_KEYDOWN, VK_RETURN);
+    Command(13000, 20040);
+    EXPECT_EQ(MBEApp::kCopied, result);
+    ASSERT_TRUE(std::filesystem::exists("Temp/temp.mdl")) << Log();
+    EXPECT_EQ(6 + 1, site[0]) << "moved by the first occupied column";
+    EXPECT_EQ(7 + 1, site[1]);
+    auto* saved = ModuleBuilding::New("temp", "Temp", 1);
+    EXPECT_TRUE(saved->readOk);
+    EXPECT_EQ(2, saved->GetXSize(0));
+    delete saved;
+    Close();
+    unit->Remove(unit);
+    delete type;
+}
+
+} // namespace
