@@ -31,6 +31,7 @@
 #include "shell/LineEditorWiring.h"
 #include "shell/Options.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/weather/ParticlePool.h"
 #include "ui/Animator.h"
 #include "ui/CommBox.h"
 #include "ui/FrameStrip.h"
@@ -70,7 +71,10 @@ void RunSiteEditor(uint32_t* result, int32_t* cell, const uint8_t* mask, int wid
     editor->SiteMask = mask;
     editor->SiteWidth = width;
     editor->SiteHeight = height;
+    // The editor is shown undimmed over a city under weather or fireworks.
+    TheParticlePool.SwapPalette();
     editor->Run();
+    TheParticlePool.SwapPalette();
     const void* was = editor;
     delete editor;
     DebugLog("delete MBEApp[%p] OK!\n", was);

@@ -2,6 +2,7 @@
 
 #include "game/MainApp.h"
 #include "platform/DebugLog.h"
+#include "simulation/weather/ParticlePool.h"
 #include "ui/AppWindow.h"
 
 AppWindow* (*NewLineEditor)() = nullptr;
@@ -14,7 +15,10 @@ void RunLineEditor() {
     AppWindow* editor = NewLineEditor();
     if (!editor)
         return;
+    // The editor is shown undimmed over a city under weather or fireworks.
+    TheParticlePool.SwapPalette();
     editor->Run();
+    TheParticlePool.SwapPalette();
     delete editor;
     DebugLog("delete BusPathEditor OK\n");
 }

@@ -1,6 +1,7 @@
 #include "game/panel/CommandPanel.h"
 
 #include "game/GameWorldSetup.h"
+#include "game/commands/LineEditorCommand.h"
 #include "game/panel/PanelStatus.h"
 #include "game/stats/StatisticsCommand.h"
 #include "game/subpanels/FinancePanel.h"
@@ -309,7 +310,6 @@ int CommandPanel::SelectedNumber() {
 
 void CommandPanel::RunStatistics() {
     Reset();
-    // The particles' palette swap around the modal run comes with the particle pool.
     const float mood = RunStatisticsScreens(this);
     if (mood != 0.0f)
         AddMood(mood);
@@ -490,6 +490,12 @@ int CommandPanel::OnCommand(WORD control, LPARAM value) {
     case 69:
         if (on)
             RunStatistics();
+        break;
+    case kLineEditorCommand:
+        if (on) {
+            Reset();
+            RunLineEditor();
+        }
         break;
     case kPauseId:
     case kResumeId:
