@@ -62,8 +62,12 @@ OptionsDialog::~OptionsDialog() {
 }
 
 OptionsDialog::Values OptionsDialog::Current() {
-    return {Resolution == 0 ? 0 : 1, MusicSwitch,    MusicVolume,
-            SoundSwitch,             SoundVolume,    ScrollStep,
+    return {Resolution == 0 ? 0 : 1,
+            MusicSwitch,
+            MusicVolume,
+            SoundSwitch,
+            SoundVolume,
+            ScrollStep,
             {FireWorkFlag, WeatherFlag, DescriptionFlag, ShowScoreFlag, PreRangeFlag}};
 }
 
@@ -100,8 +104,9 @@ void OptionsDialog::Initialize() {
     resolutionGroup = new RadioGroup(this);
     for (int i = 0; i < 2; ++i) {
         const RECT r = rect(i == 0 ? kLeft : 260, kResolutionTop, 150);
-        resolutions[i] = new TextRadioButton(&r, LoadStringBuf(1320 + i, 1),
-                                             i == 0 ? kResolution800 : kResolution1024, resolutionGroup, this, 1);
+        resolutions[i] =
+            new TextRadioButton(&r, LoadStringBuf(1320 + i, 1), i == 0 ? kResolution800 : kResolution1024,
+                                resolutionGroup, this, 1);
     }
     const RECT musicRect = rect(kLeft, kSystemTop, 160), soundRect = rect(kLeft, kSystemTop + kRowStep, 160);
     music = new TextCheckBox(&musicRect, LoadStringBuf(1322, 1), kMusic, this, 1);
@@ -115,7 +120,8 @@ void OptionsDialog::Initialize() {
     bars[2]->SetRange(1, 5, 1, 1);
     for (int i = 0; i < kSwitches; ++i) {
         const RECT r = rect(kSwitchAt[i].x, kSwitchAt[i].y, 200);
-        switches[i] = new TextCheckBox(&r, LoadStringBuf(kSwitchText[i], 1), static_cast<uint16_t>(i), this, 1);
+        switches[i] =
+            new TextCheckBox(&r, LoadStringBuf(kSwitchText[i], 1), static_cast<uint16_t>(i), this, 1);
     }
     static constexpr uint16_t kButtonIds[3] = {kDefaultsId, kOkId, kCancelId};
     static constexpr unsigned kButtonText[3] = {1009, 1002, 1006};
@@ -153,11 +159,15 @@ void OptionsDialog::Show(const Values& v) {
     bars[2]->SetPos(v.scrollStep, 1);
     for (int i = 0; i < kSwitches; ++i)
         switches[i]->SetChecked(v.switches[i] == 1 ? 1 : 0);
-    // The notices of the calls above set the working values; a value the control shows is the one kept.
-    working.resolution = v.resolution == 0 ? 0 : 1;
+    // The notices of the calls above apply the sound when they arrive; the values are the controls' now.
+    working.resolution = resolutions[0]->GetChecked() ? 1 : 0;
+    working.music = music->GetChecked();
+    working.sound = sound->GetChecked();
     working.musicVolume = bars[0]->GetPos();
     working.soundVolume = bars[1]->GetPos();
     working.scrollStep = bars[2]->GetPos();
+    for (int i = 0; i < kSwitches; ++i)
+        working.switches[i] = switches[i]->GetChecked();
 }
 
 int OptionsDialog::OnCommand(WORD id, LPARAM code) {
