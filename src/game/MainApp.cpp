@@ -2,6 +2,7 @@
 
 #include "game/GameEvents.h"
 #include "game/GameWorldSetup.h"
+#include "game/Photos.h"
 #include "game/commands/NetworkRefresh.h"
 #include "game/commands/ToolState.h"
 #include "game/overview/PanelMap.h"
@@ -432,6 +433,12 @@ int MainApp::OnChar(WPARAM c, LPARAM) {
         break;
     case 7: // "dunitpause"
         MoversPaused = MoversPaused ? 0 : 1;
+        break;
+    case 22: // "multiphoto"
+        SaveMultiPhoto();
+        break;
+    case 23: // "fullphoto"
+        SaveFullPhoto();
         break;
     default:
         break;
