@@ -35,6 +35,7 @@
 #include "ui/UiSoundTable.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/ImageMapButton.h"
+#include "world/CityState.h"
 #include "world/mapview/MapView.h"
 
 #include <cstdio>
@@ -112,6 +113,11 @@ void FrontApp::Initialize() {
     // The in-game options sub-panel changes these same values.
     TheGameOptions = {&MusicSwitch,  &SoundSwitch, &MusicVolume,   &SoundVolume,  &ScrollStep,
                       &FireWorkFlag, &WeatherFlag, &ShowScoreFlag, &PreRangeFlag, nullptr};
+    // A city's file and its notices read these same four switches.
+    CityOptionFlags[0] = &FireWorkFlag;
+    CityOptionFlags[1] = &WeatherFlag;
+    CityOptionFlags[2] = &ShowScoreFlag;
+    CityOptionFlags[3] = &PreRangeFlag;
 
     static const int32_t kUiColours[16] = {237, 234, 191, 177, 236, 18, 73,  16,
                                            17,  225, 194, 196, 28,  19, 137, 255};

@@ -130,7 +130,7 @@ void OptionsDialog::Initialize() {
         buttons[i] = new TextButton(x, 440, x + 120, 470, "", kButtonIds[i], this);
         buttons[i]->SetTextId(kButtonText[i], 1);
     }
-    Show(working);
+    ShowValues(working);
 }
 
 void OptionsDialog::Terminate() {
@@ -147,7 +147,7 @@ void OptionsDialog::Terminate() {
     SafeDelete(resolutionGroup);
 }
 
-void OptionsDialog::Show(const Values& v) {
+void OptionsDialog::ShowValues(const Values& v) {
     if (!music)
         return;
     resolutions[v.resolution == 0 ? 1 : 0]->SetChecked(1);
@@ -212,7 +212,7 @@ int OptionsDialog::OnCommand(WORD id, LPARAM code) {
         return 1;
     case kDefaultsId:
         if (code == CaptionButton::kClickCode)
-            Show(Defaults());
+            ShowValues(Defaults());
         return 1;
     case kCancelId:
         if (code == CaptionButton::kClickCode)

@@ -64,7 +64,7 @@ public:
 private:
     void DrawLabel(int32_t x, int32_t y, unsigned textId);
     // Every control shows the values; the notices this sends apply them as a click would.
-    void Show(const Values& v);
+    void ShowValues(const Values& v);
     void Confirm();
     void Cancel();
 };

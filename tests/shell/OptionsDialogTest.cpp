@@ -14,6 +14,7 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/ScrollBar.h"
+#include "world/CityState.h"
 
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,7 @@ TEST_F(OptionsDialogTest, OkWritesTheOptionsAndTheySurviveARestart) {
         Slide(d.bars[2], 4);
         Tick(d.switches[0], 0); // fireworks
         Tick(d.switches[2], 0); // help
+        Tick(d.switches[3], 0); // tips
         Tick(d.switches[4], 0); // range
         Tick(d.sound, 0);
         EXPECT_EQ(1, FireWorkFlag) << "nothing is written before OK";
@@ -103,6 +105,10 @@ TEST_F(OptionsDialogTest, OkWritesTheOptionsAndTheySurviveARestart) {
     EXPECT_EQ(1, WeatherFlag);
     EXPECT_EQ(0, SoundSwitch);
     EXPECT_EQ(0u, TheCursor.tipEnabled);
+    // The running city reads the same switches: no notices, no ranges.
+    EXPECT_EQ(0, ShowScoreFlag);
+    EXPECT_EQ(&ShowScoreFlag, CityOptionFlags[2]);
+    EXPECT_EQ(&PreRangeFlag, CityOptionFlags[3]);
 
     // A restart: the globals as a new program has them, then the options file.
     CopyOptionDefaults();
