@@ -46,7 +46,7 @@ stored=$(grep -a "^MusicVolume=3:" "$ZORVANE_REGISTRY" | cut -d: -f2)
 volume=$((16#${stored:0:2}))
 echo "stored music volume: $volume"
 [ "$volume" -lt 96 ] && [ "$volume" -ge 70 ] || { echo "the music volume did not go down"; exit 1; }
-mv "$ZORVANE_DATA/error.lst" "$OUT/options-first-log.txt"
+cp "$ZORVANE_DATA/error.lst" "$OUT/options-first-log.txt" 2>/dev/null || true
 
 start second
 log | grep -a "Value\[" | head -1
