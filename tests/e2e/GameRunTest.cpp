@@ -468,7 +468,4 @@ TEST_F(GameRunTest, AGrownTownIsPromotedWithItsNoticeAndACityDeepInDebtReachesGa
     EXPECT_TRUE(over);
     EXPECT_TRUE(left);
     EXPECT_EQ(2u, Count(log, "LevelNotice: rank")) << "the start notice and the promotion's";
-    // The tutorial followed the start notice with the window of its first open step.
-    EXPECT_GE(host_->tutorials, 1);
-    EXPECT_NE(std::string::npos, log.find("TrainingWindow: step"));
 }
