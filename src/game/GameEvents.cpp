@@ -4,6 +4,8 @@
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
 #include "game/SimulationCycle.h"
+#include "game/TrainingWindow.h"
+#include "game/TutorialState.h"
 #include "simulation/CityLevel.h"
 #include "simulation/economy/EconomySeams.h"
 #include "simulation/events/EventManager.h"
@@ -61,13 +63,21 @@ void InstallCityEvents(bool cityReady) {
     TheEventManager.startEarthquake = [](int x, int y, int magnitude) -> AccidentBase* {
         return new Earthquake(x, y, static_cast<uint8_t>(magnitude));
     };
+    // Every city starts the tutorial from its first step; a screen without a city shows no window.
+    TheTutorialState.runWindow = cityReady ? RunTrainingWindow : nullptr;
+    if (cityReady)
+        e.tutorialUpdate = [] { return TheTutorialState.Update(); };
     SetAccidentSprites();
     TheEventManager.LoadBitmaps();
+    TheTutorialState.Reset();
+    TheTutorialState.Start();
     LoadAccidentTexts();
 }
 
 void ReleaseCityEvents() {
     TheEventManager.Reset();
+    TheTutorialState.Stop();
+    TheTutorialState.runWindow = nullptr;
     FreeAccidentTexts();
     ClearAccidentSprites();
     ResetEventSeams();

@@ -1,11 +1,15 @@
 #include "game/LevelNotice.h"
 
 #include "game/MainApp.h"
+#include "host/Release.h"
 #include "platform/DebugLog.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/ImagePack.h"
+#include "platform/graphics/SaveCapture.h"
+#include "platform/text/KeywordTable.h"
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
+#include "ui/controls/CaptionBitmapButton.h"
 #include "ui/controls/CaptionButton.h"
 #include "ui/controls/TextButton.h"
 #include "ui/controls/TextLabel.h"
@@ -34,9 +38,13 @@ constexpr uint8_t kPlainPaper = 225;
 constexpr uint32_t kInk = 255;
 constexpr int kColour = 196;
 
-// The text with every colour field given its colour and the rank's name in place of %s.
 std::string Line(unsigned id, int colour, const char* name) {
-    const char* t = LoadStringBuf(id, 2);
+    return ColourFields(LoadStringBuf(id, 2), colour, name);
+}
+
+} // namespace
+
+std::string ColourFields(const char* t, int colour, const char* name) {
     if (!t)
         return {};
     std::string s;
@@ -46,7 +54,7 @@ std::string Line(unsigned id, int colour, const char* name) {
             s += "~" + std::to_string(colour) + "d";
             p += field.size();
         } else if (p[0] == '%' && p[1] == 's') {
-            s += name;
+            s += name ? name : "";
             p += 2;
         } else {
             s += *p++;
@@ -55,7 +63,30 @@ std::string Line(unsigned id, int colour, const char* name) {
     return s;
 }
 
-} // namespace
+int NoticeKeyDown(Form* form, WPARAM key) {
+    if (key == VK_RETURN || key == VK_ESCAPE)
+        form->Quit();
+    else if (key == VK_F4 && DeveloperLevel >= 2)
+        SaveCapture(BackBuffer, ScreenPalette, "Capture", "ZVCap%04d", 10000);
+    return 1;
+}
+
+CaptionButton* NoticeOkButton(uint16_t id, Control* parent, LPDIRECTDRAWSURFACE* picture) {
+    *picture = nullptr;
+    DDSURFACEDESC desc{};
+    if (InterfaceIFC)
+        *picture = InterfaceIFC->LoadSurface("按鈕ok.bmp", &desc, DDSD_CKSRCBLT,
+                                             DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+    CaptionButton* button = nullptr;
+    if (*picture) {
+        button = new CaptionBitmapButton(210, 260, "", *picture, nullptr, BitmapButton::kStacked, id, parent);
+    } else {
+        DebugLog("Notice: 按鈕ok.bmp missing\n");
+        button = new TextButton(210, 260, 290, 290, "", id, parent);
+    }
+    button->SetTextId(1002, 1);
+    return button;
+}
 
 LevelNotice::LevelNotice(uint16_t noticeId, Control* parentControl)
     : Form(Left(), Top(), Left() + kWidth, Top() + kHeight, noticeId, parentControl) {
@@ -70,14 +101,14 @@ LevelNotice::LevelNotice(uint16_t noticeId, Control* parentControl)
     // The text box clears to the paper of the picture, never to the transparent index.
     const uint8_t paper = own ? own->Bits()[12 * own->Pitch() + 12] : 0;
     text->SetStyle(kInk, paper != 0 ? paper : kPlainPaper, 4, 0);
-    okButton = new TextButton(210, 260, 290, 290, "", kOkId, this);
-    okButton->SetTextId(1002, 1);
+    okButton = NoticeOkButton(kOkId, this, &okPicture);
     FillText(text, TheCityLevel.level);
 }
 
 LevelNotice::~LevelNotice() {
     delete text;
     delete okButton;
+    SafeRelease(okPicture);
     if (CurrentMainApp)
         CurrentMainApp->SetGameSpeed(10000);
 }
@@ -95,12 +126,6 @@ void LevelNotice::FillText(TextLabel* label, int rank) {
 
 int LevelNotice::OnCommand(WORD id, LPARAM code) {
     if (id == kOkId && code == CaptionButton::kClickCode)
-        Quit();
-    return 1;
-}
-
-int LevelNotice::OnKeyDown(WPARAM key, LPARAM) {
-    if (key == VK_RETURN || key == VK_ESCAPE)
         Quit();
     return 1;
 }

@@ -6,9 +6,20 @@
 #include "ui/Form.h"
 
 #include <cstdint>
+#include <string>
 
-class TextButton;
+class CaptionButton;
 class TextLabel;
+
+// The key handler of the game's notice windows: Enter and Esc close the form; F4 saves a screen
+// capture for a developer. Always 1.
+int NoticeKeyDown(Form* form, WPARAM key);
+// The text with every "~%dd" colour field given colour and each %s the name; the rest as it stands,
+// so that no text from the table is ever used as a format.
+std::string ColourFields(const char* text, int colour, const char* name);
+// The OK button of the notice windows at (210, 260): "按鈕ok.bmp" captioned "確定" (a text button when the
+// picture is missing); picture receives the surface, which the caller releases after the button.
+CaptionButton* NoticeOkButton(uint16_t id, Control* parent, LPDIRECTDRAWSURFACE* picture);
 
 class LevelNotice : public Form {
 public:
@@ -20,13 +31,13 @@ public:
     ~LevelNotice() override;
 
     int OnCommand(WORD id, LPARAM code) override;
-    // Enter and Esc close it.
-    int OnKeyDown(WPARAM key, LPARAM) override;
+    int OnKeyDown(WPARAM key, LPARAM) override { return NoticeKeyDown(this, key); }
     // The rank's lines with their colour words, as the text box shows them.
     static void FillText(TextLabel* label, int rank);
 
     TextLabel* text = nullptr;
-    TextButton* okButton = nullptr;
+    CaptionButton* okButton = nullptr;
+    LPDIRECTDRAWSURFACE okPicture = nullptr;
 };
 
 // Creates, runs and deletes the notice (the city level's seam).

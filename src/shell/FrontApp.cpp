@@ -6,7 +6,6 @@
 #include "game/MainApp.h"
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
-#include "game/dialogs/OptionsDialog.h"
 #include "game/subpanels/OptionsPanel.h"
 #include "host/Random.h"
 #include "host/Release.h"
@@ -30,6 +29,7 @@
 #include "shell/FrontResources.h"
 #include "shell/LineEditorWiring.h"
 #include "shell/Options.h"
+#include "shell/OptionsDialog.h"
 #include "simulation/events/EventManager.h"
 #include "simulation/weather/ParticlePool.h"
 #include "ui/Animator.h"
@@ -38,6 +38,7 @@
 #include "ui/UiSoundTable.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/ImageMapButton.h"
+#include "world/CityState.h"
 #include "world/buildings/SiteEditorSeams.h"
 #include "world/mapview/MapView.h"
 
@@ -134,6 +135,11 @@ void FrontApp::Initialize() {
     TheEventManager.accidentSwitch = &AccidentFlag;
     TheGameOptions = {&MusicSwitch, &SoundSwitch,   &MusicVolume,  &SoundVolume, &ScrollStep,  &FireWorkFlag,
                       &WeatherFlag, &ShowScoreFlag, &PreRangeFlag, nullptr,      &AccidentFlag};
+    // A city's file and its notices read these same four switches.
+    CityOptionFlags[0] = &FireWorkFlag;
+    CityOptionFlags[1] = &WeatherFlag;
+    CityOptionFlags[2] = &ShowScoreFlag;
+    CityOptionFlags[3] = &PreRangeFlag;
 
     static const int32_t kUiColours[16] = {237, 234, 191, 177, 236, 18, 73,  16,
                                            17,  225, 194, 196, 28,  19, 137, 255};

@@ -5,6 +5,7 @@
 #include "game/GameWorldSetup.h"
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
+#include "game/TrainingWindow.h"
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
 #include "host/headless/HeadlessBackend.h"
@@ -53,6 +54,14 @@ public:
             std::fprintf(stderr, "the run stopped at step %zu\n", next);
             _exit(3);
         }
+        // The tutorial's windows are read and closed with Enter, as a player would, whatever the script waits
+        // for.
+        auto* tutorial = dynamic_cast<TrainingWindow*>(CurrentTopWindow);
+        if (tutorial && tutorial != answered) {
+            ++tutorials;
+            Key(VK_RETURN);
+        }
+        answered = tutorial;
         if (next < steps.size() && FrameCount() >= since + steps[next].frames &&
             (!steps[next].ready || steps[next].ready())) {
             since = FrameCount();
@@ -73,6 +82,8 @@ public:
     std::vector<Step> steps;
     size_t next = 0;
     uint64_t since = 0;
+    const TrainingWindow* answered = nullptr;
+    int tutorials = 0;
 };
 
 template <typename T> T* Top() {

@@ -46,9 +46,8 @@ xdotool click 1
 # The city is running once the game screen logged its last step of setting up; a loaded machine
 # may take longer than a few seconds.
 for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
-# A new city opens with the notice of its rank; Enter closes it.
-sleep 1
-xdotool key Return
+# A new city opens with the notice of its rank and then the tutorial; Enter closes each.
+greet_city game
 sleep 1
 xdotool mousemove --window "$wid" 400 300
 sleep 0.5

@@ -34,9 +34,8 @@ sleep 1
 xdotool click 1
 # The city is running once the game screen logged its last step of setting up.
 for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
-# A new city opens with the notice of its rank; Enter closes it.
-sleep 1
-xdotool key Return
+# A new city opens with the notice of its rank and then the tutorial; Enter closes each.
+greet_city overview
 sleep 2
 shot city
 # The toolbar on the bottom edge at 800 x 600: the rotate button right of the grid box.

@@ -67,3 +67,16 @@ finish() {
     rc=$?
     cat "$WORK/zorvane-$1.log"
 }
+
+# Inside: a new city greets with the notice of its rank and then the tutorial's first window; Enter
+# closes each. Their screenshots are $OUT/$1-notice.png and $OUT/$1-tutorial.png.
+greet_city() {
+    sleep 1
+    import -window "$wid" "$OUT/$1-notice.png"
+    xdotool key Return
+    for _ in $(seq 60); do grep -aq "TrainingWindow: step" "$ZORVANE_DATA/error.lst" && break; sleep 0.5; done
+    grep -aq "TrainingWindow: step" "$ZORVANE_DATA/error.lst" || { echo "no tutorial window after the rank notice"; exit 1; }
+    sleep 1
+    import -window "$wid" "$OUT/$1-tutorial.png"
+    xdotool key Return
+}

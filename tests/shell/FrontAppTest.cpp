@@ -378,8 +378,8 @@ TEST_F(FrontAppTest, CommandsStartTheirScreensAndReturnToTheTitle) {
     EXPECT_TRUE(MusicRecord->IsPlaying());
     // The dialogs and editors open and close; the title comes back with its music.
     for (WORD id : {12005, 12006, 12007, 11304, 11306}) {
-        // The city dialogs and the map chooser stay until they are answered: Esc closes them.
-        if (id == 11304 || id == 12005 || id == 12006)
+        // The dialogs and the map chooser stay until they are answered: Esc closes them.
+        if (id == 11304 || id == 12005 || id == 12006 || id == 12007)
             Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
         // The route editor asks before it ends: Esc, then Enter for yes.
         if (id == 11306) {

@@ -1,4 +1,5 @@
 #include "InterfaceArt.h"
+#include "OptionsArt.h"
 #include "OverviewArt.h"
 #include "PanelArt.h"
 
@@ -456,10 +457,6 @@ Canvas TitledPanel(int w, int h) {
     return c;
 }
 
-Canvas OptionsDialog() {
-    return TitledPanel(600, 500);
-}
-
 // A light notice page: parchment, a faint emblem, a band at the bottom for the OK button.
 Canvas NoticePage(int w, int h, Icon emblem, int stars) {
     Canvas c(w, h);
@@ -810,7 +807,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     }
     pack.Add("選擇新城市.bmp", CityDialogBackground(false));
     pack.Add("選擇載入城市.bmp", CityDialogBackground(true));
-    pack.Add("遊戲選項設定.bmp", OptionsDialog());
+    pack.Add("遊戲選項設定.bmp", OptionsDialogPage());
 
     // The adviser screens.
     pack.Add("底圖.bmp", Backdrop(L.width, L.height));

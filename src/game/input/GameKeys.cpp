@@ -2,6 +2,7 @@
 // the movers' keys; the typed words need no level, except the recomputation of the map fields.
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
+#include "game/Photos.h"
 #include "game/commands/RoadLaying.h"
 #include "game/commands/ToolState.h"
 #include "game/input/BuildingList.h"
@@ -227,6 +228,12 @@ void MainApp::RunTypedWord(uint32_t id) {
         break;
     case 21: // "vitalityreset"
         DevelopManager::SetDevelopBias(0, -1);
+        break;
+    case 22: // "multiphoto"
+        SaveMultiPhoto();
+        break;
+    case 23: // "fullphoto"
+        SaveFullPhoto();
         break;
     case 24: // "accident"
         ToggleOption(TheGameOptions.accident);

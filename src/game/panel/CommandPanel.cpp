@@ -1,6 +1,7 @@
 #include "game/panel/CommandPanel.h"
 
 #include "game/GameWorldSetup.h"
+#include "game/Photos.h"
 #include "game/commands/LineEditorCommand.h"
 #include "game/panel/PanelStatus.h"
 #include "game/stats/StatisticsCommand.h"
@@ -453,9 +454,10 @@ int CommandPanel::OnCommand(WORD control, LPARAM value) {
         ShowItemTip(0, 0);
         break;
     case 51:
-        // The gallery photo comes with the photo service; the tool is left first.
-        if (on)
+        if (on) {
             Post(256, 0);
+            SaveGalleryPhoto();
+        }
         break;
     case 52:
         if (on)
