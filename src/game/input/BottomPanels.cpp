@@ -3,6 +3,7 @@
 #include "game/MainApp.h"
 #include "game/commands/ToolState.h"
 #include "game/input/PanelAutoHide.h"
+#include "game/panel/CommandPanel.h"
 #include "game/toolbar/MapToolbar.h"
 #include "platform/graphics/Display.h"
 
@@ -20,7 +21,32 @@ int ToolbarVisible() {
 void InstallBottomPanelSeams() {
     BottomPanelSeams& s = TheBottomPanelSeams;
     s = {};
-    s.collapsed = [] { return 1; };
+    s.pinned = [] {
+        return GameCommandPanel && GameCommandPanel->powerBox && GameCommandPanel->powerBox->GetChecked() ? 1
+                                                                                                          : 0;
+    };
+    s.collapsed = [] {
+        return !GameCommandPanel || GameCommandPanel->slide == CommandPanel::kDown ||
+                       GameCommandPanel->slide == CommandPanel::kSlidingOut
+                   ? 1
+                   : 0;
+    };
+    s.hidePanels = [] {
+        if (GameCommandPanel)
+            GameCommandPanel->Hide();
+    };
+    s.collapse = [](int on) {
+        if (GameCommandPanel)
+            GameCommandPanel->Collapse(on);
+    };
+    // Enter works the pin box as a click on it would.
+    s.togglePin = [] {
+        if (!GameCommandPanel || !GameCommandPanel->powerBox)
+            return;
+        CheckBox* pin = GameCommandPanel->powerBox;
+        pin->SetChecked(pin->GetChecked() ? 0 : 1);
+        GameCommandPanel->Post(295, static_cast<uint32_t>(pin->GetChecked()));
+    };
     s.toolbarVisible = ToolbarVisible;
     s.toolbarAutoHide = [] { return GameMapToolbar ? GameMapToolbar->AutoHide() : 0; };
     s.showToolbar = [](int on) {

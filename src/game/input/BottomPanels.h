@@ -1,6 +1,5 @@
-// The bottom panels' seams as the game screen fills them while it has only the map toolbar: the
-// toolbar hides and comes back by itself, and the place of the command panel counts as collapsed.
-// The command panel replaces the entries it answers for when it is built.
+// The bottom panels' seams as the game screen fills them: the map toolbar and the command panel hide
+// and come back by themselves; without a panel its place counts as collapsed.
 #pragma once
 
 void InstallBottomPanelSeams();
