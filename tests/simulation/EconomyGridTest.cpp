@@ -189,6 +189,7 @@ TEST_F(EconomyTest, ANewCityTakesNothingFromTheLastCitysCells) {
     Zone(15, 0, 3, 64); // jobs offered in cell (1, 0)
     Pass();
     ASSERT_GT(CellAt(0, 0).outstanding[kWorker], 0.0f);
+    TheMapView.Release();
     MakeMap(40, 40);
     for (const MapActionCell& cell : TheMapAction.cells)
         for (int k = 0; k < 4; ++k) {
