@@ -5,11 +5,13 @@
 #include <algorithm>
 
 PointBag::PointBag(int32_t capacity_) : capacity(std::max(capacity_, 0)) {
+    // The tree spans a power of two of slots, so that its walk needs no bound test; the slots past
+    // the capacity are never filled.
+    while (span_ < capacity)
+        span_ *= 2;
     slots_.resize(static_cast<size_t>(capacity));
     taken_.assign(static_cast<size_t>(capacity), 0);
-    tree_.assign(static_cast<size_t>(capacity) + 1, 0);
-    while (topStep_ * 2 <= capacity)
-        topStep_ *= 2;
+    tree_.assign(static_cast<size_t>(span_) + 1, 0);
 }
 
 PointBag::~PointBag() = default;
@@ -31,10 +33,11 @@ void PointBag::Pack() {
     std::fill(taken_.begin(), taken_.begin() + n, 1);
     // The counts built in one sweep: each range hands its sum on to the range that holds it.
     std::fill(tree_.begin(), tree_.end(), 0);
-    for (int32_t i = 1; i <= capacity; ++i) {
-        tree_[static_cast<size_t>(i)] += taken_[static_cast<size_t>(i - 1)];
+    for (int32_t i = 1; i <= span_; ++i) {
+        if (i <= capacity)
+            tree_[static_cast<size_t>(i)] += taken_[static_cast<size_t>(i - 1)];
         const int32_t parent = i + (i & -i);
-        if (parent <= capacity)
+        if (parent <= span_)
             tree_[static_cast<size_t>(parent)] += tree_[static_cast<size_t>(i)];
     }
     used_ = n;
@@ -48,7 +51,7 @@ int PointBag::Add(uint16_t x, uint16_t y, uint32_t value) {
     const int32_t slot = used_++;
     slots_[static_cast<size_t>(slot)] = PointBagRecord{x, y, value};
     taken_[static_cast<size_t>(slot)] = 1;
-    for (int32_t i = slot + 1; i <= capacity; i += i & -i)
+    for (int32_t i = slot + 1; i <= span_; i += i & -i)
         ++tree_[static_cast<size_t>(i)];
     ++count_;
     return 1;
@@ -60,16 +63,17 @@ int PointBag::DrawRandom(PointBagRecord* out) {
     // The (k + 1)-th record left: walk down the tree, skipping whole ranges that hold fewer.
     int32_t left = host::rand() % count_ + 1;
     int32_t at = 0;
-    for (int32_t step = topStep_; step > 0; step >>= 1)
-        if (at + step <= capacity && tree_[static_cast<size_t>(at + step)] < left) {
-            at += step;
-            left -= tree_[static_cast<size_t>(at)];
-        }
+    for (int32_t step = span_; step > 0; step >>= 1) {
+        const int32_t below = tree_[static_cast<size_t>(at + step)];
+        const bool past = below < left;
+        at += past ? step : 0;
+        left -= past ? below : 0;
+    }
     const int32_t slot = at;
     if (out)
         *out = slots_[static_cast<size_t>(slot)];
     taken_[static_cast<size_t>(slot)] = 0;
-    for (int32_t i = slot + 1; i <= capacity; i += i & -i)
+    for (int32_t i = slot + 1; i <= span_; i += i & -i)
         --tree_[static_cast<size_t>(i)];
     if (--count_ == 0)
         used_ = 0; // every count is back to 0: the slots start over

@@ -44,7 +44,7 @@ private:
     std::vector<int32_t> tree_;  // records left per slot range, 1-based (a Fenwick tree)
     int32_t count_ = 0;          // records in the bag
     int32_t used_ = 0;           // slots filled since the last packing
-    int32_t topStep_ = 1;        // the largest power of two not above capacity
+    int32_t span_ = 1;           // the slots the tree spans: the least power of two not below capacity
 };
 
 // The tiles that want to grow (value 2) or be rebuilt (value 3); 30000 requests at most.
