@@ -239,6 +239,34 @@ TEST_F(StatsScreensTest, TheRankLinesNameTheCurrentAndTheNextRank) {
     EXPECT_EQ(std::string::npos, CityDevelopment::RankText().find(next));
 }
 
+TEST_F(StatsScreensTest, TheMissingRequirementsAreListedInTheirGroupsWithTheRowsValues) {
+    TheCityLevel.level = 1;
+    const CityLevel::Row* row = TheCityLevel.GetRequirementRow(0, 0);
+    ASSERT_NE(nullptr, row);
+    auto line = [](UINT id, double value) {
+        char out[256];
+        std::snprintf(out, sizeof out, LoadStringBuf(id, 1), 28, value);
+        return std::string(out);
+    };
+    const uint32_t saved = TheCityLevel.failedMask[0];
+    // Every figure met: the two headings and nothing after them.
+    TheCityLevel.failedMask[0] = 0;
+    const std::string met = CityDevelopment::RankText();
+    EXPECT_EQ('\n', met.back());
+    EXPECT_EQ(std::string::npos, met.find("~28d")) << met;
+    // Population and cash and safety missing: groups 1, 2 and 4, each closed by its own break.
+    TheCityLevel.failedMask[0] = 1 | 8 | 256;
+    const std::string text = CityDevelopment::RankText();
+    const std::string expected = met + line(1676, row->f[0] * 0.0001f) + "\n" +
+                                 line(1680, row->f[3] * 0.0001f) + "\n" + line(1685, row->f[8] * 100.0f) +
+                                 "\n";
+    EXPECT_EQ(expected, text);
+    // At the fourth rank nothing about a next one.
+    TheCityLevel.level = 4;
+    EXPECT_EQ(std::string::npos, CityDevelopment::RankText().find("~28d"));
+    TheCityLevel.failedMask[0] = saved;
+}
+
 TEST_F(StatsScreensTest, ThePopulationRecordReadsTheYearRingOldestFirst) {
     // Three years of months; each year entry is the mean of the months before it.
     for (int m = 1; m <= 36; ++m) {

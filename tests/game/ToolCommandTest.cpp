@@ -11,6 +11,7 @@
 #include "host/FileSystem.h"
 #include "support/DatagenFolder.h"
 #include "support/ViewCentre.h"
+#include "transport/network/Bridge.h"
 #include "transport/network/Railway.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransitStationType.h"
@@ -27,6 +28,7 @@
 #include "world/units/StationTypes.h"
 #include "world/units/StationUnitClass.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -442,4 +444,62 @@ TEST_F(ToolTest, StopsAirportsAndBuildingsArePlacedAndAFullTableRefusesABuilding
     for (int i : filled)
         CustomBuildingTable[i] = nullptr;
     EXPECT_EQ(kMouseIdle, MouseAction);
+}
+
+TEST_F(ToolTest, EachBridgeSpansARiverBankToBankOverItsLanes) {
+    // A river of six columns from the top of the map to the bottom.
+    TheMapView.SetTerrainRect(3, 28, 0, 33, 63, 1);
+    ASSERT_FALSE(BridgeTypes.empty());
+    for (size_t b = 0; b < BridgeTypes.size(); ++b) {
+        SCOPED_TRACE(b);
+        const int row = 10 + 12 * static_cast<int>(b);
+        game->MainCommand(Main(275, 1));
+        game->MainCommand(Main(266, static_cast<uint32_t>(b)));
+        Bridge* bridge = BridgeTypes[b];
+        const float before = Spent();
+        const POINT p = At(30, row);
+        game->OnMouseMove(p.x, p.y, 0);
+        game->DrawToolPreview();
+        ASSERT_EQ(1u, PlacementOk);
+        game->OnLButtonDown(p.x, p.y, MK_LBUTTON);
+        game->OnLButtonUp(p.x, p.y, 0);
+        game->CommandProcessor();
+        auto* section = dynamic_cast<SectionUnitClass*>(UnitOfWord(TheMapView.GetUnit(30, row)));
+        ASSERT_NE(nullptr, section);
+        EXPECT_EQ(bridge, section->way);
+        // Bank to bank along the river's width, the bridge's own lanes across it.
+        TilePoint16 first{0, 0}, last{0, 0};
+        section->GetArea(&first, &last);
+        EXPECT_EQ(27, first.x);
+        EXPECT_EQ(34, last.x);
+        EXPECT_EQ(bridge->width, last.y - first.y + 1);
+        EXPECT_LT(before, Spent());
+    }
+}
+
+TEST_F(ToolTest, ABridgeTornDownGivesBackItsRunningCostAndChargesAShareOfItsPrice) {
+    TheMapView.SetTerrainRect(3, 28, 0, 33, 63, 1);
+    ASSERT_FALSE(BridgeTypes.empty());
+    int build = 0, running = 0, width = 0;
+    ASSERT_NE(nullptr, TheRemovalSeams.bridgePrices);
+    ASSERT_TRUE(TheRemovalSeams.bridgePrices(BridgeTypes[0], &build, &running, &width));
+    game->MainCommand(Main(275, 1));
+    game->MainCommand(Main(266, 0));
+    const POINT p = At(30, 20);
+    game->OnMouseMove(p.x, p.y, 0);
+    game->DrawToolPreview();
+    game->OnLButtonDown(p.x, p.y, MK_LBUTTON);
+    game->OnLButtonUp(p.x, p.y, 0);
+    game->CommandProcessor();
+    auto* section = dynamic_cast<SectionUnitClass*>(UnitOfWord(TheMapView.GetUnit(30, 20)));
+    ASSERT_NE(nullptr, section);
+    const int length = section->GetLength();
+    const float transit = Census.values[40][0], spent = Spent();
+
+    game->MenuCommand(4);
+    game->MainCommand(Main(272, 3)); // bridges
+    Drag({29, 19}, {31, 21});
+    EXPECT_EQ(nullptr, UnitOfWord(TheMapView.GetUnit(30, 20)));
+    EXPECT_FLOAT_EQ(transit - static_cast<float>(length * running * width), Census.values[40][0]);
+    EXPECT_FLOAT_EQ(spent + std::trunc(0.1f * static_cast<float>(length * build * width)), Spent());
 }

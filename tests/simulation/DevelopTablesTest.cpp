@@ -1,6 +1,7 @@
 // The development tables as "Table.dat" holds them: known chunks read by their own element size,
 // others skipped, and a damaged file refused whole with a log line.
 #include "simulation/development/DevelopTables.h"
+#include "support/Mutator.h"
 #include "support/TempDir.h"
 #include "world/units/StationUnitClass.h"
 
@@ -110,6 +111,33 @@ TEST_F(DevelopTablesTest, ADamagedFileIsRefusedWholeWithALogLine) {
         EXPECT_EQ(70, TheDevelopTables.replace[0][0].low);
         EXPECT_NE(std::string::npos, dir.Read("error.lst").find("Table.dat: ")) << dir.Read("error.lst");
     }
+}
+
+// The generated tables damaged under a fixed seed: each mutant is taken or refused whole with its log
+// line, and a refusal keeps the tables that were there.
+TEST_F(DevelopTablesTest, AMutatedGeneratedFileIsTakenOrRefusedWhole) {
+    const std::string original = mutate::ReadFile(std::string(ZV_TEST_DATA_DIR) + "/SingleUnits/Table.dat");
+    ASSERT_GT(original.size(), 64u);
+    TempDir dir;
+    mutate::Mutator m(13);
+    int refused = 0;
+    for (int i = 0; i < mutate::kMutations; ++i) {
+        std::string what;
+        const std::string bytes = m.Mutate(original, 64, false, &what);
+        SCOPED_TRACE(std::to_string(i) + ": " + what);
+        TheDevelopTables.Clear();
+        TheDevelopTables.replace[2][9] = ReplaceRange{71, 81};
+        dir.Write("SingleUnits/Table.dat", bytes);
+        dir.Write("error.lst", "");
+        const int result = TheDevelopTables.Read("SingleUnits\\Table.dat");
+        ASSERT_TRUE(result == 1 || result == -1) << result;
+        if (result == -1) {
+            ++refused;
+            EXPECT_EQ(71, TheDevelopTables.replace[2][9].low);
+            EXPECT_NE(std::string::npos, dir.Read("error.lst").find("Table.dat: "));
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

@@ -14,12 +14,17 @@
 #include "world/units/StationUnitClass.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -439,6 +444,73 @@ TEST_F(GameFileTest, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     ASSERT_EQ(1, TheGameFile.LoadGameFile("城", 0));
     EXPECT_EQ(20, TheMapView.width);
+}
+
+// The process killed at any point of a save: the city file is either the old city, byte for byte, or
+// the new one whole; never a mixture and never a cut file. The kill lands when the temporary file has
+// grown to a seeded size, or after the save finished when the size is past its end.
+TEST_F(GameFileTest, ASaveKilledAnywhereLeavesTheOldCityOrTheNewOneWhole) {
+    std::filesystem::create_directory("SaveGame");
+    ASSERT_EQ(1, TheMapView.CreateBlank(64, 64));
+    ASSERT_EQ(1, TheGameFile.SaveGame("城", 0));
+    const std::string path = host::ResolvePath("SaveGame\\城.zvs");
+    const Bytes old = pixtest::ReadAll(path);
+    GameFile::ReleaseCity();
+    ASSERT_EQ(1, TheMapView.CreateBlank(256, 256));
+    for (int i = 0; i < 256 * 256; ++i) {
+        TheMapView.cells[i].SetTerrain(2 + i % 2, i % 4);
+        TheMapView.cells[i].At(13) = static_cast<uint8_t>(i * 31 % 251);
+    }
+    ASSERT_EQ(1, TheGameFile.SaveGame("城", 0));
+    const Bytes fresh = pixtest::ReadAll(path);
+    ASSERT_NE(old, fresh);
+    auto restore = [&] {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+    };
+    restore();
+
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<size_t> offsets(0, fresh.size() + fresh.size() / 8);
+    const std::string temp = path + ".tmp";
+    int killedBefore = 0, finished = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const size_t offset = offsets(random);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(TheGameFile.SaveGame("城", 0) == 1 ? 0 : 1);
+        int status = 0;
+        for (;;) {
+            struct stat st {};
+            if (::stat(temp.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) >= offset) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                break;
+            }
+            if (waitpid(child, &status, WNOHANG) == child)
+                break;
+        }
+        const Bytes now = pixtest::ReadAll(path);
+        if (now == old) {
+            ++killedBefore;
+        } else {
+            ASSERT_EQ(fresh, now) << "the city file is neither the old city nor the new one";
+            ++finished;
+            restore();
+        }
+    }
+    // Both outcomes were met, so the kills landed inside the save as well as after it.
+    EXPECT_GT(killedBefore, 0);
+    EXPECT_GT(finished, 0);
+    std::printf("killed during the save: %d, finished before the kill: %d\n", killedBefore, finished);
+    std::filesystem::remove(temp);
+    // The old city still loads.
+    GameFile::ReleaseCity();
+    ASSERT_EQ(1, TheGameFile.LoadGameFile("城", 0)) << Log();
+    EXPECT_EQ(64, TheMapView.width);
 }
 
 } // namespace

@@ -199,8 +199,15 @@ TEST_F(MapToolsTest, BridgeSpans) {
     // A river over columns 4..6: across it east-west is 3 cells, north-south leaves the map.
     Water(4, 0, 6, 9);
     TheMapView.FindBridgeSpan(5, 5, 1, &s, &e);
-    EXPECT_EQ(3, s.x); // the west bank (direction (-1, 0)) is the first of the two equal counts
+    // The west bank (direction (-1, 0)) is the first of the two equal counts; the corners take in
+    // the bridge's lane and a margin row on either side of it.
+    EXPECT_EQ(3, s.x);
+    EXPECT_EQ(4, s.y);
     EXPECT_EQ(7, e.x);
+    EXPECT_EQ(6, e.y);
+    TheMapView.FindBridgeSpan(5, 5, 2, &s, &e);
+    EXPECT_EQ(4, s.y);
+    EXPECT_EQ(7, e.y);
     // Every direction leaves the map: no span, the bridge stays at its cell.
     Water(0, 0, 11, 9);
     TheMapView.FindBridgeSpan(5, 5, 2, &s, &e);

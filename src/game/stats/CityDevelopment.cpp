@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -194,9 +195,41 @@ std::string CityDevelopment::RankText() {
         std::snprintf(line, sizeof line, format, 225, CityLevel::RankName(rank));
         text += line;
     }
-    if (rank < 4 && LoadStringBuf(1675, format)) {
-        std::snprintf(line, sizeof line, format, 225, CityLevel::RankName(rank + 1));
-        text += line;
+    if (rank >= 4 || !LoadStringBuf(1675, format))
+        return text;
+    std::snprintf(line, sizeof line, format, 225, CityLevel::RankName(rank + 1));
+    text += line;
+    const CityLevel::Row* row = TheCityLevel.GetRequirementRow(0, 0);
+    if (!row)
+        return text;
+    // The unmet promotion figures in four groups, each group ended by a line break when it showed one.
+    struct Need {
+        int group;
+        uint32_t bit;
+        int column;
+        UINT id;
+        float scale;
+    };
+    static constexpr Need kNeeds[] = {
+        {1, 1, 0, 1676, 0.0001f},  {1, 512, 9, 1677, 1.0f},  {2, 2, 1, 1678, 1.0f},
+        {2, 4, 2, 1679, 1.0f},     {2, 8, 3, 1680, 0.0001f}, {3, 16, 4, 1681, 100.0f},
+        {3, 32, 5, 1682, 100.0f},  {3, 64, 6, 1683, 100.0f}, {4, 128, 7, 1684, 100.0f},
+        {4, 256, 8, 1685, 100.0f},
+    };
+    bool shown = false;
+    for (size_t k = 0; k < std::size(kNeeds); ++k) {
+        const Need& need = kNeeds[k];
+        if (TheCityLevel.IsRequirementUnmet(0, need.bit) && LoadStringBuf(need.id, format)) {
+            std::snprintf(line, sizeof line, format, 28,
+                          static_cast<double>(row->f[need.column] * need.scale));
+            text += line;
+            shown = true;
+        }
+        const bool groupEnds = k + 1 == std::size(kNeeds) || kNeeds[k + 1].group != need.group;
+        if (groupEnds && shown) {
+            text += '\n';
+            shown = false;
+        }
     }
     return text;
 }

@@ -264,14 +264,17 @@ void MapView::FindBridgeSpan(int x, int y, int width, POINT* start, POINT* end) 
     static constexpr int kSteps[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
     int counts[4];
     POINT far[4];
-    bool reached[4];
     for (int d = 0; d < 4; ++d) {
         const int sx = kSteps[d][0], sy = kSteps[d][1];
+        // The lines run with the step, side by side across it: one per lane and a margin on each side.
+        // The far corner of the banks they reach is the smallest cell for a negative step and the
+        // largest for a positive one, so that the two opposite corners frame the whole crossing.
+        const bool negative = sx < 0 || sy < 0;
         counts[d] = 0;
-        reached[d] = false;
         far[d] = POINT{x, y};
+        bool reached = false;
         for (int k = 0; k <= width + 1; ++k) {
-            int cx = x - 1 + k, cy = y - 1 + k, water = 0;
+            int cx = sx != 0 ? x : x - 1 + k, cy = sx != 0 ? y - 1 + k : y, water = 0;
             const _MapUnit* c = Cell(cx, cy);
             while (c && IsWater(*c)) {
                 ++water;
@@ -283,12 +286,15 @@ void MapView::FindBridgeSpan(int x, int y, int width, POINT* start, POINT* end) 
                 counts[d] = kNoGround;
                 continue;
             }
-            counts[d] = std::max(counts[d], water);
-            const bool farther = !reached[d] || (sx < 0 && cx < far[d].x) || (sx > 0 && cx > far[d].x) ||
-                                 (sy < 0 && cy < far[d].y) || (sy > 0 && cy > far[d].y);
-            if (farther)
+            if (counts[d] < kNoGround)
+                counts[d] = std::max(counts[d], water);
+            if (!reached)
                 far[d] = POINT{cx, cy};
-            reached[d] = true;
+            else if (negative)
+                far[d] = POINT{std::min(far[d].x, cx), std::min(far[d].y, cy)};
+            else
+                far[d] = POINT{std::max(far[d].x, cx), std::max(far[d].y, cy)};
+            reached = true;
         }
     }
     int best = -1, bestCount = kNoGround - 1;
@@ -302,6 +308,6 @@ void MapView::FindBridgeSpan(int x, int y, int width, POINT* start, POINT* end) 
         return;
     *start = far[best];
     const int opposite = (best + 2) % 4;
-    if (counts[opposite] < kNoGround && reached[opposite])
+    if (counts[opposite] < kNoGround)
         *end = far[opposite];
 }
