@@ -9,6 +9,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/ImagePack.h"
+#include "simulation/CityLevel.h"
+#include "simulation/events/EventManager.h"
 #include "world/mapview/MapView.h"
 
 BenchGame::BenchGame(int width, int height) {
@@ -44,7 +46,12 @@ BenchGame::BenchGame(int width, int height) {
     MasterIFC = new ImagePack("Master.ICF", "Collection");
     LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
     game_ = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Rivermouth");
+    // No key is pressed here: the rank notice a new city opens with is closed at once, and later
+    // notices and event boxes are answered without waiting.
+    backend_->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
     game_->Initialize();
+    TheLevelSeams.showNotice = nullptr;
+    TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return IDOK; };
     if (!game_->MapReady) {
         why_ = "the town did not load";
         game_->Terminate();

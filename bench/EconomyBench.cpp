@@ -1,11 +1,8 @@
-// The economy's two spikes, set against presenting one frame: a matching sweep with every one of the
-// 2500 cells active (a 500 x 500 city whose homes outnumber their jobs, so no cell leaves the sweep
-// early), and one monthly close of a 256 x 256 city.
+// The economy's matching spike, set against presenting one frame: a sweep with every one of the 2500
+// cells active (a 500 x 500 city whose homes outnumber their jobs, so no cell leaves the sweep early).
 #include "host/Random.h"
 #include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
-#include "world/CensusData.h"
-#include "world/CityState.h"
 #include "world/mapview/MapView.h"
 #include "world/units/MapUnit.h"
 
@@ -53,28 +50,6 @@ void BM_MovePackets_2500(benchmark::State& state) {
     TheMapView.Release();
 }
 
-void BM_MonthClose_256(benchmark::State& state) {
-    host::srand(5);
-    MakeCity(256);
-    TheMapAction.CloseCycle();
-    while (DevelopManager::UpdateTiles(5000) == 0) {
-    }
-    TheMapAction.CompleteDevelopPass();
-    Census.values[31][0] = 1000000.0f;
-    for (int s : {17, 18, 23, 24, 26, 36, 37, 38, 39, 40})
-        Census.values[s][0] = 100.0f;
-    GameDate = 0;
-    TheMapAction.MonthlyUpdate();
-    for (auto _ : state) {
-        GameDate += 30;
-        TheMapAction.MonthlyUpdate();
-        benchmark::DoNotOptimize(Census.values[31][0]);
-    }
-    GameDate = 0;
-    TheMapView.Release();
-}
-
 } // namespace
 
 BENCHMARK(BM_MovePackets_2500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MonthClose_256)->Unit(benchmark::kMicrosecond);

@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("PreviewRoadDrag/Present", "BM_PreviewRoad_Drag", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("UpdateTiles/Present", "BM_UpdateTiles_5000", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("GrowBuildings/Present", "BM_GrowBuildings_Worst", "BM_Present_1024x768", 2.0);
+    reporter.PrintRatio("CalcAccess/Present", "BM_CalcAccess_100", "BM_Present_1024x768", 10.0);
     // 1000 x 1000 has 15.26 times the cells of 256 x 256: 1.5 times the time per cell is 22.9.
     reporter.PrintRatio("DevelopPass 1000/256", "BM_DevelopPass/1000", "BM_DevelopPass/256", 22.9);
     return 0;

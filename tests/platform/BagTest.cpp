@@ -6,6 +6,7 @@
 
 #include <set>
 #include <tuple>
+#include <vector>
 
 TEST(PointBag, TileRequestBagHolds30000) {
     TileRequestBag.Clear();
@@ -53,6 +54,40 @@ TEST(PointBag, DrawsFollowTheSharedGenerator) {
     bag.DrawRandom(&r);
     // 18467 mod 9 = 8: the ninth of the remaining items (0..9 without 1) is 9.
     EXPECT_EQ(9, r.x);
+}
+
+// Against a plain list that closes up behind every draw: the same records come out in the same order
+// through draws and refills of a small bag, so that it packs its slots many times, and of the tile
+// requests' bag filled to the top.
+TEST(PointBag, DrawsInTheOrderOfAListThatClosesUpBehindEachDraw) {
+    for (const int capacity : {7, 30000}) {
+        PointBag bag(capacity);
+        std::vector<PointBagRecord> list;
+        // The bag draws from the shared generator, the list from a copy of it.
+        uint32_t next = 0, generator = 99, mirror = 3;
+        host::srand(3);
+        for (int round = 0; round < 40; ++round) {
+            const int adds = 1 + host::rand(generator) % capacity, draws = host::rand(generator) % capacity;
+            for (int i = 0; i < adds; ++i) {
+                const PointBagRecord r{static_cast<uint16_t>(next % 1000), static_cast<uint16_t>(next / 1000),
+                                       next};
+                const bool room = static_cast<int>(list.size()) < capacity;
+                ASSERT_EQ(room ? 1 : 0, bag.Add(r.x, r.y, r.value));
+                if (room)
+                    list.push_back(r);
+                ++next;
+            }
+            for (int i = 0; i < draws && !list.empty(); ++i) {
+                PointBagRecord r{};
+                ASSERT_EQ(1, bag.DrawRandom(&r));
+                const size_t at = static_cast<size_t>(host::rand(mirror) % static_cast<int>(list.size()));
+                ASSERT_EQ(list[at].value, r.value) << "capacity " << capacity << " round " << round;
+                EXPECT_EQ(list[at].x, r.x);
+                list.erase(list.begin() + static_cast<ptrdiff_t>(at));
+            }
+            ASSERT_EQ(static_cast<int>(list.size()), bag.Count());
+        }
+    }
 }
 
 TEST(PtrBag, GrowsAndDrawsEachPointerOnce) {

@@ -183,4 +183,23 @@ TEST_F(EconomyTest, ANewCityStartsWithItsRatesAndBudgets) {
     EXPECT_EQ(20, TheMapAction.mapWidth);
 }
 
+TEST_F(EconomyTest, ANewCityTakesNothingFromTheLastCitysCells) {
+    MakeMap(40, 40);
+    Zone(0, 0, 1, 64);  // workers and consumers outstanding in cell (0, 0)
+    Zone(15, 0, 3, 64); // jobs offered in cell (1, 0)
+    Pass();
+    ASSERT_GT(CellAt(0, 0).outstanding[kWorker], 0.0f);
+    TheMapView.Release();
+    MakeMap(40, 40);
+    for (const MapActionCell& cell : TheMapAction.cells)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(0.0f, cell.Delta[k]);
+            EXPECT_EQ(0.0f, cell.Average[k]);
+            EXPECT_EQ(0.0f, cell.outstanding[k]);
+            EXPECT_EQ(0.0f, cell.capacity[k]);
+        }
+    for (int s = 19; s <= 22; ++s)
+        EXPECT_FLOAT_EQ(0.0f, Series(s)) << "series " << s;
+}
+
 } // namespace

@@ -1,10 +1,14 @@
 // A bag of map-cell requests drawn out in random order, so that work spreads over the map instead of
 // following the scan order.
+//
+// A draw takes the record at a random place in the order the records were added, the ones drawn before
+// left out. The records keep their slots and a counting tree over the slots finds the n-th one left,
+// so a draw costs a few steps whatever the bag holds instead of moving every record behind it. The
+// slots are packed again when an add finds the last one filled.
 #pragma once
 
-#include "platform/memory/StringSlot.h"
-
 #include <cstdint>
+#include <vector>
 
 struct PointBagRecord {
     uint16_t x;
@@ -26,11 +30,21 @@ public:
     // 0 when empty; else a record at random copied out and removed, 1.
     int DrawRandom(PointBagRecord* out);
     // Empties the bag.
-    void Clear() { records.count = 0; }
-    int32_t Count() const { return records.count; }
+    void Clear();
+    int32_t Count() const { return count_; }
 
-    StringSlot records;
     int32_t capacity;
+
+private:
+    // Moves the records left to the first slots, in their order, and counts them again.
+    void Pack();
+
+    std::vector<PointBagRecord> slots_;
+    std::vector<uint8_t> taken_; // 1 for a slot whose record is still in the bag
+    std::vector<int32_t> tree_;  // records left per slot range, 1-based (a Fenwick tree)
+    int32_t count_ = 0;          // records in the bag
+    int32_t used_ = 0;           // slots filled since the last packing
+    int32_t span_ = 1;           // the slots the tree spans: the least power of two not below capacity
 };
 
 // The tiles that want to grow (value 2) or be rebuilt (value 3); 30000 requests at most.

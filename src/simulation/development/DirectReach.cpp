@@ -10,6 +10,7 @@
 #include "world/units/StationUnitClass.h"
 
 #include <algorithm>
+#include <functional>
 
 DirectReach TheDirectReach;
 
@@ -25,8 +26,10 @@ void AddOnce(std::vector<StationUnitClass*>& to, StationUnitClass* s) {
 }
 
 // A line's stop record may name what is no station any more (a damaged city file): only stations
-// that stand in the pool are followed.
-bool IsStation(const void* object) {
+// that stand in the pool are followed: those the caches' list holds, or without one those in the pool.
+bool IsStation(const std::vector<const void*>& standing, const void* object) {
+    if (!standing.empty())
+        return std::binary_search(standing.begin(), standing.end(), object, std::less<const void*>());
     for (void* p = StationUnitPool.First(); p; p = StationUnitPool.Next())
         if (p == object)
             return true;
@@ -64,15 +67,22 @@ DirectReach::DirectReach() = default;
 DirectReach::~DirectReach() = default;
 
 void DirectReach::AllocCache(int flags) {
-    if ((flags & 1) && !stopCache)
+    if ((flags & 1) && !stopCache) {
         stopCache = std::make_unique<Cache>();
+        standing.clear();
+        for (void* p = StationUnitPool.First(); p; p = StationUnitPool.Next())
+            standing.push_back(p);
+        std::sort(standing.begin(), standing.end(), std::less<const void*>());
+    }
     if ((flags & 2) && !lineCache)
         lineCache = std::make_unique<Cache>();
 }
 
 void DirectReach::FreeCache(int flags) {
-    if (flags & 1)
+    if (flags & 1) {
         stopCache.reset();
+        standing.clear();
+    }
     if (flags & 2)
         lineCache.reset();
 }
@@ -154,14 +164,14 @@ void DirectReach::CollectLines(std::vector<StationUnitClass*>& reached, std::vec
                     continue;
                 if (stop->IsEdge())
                     *outerBits |= 1 << (stop->slot - kEdgeSlot);
-                else if (IsStation(stop->object))
+                else if (IsStation(standing, stop->object))
                     AddOnce(reached, static_cast<StationUnitClass*>(stop->object));
             }
         }
         return;
     }
-    auto counts = [flag](const UnitBaseClass* u) {
-        return u && IsStation(u) && u->type == UnitBaseClass::Station &&
+    auto counts = [flag, this](const UnitBaseClass* u) {
+        return u && IsStation(standing, u) && u->type == UnitBaseClass::Station &&
                (flag == 1 ||
                 static_cast<const StationUnitClass*>(u)->GetCategory() != StationTypeBase::kBusStop);
     };

@@ -32,6 +32,7 @@ public:
     DirectReach();
     ~DirectReach();
 
+    // Allocating the stop cache also takes the list of the stations standing; freeing it drops it.
     void AllocCache(int flags);
     void FreeCache(int flags);
     void ClearCache(int flags);
@@ -48,6 +49,9 @@ public:
 
     std::unique_ptr<Cache> stopCache;
     std::unique_ptr<Cache> lineCache;
+    // The stations standing while the caches are held, sorted: the stations cannot change during a
+    // recount, and a line's stops are checked against them many times a tile.
+    std::vector<const void*> standing;
     int32_t gridStep = 1;
     int32_t overlapCap = 6;
 };

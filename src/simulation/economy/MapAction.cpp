@@ -154,13 +154,14 @@ void MapAction::Step(int reset) {
     Census.values[series::kIndustry][1] = Census.values[series::kIndustry][39] = 0.0f;
     const float n = static_cast<float>(std::clamp(completedCycles, 1u, kAverageCycles));
     for (MapActionCell& cell : cells) {
+        // A new city begins with empty cells: what the last city left in them is not its cycle.
+        if (reset == 1) {
+            cell = MapActionCell{};
+            continue;
+        }
         for (int k = 0; k < 4; ++k) {
             cell.Delta[k] = cell.outstanding[k] - cell.capacity[k];
             cell.capacity[k] = cell.outstanding[k] = 0.0f;
-            if (reset == 1) {
-                cell.PrevCapacity[k] = cell.PrevOutstanding[k] = cell.Average[k] = 0.0f;
-                cell.FillCursor[k] = cell.HomeCursor[k] = 0;
-            }
             cell.Average[k] = ((n - 1.0f) * cell.Average[k] + cell.Delta[k]) / n;
         }
         cell.flags = 0;
