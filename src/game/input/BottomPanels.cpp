@@ -6,6 +6,7 @@
 #include "game/panel/CommandPanel.h"
 #include "game/toolbar/MapToolbar.h"
 #include "platform/graphics/Display.h"
+#include "ui/controls/CheckBox.h"
 
 namespace {
 

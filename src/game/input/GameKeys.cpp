@@ -22,6 +22,7 @@
 #include "simulation/development/DevelopManager.h"
 #include "simulation/development/DevelopSeamsSetup.h"
 #include "simulation/events/EventManager.h"
+#include "transport/transit/AccidentBase.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/mapview/MapView.h"
