@@ -8,6 +8,7 @@
 #include "game/GameWorldSetup.h"
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
+#include "game/TrainingWindow.h"
 #include "game/dialogs/NewCityDialog.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
@@ -62,6 +63,11 @@ public:
             std::fprintf(stderr, "%s\n", log.substr(log.size() > 3000 ? log.size() - 3000 : 0).c_str());
             _exit(3);
         }
+        // The tutorial's windows are read and closed with Enter, as a player would.
+        auto* tutorial = dynamic_cast<TrainingWindow*>(CurrentTopWindow);
+        if (tutorial && tutorial != answered)
+            Key(VK_RETURN);
+        answered = tutorial;
         if (next < steps.size() && FrameCount() >= since + steps[next].frames &&
             (!steps[next].ready || steps[next].ready())) {
             since = FrameCount();
@@ -86,6 +92,7 @@ public:
     }
     std::vector<Step> steps;
     size_t next = 0;
+    const TrainingWindow* answered = nullptr;
     uint64_t since = 0;
 };
 
@@ -147,7 +154,8 @@ BuildingUnitClass* BuildingAt(int x, int y) {
 class BuildingEditorRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::make_unique<PlayFolder>("zv-mbe");
+        folder_ = std::make_unique<PlayFolder>(
+            "zv-mbe", std::initializer_list<const char*>{"Description", "buildings"});
         ASSERT_TRUE(folder_->Made());
         auto backend = std::make_unique<Host>();
         host_ = backend.get();
@@ -262,7 +270,9 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
                     standing = CustomBuildingTable[0] && b->buildingType == CustomBuildingTable[0];
         std::ifstream in("error.lst", std::ios::binary);
         log.assign(std::istreambuf_iterator<char>(in), {});
+        // Esc asks before leaving; Enter answers yes.
         h.Key(VK_ESCAPE);
+        h.Key(VK_RETURN);
     });
     h.Then(10, OnTitle, [&] { h.Key(VK_F12); });
 

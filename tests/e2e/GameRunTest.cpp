@@ -436,6 +436,9 @@ TEST_F(GameRunTest, AGrownTownIsPromotedWithItsNoticeAndACityDeepInDebtReachesGa
         });
     host_->Then(1, InGame, [&] {
         backInGame = true;
+        // The promotion's fireworks hold the calendar; Esc ends them as a player would.
+        if (CurrentMainApp->FireworksShow)
+            host_->Key(VK_ESCAPE);
         rankAfter = TheCityLevel.level;
         moodAfter = Census.values[25][0];
         Series(31) = -20000000.0f; // the cash far below the floor

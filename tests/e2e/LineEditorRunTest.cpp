@@ -7,6 +7,7 @@
 #include "game/GameWorldSetup.h"
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
+#include "game/TrainingWindow.h"
 #include "game/commands/LineEditorCommand.h"
 #include "game/dialogs/NameInputDialog.h"
 #include "game/dialogs/NewCityDialog.h"
@@ -63,6 +64,11 @@ public:
             std::fprintf(stderr, "the run stopped at step %zu\n", next);
             _exit(3);
         }
+        // The tutorial's windows are read and closed with Enter, as a player would.
+        auto* tutorial = dynamic_cast<TrainingWindow*>(CurrentTopWindow);
+        if (tutorial && tutorial != answered)
+            Key(VK_RETURN);
+        answered = tutorial;
         if (next < steps.size() && FrameCount() >= since + steps[next].frames &&
             (!steps[next].ready || steps[next].ready())) {
             since = FrameCount();
@@ -82,6 +88,7 @@ public:
     }
     std::vector<Step> steps;
     size_t next = 0;
+    const TrainingWindow* answered = nullptr;
     uint64_t since = 0;
 };
 
@@ -351,7 +358,9 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
             usable = line->CalcLength();
             std::ifstream in("error.lst", std::ios::binary);
             log.assign(std::istreambuf_iterator<char>(in), {});
+            // Esc asks before leaving; Enter answers yes.
             host_->Key(VK_ESCAPE);
+            host_->Key(VK_RETURN);
         });
     host_->Then(5, OnTitle, [&] { host_->Key(VK_F12); });
 

@@ -9,6 +9,7 @@
 #include "game/subpanels/OptionsPanel.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/Cursor.h"
+#include "platform/graphics/Display.h"
 #include "platform/graphics/Projection.h"
 #include "platform/text/KeywordTable.h"
 #include "simulation/CityLevel.h"
@@ -240,6 +241,10 @@ TEST(ToolCursors, EachToolShowsItsFrameAndOthersTheArrow) {
 }
 
 TEST_F(GameKeysTest, TheMouseAtACornerScrollsWithItsArrowForThatFrameOnly) {
+    // The corner's arrow, should the interface pictures not be loaded here.
+    LPDIRECTDRAWSURFACE arrow = nullptr;
+    if (!InterfacePictures[CursorRDPicture])
+        InterfacePictures[CursorRDPicture] = arrow = CreateOffscreenSurface(32, 32, 0, DDSCAPS_SYSTEMMEMORY);
     game->SetCursor(kNormalCursorKind, 0);
     const CursorState tool = [] {
         CursorState s;
@@ -264,6 +269,10 @@ TEST_F(GameKeysTest, TheMouseAtACornerScrollsWithItsArrowForThatFrameOnly) {
     game->CommandProcessor();
     EXPECT_EQ(kNoScroll, PendingScroll.x);
     EXPECT_EQ(kNormalCursorKind, game->CursorKind);
+    if (arrow) {
+        InterfacePictures[CursorRDPicture] = nullptr;
+        arrow->Release();
+    }
 }
 
 namespace {

@@ -187,8 +187,11 @@ TEST_F(AccidentCreation, AMapWithoutInnerCellsGetsNoIncidentAndDoesNotFail) {
 TEST_F(AccidentCreation, EachTypeStartsWithItsTimerOrIsRefusedByItsCell) {
     Speed = 5;
     BlockType big(3, 0), custom(2, 1);
-    new BuildingUnitClass(20, 20, 0, 0, &big, 0);
-    new BuildingUnitClass(30, 30, 0, 0, &custom, 0);
+    // The buildings go with their types at the end of the test, whatever it found.
+    struct Owned {
+        std::unique_ptr<BuildingUnitClass> a, b;
+    } owned{std::unique_ptr<BuildingUnitClass>(new BuildingUnitClass(20, 20, 0, 0, &big, 0)),
+            std::unique_ptr<BuildingUnitClass>(new BuildingUnitClass(30, 30, 0, 0, &custom, 0))};
     TheMapView.Cell(5, 5)->SetZoning(1, 0);                  // residential
     TheMapView.Cell(6, 5)->SetZoning(2, 0);                  // commercial
     TheMapView.SetUnit(7, 5, 0x4000 | (2 << 12) | (1 << 6)); // a road

@@ -1,15 +1,17 @@
 // A folder for a whole run of the program: the generated data linked in, fresh folders for what the
-// game writes, and the registry kept inside. It is the current folder while it lives.
+// game writes, copies of the data folders the run itself writes into, and the registry kept inside.
+// It is the current folder while it lives.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
 class PlayFolder {
 public:
-    explicit PlayFolder(const char* prefix) {
+    explicit PlayFolder(const char* prefix, std::initializer_list<const char*> copied = {}) {
         namespace fs = std::filesystem;
         old_ = fs::current_path();
         std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
@@ -18,7 +20,14 @@ public:
         path_ = name;
         for (const auto& entry : fs::directory_iterator(ZV_TEST_DATA_DIR)) {
             const std::string n = entry.path().filename().string();
-            if (!IsWritten(n) && n != "error.lst")
+            if (IsWritten(n) || n == "error.lst")
+                continue;
+            bool copy = false;
+            for (const char* c : copied)
+                copy = copy || n == c;
+            if (copy)
+                fs::copy(entry.path(), path_ / n, fs::copy_options::recursive);
+            else
                 fs::create_symlink(entry.path(), path_ / n);
         }
         for (const char* folder : kWritten)

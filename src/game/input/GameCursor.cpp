@@ -127,19 +127,21 @@ int CurrentToolCursorFrame() {
 void MainApp::SetCursor(uint16_t kind, int record) {
     TheCursor.SaveState(&SavedCursor);
     CursorKind = kind;
+    // A cursor picture that did not load leaves the pointer as it is rather than making it vanish.
+    auto set = [](LPDIRECTDRAWSURFACE picture, const RECT& source, int hotX, int hotY) {
+        if (picture)
+            TheCursor.SetCursor(picture, &source, hotX, hotY);
+    };
     if (kind >= 1 && kind <= 8) {
         const ScrollCursor& c = kScrollCursors[kind];
-        const RECT source{0, 0, c.width, c.height};
-        TheCursor.SetCursor(InterfacePictures[c.picture], &source, c.hotX, c.hotY);
+        set(InterfacePictures[c.picture], RECT{0, 0, c.width, c.height}, c.hotX, c.hotY);
     } else if (kind == kNormalCursorKind) {
         const int frame = CurrentToolCursorFrame();
-        if (frame >= 0) {
-            const RECT source{0, kToolFrameHeight * frame, kToolFrameWidth, kToolFrameHeight * (frame + 1)};
-            TheCursor.SetCursor(ToolCursorSheet, &source, 0, 0);
-        } else {
-            const RECT source{0, 0, 32, 32};
-            TheCursor.SetCursor(InterfacePictures[CursorNormalPicture], &source, 12, 1);
-        }
+        if (frame >= 0)
+            set(ToolCursorSheet,
+                RECT{0, kToolFrameHeight * frame, kToolFrameWidth, kToolFrameHeight * (frame + 1)}, 0, 0);
+        else
+            set(InterfacePictures[CursorNormalPicture], RECT{0, 0, 32, 32}, 12, 1);
     }
     if (record == 1 && TheMacroPlayer.GetMode() == MacroPlayer::Recording)
         TheMacroPlayer.Record(WM_USER, kScrollMacroCommand, kind);
