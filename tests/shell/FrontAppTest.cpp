@@ -464,9 +464,11 @@ TEST_F(FrontAppTest, TypedLoadbmpOpensTheMapChooserAndItsChoiceStartsACity) {
     for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP})
         Host().InjectMessage({MainWindow, m, 0, MAKELPARAM(60, 90), 0, {0, 0}});
     Type("loadbmp");
-    // Enter closes the rank notice the new city opens with, and Esc leaves the game.
+    // Enter closes the rank notice the new city opens with; Esc asks to leave the game and Enter
+    // answers yes.
     Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
     Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}});
+    Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
     Run(5);
     EXPECT_EQ(0x201, front->newCityWord);
     EXPECT_EQ(front, CurrentTopWindow);

@@ -309,10 +309,14 @@ protected:
         TheDispatchSeams.posts = [](std::vector<ServicePost>*) {};
         for (int x = 2; x < 30; ++x)
             TheMapView.SetUnit(x, 10, cartest::Road(2, 1, 0));
+        // The accident's mood change may warn the player: the warning is answered at once.
+        savedBox = TheEventSeams.showBox;
+        TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
     }
     void TearDown() override {
         TheEventManager.Reset();
         ReleaseEffectUnits();
+        TheEventSeams.showBox = savedBox;
         TheDispatchSeams = savedSeams;
         cartest::CarWorld::TearDown();
         delete ambulanceKind;
@@ -325,6 +329,7 @@ protected:
     }
     CarBaseClass* ambulanceKind = nullptr;
     DispatchSeams savedSeams{};
+    uint16_t (*savedBox)(uint16_t, uint16_t, const char*) = nullptr;
 };
 
 TEST_F(TrainCrash, TwoCarsAreWreckedIntoOneAccidentAndAnAmbulanceIsSpared) {
