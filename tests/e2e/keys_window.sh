@@ -32,8 +32,8 @@ xdotool mousemove --window "$wid" 470 505
 sleep 0.3
 xdotool click 1
 for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
-sleep 1
-xdotool key Return
+# The rank notice, then the tutorial's first window, each closed by Enter.
+greet_city keys
 sleep 1
 xdotool mousemove --window "$wid" 400 300
 shot city
