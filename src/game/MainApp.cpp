@@ -5,6 +5,7 @@
 #include "game/commands/NetworkRefresh.h"
 #include "game/commands/ToolState.h"
 #include "game/input/BottomPanels.h"
+#include "game/overview/PanelEvent.h"
 #include "game/overview/PanelMap.h"
 #include "game/overview/ZoomMap.h"
 #include "game/panel/CommandPanel.h"
@@ -148,6 +149,7 @@ void MainApp::Initialize() {
     MapReady = CreateMap();
     ZoomMap::LoadPictures();
     GamePanelMap = new PanelMap(nullptr, PanelMap::kId, this);
+    GamePanelEvent = new PanelEvent(nullptr, PanelEvent::kId, this);
     GameCommandPanel = new CommandPanel(nullptr, CommandPanel::kId, this);
     TheLevelSeams.setToolParams = [](const uint16_t* params) {
         if (GameCommandPanel)
@@ -245,6 +247,7 @@ void MainApp::Terminate() {
     TheLevelSeams.setToolParams = nullptr;
     SafeDelete(GameCommandPanel);
     SafeDelete(GamePanelMap);
+    SafeDelete(GamePanelEvent);
     ZoomMap::ReleasePictures();
     ReleaseGameCity();
     ReleaseGameCatalogues();

@@ -88,6 +88,11 @@ public:
     // High 16 bits the command, low 16 bits its argument.
     void MainCommand(uint32_t value);
     void ChangeSelect();
+    // The selection panel: 1 brings it back when it is hidden or hiding; 0 sends it away unless the
+    // panels are pinned.
+    void ShowInfoPanel(int show);
+    // The page of the cell under a query: the object standing there, the land, or the mark.
+    void QueryCell(int x, int y);
     int IsPlacementTool(int state = -1) const;
     void DrawToolPreview();
     void DrawCostText();

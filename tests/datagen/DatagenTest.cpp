@@ -324,8 +324,20 @@ TEST_F(DatagenTest, MasterPackHoldsEveryMapSprite) {
     road->Release();
     LPDIRECTDRAWSURFACE strip = pack.LoadSurface("小訊息排列.bmp", &d, DDSD_CKSRCBLT, kSpriteCaps);
     ASSERT_NE(strip, nullptr);
-    EXPECT_GE(strip->Width(), 680);
+    // Icons 0..17: the earthquake puts up the last one, which must be drawn like the others.
+    EXPECT_GE(strip->Width(), 18 * 40);
     EXPECT_EQ(30, strip->Height());
+    if (strip->Width() >= 18 * 40) {
+        auto distinct = [strip](int icon) {
+            std::set<uint8_t> seen;
+            for (int y = 0; y < 30; ++y)
+                for (int x = icon * 40; x < icon * 40 + 40; ++x)
+                    seen.insert(strip->Bits()[y * strip->Pitch() + x]);
+            return seen.size();
+        };
+        EXPECT_GT(distinct(17), 6u);
+        EXPECT_GT(distinct(0), 6u);
+    }
     strip->Release();
     // Footprint sprites are sheets of frames side by side.
     const std::pair<const char*, int> footprints[] = {
@@ -472,6 +484,41 @@ TEST_F(DatagenTest, PaletteRampsAreDistinctAndTheCyclingRangeIsFree) {
         }
         EXPECT_GT(records, 4) << file;
         EXPECT_EQ(0, cycling) << file;
+    }
+}
+
+// The fireworks and the weather set entries 247..254 to their own bright colours and leave them out of
+// the fade: a picture drawn with them would show coloured specks on the dimmed screen.
+TEST_F(DatagenTest, NoPictureDrawsWithTheEntriesTheEffectsTakeOver) {
+    auto effect = [](uint8_t i) { return i >= 247 && i <= 254; };
+    for (const char* file : {"Interface86.ICF", "Interface.ICF", "Master.ICF"}) {
+        ImagePack pack(file, "Collection");
+        for (const std::string& name : PackNames(fs::path("Collection") / file)) {
+            DDSURFACEDESC desc{};
+            LPDIRECTDRAWSURFACE s = pack.LoadSurface(name.c_str(), &desc, 0, kSpriteCaps);
+            ASSERT_NE(s, nullptr) << file << " " << host::Cp950ToUtf8(name);
+            int used = 0;
+            for (int y = 0; y < s->Height(); ++y)
+                for (int x = 0; x < s->Width(); ++x)
+                    used += effect(s->Bits()[y * s->Pitch() + x]);
+            EXPECT_EQ(0, used) << file << " " << host::Cp950ToUtf8(name);
+            s->Release();
+        }
+    }
+    for (const char* file : {"SingleUnits/single.dat", "SingleUnits/Other.dat", "SingleUnits/module.dat"}) {
+        const std::vector<uint8_t> b = pixtest::ReadAll(file);
+        size_t at = 0;
+        int records = 0, used = 0;
+        while (at + 12 <= b.size()) {
+            const size_t n = size_t{pixtest::GetLe32(b, at)} * pixtest::GetLe32(b, at + 4);
+            ASSERT_LE(at + 12 + n + 4, b.size()) << file;
+            const auto first = b.begin() + static_cast<std::ptrdiff_t>(at + 12);
+            used += static_cast<int>(std::count_if(first, first + static_cast<std::ptrdiff_t>(n), effect));
+            at += 12 + n + 4;
+            ++records;
+        }
+        EXPECT_GT(records, 4) << file;
+        EXPECT_EQ(0, used) << file;
     }
 }
 

@@ -1,15 +1,21 @@
 // The overview panel over a small city: a click moves the main view to the clicked cell in every
-// rotation, the outline follows the main view, the frame takes its clicks, and the slide.
+// rotation, the outline follows the main view, the frame takes its clicks, the incident signs, and
+// the slide.
 #include "support/ControlsFixture.h"
 
 #include "game/overview/PanelMap.h"
 #include "game/overview/ZoomMap.h"
 #include "platform/graphics/Cursor.h"
+#include "platform/graphics/Draw.h"
 #include "platform/graphics/ImagePack.h"
+#include "transport/transit/AccidentBase.h"
+#include "transport/vehicles/DUnitSign.h"
 #include "world/mapview/MapView.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,4 +156,61 @@ TEST_F(PanelMapTest, HidingSlidesItOutToTheLeftInFiveSteps) {
         panel->Refresh();
     EXPECT_EQ(0, panel->left);
     EXPECT_EQ(PanelMap::kShown, panel->slide);
+}
+
+// Fires, crimes and epidemics that are still running get their sign on the overview, centred on
+// their cell and cut to the map's rectangle; other incidents, and handled ones, get none.
+TEST_F(PanelMapTest, RunningIncidentsGetTheirSignsOnTheOverviewCutToTheMap) {
+    // One plain 20 x 20 frame a sign, each in its own colour.
+    auto sheet = [](int colour) {
+        LPDIRECTDRAWSURFACE s = CreateOffscreenSurface(20, 20, 0, DDSCAPS_SYSTEMMEMORY);
+        ColorFill(s, colour, nullptr);
+        return s;
+    };
+    ASSERT_TRUE(TheDUnitSign.SetSheet(DUnitSign::kPolice, sheet(101), 20));
+    ASSERT_TRUE(TheDUnitSign.SetSheet(DUnitSign::kFire, sheet(102), 20));
+    ASSERT_TRUE(TheDUnitSign.SetSheet(DUnitSign::kAid, sheet(103), 20));
+    struct Case {
+        int x, y;
+        uint8_t type, finished;
+        int colour; // 0: no sign
+    };
+    const Case cases[] = {
+        {60, 60, kFireAccident, 0, 102},      {150, 90, kCrimeAccident, 0, 101},
+        {90, 200, kEpidemicAccident, 0, 103}, {200, 200, kCarAccident, 0, 0},
+        {240, 60, kEarthquake, 0, 0},         {60, 240, kFireAccident, 1, 0},
+        {120, 150, kFireDrill, 0, 0},
+    };
+    std::vector<std::unique_ptr<AccidentBase>> incidents;
+    for (const Case& c : cases) {
+        incidents.push_back(std::make_unique<AccidentBase>(c.x, c.y, c.type));
+        incidents.back()->finished = c.finished;
+    }
+    // A fire on the map's first cell: its sign reaches out of the map rectangle and is cut there.
+    incidents.push_back(std::make_unique<AccidentBase>(0, 0, kFireAccident));
+    FillSurface(BackBuffer, nullptr, 7);
+    const RECT clipBefore = ScreenClipRect;
+    panel->DrawIncidentSigns();
+    EXPECT_EQ(clipBefore.right, ScreenClipRect.right); // the screen's clip comes back
+    const int ox = panel->left + panel->mapRect.left, oy = panel->top + panel->mapRect.top;
+    for (const Case& c : cases) {
+        int px = 0, py = 0;
+        panel->map->CellToScreen(c.x, c.y, &px, &py);
+        EXPECT_EQ(c.colour ? c.colour : 7, Pixel(ox + px, oy + py)) << c.x << "," << c.y;
+        EXPECT_EQ(c.colour ? c.colour : 7, Pixel(ox + px - 10, oy + py - 10)) << c.x << "," << c.y;
+        EXPECT_EQ(7, Pixel(ox + px + 10, oy + py + 10)) << c.x << "," << c.y;
+    }
+    int px = 0, py = 0;
+    panel->map->CellToScreen(0, 0, &px, &py);
+    EXPECT_EQ(102, Pixel(ox + px + 5, oy + py + 5));
+    EXPECT_EQ(7, Pixel(ox - 1, oy + py + 5));
+    EXPECT_EQ(7, Pixel(ox + px + 5, oy - 1));
+    // Once handled, a fire loses its sign.
+    incidents[0]->finished = 1;
+    FillSurface(BackBuffer, nullptr, 7);
+    panel->DrawIncidentSigns();
+    panel->map->CellToScreen(60, 60, &px, &py);
+    EXPECT_EQ(7, Pixel(ox + px, oy + py));
+    incidents.clear();
+    TheDUnitSign.Release();
 }

@@ -9,6 +9,7 @@
 #include "Logo.h"
 #include "Paint.h"
 #include "Palette.h"
+#include "SelectionArt.h"
 #include "StatsArt.h"
 
 #include <algorithm>
@@ -487,18 +488,6 @@ Canvas NoticePage(int w, int h, Icon emblem, int stars) {
     return c;
 }
 
-Canvas EventPanel(const ScreenLayout& L) {
-    Canvas c(L.panelEventW, L.panelEventH);
-    Panel(c, 0, 0, c.Width(), c.Height());
-    const int* r = L.pictureRect;
-    // Header with the page's frame; the page shows through index 237.
-    Gradient(c, 8, 8, c.Width() - 16, r[1] - 14, kNavy, 8, 5);
-    c.FillRect(r[0], r[1], r[2] - r[0], r[3] - r[1], ui::kBlack);
-    c.Frame(r[0] - 1, r[1] - 1, r[2] - r[0] + 2, r[3] - r[1] + 2, ui::kGold);
-    c.Frame(r[0] - 2, r[1] - 2, r[2] - r[0] + 4, r[3] - r[1] + 4, ui::kOpaqueBlack);
-    return c;
-}
-
 Canvas ResourceIcons() {
     static const Icon kServices[7] = {Icon::School,      Icon::Library, Icon::Hospital, Icon::Police,
                                       Icon::FireStation, Icon::Leisure, Icon::Religion};
@@ -778,7 +767,8 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     pack.Add("uisp65.bmp", GridPanel(sw, sh, 3, 1, {Icon::FireStation, Icon::Hospital, Icon::Police}, false));
 
     pack.Add("PanelMap.bmp", PanelMapFrame(L));
-    pack.Add("PanelEvent.bmp", EventPanel(L));
+    pack.Add("PanelEvent.bmp", SelectionPanelFrame(L));
+    pack.Add("PanelEventTurn.bmp", SelectionTurnFaces());
     {
         Canvas info(500, 400);
         Panel(info, 0, 0, 500, 400);

@@ -735,15 +735,30 @@ Canvas Signs(int kind) {
 }
 
 Canvas MessageIcons() {
-    // Seventeen 40 x 30 message icons for the strip of notices.
-    static const Icon kIcons[17] = {
-        Icon::Flame,    Icon::Bus,    Icon::Mask,        Icon::Germ,    Icon::Hall,  Icon::Coin,
-        Icon::Curve,    Icon::House,  Icon::Shop,        Icon::Factory, Icon::Quake, Icon::Whistle,
-        Icon::Hospital, Icon::Police, Icon::FireStation, Icon::Capital, Icon::Exit};
-    Canvas c(680, 30);
-    for (int i = 0; i < 17; ++i) {
-        ButtonFace(c, i * 40, 0, 40, 30, 0);
-        DrawIcon(c, i * 40 + 8, 3, 24, 24, kIcons[i]);
+    // Eighteen 40 x 30 message icons for the strip of notices, by the number the incidents give: a
+    // fire, a car accident, a crime and an epidemic each at its start, handled well (a green tick)
+    // and handled badly (a red cross); a damaged public building; the three drills; the earthquake.
+    struct Entry {
+        Icon icon;
+        int outcome; // 0 none, 1 good, 2 bad
+    };
+    static const Entry kIcons[18] = {
+        {Icon::Flame, 0},   {Icon::Flame, 1},    {Icon::Flame, 2}, {Icon::Mask, 0}, {Icon::Mask, 1},
+        {Icon::Mask, 2},    {Icon::Bus, 0},      {Icon::Bus, 1},   {Icon::Bus, 2},  {Icon::Hall, 2},
+        {Icon::Whistle, 0}, {Icon::Germ, 0},     {Icon::Germ, 1},  {Icon::Germ, 2}, {Icon::FireStation, 0},
+        {Icon::Police, 0},  {Icon::Hospital, 0}, {Icon::Quake, 0}};
+    Canvas c(720, 30);
+    for (int i = 0; i < 18; ++i) {
+        const int x = i * 40;
+        ButtonFace(c, x, 0, 40, 30, 0);
+        DrawIcon(c, x + 8, 3, 24, 24, kIcons[i].icon);
+        if (kIcons[i].outcome == 1) {
+            c.ThickLine(x + 27, 21, x + 30, 25, 2.2, Shade(kGrass, 12));
+            c.ThickLine(x + 30, 25, x + 36, 16, 2.2, Shade(kGrass, 12));
+        } else if (kIcons[i].outcome == 2) {
+            c.ThickLine(x + 27, 16, x + 35, 25, 2.2, ui::kRed);
+            c.ThickLine(x + 35, 16, x + 27, 25, 2.2, ui::kRed);
+        }
     }
     return c;
 }

@@ -93,6 +93,31 @@ const Palette& DesignedPalette() {
     return palette;
 }
 
+uint8_t EffectFreeIndex(uint8_t index) {
+    if (index < kEffectFirst || index > kEffectLast)
+        return index;
+    static const std::array<uint8_t, kEffectLast - kEffectFirst + 1> nearest = [] {
+        const Palette& p = DesignedPalette();
+        std::array<uint8_t, kEffectLast - kEffectFirst + 1> out{};
+        for (int e = kEffectFirst; e <= kEffectLast; ++e) {
+            int best = 255, bestDistance = 1 << 30;
+            for (int i = 1; i < 256; ++i) {
+                const bool reserved = (i >= kCycleFirst && i < kCycleFirst + kCycleCount) || i == 237 ||
+                                      (i >= kEffectFirst && i <= kEffectLast);
+                if (reserved)
+                    continue;
+                const int r = p[i].r - p[e].r, g = p[i].g - p[e].g, b = p[i].b - p[e].b;
+                const int d = r * r + g * g + b * b;
+                if (d < bestDistance)
+                    best = i, bestDistance = d;
+            }
+            out[e - kEffectFirst] = static_cast<uint8_t>(best);
+        }
+        return out;
+    }();
+    return nearest[index - kEffectFirst];
+}
+
 uint8_t Shade(int ramp, int shade) {
     shade = std::clamp(shade, 0, 15);
     int index = 16 * ramp + shade;

@@ -41,6 +41,14 @@ constexpr int kCycleCount = 4;
 
 const Palette& DesignedPalette();
 
+// The entries the fireworks and the weather take over while they run: the program sets them to
+// bright effect colours and leaves them out of the fade, so no picture may draw with them.
+constexpr int kEffectFirst = 247;
+constexpr int kEffectLast = 254;
+// The index itself, or for an effect entry the nearest colour no running effect changes (never the
+// transparent index, the cycling range or the panel key 237).
+uint8_t EffectFreeIndex(uint8_t index);
+
 // The index of a ramp shade; shade is clamped to 0..15 and never lands on the transparent index 0.
 uint8_t Shade(int ramp, int shade);
 

@@ -62,11 +62,17 @@ bool WriteBmp8(const std::filesystem::path& path, const Canvas& picture, const P
                          picture.Pixels().data(), entries) != 0;
 }
 
+void KeepOffEffectEntries(Canvas& picture) {
+    for (int e = kEffectFirst; e <= kEffectLast; ++e)
+        picture.Replace(static_cast<uint8_t>(e), EffectFreeIndex(static_cast<uint8_t>(e)));
+}
+
 void PackWriter::Add(const std::string& name, Canvas picture) {
     if (name.empty() || name.size() > 31)
         throw std::runtime_error("pack entry name must be 1..31 bytes: " + name);
     if (Has(name))
         throw std::runtime_error("pack entry twice: " + name);
+    KeepOffEffectEntries(picture);
     entries_.emplace_back(name, std::move(picture));
 }
 

@@ -21,6 +21,9 @@ void Put64(std::string& s, uint64_t v);
 // (mono, 16 bits, `rate` samples a second), the sample bytes' count, the samples.
 void PutSoundRecord(std::string& s, const std::string& name, const std::vector<int16_t>& samples, int rate);
 
+// Every pixel of an effect entry moved to its nearest free colour (EffectFreeIndex).
+void KeepOffEffectEntries(Canvas& picture);
+
 // An 8-bit BMP with the full colour table, written by the display's own BMP writer.
 bool WriteBmp8(const std::filesystem::path& path, const Canvas& picture, const Palette& palette);
 

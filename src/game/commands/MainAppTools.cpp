@@ -5,6 +5,7 @@
 #include "game/commands/LineEditorCommand.h"
 #include "game/commands/ToolState.h"
 #include "game/mapinfo/MapInfo.h"
+#include "game/overview/PanelEvent.h"
 #include "game/overview/PanelMap.h"
 #include "game/panel/CommandPanel.h"
 #include "host/Random.h"
@@ -122,6 +123,7 @@ int MainApp::OnLButtonDown(int x, int y, WPARAM) {
         break;
     case 16:
         MouseAction = kMouseQuery;
+        ShowInfoPanel(1);
         break;
     case 20:
         MouseAction = kMouseIncident;
@@ -147,6 +149,9 @@ int MainApp::OnLButtonUp(int x, int y, WPARAM) {
     }
     if (CommandState == 16) {
         MouseAction = kMouseIdle;
+        if (GamePanelEvent)
+            GamePanelEvent->ShowLogo();
+        ShowInfoPanel(0);
         return 1;
     }
     if (CommandState == 19)
@@ -187,6 +192,11 @@ int MainApp::OnCommand(WORD id, LPARAM value) {
         // A whole repaint of the map moved or changed the view: the overview's outline follows it.
         if (value == 1 && GamePanelMap)
             GamePanelMap->DrawFrame();
+        break;
+    case PanelEvent::kId:
+        // The panel's close button: it goes unless the bottom panels are held shown.
+        if (value == 1 && PanelsShown == 0 && GamePanelEvent)
+            GamePanelEvent->Hide();
         break;
     default:
         break;
@@ -324,9 +334,15 @@ void MainApp::ChangeSelect() {
         if (BuildingType* type = SelectedBuildingKind >= 0 ? SelectedBuildingType() : nullptr) {
             FootprintWidth = type->GetXSize(PlaceDirection);
             FootprintHeight = type->GetYSize(PlaceDirection);
+            if (GamePanelEvent)
+                GamePanelEvent->ShowBuildingPicture(SelectedBuildingKind, PlaceDirection);
+            ShowInfoPanel(1);
             TheMapView.SetCursorObject(type, PlaceDirection);
         } else {
             FootprintWidth = FootprintHeight = 1;
+            if (GamePanelEvent)
+                GamePanelEvent->ShowLogo();
+            ShowInfoPanel(0);
             TheMapView.SetCursorObject(nullptr, 0);
         }
         MouseAction = kMouseIdle;
@@ -335,6 +351,11 @@ void MainApp::ChangeSelect() {
     case 5: {
         StationTypeBase* type = CommandState == 4 ? SelectedStationType() : SelectedAirportType();
         SetFootprint(type);
+        if (GamePanelEvent && CommandState == 4)
+            GamePanelEvent->ShowStationPicture(static_cast<int>(SelectedStation), PlaceDirection);
+        else if (GamePanelEvent)
+            GamePanelEvent->ShowAirportPicture(static_cast<int>(SelectedAirport), PlaceDirection);
+        ShowInfoPanel(1);
         if (CommandState == 4)
             TheMapView.SetCursorObject(type, PlaceDirection + 4);
         else
@@ -344,19 +365,31 @@ void MainApp::ChangeSelect() {
     }
     case 6:
         SetFootprint(SelectedStopType());
+        if (GamePanelEvent)
+            GamePanelEvent->ShowLogo();
+        ShowInfoPanel(0);
         TheMapView.SetCursorObject(nullptr, 0);
         MouseAction = kMouseContinuous;
         break;
     case 8:
         FootprintWidth = FootprintHeight = 1;
+        if (GamePanelEvent)
+            GamePanelEvent->ShowLogo();
+        ShowInfoPanel(0);
         TheMapView.SetCursorObject(nullptr, 0);
         MouseAction = SelectedRoadKind == 4 ? kMouseContinuous : kMouseIdle;
         break;
     case 15:
+        if (GamePanelEvent)
+            GamePanelEvent->ShowBridgePicture(static_cast<int>(SelectedBridge), PlaceDirection);
+        ShowInfoPanel(1);
         TheMapView.SetCursorObject(nullptr, 0);
         MouseAction = kMouseContinuous;
         break;
     default:
+        if (GamePanelEvent)
+            GamePanelEvent->ShowLogo();
+        ShowInfoPanel(0);
         TheMapView.SetCursorObject(nullptr, 0);
         MouseAction = kMouseIdle;
         break;
@@ -436,6 +469,10 @@ void MainApp::DrawToolPreview() {
             FootprintWidth = std::abs(end.x - start.x) + 1;
             FootprintHeight = std::abs(end.y - start.y) + 1;
         }
+        break;
+    case kMouseQuery:
+        // The panel follows the mouse while the query button is held.
+        QueryCell(cell.x, cell.y);
         break;
     default:
         break;

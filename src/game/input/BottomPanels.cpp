@@ -3,6 +3,7 @@
 #include "game/MainApp.h"
 #include "game/commands/ToolState.h"
 #include "game/input/PanelAutoHide.h"
+#include "game/overview/PanelEvent.h"
 #include "game/panel/CommandPanel.h"
 #include "game/toolbar/MapToolbar.h"
 #include "platform/graphics/Display.h"
@@ -32,9 +33,17 @@ void InstallBottomPanelSeams() {
                    ? 1
                    : 0;
     };
+    s.eventVisible = [] {
+        return GamePanelEvent && (GamePanelEvent->slide == PanelEvent::kShown ||
+                                  GamePanelEvent->slide == PanelEvent::kSlidingIn)
+                   ? 1
+                   : 0;
+    };
     s.hidePanels = [] {
         if (GameCommandPanel)
             GameCommandPanel->Hide();
+        if (GamePanelEvent)
+            GamePanelEvent->Hide();
     };
     s.collapse = [](int on) {
         if (GameCommandPanel)

@@ -641,7 +641,8 @@ void AddStrips(std::string& o, const Canvas& picture, int leftEdge, int rightEdg
             Put32(o, 0);
             continue;
         }
-        const Canvas strip = picture.Crop(left, top, width, bottom - top);
+        Canvas strip = picture.Crop(left, top, width, bottom - top);
+        KeepOffEffectEntries(strip);
         // The image stands `offset` above the strip's base; `height` is the whole column's, so every
         // strip's base line lies on the full picture's ground.
         Put32(o, bottom - top);
@@ -808,7 +809,8 @@ bool ExtendModuleList(const fs::path& folder, ModuleKinds* kinds, std::vector<in
             Design b(1, 1, r);
             p.draw(b);
             b.scene.outline = false;
-            const Canvas c = b.scene.Render();
+            Canvas c = b.scene.Render();
+            KeepOffEffectEntries(c);
             Put32(pack, c.Width());
             Put32(pack, c.Height());
             Put32(pack, 1);
