@@ -48,13 +48,14 @@ protected:
         keys = std::make_unique<KeyScreen>();
         // Each text by its number, so a wrong choice shows as a wrong number.
         std::string strings = "1002\tOK\n";
-        for (int id : {1501, 1502, 1503, 1504, 1505, 1522, 1523})
+        for (int id : {1501, 1502, 1503, 1504, 1505})
             strings += std::to_string(id) + "\t" + std::to_string(id) + ":%s\n";
-        for (int id : {1506, 1507, 1508, 1511, 2028, 2030, 2031, 2032, 2033, 2034, 2035})
+        for (int id : {1506, 1507, 1508, 1511, 1523, 2028, 2030, 2031, 2032, 2033, 2034, 2035})
             strings += std::to_string(id) + "\t" + std::to_string(id) + ":%d\n";
-        for (int id : {1510, 1513, 2036, 2037})
+        for (int id : {1510, 1513})
             strings += std::to_string(id) + "\t" + std::to_string(id) + ":%.0f\n";
-        strings += "1514\t1514:%d/%d\n";
+        strings += "2036\t2036:%+.0f\n2037\t2037:%+.0f\n";
+        strings += "1514\t1514:%d/%d\n1522\t1522:%.2f\n";
         for (int id = 3019; id <= 3058; ++id)
             strings += std::to_string(id) + "\t<" + std::to_string(id) + ">\n";
         dir_->Write("Strings.txt", strings);
@@ -62,6 +63,7 @@ protected:
         InterfaceIFC = new ImagePack("Interface86.ICF", collection.c_str());
         MasterIFC = new ImagePack("Master.ICF", collection.c_str());
         ASSERT_EQ(1, TheMapView.CreateBlank(20, 20));
+        TheMapAction.CopyMapSize();
         TheDevelopTables.Clear();
         panel = std::make_unique<PanelEvent>(nullptr, PanelEvent::kId, keys.get());
         Deliver();
@@ -73,6 +75,7 @@ protected:
             p->stops.clear();
         TheBusPathManager.Clear();
         GameFile::ReleaseCity();
+        TheMapAction.CopyMapSize();
         TheDevelopTables.Clear();
         BuildingLimit = 0;
         DeveloperLevel = 0;

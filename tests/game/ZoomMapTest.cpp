@@ -339,3 +339,66 @@ TEST_F(ZoomMapTest, ASlowDragAtTheLargestLevelStillMovesTheView) {
     EXPECT_EQ(left - 2, map->viewLeft); // 16 pixels: two cells
     map->OnLButtonUp(166, 150, 0);
 }
+
+// At the free scale each pixel shows the first cell that falls on it, or a road when any of its
+// cells is one; checked pixel by pixel against the cells' own colours at level 1 on a mixed map.
+TEST_F(ZoomMapTest, TheFreeScaleShowsTheFirstCellOfEachPixelOrARoad) {
+    const int side = 97;
+    // Random terrain and zones with roads of both families, single pieces that are no road, and
+    // empty cells; the same map each time.
+    auto fill = [side] {
+        uint32_t seed = 7;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                _MapUnit& c = *TheMapView.Cell(x, y);
+                c.SetTerrain(1 + static_cast<int>(next() % 3), 0);
+                c.SetZoning(static_cast<int>(next() % 6), 0);
+                const uint32_t r = next() % 60;
+                TheMapView.SetUnit(x, y, r == 0 ? 0x4040 : r == 1 ? 0xC000 : r == 2 ? 0x8001 : 0);
+            }
+    };
+    Make(side, side + 2, side + 2);
+    fill();
+    map->SetView(1, 0, 0);
+    map->Render(1);
+    std::vector<int> own(static_cast<size_t>(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            own[static_cast<size_t>(y * side + x)] = At(x, y);
+    // A 23-pixel overview: about four cells to a pixel, unevenly.
+    Make(side, 23, 23);
+    fill();
+    map->ZoomToFit();
+    ASSERT_EQ(0, map->level);
+    ASSERT_EQ(0, map->viewLeft);
+    map->Render(1);
+    const float s = map->GetScale();
+    std::vector<int> expected(23 * 23, -1);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int px = static_cast<int>(x * s), py = static_cast<int>(y * s);
+            if (px >= 23 || py >= 23)
+                continue;
+            int& e = expected[static_cast<size_t>(py * 23 + px)];
+            const uintptr_t word = TheMapView.Cell(x, y)->unit;
+            const bool inner = x > 0 && y > 0 && x < side - 1 && y < side - 1;
+            if (e == -1)
+                e = own[static_cast<size_t>(y * side + x)];
+            else if (inner && (word & 0x4000) != 0)
+                e = 255;
+        }
+    int checked = 0, roads = 0;
+    for (int py = 0; py < 23; ++py)
+        for (int px = 0; px < 23; ++px) {
+            const int e = expected[static_cast<size_t>(py * 23 + px)];
+            if (e == -1)
+                continue;
+            ASSERT_EQ(e, At(px, py)) << px << "," << py;
+            ++checked;
+            roads += e == 255;
+        }
+    EXPECT_GT(checked, 400);
+    EXPECT_GT(roads, 100);
+    EXPECT_LT(roads, checked - 100);
+}

@@ -325,7 +325,9 @@ void PanelEvent::ShowLandPage(int x, int y) {
 }
 
 void PanelEvent::ShowObjectPage(int x, int y) {
-    UnitBaseClass* object = TheMapView.Cell(x, y) ? ObjectAt(x, y) : nullptr;
+    if (!TheMapView.Cell(x, y))
+        return;
+    UnitBaseClass* object = ObjectAt(x, y);
     switch (object ? object->type : 0) {
     case UnitBaseClass::Building:
         BeginPage(kBuildingPage);

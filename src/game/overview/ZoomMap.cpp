@@ -621,6 +621,16 @@ RECT ZoomMap::ScrollPicture(SurfaceBits* bits) {
     return keep;
 }
 
+int ZoomMap::FreeScaleColour(SurfaceBits* bits, int x, int y, int px, int py) {
+    const _MapUnit* cell = TheMapView.cells + static_cast<ptrdiff_t>(y) * TheMapView.width + x;
+    const int terrain = cell->TerrainKind();
+    const int entry = CellUnitColour(bits, x, y, px, py, cell->unit);
+    int colour = entry != kEntryEmpty ? ZoomMapColors[entry] : DataViewColour(x, y);
+    if (colour == kNone)
+        colour = ZoomMapColors[terrain >= 1 && terrain <= 3 ? terrain : kEntryEmpty];
+    return colour;
+}
+
 void ZoomMap::Render(int flags) {
     const Canvas cv = CanvasOf(this, target_, drawing);
     if (!cv.surface)
@@ -658,12 +668,65 @@ void ZoomMap::Render(int flags) {
         rowRepeats[j] = level == 0 && j > 0 && rowPixel[j] == rowPixel[j - 1];
     }
     const _MapUnit* cells = TheMapView.cells;
+    // At the free scale most cells share their pixel with the cell before and only count when they
+    // are roads: a row of them is walked with nothing but that test, reading the unit words in order.
+    // The columns that reach D and lie inside the map's border ring.
+    int visibleColumns = 0;
+    while (visibleColumns < cols && columnPixel[visibleColumns] < d.right)
+        ++visibleColumns;
+    const int firstInner = std::max(0, 1 - viewLeft);
+    const int lastInner = std::min(visibleColumns, mapW - 1 - viewLeft);
+    const uint8_t road = static_cast<uint8_t>(ZoomMapColors[kEntryRoad]);
+    const bool freeScale = level == 0 && keep.left >= keep.right && keep.top >= keep.bottom;
+    auto sharedCell = [&](const _MapUnit* cell, int x, int y, int px, int py, uint8_t* line, bool rowInside) {
+        const uintptr_t word = cell->unit;
+        if (word == 0)
+            return;
+        if (MapView::IsCellCode(word)) {
+            if ((word & 0x4000) != 0 && rowInside && px >= d.left)
+                line[px] = road;
+            return;
+        }
+        if (CellUnitColour(&bits, x, y, px, py, word) == kEntryRoad)
+            FillBlock(&bits, d, px, py, 1, road);
+    };
     for (int j = 0; j < rows; ++j) {
         const int y = viewTop + j, py = rowPixel[j];
         if (py >= d.bottom)
             break;
         const bool rowKept = j >= keep.top && j < keep.bottom;
         const bool rowOutside = y <= 0 || y >= mapH - 1;
+        if (freeScale && !rowOutside && rowRepeats[j]) {
+            // Only the unit words are read here; an empty cell is the common case.
+            const _MapUnit* row = cells + static_cast<ptrdiff_t>(y) * mapW;
+            uint8_t* line = bits.bits + static_cast<ptrdiff_t>(py) * bits.pitch;
+            const bool rowInside = py >= d.top;
+            const int* pixel = columnPixel.data();
+            for (int i = firstInner; i < lastInner; ++i) {
+                const _MapUnit* cell = row + viewLeft + i;
+                if (__builtin_expect(cell->unit != 0, 0))
+                    sharedCell(cell, viewLeft + i, y, pixel[i], py, line, rowInside);
+            }
+            continue;
+        }
+        if (freeScale && !rowOutside) {
+            // A row that starts its pixels: the first cell of each pixel is painted whole, the others
+            // count only as roads.
+            const _MapUnit* row = cells + static_cast<ptrdiff_t>(y) * mapW;
+            uint8_t* line = bits.bits + static_cast<ptrdiff_t>(py) * bits.pitch;
+            const bool rowInside = py >= d.top;
+            for (int i = 0; i < visibleColumns; ++i) {
+                const int x = viewLeft + i, px = columnPixel[i];
+                const bool inner = x > 0 && x < mapW - 1;
+                if (!columnRepeats[i]) {
+                    FillBlock(&bits, d, px, py, 1,
+                              inner ? FreeScaleColour(&bits, x, y, px, py) : ZoomMapColors[kEntryEmpty]);
+                } else if (inner && row[x].unit != 0) {
+                    sharedCell(row + x, x, y, px, py, line, rowInside);
+                }
+            }
+            continue;
+        }
         for (int i = 0; i < cols; ++i) {
             if (rowKept && i >= keep.left && i < keep.right)
                 continue;

@@ -96,6 +96,8 @@ private:
     // nothing could be kept.
     RECT ScrollPicture(SurfaceBits* bits);
     int CellUnitColour(SurfaceBits* bits, int x, int y, int px, int py, uintptr_t word);
+    // The colour of a cell inside the map that paints its pixel at the free scale.
+    int FreeScaleColour(SurfaceBits* bits, int x, int y, int px, int py);
     int DataViewColour(int x, int y) const;
     void AddMark(int list, UnitBaseClass* unit);
     void DrawSectionMarks(SurfaceBits* bits);

@@ -18,7 +18,8 @@ namespace {
 // rows top first, four pad bytes).
 class PlainPack {
 public:
-    void Add(const Canvas& c) {
+    void Add(Canvas c) {
+        KeepOffEffectEntries(c);
         Le32(static_cast<uint32_t>(c.Width()));
         Le32(static_cast<uint32_t>(c.Height()));
         Le32(1);
