@@ -292,6 +292,9 @@ TEST_F(DatagenTest, InterfacePacksHoldEveryScreenPictureAtItsSize) {
         ASSERT_NE(ev, nullptr);
         const int px = m.w == 1024 ? 100 : 80, py = 100;
         EXPECT_EQ(237, ev->Bits()[py * ev->Pitch() + px]);
+        // It fills the corner the panels' auto-hide keeps for it, clear of the command panel.
+        EXPECT_EQ(m.w == 1024 ? 286 : 228, ev->Width());
+        EXPECT_EQ(m.w == 1024 ? 285 : 251, ev->Height());
         ev->Release();
     }
 }

@@ -704,6 +704,7 @@ void ZoomMap::Render(int flags) {
             const int* pixel = columnPixel.data();
             for (int i = firstInner; i < lastInner; ++i) {
                 const _MapUnit* cell = row + viewLeft + i;
+                __builtin_prefetch(cell + 48);
                 if (__builtin_expect(cell->unit != 0, 0))
                     sharedCell(cell, viewLeft + i, y, pixel[i], py, line, rowInside);
             }
