@@ -12,6 +12,7 @@
 #include "platform/MacroPlayer.h"
 #include "shell/EntryPoint.h"
 #include "transport/transit/StationCatalogue.h"
+#include "transport/transit/TransitStationType.h"
 #include "ui/controls/TextButton.h"
 #include "world/buildings/BuildingCatalogue.h"
 #include "world/buildings/BuildingInfo.h"

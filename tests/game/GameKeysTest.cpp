@@ -7,6 +7,7 @@
 #include "game/input/GameCursor.h"
 #include "game/input/PanelAutoHide.h"
 #include "game/subpanels/OptionsPanel.h"
+#include "game/toolbar/MapToolbar.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/Cursor.h"
 #include "platform/graphics/Display.h"
@@ -16,6 +17,7 @@
 #include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/weather/ParticlePool.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
@@ -95,6 +97,11 @@ TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
         {"F4", VK_F4, 0, 2, [] { return static_cast<int>(FilesIn("Capture")); }},
         {"F7", VK_F7, 0, 1, [] { return static_cast<int>(MoversPaused); }},
         {"F2", VK_F2, 0, 0, [] { return fs::exists("SaveGame/Bay.zvs") ? 1 : 0; }},
+        {"Up", VK_UP, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
+        {"Right", VK_RIGHT, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
+        {"Down", VK_DOWN, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
+        {"Left", VK_LEFT, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
+        {"Insert", VK_INSERT, 0, 0, [] { return GameMapToolbar ? GameMapToolbar->GridBox() : -1; }},
     };
     for (const Case& c : cases)
         for (int level = 0; level <= 2; ++level) {
@@ -102,6 +109,7 @@ TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
             DeveloperLevel = static_cast<uint16_t>(level);
             fs::remove("SaveGame/Bay.zvs");
             MapView::SetZoomLevel(2); // the middle zoom, from which both zoom keys move
+            PendingScroll = POINT{kNoScroll, kNoScroll};
             const int before = c.read();
             EXPECT_EQ(1, game->OnKeyDown(c.key, c.second));
             EXPECT_EQ(level >= c.level, c.read() != before) << before << " -> " << c.read();
@@ -170,6 +178,14 @@ TEST_F(GameKeysTest, TypedWordsActAtTheirLevelAndAreLostDuringAShow) {
         {"levelupgrade", [] { TheCityLevel.SetLevel(1); }, [] { return TheCityLevel.level == 2; }},
         {"savetemplate", [] { fs::remove("maps/Bay.map"); }, [] { return fs::exists("maps/Bay.map"); }},
         {"buildinglist", [] { fs::remove("BDNList.csv"); }, [] { return fs::exists("BDNList.csv"); }},
+        {"christmas", [] {}, [] { return TheParticlePool.mode == ParticlePool::kSnow; }},
+        // The weather fades out; the next starts once it has gone.
+        {"sunnyday", [] {}, [] { return TheEventManager.weatherRunning == 0 && TheParticlePool.fade < 0; }},
+        {"rainingday", [] { TheParticlePool.Clear(); },
+         [] { return TheParticlePool.mode == ParticlePool::kRain; }},
+        {"sunnyday", [] {}, [] { return TheEventManager.weatherRunning == 0; }},
+        // A show without an end timer; Esc ends it.
+        {"firework", [] { TheParticlePool.Clear(); }, [this] { return game->FireworksShow == 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -177,6 +193,8 @@ TEST_F(GameKeysTest, TypedWordsActAtTheirLevelAndAreLostDuringAShow) {
         Type(c.word);
         EXPECT_TRUE(c.done());
     }
+    game->OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(0u, game->FireworksShow);
     // A word typed during a show is not recognised, and its characters are lost afterwards too.
     game->FireworksShow = 1;
     GameDate = 50;

@@ -4,6 +4,7 @@
 #include "game/mapinfo/MapInfo.h"
 #include "game/mapinfo/MapInfoWindow.h"
 #include "simulation/CityLevel.h"
+#include "simulation/development/DevelopManager.h"
 #include "simulation/development/DevelopTables.h"
 #include "simulation/development/DirectReach.h"
 #include "transport/network/Bridge.h"
