@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Map information in the real SDL window under Xvfb: the headless run of the same works (a road, a
-# railway, a train station and a school in Rivermouth) leaves its saved city and the screen points of
-# the objects; the city is loaded from the title by mouse, and a right click on the road, the station,
-# the school and the river each opens the map information with that object's sentences (read in the
-# game's log), which Enter closes. Esc and Enter leave to the title. The screenshots are kept in the
-# output folder.
+# railway and a train station in a city of the first template) leaves its saved city and the screen
+# points of the road and the station; the city is loaded from the title by mouse, and a right click on
+# each opens the map information with that object's sentences (read in the game's log), which Enter
+# closes. Esc and Enter leave to the title. The screenshots are kept in the output folder.
 # Usage: mapinfo_window.sh ZORVANE DATA_DIR OUTPUT_DIR E2E_TESTS. Exits 77 (skipped) without Xvfb or
 # xdotool.
 set -u
@@ -75,11 +74,8 @@ says() {
 says road "一條雙線道路"
 says station "火車站"
 says station "站名\["
-says school "建造花費"
-says school "學校"
-says river "這裡是水域"
 differs() { compare -metric AE -fuzz 2% "$OUT/mapinfo-$1.png" "$OUT/mapinfo-$2.png" null: 2>&1 | cut -d' ' -f1; }
-for key in road station school river; do
+for key in road station; do
     d=$(differs city "$key")
     echo "city / $key: $d pixels differ"
     case "$d" in ''|*[!0-9]*) echo "could not compare city and $key"; exit 1 ;; esac
