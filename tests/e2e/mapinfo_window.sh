@@ -32,11 +32,16 @@ source "$LIB"
 log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
 shot() { sleep 0.3; import -window "$wid" "$OUT/mapinfo-$1.png"; }
 start mapinfo
-# The second menu button: the load dialog with the saved city in its first row; OK loads it.
-xdotool mousemove --window "$wid" 140 115
-sleep 1
-xdotool click 1
-sleep 1.5
+# The second menu button, once its hover animation has ended: the load dialog with the saved city in
+# its first row (which it previews at once); OK loads it.
+for _ in 1 2 3; do
+    xdotool mousemove --window "$wid" 140 115
+    sleep 2
+    xdotool click 1
+    sleep 2
+    log | grep -aq "^LoadCityDialog:" && break
+done
+shot load
 xdotool mousemove --window "$wid" 470 505
 sleep 0.3
 xdotool click 1
