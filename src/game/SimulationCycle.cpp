@@ -62,6 +62,8 @@ void SimulationCycle::Reset() {
     CycleCount = 0;
     for (StageTime& t : StageTimes)
         t = StageTime{0.0f, 0.0f};
+    for (float& t : CycleTimes2)
+        t = 0.0f;
     TerminalsChanged = NetworkChanged = LinesChanged = 0;
 }
 
@@ -81,18 +83,22 @@ int SimulationCycle::Update(bool paused) {
     p.calcAccess(0);
     const DWORD start = GetTickCount();
     const uint32_t stage = CycleState;
-    RunStage(stage);
+    const int result = RunStage(stage);
     if (stage >= 1 && stage <= kStages) {
         const float t = static_cast<float>(GetTickCount() - start);
         StageTime& s = StageTimes[stage];
         s.average = (s.average + t) * 0.5f;
         if (t > s.maximum)
             s.maximum = t;
+        if (result >= 1 && result <= 3) {
+            float& slice = CycleTimes2[(stage - 3) * 3 + static_cast<uint32_t>(result) - 1];
+            slice = (slice + t) * 0.5f;
+        }
     }
     return newRank;
 }
 
-void SimulationCycle::RunStage(uint32_t stage) {
+int SimulationCycle::RunStage(uint32_t stage) {
     const CyclePasses& p = TheCyclePasses;
     if (stage == 1) {
         if (p.updateTiles(kDevelopTiles) == 1) {
@@ -109,16 +115,18 @@ void SimulationCycle::RunStage(uint32_t stage) {
         // Pairs of stages run the two steps of one kind: 3 and 4 kind 3, 5 and 6 kind 1, 7 and 8 kind 2.
         static constexpr int kKinds[3] = {3, 1, 2};
         const int step = (stage % 2 == 1) ? 2 : 3;
-        if (p.updateSlice(step, kKinds[(stage - 3) / 2]) == 3)
+        const int result = p.updateSlice(step, kKinds[(stage - 3) / 2]);
+        if (result == 3)
             ++CycleState;
+        return result;
     } else if (stage >= 9 && stage <= kStages) {
         const int group = static_cast<int>(stage - 9) / 4;
         static constexpr int kFlags[3] = {3, 1, 2};
         if (p.processStations(static_cast<int>(stage - 9) % 4, kStationItems, kFlags[group]) != 1)
-            return;
+            return 0;
         if (stage < kStages) {
             ++CycleState;
-            return;
+            return 0;
         }
         CycleState = 1;
         p.closeCycle();
@@ -128,4 +136,5 @@ void SimulationCycle::RunStage(uint32_t stage) {
             p.makeVein();
         TerminalsChanged = NetworkChanged = LinesChanged = 0;
     }
+    return 0;
 }

@@ -59,11 +59,16 @@ public:
     uint32_t CycleState = 1;
     uint32_t CycleCount = 0;
     StageTime StageTimes[kStages + 1] = {};
+    // The second diagnostic table: the average time of stages 3 to 8 by the result their pass gave
+    // (1 to 3), at (stage - 3) x 3 + result - 1.
+    static constexpr int kSliceTimes = 18;
+    float CycleTimes2[kSliceTimes] = {};
     // Ask the close of the cycle to refresh the transit graph.
     uint32_t TerminalsChanged = 0;
     uint32_t NetworkChanged = 0;
     uint32_t LinesChanged = 0;
 
 private:
-    void RunStage(uint32_t stage);
+    // The pass result of a stage 3 to 8, else 0.
+    int RunStage(uint32_t stage);
 };

@@ -7,6 +7,7 @@
 #include "game/input/GameCursor.h"
 #include "game/input/PanelAutoHide.h"
 #include "game/subpanels/OptionsPanel.h"
+#include "game/toolbar/MapToolbar.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/Cursor.h"
 #include "platform/graphics/Display.h"
@@ -14,16 +15,21 @@
 #include "platform/text/KeywordTable.h"
 #include "simulation/CityLevel.h"
 #include "simulation/development/DevelopManager.h"
+#include "simulation/economy/MapAction.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/weather/ParticlePool.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
+#include "world/buildings/BuildingUnitClass.h"
 #include "world/mapview/MapView.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -91,6 +97,11 @@ TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
         {"F4", VK_F4, 0, 2, [] { return static_cast<int>(FilesIn("Capture")); }},
         {"F7", VK_F7, 0, 1, [] { return static_cast<int>(MoversPaused); }},
         {"F2", VK_F2, 0, 0, [] { return fs::exists("SaveGame/Bay.zvs") ? 1 : 0; }},
+        {"Up", VK_UP, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
+        {"Right", VK_RIGHT, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
+        {"Down", VK_DOWN, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
+        {"Left", VK_LEFT, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
+        {"Insert", VK_INSERT, 0, 0, [] { return GameMapToolbar ? GameMapToolbar->GridBox() : -1; }},
     };
     for (const Case& c : cases)
         for (int level = 0; level <= 2; ++level) {
@@ -98,6 +109,7 @@ TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
             DeveloperLevel = static_cast<uint16_t>(level);
             fs::remove("SaveGame/Bay.zvs");
             MapView::SetZoomLevel(2); // the middle zoom, from which both zoom keys move
+            PendingScroll = POINT{kNoScroll, kNoScroll};
             const int before = c.read();
             EXPECT_EQ(1, game->OnKeyDown(c.key, c.second));
             EXPECT_EQ(level >= c.level, c.read() != before) << before << " -> " << c.read();
@@ -166,6 +178,14 @@ TEST_F(GameKeysTest, TypedWordsActAtTheirLevelAndAreLostDuringAShow) {
         {"levelupgrade", [] { TheCityLevel.SetLevel(1); }, [] { return TheCityLevel.level == 2; }},
         {"savetemplate", [] { fs::remove("maps/Bay.map"); }, [] { return fs::exists("maps/Bay.map"); }},
         {"buildinglist", [] { fs::remove("BDNList.csv"); }, [] { return fs::exists("BDNList.csv"); }},
+        {"christmas", [] {}, [] { return TheParticlePool.mode == ParticlePool::kSnow; }},
+        // The weather fades out; the next starts once it has gone.
+        {"sunnyday", [] {}, [] { return TheEventManager.weatherRunning == 0 && TheParticlePool.fade < 0; }},
+        {"rainingday", [] { TheParticlePool.Clear(); },
+         [] { return TheParticlePool.mode == ParticlePool::kRain; }},
+        {"sunnyday", [] {}, [] { return TheEventManager.weatherRunning == 0; }},
+        // A show without an end timer; Esc ends it.
+        {"firework", [] { TheParticlePool.Clear(); }, [this] { return game->FireworksShow == 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -173,6 +193,8 @@ TEST_F(GameKeysTest, TypedWordsActAtTheirLevelAndAreLostDuringAShow) {
         Type(c.word);
         EXPECT_TRUE(c.done());
     }
+    game->OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(0u, game->FireworksShow);
     // A word typed during a show is not recognised, and its characters are lost afterwards too.
     game->FireworksShow = 1;
     GameDate = 50;
@@ -200,6 +222,69 @@ TEST_F(GameKeysTest, TheStageListingNeedsLevelTwoAndStartsThePeaksAgain) {
     DeveloperLevel = 2;
     game->OnChar('1', 0);
     EXPECT_FLOAT_EQ(0.0f, game->cycle.StageTimes[3].maximum);
+}
+
+// '2' to '5' list into the trace label (and the log): the cycle's slice times need level 2, the
+// demand rates, the record sizes and the colour table none.
+TEST_F(GameKeysTest, TheListingCharactersPrintWhatTheyNameAtTheirLevel) {
+    auto logged = [] {
+        std::ifstream in("error.lst", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    game->cycle.CycleTimes2[17] = 2.5f;
+    TheMapAction.ImmigrationRate = 1.8f;
+    TheMapAction.InvestmentRate = 0.05f;
+    TheMapAction.CommerceBalance = -0.25f;
+    TheMapAction.JobBalance = 0.75f;
+    TheMapAction.TaxEffect = 0.15f;
+    char colour[48];
+    std::snprintf(colour, sizeof colour, "COLORTable[15:%03d]%08X\n", UiColorTable[15],
+                  static_cast<unsigned>(PaletteIndexToRGB(UiColorTable[15])));
+    char building[48];
+    std::snprintf(building, sizeof building, "BuildingUnitClass[%d] PoolSize:25000\n",
+                  static_cast<int>(sizeof(BuildingUnitClass)));
+    struct Case {
+        char c;
+        int level;
+        std::string line;
+    };
+    const Case cases[] = {
+        {'2', 2, "CycleTime2[17:2.5000]\n"},
+        {'3', 0,
+         "ResidentQuality[1.80]\nProfitQualityRate[0.05]\nCRemainRate[-0.25]\nIRemainRate[0.75]\n"
+         "TaxRateEffect[0.15]\n"},
+        {'4', 0, building},
+        {'5', 0, colour},
+    };
+    for (const Case& c : cases)
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE(std::string(1, c.c) + " at level " + std::to_string(level));
+            DeveloperLevel = static_cast<uint16_t>(level);
+            fs::remove("error.lst");
+            EXPECT_EQ(1, game->OnChar(static_cast<uint8_t>(c.c), 0));
+            EXPECT_EQ(level >= c.level, logged().find(c.line) != std::string::npos) << logged();
+        }
+    // The slice times of stages 3 to 8 go by the pass's result: stage 4 taking 8 ms and answering 2
+    // is entry 4, then 4 ms answering 3 (on to stage 5) entry 5.
+    game->cycle.Reset();
+    game->cycle.CycleState = 4;
+    const auto slice = TheCyclePasses.updateSlice;
+    TheCyclePasses.updateSlice = [](int, int) {
+        host::Headless()->AdvanceClock(8);
+        return 2;
+    };
+    game->cycle.Update(false);
+    TheCyclePasses.updateSlice = [](int, int) {
+        host::Headless()->AdvanceClock(4);
+        return 3;
+    };
+    game->cycle.Update(false);
+    EXPECT_EQ(5u, game->cycle.CycleState);
+    for (int i = 0; i < SimulationCycle::kSliceTimes; ++i)
+        EXPECT_FLOAT_EQ(i == 4 ? 4.0f : i == 5 ? 2.0f : 0.0f, game->cycle.CycleTimes2[i]) << i;
+    TheCyclePasses.updateSlice = slice;
 }
 
 TEST(EdgeScrollDirections, CornersScrollDiagonallyAndEdgesEachTheirWay) {

@@ -6,6 +6,7 @@
 #include "game/commands/RoadLaying.h"
 #include "game/commands/ToolState.h"
 #include "game/input/BuildingList.h"
+#include "game/input/DebugListings.h"
 #include "game/input/PanelAutoHide.h"
 #include "game/subpanels/OptionsPanel.h"
 #include "game/toolbar/MapToolbar.h"
@@ -253,9 +254,33 @@ int MainApp::OnChar(WPARAM c, LPARAM) {
     const int32_t id = CommandWords->FeedChar(static_cast<uint8_t>(c));
     if (id > 0)
         RunTypedWord(static_cast<uint32_t>(id));
-    if (c == '1' && DeveloperLevel >= 2 && TraceLabel) {
+    // The listing characters, each into a cleared trace label; the cycle's timings need level 2.
+    const bool developer = DeveloperLevel >= 2;
+    if (!TraceLabel || ((c == '1' || c == '2') && !developer))
+        return 1;
+    std::string listing;
+    switch (c) {
+    case '1':
         TraceLabel->Redraw();
         ListStageTimes(cycle, CityName);
+        return 1;
+    case '2':
+        listing = SliceTimesListing(cycle);
+        break;
+    case '3':
+        listing = DemandRatesListing();
+        break;
+    case '4':
+        listing = RecordSizesListing();
+        break;
+    case '5':
+        listing = ColourTableListing();
+        break;
+    default:
+        return 1;
     }
+    TraceLabel->Redraw();
+    TraceLabel->Printf("%s", listing.c_str());
+    DebugLog("%s", listing.c_str());
     return 1;
 }

@@ -12,7 +12,13 @@
 #include "simulation/CityLevel.h"
 #include "simulation/development/DevelopManager.h"
 #include "simulation/development/DevelopTables.h"
+#include "simulation/development/DirectReach.h"
 #include "simulation/economy/MapAction.h"
+#include "transport/network/Bridge.h"
+#include "transport/transit/AirRoute.h"
+#include "transport/transit/BusPath.h"
+#include "transport/transit/TransPath.h"
+#include "transport/transit/TransitNet.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/buildings/BuildingInfo.h"
@@ -21,6 +27,7 @@
 #include "world/mapview/MapView.h"
 #include "world/units/ConnectionUnitClass.h"
 #include "world/units/NodeUnitClass.h"
+#include "world/units/PortUnitClass.h"
 #include "world/units/SectionUnitClass.h"
 #include "world/units/StationTypes.h"
 #include "world/units/StationUnitClass.h"
@@ -31,6 +38,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 MapInfo TheMapInfo;
 
@@ -68,6 +76,23 @@ std::string Money(float amount) {
     int32_t step = 0;
     std::string s = NumberFormat::FormatMoney(amount, &step, 0);
     return s + NumberFormat::GetUnitName(step);
+}
+
+// A share in percent; a city without the divisor yet (no school, no zoned land) reads 0, not inf.
+double Percent(double part, double whole) {
+    return whole != 0.0 ? part / whole * 100.0 : 0.0;
+}
+
+float Series(int series, int column = 0) {
+    return Census.values[series][column];
+}
+
+// The name of a line that DirectReach found: a bus route or a rail line.
+const char* LineName(const void* line) {
+    const auto* route = static_cast<const BusPath*>(line);
+    if (TheBusPathManager.IndexOf(route) >= 0)
+        return route->name;
+    return static_cast<const TransPath*>(line)->name;
 }
 
 BuildingInfo InfoOf(BuildingType* type) {
@@ -357,6 +382,9 @@ void MapInfo::ObjectPage(uintptr_t word, std::string& out) const {
     case UnitBaseClass::Connection:
         ConnectionPage(unit, out);
         break;
+    case UnitBaseClass::Port:
+        AirportPage(unit, out);
+        break;
     default:
         break;
     }
@@ -379,6 +407,40 @@ void MapInfo::BuildingPage(UnitBaseClass* unit, std::string& out) const {
         AppendF(out, 2642, radius);
     else
         AppendF(out, 2643, radius, static_cast<int>(info.capacity));
+    CityWideFigures(info.category, out);
+}
+
+void MapInfo::CityWideFigures(int category, std::string& out) const {
+    constexpr int kZonedArea = 10, kPopulation = 1;
+    const double area = Series(49, kZonedArea);
+    switch (category) {
+    case kCategorySchool:
+        AppendF(out, 2644, static_cast<double>(Series(17)), static_cast<double>(Series(13)),
+                Percent(Series(13), Series(17)));
+        AppendF(out, 2645, Percent(Series(49, 11), area));
+        break;
+    case kCategoryHospital:
+        AppendF(out, 2646, static_cast<double>(Series(18)), static_cast<double>(Series(14)),
+                Percent(Series(14), Series(18)));
+        AppendF(out, 2647, Percent(Series(49, 12), area));
+        AppendF(out, 2648, MonthsSinceDrill(CensusData::kMedicalDrill),
+                DrillEffectPercent(CensusData::kMedicalDrill));
+        break;
+    case kCategoryPolice:
+        AppendF(out, 2652, Percent(Series(kPopulation), Series(CensusData::kPoliceCapacity)));
+        AppendF(out, 2653, Percent(Series(49, 14), area));
+        AppendF(out, 2654, MonthsSinceDrill(CensusData::kPoliceDrill),
+                DrillEffectPercent(CensusData::kPoliceDrill));
+        break;
+    case kCategoryFire:
+        AppendF(out, 2649, Percent(Series(kPopulation), Series(CensusData::kFireCapacity)));
+        AppendF(out, 2650, Percent(Series(49, 13), area));
+        AppendF(out, 2651, MonthsSinceDrill(CensusData::kFireDrill),
+                DrillEffectPercent(CensusData::kFireDrill));
+        break;
+    default:
+        break;
+    }
 }
 
 void MapInfo::StationPage(UnitBaseClass* unit, std::string& out) const {
@@ -404,6 +466,63 @@ void MapInfo::StationPage(UnitBaseClass* unit, std::string& out) const {
     }
     AppendF(out, 2669, station->name, station->GetServiceRadius(0) * kMetresPerCell,
             Money(info.cost * kMoneyUnit).c_str(), Money(info.upkeep * kMoneyUnit).c_str());
+    StationLines(station, out);
+    StationTransfers(station, out);
+}
+
+void MapInfo::StationLines(StationUnitClass* station, std::string& out) const {
+    constexpr size_t kListed = 9;
+    std::vector<const void*> lines;
+    const double reach = TheDirectReach.Query({station}, &lines, 0);
+    if (lines.empty()) {
+        Append(out, 2670);
+        return;
+    }
+    if (lines.size() == 1) {
+        Append(out, 2671);
+        out += LineName(lines[0]);
+        Append(out, 2672);
+        return;
+    }
+    AppendF(out, 2673, static_cast<int>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        out += LineName(lines[i]);
+        if (i + 1 == lines.size()) {
+            Append(out, 2675);
+        } else if (i + 1 == kListed) {
+            Append(out, 2674);
+            break;
+        } else {
+            Append(out, 2676);
+        }
+    }
+    AppendF(out, 2677, reach * 100.0);
+}
+
+// The stations (or the air, through an airport) that passengers may change to: the open pairs of
+// the station graph that this station is one end of.
+void MapInfo::StationTransfers(StationUnitClass* station, std::string& out) const {
+    constexpr unsigned kAirport = 3030;
+    const uintptr_t self = reinterpret_cast<uintptr_t>(station);
+    bool first = true;
+    for (const TransitConnection& c : TheTransitNet.connections) {
+        if (c.capacity != kUnlimited || !c.Touches(self))
+            continue;
+        const uintptr_t other = c.Other(self);
+        const auto* unit =
+            other >= kTransitOuterNodes ? reinterpret_cast<const UnitBaseClass*>(other) : nullptr;
+        if (other != kTransitAir && !unit)
+            continue;
+        if (first)
+            Append(out, 2678);
+        first = false;
+        if (other == kTransitAir || unit->type == UnitBaseClass::Port)
+            Append(out, kAirport);
+        else if (unit->type == UnitBaseClass::Station)
+            out += static_cast<const StationUnitClass*>(unit)->name;
+    }
+    if (!first)
+        Append(out, 2679);
 }
 
 void MapInfo::SectionPage(UnitBaseClass* unit, std::string& out) const {
@@ -411,7 +530,8 @@ void MapInfo::SectionPage(UnitBaseClass* unit, std::string& out) const {
     if (!section->way)
         return;
     const int height = (section->level + 1) * 10;
-    switch (section->way->kind) {
+    const int kind = section->way->kind;
+    switch (kind) {
     case WayTypeBase::kExpressway:
         AppendF(out, section->GetLaneCount() <= 2 ? 2680 : 2681, height);
         break;
@@ -421,9 +541,40 @@ void MapInfo::SectionPage(UnitBaseClass* unit, std::string& out) const {
         else
             AppendF(out, 2683, height);
         break;
+    case WayTypeBase::kRoadBridge:
+    case WayTypeBase::kRailBridge:
+        if (const auto* bridge = dynamic_cast<const Bridge*>(section->way)) {
+            char line[128];
+            std::snprintf(line, sizeof line, "%s\n", bridge->Name());
+            out += line;
+            const int length = section->GetLength();
+            const float cells = static_cast<float>(bridge->width * length) * kMoneyUnit;
+            AppendF(out, 2684, (bridge->deckHeight + 1) * 10, bridge->width * kMetresPerCell,
+                    length * kMetresPerCell, Money(bridge->prices[0] * cells).c_str(),
+                    Money(bridge->prices[1] * cells).c_str());
+        }
+        break;
     default:
         break;
     }
+    if (kind != WayTypeBase::kExpressway && kind != WayTypeBase::kRoadBridge)
+        return;
+    // The label names the terminal connection (index + 1); one left from a larger graph names none.
+    const auto& graph = TheTransitNet.terminalConnections;
+    if (section->connectFlag == 0 || section->connectFlag > graph.size())
+        Append(out, 2685);
+    else
+        AppendF(out, 2686, static_cast<int>(graph[section->connectFlag - 1u].load));
+}
+
+void MapInfo::AirportPage(UnitBaseClass* unit, std::string& out) const {
+    auto* port = static_cast<PortUnitClass*>(unit);
+    const BuildingInfo info = InfoOf(port->kind ? port->kind->GetBuildingType() : nullptr);
+    const std::string size = Text(kStationSize + (info.grade < 4 ? info.grade : 0));
+    const auto* routes = static_cast<const RouteList*>(port->routes);
+    AppendF(out, 2693, size.c_str(), port->name, routes ? routes->SumCapacity(-1) : 0,
+            routes ? routes->CountOccupied(-1) : 0);
+    AppendF(out, 2694, Money(info.cost * kMoneyUnit).c_str(), Money(info.upkeep * kMoneyUnit).c_str());
 }
 
 void MapInfo::ConnectionPage(UnitBaseClass* unit, std::string& out) const {

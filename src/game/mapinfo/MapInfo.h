@@ -6,6 +6,7 @@
 #include <string>
 
 class MapInfoWindow;
+class StationUnitClass;
 class UnitBaseClass;
 
 class MapInfo {
@@ -27,9 +28,14 @@ private:
     void DrawZoneFigures(int x, int y) const;
     void ObjectPage(uintptr_t word, std::string& out) const;
     void BuildingPage(UnitBaseClass* unit, std::string& out) const;
+    // The school, hospital, police and fire figures of the whole city.
+    void CityWideFigures(int category, std::string& out) const;
     void StationPage(UnitBaseClass* unit, std::string& out) const;
+    void StationLines(StationUnitClass* station, std::string& out) const;
+    void StationTransfers(StationUnitClass* station, std::string& out) const;
     void SectionPage(UnitBaseClass* unit, std::string& out) const;
     void ConnectionPage(UnitBaseClass* unit, std::string& out) const;
+    void AirportPage(UnitBaseClass* unit, std::string& out) const;
 };
 
 extern MapInfo TheMapInfo;

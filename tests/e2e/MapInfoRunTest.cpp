@@ -1,0 +1,241 @@
+// The real program on the headless host: in a city founded on the first template the player's tools
+// lay a road and a railway and place a train station; the city is saved and loaded back, and a right
+// click on the road, the station and (the view moved to its shore) the lake opens the map information
+// with that object's sentences, which Enter closes again. With ZV_MAPINFO_EXPORT naming a folder, the
+// saved city and the screen points of the road and the station go there for the same clicks in the
+// real window.
+#include "game/GameWorldSetup.h"
+#include "game/LevelNotice.h"
+#include "game/MainApp.h"
+#include "game/dialogs/LoadCityDialog.h"
+#include "game/dialogs/NewCityDialog.h"
+#include "game/mapinfo/MapInfo.h"
+#include "platform/MacroPlayer.h"
+#include "shell/EntryPoint.h"
+#include "transport/transit/StationCatalogue.h"
+#include "transport/transit/TransitStationType.h"
+#include "ui/controls/TextButton.h"
+#include "world/mapview/MapView.h"
+#include "world/units/StationTypes.h"
+#include "world/units/UnitBaseClass.h"
+
+#include "support/ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace scripted;
+
+class MapInfoRunTest : public ScriptedRun {
+protected:
+    void SetUp() override { Start("zv-mapinfo", 12000); }
+};
+
+// A point well inside the map area: away from the scrolling edges and above the bottom panels.
+bool Clear(POINT p) {
+    return p.x > 40 && p.x < 760 && p.y > 40 && p.y < 400;
+}
+
+// The log from the last map information on.
+std::string LastMapInfo() {
+    std::ifstream in("error.lst", std::ios::binary);
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    const size_t at = log.rfind("MapInfo[");
+    return at == std::string::npos ? std::string() : log.substr(at);
+}
+
+struct Target {
+    const char* what;
+    int x = -1, y = -1;
+    std::vector<std::string> says;
+    std::string shown;
+};
+
+// The first cell of the rectangle, on the screen well inside the map area, that holds what is looked
+// for.
+template <class Holds> void Find(Target& t, Holds holds, int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2 && t.x < 0; ++y)
+        for (int x = x1; x <= x2 && t.x < 0; ++x)
+            if (TheMapView.Cell(x, y) && holds(x, y) && Clear(At(x, y)))
+                t.x = x, t.y = y;
+}
+
+// For the window test: the saved city and where the road and the station are on its screen.
+void Export(const std::vector<Target>& targets) {
+    const char* to = std::getenv("ZV_MAPINFO_EXPORT");
+    if (!to)
+        return;
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator("SaveGame"))
+        if (e.path().extension() == ".zvs")
+            fs::copy_file(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::overwrite_existing);
+    std::ofstream points(fs::path(to) / "points.txt");
+    static const char* const kKeys[] = {"road", "station"};
+    for (size_t i = 0; i < 2; ++i) {
+        const POINT p = At(targets[i].x, targets[i].y);
+        points << kKeys[i] << ' ' << p.x << ' ' << p.y << ' ' << targets[i].x << ' ' << targets[i].y << '\n';
+    }
+}
+
+// The view on the shore nearest the map's middle.
+void ViewTheShore() {
+    const int w = TheMapView.width, h = TheMapView.height;
+    for (int r = 0; r < w; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const int x = w / 2 + dx, y = h / 2 + dy;
+                const _MapUnit* c = TheMapView.Cell(x, y);
+                const _MapUnit* e = TheMapView.Cell(x + 6, y);
+                if (c && e && c->TerrainKind() == 3 && e->TerrainKind() != 3) {
+                    TheMapView.SetViewCenter(x, y);
+                    return;
+                }
+            }
+}
+
+} // namespace
+
+TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
+    int x0 = 0, y0 = 0;
+    bool planned = false;
+    std::vector<Target> targets = {
+        {"the road", -1, -1, {"一條雙線道路"}, {}},
+        {"the station", -1, -1, {"火車站", "站名["}, {}},
+        {"the lake", -1, -1, {"這裡是水域"}, {}},
+    };
+    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
+    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
+    host_->Then(
+        5, [] { return Top<NewCityDialog>() != nullptr; },
+        [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
+    host_->Then(
+        1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    // The tutorial's first window comes soon after the notice; the works start once it was answered,
+    // so that it cannot take the macro's input.
+    host_->Then(
+        10, [this] { return InGame() && host_->tutorials >= 1; },
+        [&] {
+            TheMapView.Zoom(1);
+            TheMapView.Zoom(1);
+            POINT centre;
+            TheMapView.ScreenToCell(400, 220, &centre);
+            for (int r = 0; r < 40 && !planned; ++r)
+                for (int dy = -r; dy <= r && !planned; ++dy)
+                    for (int dx = -r; dx <= r && !planned; ++dx) {
+                        const int x = centre.x + dx, y = centre.y + dy;
+                        if (Land(x - 1, y - 6, x + 18, y + 18) && Clear(At(x, y)) && Clear(At(x + 14, y)) &&
+                            Clear(At(x + 17, y + 10)) && Clear(At(x + 17, y - 5)) &&
+                            Clear(At(x + 8, y + 8))) {
+                            x0 = x, y0 = y;
+                            planned = true;
+                        }
+                    }
+            if (!planned)
+                return;
+            int train = -1;
+            for (size_t i = 0; i < GameStations.stations.size() && train < 0; ++i)
+                if (GameStations.stations[i]->GetCategory() == StationTypeBase::kTrain)
+                    train = static_cast<int>(i);
+            ASSERT_GE(train, 0);
+            Macro m;
+            m.Command(289, 0); // pause, so that nothing grows meanwhile
+            m.Command(275, 0); // a single road
+            m.Command(258, 0);
+            m.Drag(At(x0, y0), At(x0 + 14, y0));
+            m.Command(275, 0); // a railway along y
+            m.Command(258, 2);
+            m.Drag(At(x0 + 17, y0 + 10), At(x0 + 17, y0 - 5));
+            m.Command(275, 3); // a train station, named as the dialog offers
+            m.Command(263, static_cast<uint32_t>(train));
+            m.Drag(At(x0 + 8, y0 + 8), At(x0 + 8, y0 + 8));
+            m.Event(WM_KEYDOWN, VK_RETURN, 1, 400);
+            m.Event(WM_MOUSEMOVE, 0, MAKELPARAM(400, 300), 300);
+            m.Write("works.mac");
+            TheMacroPlayer.StartPlay("works.mac", nullptr, 0);
+        });
+    // Saved and loaded back from the title, so that the clicks see the view a loaded city opens with.
+    host_->Then(
+        30, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },
+        [this] { host_->Key(VK_F2); });
+    host_->Then(5, nullptr, [this] {
+        host_->Key(VK_ESCAPE);
+        host_->Key(VK_RETURN);
+    });
+    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
+    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
+    host_->Then(
+        5, [] { return Top<LoadCityDialog>() != nullptr; },
+        [this] { host_->Click(Centre(Top<LoadCityDialog>()->okButton)); });
+    host_->Then(10, InGame, [&] {
+        Find(
+            targets[0], [](int x, int y) { return MapView::UnitKindEx(TheMapView.GetUnit(x, y)) == 3; },
+            x0 + 2, y0, x0 + 12, y0);
+        Find(
+            targets[1],
+            [](int x, int y) {
+                const UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(x, y));
+                return u && u->type == UnitBaseClass::Station;
+            },
+            x0 + 6, y0 + 6, x0 + 12, y0 + 12);
+    });
+    for (Target& t : targets) {
+        host_->Then(5, nullptr, [&] {
+            if (&t == &targets.back()) {
+                // The lake is further off: the points of the real window's clicks are taken first.
+                Export(targets);
+                ViewTheShore();
+                POINT a, b;
+                TheMapView.ScreenToCell(40, 40, &a);
+                TheMapView.ScreenToCell(760, 400, &b);
+                Find(
+                    t,
+                    [](int x, int y) {
+                        const _MapUnit* c = TheMapView.Cell(x, y);
+                        return c->TerrainKind() == 3 && c->LandUse() == 0 && c->unit == 0;
+                    },
+                    std::min(a.x, b.x) - 60, std::min(a.y, b.y) - 60, std::max(a.x, b.x) + 60,
+                    std::max(a.y, b.y) + 60);
+            }
+            if (t.x >= 0)
+                host_->RightClick(At(t.x, t.y));
+        });
+        // What was not found on the screen was not clicked: nothing to wait for.
+        host_->Then(
+            2, [&] { return t.x < 0 || TheMapInfo.window != nullptr; },
+            [&] {
+                if (!TheMapInfo.window)
+                    return;
+                t.shown = LastMapInfo();
+                host_->Key(VK_RETURN);
+            });
+        host_->Then(
+            2, [] { return TheMapInfo.window == nullptr && InGame(); }, [] {});
+    }
+    host_->Then(5, nullptr, [this] {
+        host_->Key(VK_ESCAPE);
+        host_->Key(VK_RETURN);
+    });
+    host_->Then(5, OnTitle, [this] { host_->Key(VK_F12); });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    ASSERT_TRUE(planned);
+    EXPECT_EQ(host_->Steps(), host_->next) << "the run ended before its script";
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.what);
+        ASSERT_GE(t.x, 0) << "not found on the screen";
+        const std::string cell = "MapInfo[" + std::to_string(t.x) + "," + std::to_string(t.y) + "]";
+        EXPECT_EQ(0u, t.shown.rfind(cell, 0)) << t.shown;
+        for (const std::string& s : t.says)
+            EXPECT_NE(std::string::npos, t.shown.find(s)) << s << " not in " << t.shown;
+    }
+}

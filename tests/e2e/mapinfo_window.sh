@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Map information in the real SDL window under Xvfb: the headless run of the same works (a road, a
+# railway and a train station in a city of the first template) leaves its saved city and the screen
+# points of the road and the station; the city is loaded from the title by mouse, and a right click on
+# each opens the map information with that object's sentences (read in the game's log), which Enter
+# closes. Esc and Enter leave to the title. The screenshots are kept in the output folder.
+# Usage: mapinfo_window.sh ZORVANE DATA_DIR OUTPUT_DIR E2E_TESTS. Exits 77 (skipped) without Xvfb or
+# xdotool.
+set -u
+zorvane=$1
+data=$2
+out=$3
+e2e=$4
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+needs_tools xvfb-run xdotool import compare convert iconv
+make_work "$data" "$out"
+rm -f "$out"/mapinfo-*.png
+rm -f "$work/data/SaveGame/"*.zvs
+if ! (cd "$work" && ZV_MAPINFO_EXPORT="$work/export" "$e2e" --gtest_filter='MapInfoRunTest.*' \
+    > "$work/headless.log" 2>&1); then
+    tail -50 "$work/headless.log"
+    echo "the headless run of the works failed"
+    exit 1
+fi
+cp "$work/export/"*.zvs "$work/data/SaveGame/"
+cp "$work/export/points.txt" "$work/points.txt"
+cat "$work/points.txt"
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -u
+source "$LIB"
+log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+shot() { sleep 0.3; import -window "$wid" "$OUT/mapinfo-$1.png"; }
+start mapinfo
+# The second menu button, once its hover animation has ended: the load dialog with the saved city in
+# its first row (which it previews at once); OK loads it.
+for _ in 1 2 3; do
+    xdotool mousemove --window "$wid" 140 115
+    sleep 2
+    xdotool click 1
+    sleep 2
+    log | grep -aq "^LoadCityDialog:" && break
+done
+shot load
+xdotool mousemove --window "$wid" 470 505
+sleep 0.3
+xdotool click 1
+for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
+sleep 2
+# A tutorial window that a loaded city may open is closed first.
+if log | grep -aq "TrainingWindow: step"; then xdotool key Return; sleep 1; fi
+xdotool mousemove --window "$wid" 400 300
+shot city
+while read -r key sx sy cx cy; do
+    xdotool mousemove --window "$wid" "$sx" "$sy"
+    sleep 0.5
+    xdotool click 3
+    for _ in $(seq 20); do log | grep -aq "^MapInfo\[$cx,$cy\]" && break; sleep 0.3; done
+    sleep 0.5
+    shot "$key"
+    # The sentences start on the line of the cell and run over the next few lines.
+    log | grep -a -A4 "^MapInfo\[$cx,$cy\]" > "$OUT/mapinfo-$key.txt"
+    xdotool key Return
+    sleep 0.8
+done < "$WORK/points.txt"
+shot closed
+xdotool key Escape
+sleep 1
+xdotool key Return
+sleep 1.5
+log > "$OUT/mapinfo-log.txt"
+xdotool key F12
+finish mapinfo
+[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+grep -aq "terminate MainApp" "$OUT/mapinfo-log.txt" || { echo "Yes in the exit question did not leave"; exit 1; }
+says() {
+    grep -aq "$2" "$OUT/mapinfo-$1.txt" || { echo "the map information of the $1 does not say $2:"; cat "$OUT/mapinfo-$1.txt"; exit 1; }
+}
+says road "一條雙線道路"
+says station "火車站"
+says station "站名\["
+differs() { compare -metric AE -fuzz 2% "$OUT/mapinfo-$1.png" "$OUT/mapinfo-$2.png" null: 2>&1 | cut -d' ' -f1; }
+for key in road station; do
+    d=$(differs city "$key")
+    echo "city / $key: $d pixels differ"
+    case "$d" in ''|*[!0-9]*) echo "could not compare city and $key"; exit 1 ;; esac
+    [ "$d" -gt 20000 ] || { echo "no window on the $key's screenshot"; exit 1; }
+done
+echo ok
+INSIDE
+
+export XVFB_TIMEOUT=200
+run_inside "$zorvane" "$out"
