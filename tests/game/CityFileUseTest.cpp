@@ -595,6 +595,8 @@ TEST_F(CityFileUseTest, EveryDamagedTemplateIsRefusedOrUsedCleanly) {
         const std::string bytes = m.Mutate(original, 512, false, &what);
         SCOPED_TRACE(std::to_string(i) + ": " + what);
         fs::remove("error.lst");
+        std::printf("DEBUG %d %s\n", i, what.c_str());
+        std::fflush(stdout);
         if (Load(Bytes(bytes.begin(), bytes.end()), 1)) {
             ++loaded;
             ASSERT_NO_FATAL_FAILURE(Use("template mutant " + std::to_string(i)));

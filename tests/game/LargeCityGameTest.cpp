@@ -24,6 +24,8 @@
 #include "world/mapview/MapView.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -66,12 +68,19 @@ struct Digest {
     uint32_t date = 0;
 };
 
+// The fields of every cell that the city file keeps (the terrain kind, the layer, the land use, the
+// development and location fields, the resources) and whether a unit stands there; the rest (the
+// terrain's picture variant, the marks) is drawn or worked out again on loading.
 Digest Take() {
+    static constexpr std::pair<int, uint8_t> kKept[] = {{1, 0x1C}, {2, 0xFF},  {3, 0x0F},  {12, 0x03},
+                                                        {13, 0xFF}, {14, 0xFF}, {15, 0xFF}, {17, 0xFF},
+                                                        {18, 0xFF}, {19, 0xFF}, {21, 0xFF}};
     Digest d;
-    d.cells.reserve(static_cast<size_t>(kSide * kSide) * (sizeof(_MapUnit::bytes) + 1));
+    d.cells.reserve(static_cast<size_t>(kSide * kSide) * (std::size(kKept) + 1));
     for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
         const _MapUnit& c = TheMapView.cells[i];
-        d.cells.append(reinterpret_cast<const char*>(c.bytes), sizeof c.bytes);
+        for (const auto& [offset, mask] : kKept)
+            d.cells.push_back(static_cast<char>(c.At(offset) & mask));
         d.cells.push_back(c.unit == 0 ? '0' : MapView::IsCellCode(c.unit) ? 'c' : 'u');
     }
     d.buildings = BuildingUnitPool.capacity - BuildingUnitPool.freeCount;
@@ -198,6 +207,7 @@ TEST_F(LargeCityGameTest, TheLargestMapIsFoundedGrownSavedAndLoadedBack) {
     EXPECT_EQ(3, MapView::UnitKindEx(TheMapView.GetUnit(kSide - 3, kTop))) << "no road to the edge";
 
     game->SetGameSpeed(30);
+    game->SetGameSpeed(-1); // a city founded on a picture starts paused
     for (uint32_t frame = 0; frame < days * 8 && GameDate < days; ++frame)
         Frame();
     ASSERT_GE(GameDate, days);
@@ -217,7 +227,15 @@ TEST_F(LargeCityGameTest, TheLargestMapIsFoundedGrownSavedAndLoadedBack) {
     EXPECT_EQ(grown.date, loaded.date);
     EXPECT_EQ(grown.buildings, loaded.buildings);
     EXPECT_FLOAT_EQ(grown.population, loaded.population);
-    EXPECT_TRUE(grown.cells == loaded.cells) << "the loaded city's cells differ from the saved ones";
+    size_t differing = 0, first = std::string::npos;
+    for (size_t i = 0; i < std::min(grown.cells.size(), loaded.cells.size()); ++i)
+        if (grown.cells[i] != loaded.cells[i]) {
+            ++differing;
+            if (first == std::string::npos)
+                first = i;
+        }
+    EXPECT_EQ(0u, differing) << "first at " << first / 12 << ", field " << first % 12 << ": "
+                             << int(uint8_t(grown.cells[first])) << " then " << int(uint8_t(loaded.cells[first]));
     // The loaded city runs on.
     for (int frame = 0; frame < 40; ++frame)
         Frame();

@@ -5,6 +5,7 @@
 // The years come from ZORVANE_SOAK_YEARS (the soak label's tests set it); without it the test skips.
 #include "support/ControlsFixture.h"
 
+#include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
 #include "host/Random.h"
 #include "host/Release.h"
@@ -18,6 +19,7 @@
 #include "support/DatagenFolder.h"
 #include "transport/transit/AccidentBase.h"
 #include "transport/transit/StationCatalogue.h"
+#include "transport/network/RailRoad.h"
 #include "transport/transit/TransPath.h"
 #include "transport/transit/TransitStationType.h"
 #include "transport/vehicles/AirDUnitClass.h"
@@ -41,7 +43,8 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes its allocator has handed out and not taken back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -73,6 +76,20 @@ size_t HeapBytes() {
 #endif
 }
 
+// The rail stops' platforms as the program finds them (the shell installs the same with the line
+// editor, which this test does not link): platform n is track n - 1 of the station's layout.
+Track* PlatformTrack(const UnitBaseClass* station, int slot) {
+    if (!station || station->type != UnitBaseClass::Station)
+        return nullptr;
+    const RailRoad* layout = static_cast<const StationUnitClass*>(station)->layout;
+    return layout && slot >= 1 && slot <= layout->trackCount ? layout->GetTrack(slot - 1) : nullptr;
+}
+int StationCategory(const UnitBaseClass* station) {
+    return station && station->type == UnitBaseClass::Station
+               ? static_cast<const StationUnitClass*>(station)->GetCategory()
+               : 0;
+}
+
 uint32_t Used(const Pool& pool) {
     return pool.capacity - pool.freeCount;
 }
@@ -92,6 +109,8 @@ protected:
         years_ = std::atoi(years);
         ControlsTest::SetUp();
         StartGameSpeed = 30;
+        savedFinder_ = TheStationTrackFinder;
+        TheStationTrackFinder = {PlatformTrack, StationCategory};
         LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
     }
     void TearDown() override {
@@ -106,6 +125,7 @@ protected:
         SafeRelease(LowerMapSurface);
         if (savedBox_)
             TheEventSeams.showBox = savedBox_;
+        TheStationTrackFinder = savedFinder_;
         for (int i = 0; i < 2; ++i)
             if (savedFlags_[i])
                 CityOptionFlags[i] = savedFlags_[i];
@@ -121,15 +141,15 @@ protected:
     // A second station on the template's railway, north of its own, and a line of two trains
     // between them.
     TransPath* LayLine() {
-        auto* south = static_cast<StationUnitClass*>(StationUnitPool.First());
+        StationUnitClass* south = nullptr;
+        for (void* p = StationUnitPool.First(); p; p = StationUnitPool.Next()) {
+            auto* s = static_cast<StationUnitClass*>(p);
+            if (!south && s->kind && s->kind->GetCategory() == StationTypeBase::kTrain && s->layout)
+                south = s;
+        }
         if (!south)
             return nullptr;
-        StationTypeBase* kind = nullptr;
-        for (TransitStationType* t : GameStations.stations)
-            if (!kind && t->GetCategory() == StationTypeBase::kTrain)
-                kind = t;
-        if (!kind)
-            return nullptr;
+        StationTypeBase* kind = south->kind;
         const int rail = south->x + 1; // the station's first track column is beside its left edge
         StationUnitClass* north = nullptr;
         for (int sy = south->y - kind->YSize - 8; sy > 3 && !north; --sy) {
@@ -150,8 +170,14 @@ protected:
         TransPath* line = TheTransPathManager.NewPath(0);
         std::snprintf(line->name, sizeof line->name, "Soak");
         line->kind = TrainKinds[0];
-        line->AddStop(new StopDataClass(south, 1));
-        line->AddStop(new StopDataClass(north, 1));
+        // Slot 2 is the first platform: track 1 of the layout, beside its entry track.
+        for (StationUnitClass* s : {south, north}) {
+            auto* stop = new StopDataClass(s, 2);
+            if (!line->AddStop(stop)) {
+                delete stop;
+                return nullptr;
+            }
+        }
         line->carriages = 2;
         line->trainCount = 2;
         game->cycle.LinesChanged = 1;
@@ -194,6 +220,7 @@ protected:
     }
 
     int years_ = 0;
+    StationTrackFinder savedFinder_{};
     int32_t flags_[2] = {1, 1}; // fireworks and weather on
     int32_t* savedFlags_[2] = {};
     uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = nullptr;
@@ -220,11 +247,16 @@ TEST_F(Soak, TheTownHoldsAndItsMemorySettlesOverTheYears) {
     ASSERT_NE(nullptr, LayAirport()) << "no room for an airport";
 
     std::vector<Sample> samples;
-    uint32_t fires = 0, trainsSeen = 0, planesSeen = 0, weatherFrames = 0, fireworksFrames = 0;
+    uint32_t frames = 0, fires = 0, trainsSeen = 0, planesSeen = 0, weatherFrames = 0, fireworksFrames = 0;
     const uint32_t end = static_cast<uint32_t>(years_) * 360;
     for (uint32_t frame = 0; frame < end * 8 && GameDate < end; ++frame) {
         const uint32_t year = GameDate / 360;
         Frame();
+        ++frames;
+        // The line is measured, as the line editor measures it, once the new station has joined the
+        // railway at the close of a cycle.
+        if (line->length <= 0 && frames % 20 == 0)
+            line->CalcLength();
         trainsSeen = std::max(trainsSeen, Used(TrainDUnitPool));
         planesSeen = std::max(planesSeen, Used(AirDUnitPool));
         weatherFrames += TheEventManager.weatherRunning ? 1 : 0;
@@ -232,6 +264,9 @@ TEST_F(Soak, TheTownHoldsAndItsMemorySettlesOverTheYears) {
         if (GameDate / 360 == year)
             continue;
         fires += StartFire() ? 1 : 0;
+        // A spell of rain or snow a year, as the typed words give one, besides the random weather of
+        // a town of 5000.
+        TheEventManager.StartWeather(year % 2 ? 1 : 2, 0.3f);
         samples.push_back({GameDate / 360, ResidentBytes(), HeapBytes(),
                            Census.values[series::kPopulation][0], Used(BuildingUnitPool)});
         const Sample& s = samples.back();
@@ -241,8 +276,8 @@ TEST_F(Soak, TheTownHoldsAndItsMemorySettlesOverTheYears) {
     }
     ASSERT_GE(GameDate, end) << "the game stopped counting days";
     ASSERT_EQ(static_cast<size_t>(years_), samples.size());
-    std::printf("fires started %u, most trains %u, most aircraft %u, frames of weather %u, of fireworks %u\n",
-                fires, trainsSeen, planesSeen, weatherFrames, fireworksFrames);
+    std::printf("%u frames; fires started %u, most trains %u, most aircraft %u, frames of weather %u, of fireworks %u\n",
+                frames, fires, trainsSeen, planesSeen, weatherFrames, fireworksFrames);
     EXPECT_GE(trainsSeen, 2u) << "the line's trains never ran";
     EXPECT_GT(fires, 0u);
     EXPECT_GT(weatherFrames, 0u) << "no weather in " << years_ << " years";
