@@ -14,6 +14,8 @@
 #include "platform/DeviceManager.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/ImagePack.h"
+#include "simulation/CityLevel.h"
+#include "simulation/events/EventManager.h"
 #include "support/DatagenFolder.h"
 #include "support/Mutator.h"
 #include "transport/network/ConnectionKinds.h"
@@ -587,6 +589,19 @@ TEST_F(CityFileUseTest, EveryDamagedTemplateIsRefusedOrUsedCleanly) {
     ASSERT_EQ(1, Load(whole, 1)) << data_->Log();
     ASSERT_EQ(128, TheMapView.width);
     ReleaseGameCity();
+    // A town's mood and rank boxes would wait for a key this run never presses.
+    struct Answered {
+        decltype(TheEventSeams.showBox) box = TheEventSeams.showBox;
+        decltype(TheLevelSeams.showNotice) notice = TheLevelSeams.showNotice;
+        Answered() {
+            TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
+            TheLevelSeams.showNotice = nullptr;
+        }
+        ~Answered() {
+            TheEventSeams.showBox = box;
+            TheLevelSeams.showNotice = notice;
+        }
+    } answered;
     mutate::Mutator m(47);
     constexpr int kMutants = 40;
     int loaded = 0;
@@ -595,8 +610,6 @@ TEST_F(CityFileUseTest, EveryDamagedTemplateIsRefusedOrUsedCleanly) {
         const std::string bytes = m.Mutate(original, 512, false, &what);
         SCOPED_TRACE(std::to_string(i) + ": " + what);
         fs::remove("error.lst");
-        std::printf("DEBUG %d %s\n", i, what.c_str());
-        std::fflush(stdout);
         if (Load(Bytes(bytes.begin(), bytes.end()), 1)) {
             ++loaded;
             ASSERT_NO_FATAL_FAILURE(Use("template mutant " + std::to_string(i)));

@@ -265,8 +265,11 @@ TEST_F(Soak, TheTownHoldsAndItsMemorySettlesOverTheYears) {
             continue;
         fires += StartFire() ? 1 : 0;
         // A spell of rain or snow a year, as the typed words give one, besides the random weather of
-        // a town of 5000.
-        TheEventManager.StartWeather(year % 2 ? 1 : 2, 0.3f);
+        // a town of 5000; every tenth year a fireworks show instead, as a promotion brings.
+        if (year % 10 == 2)
+            game->StartFireworks(0.2f);
+        else
+            TheEventManager.StartWeather(year % 2 ? 1 : 2, 0.3f);
         samples.push_back({GameDate / 360, ResidentBytes(), HeapBytes(),
                            Census.values[series::kPopulation][0], Used(BuildingUnitPool)});
         const Sample& s = samples.back();
@@ -281,6 +284,7 @@ TEST_F(Soak, TheTownHoldsAndItsMemorySettlesOverTheYears) {
     EXPECT_GE(trainsSeen, 2u) << "the line's trains never ran";
     EXPECT_GT(fires, 0u);
     EXPECT_GT(weatherFrames, 0u) << "no weather in " << years_ << " years";
+    EXPECT_GT(fireworksFrames, 0u) << "no fireworks in " << years_ << " years";
 
     // The memory of a grown town settles: from a tenth of the run (at least the first year) to the
     // end it grows by no more than 5 %.
