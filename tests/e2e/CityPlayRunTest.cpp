@@ -16,6 +16,7 @@
 #include "simulation/events/EventManager.h"
 #include "ui/controls/BitmapButton.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/TextButton.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"

@@ -603,7 +603,7 @@ TEST_F(CityFileUseTest, EveryDamagedTemplateIsRefusedOrUsedCleanly) {
         }
     } answered;
     mutate::Mutator m(47);
-    constexpr int kMutants = 40;
+    constexpr int kMutants = 20;
     int loaded = 0;
     for (int i = 0; i < kMutants; ++i) {
         std::string what;

@@ -17,9 +17,9 @@
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/events/EventManager.h"
 #include "support/DatagenFolder.h"
+#include "transport/network/RailRoad.h"
 #include "transport/transit/AccidentBase.h"
 #include "transport/transit/StationCatalogue.h"
-#include "transport/network/RailRoad.h"
 #include "transport/transit/TransPath.h"
 #include "transport/transit/TransitStationType.h"
 #include "transport/vehicles/AirDUnitClass.h"
@@ -279,7 +279,8 @@ TEST_F(Soak, TheTownHoldsAndItsMemorySettlesOverTheYears) {
     }
     ASSERT_GE(GameDate, end) << "the game stopped counting days";
     ASSERT_EQ(static_cast<size_t>(years_), samples.size());
-    std::printf("%u frames; fires started %u, most trains %u, most aircraft %u, frames of weather %u, of fireworks %u\n",
+    std::printf("%u frames; fires started %u, most trains %u, most aircraft %u, frames of weather %u, of "
+                "fireworks %u\n",
                 frames, fires, trainsSeen, planesSeen, weatherFrames, fireworksFrames);
     EXPECT_GE(trainsSeen, 2u) << "the line's trains never ran";
     EXPECT_GT(fires, 0u);
