@@ -1,7 +1,7 @@
 // The real program on the headless host, played by mouse in a grown city: Rivermouth is founded from
 // the new-city dialog and run at the fastest speed for a year; the command panel's camera button
 // saves a photo into "Gallery" that an independent reader opens; a tax slider of the statistics
-// screen's finance report is moved up, and the next month's income grows with the rate.
+// screen's finance report is moved up by its arrow, and the next month's business tax grows with it.
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
 #include "game/dialogs/NewCityDialog.h"
@@ -44,8 +44,8 @@ std::string ReadText(const char* path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-constexpr int kIncome = 33;  // the month's tax income
-constexpr int kTaxRate = 42; // the rate the first slider sets
+constexpr int kIncome = 34;  // the month's business tax
+constexpr int kTaxRate = 43; // the rate the second slider sets
 
 class CityPlayRunTest : public ScriptedRun {
 protected:
@@ -131,14 +131,10 @@ TEST_F(CityPlayRunTest, ACameraClickSavesAPhotoAndARaisedTaxRaisesTheNextMonthsI
         [&] {
             before = Census.values[kIncome][0]; // the month closed last
             rateBefore = Census.values[kTaxRate][0];
-            StatSlider* tax = static_cast<FinanceReport*>(Top<AdviserOffice>()->screen)->sliders[0];
-            int32_t x = 0, y = 0;
-            tax->GetScreenOrigin(&x, &y);
-            // Pressed at four fifths of the track: the thumb comes there.
-            const POINT p{x + tax->Width() * 4 / 5, y + tax->Height() / 2};
-            host_->Mouse(WM_MOUSEMOVE, p);
-            host_->Mouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
-            host_->Mouse(WM_LBUTTONUP, p);
+            // The business tax's slider: its arrow up, pressed twenty times, a point each.
+            StatSlider* tax = static_cast<FinanceReport*>(Top<AdviserOffice>()->screen)->sliders[1];
+            for (int i = 0; i < 20; ++i)
+                host_->Click(Centre(tax->secondButton));
         });
     host_->Then(10, nullptr, [&] {
         rateAfter = Census.values[kTaxRate][0];
@@ -156,6 +152,12 @@ TEST_F(CityPlayRunTest, ACameraClickSavesAPhotoAndARaisedTaxRaisesTheNextMonthsI
     EXPECT_EQ("Rivermouth", founded);
 
     ASSERT_EQ(1u, photos.size()) << "the camera saved no photo, or more than one";
+    std::printf("photo %s; business tax %.3f -> %.3f, its income %.1f -> %.1f\n", photos[0].c_str(),
+                rateBefore, rateAfter, before, after);
+    std::error_code ec;
+    fs::create_directories(ZV_TEST_OUTPUT_DIR, ec);
+    fs::copy_file(photos[0], fs::path(ZV_TEST_OUTPUT_DIR) / "camera-photo.bmp",
+                  fs::copy_options::overwrite_existing, ec);
     EXPECT_EQ(".bmp", photos[0].extension());
     // An independent reader opens it: an 8-bit picture of the screen's size.
     if (std::system("command -v identify >/dev/null 2>&1") == 0) {
