@@ -22,6 +22,17 @@ BenchDataFolder::BenchDataFolder() {
     ok_ = !ec;
 }
 
+bool BenchDataFolder::Own(const char* name) {
+    std::error_code ec;
+    const fs::path link = folder_ / name;
+    const fs::path target = fs::read_symlink(link, ec);
+    if (ec || !fs::remove(link, ec) || !fs::create_directory(link, ec))
+        return false;
+    for (const auto& entry : fs::directory_iterator(target, ec))
+        fs::create_symlink(entry.path(), link / entry.path().filename(), ec);
+    return !ec;
+}
+
 BenchDataFolder::~BenchDataFolder() {
     std::error_code ec;
     if (!old_.empty())

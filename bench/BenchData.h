@@ -13,6 +13,9 @@ public:
     BenchDataFolder& operator=(const BenchDataFolder&) = delete;
     // False when the data set was not found.
     bool Ok() const { return ok_; }
+    // The linked data folder `name` turned into a folder of this one's, its entries linked, so that
+    // files written into it stay here. False when that could not be done.
+    bool Own(const char* name);
 
 private:
     std::filesystem::path old_;

@@ -1,5 +1,6 @@
 #include "BenchGame.h"
 
+#include "datagen/MapTemplates.h"
 #include "game/MainApp.h"
 #include "host/Backend.h"
 #include "host/Release.h"
@@ -13,7 +14,7 @@
 #include "simulation/events/EventManager.h"
 #include "world/mapview/MapView.h"
 
-BenchGame::BenchGame(int width, int height) {
+BenchGame::BenchGame(int width, int height, int side) {
     if (!data_.Ok()) {
         why_ = "no generated data set";
         return;
@@ -45,7 +46,15 @@ BenchGame::BenchGame(int width, int height) {
     }
     MasterIFC = new ImagePack("Master.ICF", "Collection");
     LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
-    game_ = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Rivermouth");
+    const char* town = "Rivermouth";
+    if (side != 256) {
+        town = "Wide";
+        if (!data_.Own("maps") || !datagen::WriteWideTemplate(".", town, side)) {
+            why_ = "the town could not be written on the larger map";
+            return;
+        }
+    }
+    game_ = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, town);
     // No key is pressed here: the rank notice a new city opens with is closed at once, and later
     // notices and event boxes are answered without waiting.
     backend_->InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});

@@ -1,6 +1,7 @@
 // The game screen as a player starts it, for the benchmarks: the generated data set, the window and
 // display at the given size with the data's palette, the master picture pack, and the generated
-// 256 x 256 town opened from its template (its buildings, ways, sprites, catalogue and vehicle kinds).
+// 256 x 256 town opened from its template (its buildings, ways, sprites, catalogue and vehicle kinds),
+// or the same town and water written for the while on a larger map of `side` cells, open land beyond.
 #pragma once
 
 #include "BenchData.h"
@@ -12,7 +13,7 @@ class MainApp;
 
 class BenchGame {
 public:
-    BenchGame(int width, int height);
+    BenchGame(int width, int height, int side = 256);
     ~BenchGame();
     BenchGame(const BenchGame&) = delete;
     BenchGame& operator=(const BenchGame&) = delete;

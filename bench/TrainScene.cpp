@@ -40,7 +40,7 @@ bool OnScreen(const DUnitBaseClass* unit) {
 
 } // namespace
 
-TrainScene::TrainScene() {
+TrainScene::TrainScene(int side) : game_(kWidth, kHeight, side) {
     if (!game_.Ok())
         return;
     CentreOnTown();

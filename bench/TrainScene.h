@@ -16,7 +16,8 @@ public:
     static constexpr int kWidth = 1024, kHeight = 768;
     static constexpr int kLines = 16, kTrainsPerLine = 4, kCarriages = 6;
 
-    TrainScene();
+    // `side`: the map the town stands on (BenchGame).
+    explicit TrainScene(int side = 256);
     ~TrainScene();
     TrainScene(const TrainScene&) = delete;
     TrainScene& operator=(const TrainScene&) = delete;
@@ -32,7 +33,7 @@ public:
     static int Shown();
 
 private:
-    BenchGame game_{kWidth, kHeight};
+    BenchGame game_;
     TrainBaseClass kind_{"Commuter"};
     std::vector<Track*> tracks_;
 };

@@ -234,6 +234,11 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("DrawVehicles/Present", "BM_DrawVehicles_500", "BM_Present_1024x768", 0.5);
     reporter.PrintRatio("ParticlesRain/Present", "BM_Particles_Rain", "BM_Present_1024x768", 0.5);
     reporter.PrintRatio("GameFrame/Present", "BM_GameFrame_256", "BM_Present_1024x768", 3.0);
+    // The same town on the largest map: a frame draws what the screen shows, whatever the map's size;
+    // a whole cycle goes through 15 times the cells.
+    reporter.PrintRatio("GameFrame 1000/256", "BM_GameFrame_1000", "BM_GameFrame_256", 1.2);
+    reporter.PrintRatio("SimulationCycle 1000/256", "BM_SimulationCycle/1000", "BM_SimulationCycle/256",
+                        20.0);
     reporter.PrintRatio("GameFramePanel/NoPanel", "BM_GameFrame_Panel", "BM_GameFrame_NoPanel", 1.2);
     reporter.PrintRatio("MovePackets/Present", "BM_MovePackets_2500", "BM_Present_1024x768", 1.0);
     reporter.PrintRatio("MonthClose/Present", "BM_MonthClose_256", "BM_Present_1024x768", 1.0);

@@ -14,7 +14,10 @@
 #include "platform/DeviceManager.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/ImagePack.h"
+#include "simulation/CityLevel.h"
+#include "simulation/events/EventManager.h"
 #include "support/DatagenFolder.h"
+#include "support/Mutator.h"
 #include "transport/network/ConnectionKinds.h"
 #include "transport/network/RailRoad.h"
 #include "transport/network/Railway.h"
@@ -259,11 +262,11 @@ protected:
         ASSERT_EQ("", CellNamingAFreedUnit());
     }
 
-    // Loads the bytes as the game loads a city; 1 read.
-    int Load(const Bytes& bytes) {
+    // Loads the bytes as the game loads a city (or with the flag a map template); 1 read.
+    int Load(const Bytes& bytes, int templateFlag = 0) {
         ReleaseGameCity();
         std::FILE* f = FileOf(bytes);
-        const int r = TheGameFile.LoadFrom(f, 0, "mutant");
+        const int r = TheGameFile.LoadFrom(f, templateFlag, "mutant");
         std::fclose(f);
         if (r)
             TheMapView.ReviseMapError();
@@ -575,6 +578,49 @@ TEST_F(CityFileUseTest, EveryDamagedCityThatLoadsCanBeUsed) {
         fs::remove("error.lst");
     }
     EXPECT_GT(loaded, kMutants / 4);
+}
+
+// The generated map template, damaged under a fixed seed and read as a new city reads it: each mutant
+// is refused with a log line and leaves nothing, or loads and is used cleanly.
+TEST_F(CityFileUseTest, EveryDamagedTemplateIsRefusedOrUsedCleanly) {
+    const std::string original = mutate::ReadFile(std::string(ZV_TEST_DATA_DIR) + "/maps/Lakeside.map");
+    ASSERT_GT(original.size(), 1024u);
+    const Bytes whole(original.begin(), original.end());
+    ASSERT_EQ(1, Load(whole, 1)) << data_->Log();
+    ASSERT_EQ(128, TheMapView.width);
+    ReleaseGameCity();
+    // A town's mood and rank boxes would wait for a key this run never presses.
+    struct Answered {
+        decltype(TheEventSeams.showBox) box = TheEventSeams.showBox;
+        decltype(TheLevelSeams.showNotice) notice = TheLevelSeams.showNotice;
+        Answered() {
+            TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
+            TheLevelSeams.showNotice = nullptr;
+        }
+        ~Answered() {
+            TheEventSeams.showBox = box;
+            TheLevelSeams.showNotice = notice;
+        }
+    } answered;
+    mutate::Mutator m(47);
+    constexpr int kMutants = 20;
+    int loaded = 0;
+    for (int i = 0; i < kMutants; ++i) {
+        std::string what;
+        const std::string bytes = m.Mutate(original, 512, false, &what);
+        SCOPED_TRACE(std::to_string(i) + ": " + what);
+        fs::remove("error.lst");
+        if (Load(Bytes(bytes.begin(), bytes.end()), 1)) {
+            ++loaded;
+            ASSERT_NO_FATAL_FAILURE(Use("template mutant " + std::to_string(i)));
+        } else {
+            ASSERT_TRUE(CityIsEmpty());
+            EXPECT_NE("", data_->Log()) << "refused without a log line";
+        }
+    }
+    std::printf("template mutants loaded and used: %d of %d\n", loaded, kMutants);
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, kMutants);
 }
 
 // The title has no building catalogue: its preview reads a city whose kinds it lacks, shows what the

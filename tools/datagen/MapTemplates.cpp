@@ -34,10 +34,12 @@ struct TemplateSpec {
     double lakeU, lakeV, lakeRadius; // a lake, in 0..1 map coordinates
     double riverU;                   // a river winding down the map at this column
     TownSite town;
+    int span = 0; // the side the water is drawn to (0: the map's); beyond it, open land
 };
 
 bool RawWater(const TemplateSpec& s, int x, int y) {
-    const double u = (x + 0.5) / s.size, v = (y + 0.5) / s.size;
+    const double side = s.span ? s.span : s.size;
+    const double u = (x + 0.5) / side, v = (y + 0.5) / side;
     const double lake = std::hypot(u - s.lakeU, (v - s.lakeV) * 1.2) + 0.02 * std::sin(u * 37.0 + v * 23.0);
     const double river = s.riverU + 0.05 * std::sin(v * 9.0) + 0.015 * std::sin(v * 31.0);
     return lake < s.lakeRadius || std::fabs(u - river) < 0.012 + 0.006 * v;
@@ -159,6 +161,9 @@ private:
     bool ownsDisplay_ = false;
 };
 
+const TemplateSpec kRivermouth = {"Rivermouth", 256,  256,  0.28,
+                                  0.78,         0.12, 0.62, {170, 92, 8, 7, 3, 5, 2561}};
+
 } // namespace
 
 bool WriteMapTemplates(const std::filesystem::path& folder) {
@@ -172,12 +177,26 @@ bool WriteMapTemplates(const std::filesystem::path& folder) {
     }
     const TemplateSpec specs[] = {
         {"Lakeside", 128, 128, 0.80, 0.22, 0.14, 0.22, {40, 60, 8, 6, 3, 5, 1281}},
-        {"Rivermouth", 256, 256, 0.28, 0.78, 0.12, 0.62, {170, 92, 8, 7, 3, 5, 2561}},
+        kRivermouth,
     };
     for (const TemplateSpec& s : specs)
         if (!WriteTemplate(root / "maps", s, world.buildings, world.stations))
             return false;
     return true;
+}
+
+bool WriteWideTemplate(const std::filesystem::path& folder, const char* name, int size) {
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::absolute(folder, ec);
+    std::filesystem::create_directories(root / "maps", ec);
+    TemplateWorld world(root);
+    if (world.buildings.types.empty() || world.stations.stations.empty() || BridgeTypes.empty())
+        return false;
+    TemplateSpec spec = kRivermouth;
+    spec.name = name;
+    spec.size = size;
+    spec.span = kRivermouth.size;
+    return WriteTemplate(root / "maps", spec, world.buildings, world.stations);
 }
 
 } // namespace datagen

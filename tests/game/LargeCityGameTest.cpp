@@ -1,0 +1,256 @@
+// The largest map a city file holds, 1000 x 1000, founded from a map picture: a street grid laid and
+// zoned by the player's tools in the middle of it, grown at the fastest speed, saved, and loaded back
+// as the same city. The days grown come from ZORVANE_LARGE_DAYS (the large label's test asks for five
+// years); without it a short form of a month runs with the rest of the tests.
+#include "support/ControlsFixture.h"
+
+#include "game/MainApp.h"
+#include "host/Random.h"
+#include "host/Release.h"
+#include "platform/DeviceManager.h"
+#include "platform/StartupObjects.h"
+#include "platform/graphics/Display.h"
+#include "platform/memory/PointBag.h"
+#include "simulation/CityLevel.h"
+#include "simulation/economy/CensusSeries.h"
+#include "simulation/events/EventManager.h"
+#include "support/Mutator.h"
+#include "support/PlayFolder.h"
+#include "support/ViewCentre.h"
+#include "world/CensusData.h"
+#include "world/CityState.h"
+#include "world/GameFile.h"
+#include "world/buildings/BuildingUnitClass.h"
+#include "world/mapview/MapView.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int kSide = 1000;
+constexpr int kPitch = 7; // a street, then six cells of block
+constexpr int kBlocks = 6;
+constexpr int kLeft = 480, kTop = 480;
+
+constexpr uint32_t Main(uint32_t command, uint32_t argument) {
+    return command << 16 | argument;
+}
+
+// A land picture of kSide x kSide with the palette of a generated one, and a lake in a corner.
+void WriteMapPicture(const std::string& from, const std::string& to) {
+    std::string bytes = mutate::ReadFile(from).substr(0, 1078);
+    ASSERT_EQ(1078u, bytes.size());
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put32(2, 1078 + kSide * kSide);
+    put32(18, kSide);
+    put32(22, kSide);
+    put32(34, kSide * kSide);
+    std::string bits(static_cast<size_t>(kSide * kSide), static_cast<char>(191));
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            bits[static_cast<size_t>(y * kSide + x)] = 0;
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes << bits;
+}
+
+struct Digest {
+    std::string cells;
+    uint32_t buildings = 0, settling = 0;
+    float population = 0.0f;
+    uint32_t date = 0;
+};
+
+// The fields of every cell that the city file keeps (the terrain kind, the layer, the land use, the
+// development and location fields, the resources) and whether a unit stands there; the rest (the
+// terrain's picture variant, the marks) is drawn or worked out again on loading. A plot where
+// immigrants are settling (state 2, its wait, bit 0 of byte 21) comes back as a plain plot: those
+// three are counted apart.
+Digest Take() {
+    static constexpr std::pair<int, uint8_t> kKept[] = {{1, 0x1C},  {2, 0xFF},  {3, 0x0F},
+                                                        {12, 0x03}, {13, 0xFF}, {14, 0xFF},
+                                                        {15, 0xFF}, {17, 0xFF}, {21, 0xFE}};
+    Digest d;
+    d.cells.reserve(static_cast<size_t>(kSide * kSide) * (std::size(kKept) + 1));
+    for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
+        const _MapUnit& c = TheMapView.cells[i];
+        for (const auto& [offset, mask] : kKept)
+            d.cells.push_back(static_cast<char>(c.At(offset) & mask));
+        d.settling += c.At(18) == 2 || (c.At(21) & 1) ? 1 : 0;
+        d.cells.push_back(c.unit == 0 ? '0' : MapView::IsCellCode(c.unit) ? 'c' : 'u');
+    }
+    d.buildings = BuildingUnitPool.capacity - BuildingUnitPool.freeCount;
+    d.population = Census.values[series::kPopulation][0];
+    d.date = GameDate;
+    return d;
+}
+
+class LargeCityGameTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        StartGameSpeed = 30;
+        LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
+    }
+    void TearDown() override {
+        End();
+        SafeRelease(LowerMapSurface);
+        if (savedBox_)
+            TheEventSeams.showBox = savedBox_;
+        ControlsTest::TearDown();
+    }
+    void Start(uint8_t mode, uint16_t word, const char* name) {
+        game = std::make_unique<MainApp>(mode, word, name);
+        if (mode != MainApp::kSavedCity)
+            Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
+        game->Initialize();
+        TheLevelSeams.showNotice = nullptr;
+        if (!savedBox_)
+            savedBox_ = TheEventSeams.showBox;
+        TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
+    }
+    void End() {
+        if (game) {
+            game->Terminate();
+            game.reset();
+        }
+        GameFile::ReleaseCity();
+        TileRequestBag.Clear();
+    }
+    void Frame() {
+        Host().AdvanceClock(50);
+        TheDeviceManager.CheckEvent();
+        Deliver();
+        game->UpdateFrame();
+    }
+    // A screen point whose cell is (x, y), with the view centred between the drag's ends.
+    static bool At(int x, int y, POINT* out) {
+        POINT p;
+        TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
+        for (int dy = -40; dy <= 40; ++dy)
+            for (int dx = -70; dx <= 70; ++dx) {
+                POINT c;
+                TheMapView.ScreenToCell(p.x + dx, p.y + dy, &c);
+                if (c.x == x && c.y == y) {
+                    *out = POINT{p.x + dx, p.y + dy};
+                    return true;
+                }
+            }
+        return false;
+    }
+    // The player's drag from one cell to another with the chosen tool, carried out by the processor.
+    void Drag(int x1, int y1, int x2, int y2) {
+        const POINT centre = ViewCentreFor((x1 + x2) / 2, (y1 + y2) / 2);
+        TheMapView.SetViewCenter(centre.x, centre.y);
+        POINT a, b;
+        ASSERT_TRUE(At(x1, y1, &a) && At(x2, y2, &b)) << x1 << "," << y1 << " - " << x2 << "," << y2;
+        game->OnMouseMove(a.x, a.y, 0);
+        game->DrawToolPreview();
+        game->OnLButtonDown(a.x, a.y, MK_LBUTTON);
+        game->OnMouseMove(b.x, b.y, MK_LBUTTON);
+        game->DrawToolPreview();
+        game->OnLButtonUp(b.x, b.y, 0);
+        game->CommandProcessor();
+    }
+    // Streets on every seventh row and column of a grid of kBlocks x kBlocks blocks, the blocks zoned
+    // residential, commercial and industrial by their column, and a road out to the map's edge.
+    void LayTown() {
+        MapView::SetZoomLevel(3);
+        const int far = kLeft + kPitch * kBlocks, bottom = kTop + kPitch * kBlocks;
+        game->MainCommand(Main(275, 0));
+        game->MainCommand(Main(258, 0));
+        for (int i = 0; i <= kBlocks; ++i) {
+            ASSERT_NO_FATAL_FAILURE(Drag(kLeft, kTop + kPitch * i, far, kTop + kPitch * i));
+            ASSERT_NO_FATAL_FAILURE(Drag(kLeft + kPitch * i, kTop, kLeft + kPitch * i, bottom));
+        }
+        for (int x = far; x < kSide - 2; x += 40)
+            ASSERT_NO_FATAL_FAILURE(Drag(x, kTop, std::min(x + 40, kSide - 2), kTop));
+        game->MainCommand(Main(276, 1));
+        for (int bx = 0; bx < kBlocks; ++bx) {
+            game->MainCommand(Main(261, static_cast<uint32_t>(1 + bx % 3)));
+            for (int by = 0; by < kBlocks; ++by) {
+                const int x = kLeft + kPitch * bx + 1, y = kTop + kPitch * by + 1;
+                ASSERT_NO_FATAL_FAILURE(Drag(x, y, x + kPitch - 2, y + kPitch - 2));
+            }
+        }
+        const POINT centre = ViewCentreFor(kLeft + kPitch * kBlocks / 2, kTop + kPitch * kBlocks / 2);
+        TheMapView.SetViewCenter(centre.x, centre.y);
+    }
+
+    uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = nullptr;
+    std::unique_ptr<MainApp> game;
+};
+
+TEST_F(LargeCityGameTest, TheLargestMapIsFoundedGrownSavedAndLoadedBack) {
+    const char* asked = std::getenv("ZORVANE_LARGE_DAYS");
+    const uint32_t days = asked && std::atoi(asked) > 0 ? static_cast<uint32_t>(std::atoi(asked)) : 30;
+    PlayFolder play("zv-large", {"maps"});
+    ASSERT_TRUE(play.Made());
+    ASSERT_NO_FATAL_FAILURE(WriteMapPicture("maps/Harbour.bmp", "maps/Wide.bmp"));
+    host::srand(3);
+    Start(MainApp::kFromPicture, 0x101, "Wide");
+    ASSERT_EQ(1u, game->MapReady) << mutate::ReadFile("error.lst");
+    ASSERT_EQ(kSide, TheMapView.width);
+    ASSERT_EQ(kSide, TheMapView.height);
+    ASSERT_NO_FATAL_FAILURE(LayTown());
+    int zoned[4] = {};
+    for (int y = kTop; y < kTop + kPitch * kBlocks; ++y)
+        for (int x = kLeft; x < kLeft + kPitch * kBlocks; ++x)
+            if (const int use = TheMapView.Cell(x, y)->LandUse(); use >= 0 && use < 4)
+                ++zoned[use];
+    for (int use = 1; use <= 3; ++use)
+        EXPECT_GE(zoned[use], 2 * 36) << "land use " << use;
+    EXPECT_EQ(3, MapView::UnitKindEx(TheMapView.GetUnit(kSide - 3, kTop))) << "no road to the edge";
+
+    game->SetGameSpeed(30);
+    game->SetGameSpeed(-1); // a city founded on a picture starts paused
+    for (uint32_t frame = 0; frame < days * 8 && GameDate < days; ++frame)
+        Frame();
+    ASSERT_GE(GameDate, days);
+    const Digest grown = Take();
+    std::printf("after %u days: %u buildings, population %.0f, %u plots settling\n", GameDate,
+                grown.buildings, grown.population, grown.settling);
+    if (days >= 360) {
+        EXPECT_GT(grown.buildings, 0u) << "the town did not grow";
+        EXPECT_GT(grown.population, 0.0f);
+    }
+
+    ASSERT_EQ(1, TheGameFile.SaveGame("Wide", 0)) << mutate::ReadFile("error.lst");
+    End();
+    Start(MainApp::kSavedCity, 0, "Wide");
+    ASSERT_EQ(1u, game->MapReady) << mutate::ReadFile("error.lst");
+    const Digest loaded = Take();
+    EXPECT_EQ(grown.date, loaded.date);
+    EXPECT_EQ(grown.buildings, loaded.buildings);
+    EXPECT_FLOAT_EQ(grown.population, loaded.population);
+    size_t differing = 0, first = std::string::npos;
+    std::string fields;
+    for (size_t i = 0; i < std::min(grown.cells.size(), loaded.cells.size()); ++i)
+        if (grown.cells[i] != loaded.cells[i]) {
+            ++differing;
+            if (fields.size() < 600)
+                fields += std::to_string(i / 10 % kSide) + "," + std::to_string(i / 10 / kSide) + ":" +
+                          std::to_string(i % 10) + "=" + std::to_string(uint8_t(grown.cells[i])) + ">" +
+                          std::to_string(uint8_t(loaded.cells[i])) + " ";
+            if (first == std::string::npos)
+                first = i;
+        }
+    std::printf("plots settling after loading: %u\n", loaded.settling);
+    EXPECT_EQ(0u, differing) << "first at " << first / 10 << ", field " << first % 10 << ": "
+                             << int(uint8_t(grown.cells[first])) << " then "
+                             << int(uint8_t(loaded.cells[first])) << "\n"
+                             << fields;
+    // The loaded city runs on.
+    for (int frame = 0; frame < 40; ++frame)
+        Frame();
+    EXPECT_GT(GameDate, grown.date);
+}
+
+} // namespace
