@@ -883,8 +883,9 @@ void MBEApp::OnIdle() {
 void MBEApp::Render() {
     if (EditView)
         EditView->Render();
-    if (CurrentTopWindow)
-        CurrentTopWindow->childList.RedrawAll();
+    // The screen's own windows, and over them the forms it runs (its children too): the top window's
+    // list alone would leave a running form's own picture out.
+    childList.RedrawAll();
     TheCursor.Draw();
     PresentFrame(1);
 }
