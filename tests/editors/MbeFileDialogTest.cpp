@@ -59,10 +59,12 @@ protected:
 };
 
 TEST_F(MbeFileDialogTest, TheGridListsTheFolderInByteOrderAndScrollsByRows) {
-    const char* names[] = {"b",  "Zeta", "alpha", "Beta", "c1", "c2", "c3",
-                           "c4", "c5",   "c6",    "c7",   "c8", "c9"};
+    // The last name is longer than a short record would hold: picked cut, it would name no file.
+    const std::string longName = "c9" + std::string(100, 'x');
+    const char* names[] = {"b", "Zeta", "alpha", "Beta", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
     for (const char* n : names)
         Describe(n);
+    Describe(longName);
     WriteBytes("Description/notes.txt", "not a description");
     fs::create_directories("Description/folder.mdl");
     MbeFileDialog d(788, 600, "", "Description", MbeFileDialog::kLoad, 13120, &parent);
@@ -72,6 +74,7 @@ TEST_F(MbeFileDialogTest, TheGridListsTheFolderInByteOrderAndScrollsByRows) {
     const char* sorted[] = {"Beta", "Zeta", "alpha", "b", "c1"};
     for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(sorted[i], d.names->At(i)) << i;
+    EXPECT_EQ(longName, d.names->At(12));
     EXPECT_EQ(4, d.listRows);
     EXPECT_EQ(0, d.scrollBar->min);
     EXPECT_EQ(1, d.scrollBar->max);
