@@ -1,8 +1,13 @@
 #include "editors/MBEApp.h"
 
+#include "editors/mbe/MBECheckQuit.h"
+#include "editors/mbe/MbeDescPanel.h"
 #include "editors/mbe/MbeEditView.h"
+#include "editors/mbe/MbeFileDialog.h"
+#include "editors/mbe/MbeInfoPanel.h"
 #include "editors/mbe/MbeModuleRecord.h"
 #include "editors/mbe/MbeToolBar.h"
+#include "editors/mbe/MbeViewer.h"
 #include "host/FileSystem.h"
 #include "host/Release.h"
 #include "platform/DebugLog.h"
@@ -83,8 +88,8 @@ const char* Text(UINT number) {
 } // namespace
 
 MBEApp::MBEApp(uint32_t mode, uint32_t* result, int32_t* siteCell)
-    : ModuleNames(1000, 500, 60), Mode(mode == kSite ? kSite : kStandAlone), ResultPtr(result),
-      SiteCellPtr(siteCell) {
+    : ModuleNames(1000, 500, static_cast<int32_t>(kLineLimit + 1)), Mode(mode == kSite ? kSite : kStandAlone),
+      ResultPtr(result), SiteCellPtr(siteCell) {
     if (siteCell) {
         SiteX = siteCell[0];
         SiteY = siteCell[1];
@@ -105,9 +110,11 @@ void MBEApp::DeleteControls() {
         SafeRelease(GroundPanel->surface);
     SafeDelete(GroundPanel);
     SafeDelete(ToolBar);
+    SafeDelete(DescPanel);
     SafeDelete(NoticeLabel);
     SafeDelete(EditView);
     SafeDelete(PreviewView);
+    SafeDelete(ModulePicker);
     SafeDelete(ModuleNameBox);
     SafeDelete(BuildingNameBox);
 }
@@ -156,6 +163,13 @@ void MBEApp::Initialize() {
         DebugLog("Load module list failed.\n");
         return;
     }
+    ModulePicker = new MbeViewer(0, H - kStripHeight, W - kSideWidth, H, kPickerId, this);
+    for (int i = 0; i < ModuleCount; ++i) {
+        FileData* picture = ModuleRecords[i].Picture[0];
+        ModulePicker->AddModule(picture ? picture->surfaces[0] : nullptr);
+    }
+    ModulePicker->ClearSelection();
+    ModulePicker->ShowFrom(0);
     EditView = new MbeEditView(0, 0, W - kSideWidth, H - kStripHeight, 64, 32, kMaxSize, kMaxSize, kMaxFloors,
                                Mode == kSite ? 15 : 7, 237, this, 0);
     EditView->SiteMask = SiteMask;
@@ -171,7 +185,8 @@ void MBEApp::Initialize() {
     PreviewView->Render();
     ToolBar = new MbeToolBar(W - kSideWidth, 0, W, 400, Mode == kSite ? 1 : 0, MbeToolBar::kId, this);
     BuildingNameBox = new EditBox(W - kSideWidth, 0, W - 25, 20, 0, "", this, 60);
-    ModuleNameBox = new EditBox(W - kSideWidth, H - 20, W, H, kModuleNameBoxId, "NULL", this, 60);
+    ModuleNameBox = new EditBox(W - kSideWidth, H - 20, W, H, kModuleNameBoxId, "NULL", this,
+                                static_cast<int32_t>(kLineLimit));
     GroundPanel = new SurfaceWindow(W - kSideWidth, 400, W, H, 0, this);
     GroundPanel->CreateSurface();
     FillSurface(GroundPanel->surface, nullptr, 16);
@@ -186,6 +201,9 @@ void MBEApp::Initialize() {
         BaseList->AddString(Text(t), 0);
     GroundPanel->Hide();
     GroundPanel->SetLocked(1);
+    DescPanel = new MbeDescPanel(W - 326, 0, Mode == kSite ? 1 : 0, kDescPanelId, this);
+    if (Mode == kSite)
+        DescPanel->Hide();
     NoticeLabel = new TextLabel((W - 446) / 2, H - 185, (W - 446) / 2 + 250, H - 165, 0, this);
     NoticeLabel->SetStyle(255, 0, 0, 0);
     CurrentName.clear();
@@ -297,6 +315,10 @@ void MBEApp::ShowPicked(int index) {
 
 void MBEApp::ClearPick() {
     SelectModule(-1);
+    if (ModulePicker) {
+        ModulePicker->ClearSelection();
+        ModulePicker->ShowFrom(ModulePicker->first);
+    }
     ShowPicked(-1);
 }
 
@@ -362,15 +384,19 @@ bool MBEApp::SaveSite(const char* name) {
 
 int MBEApp::ConfirmQuit() {
     if (Mode == kSite && TempName[0] && Ready && !EditView->IsEmpty()) {
-        // Yes saves the building for the site under its name, No leaves it as it was, Cancel stays.
-        const uint16_t answer =
-            MessageBox((ScreenWidth - 400) / 2, 100, (ScreenWidth + 400) / 2, 300, MB_YESNOCANCEL, 0,
-                       SiteTitle, Text(1133), nullptr, nullptr, nullptr, 0);
-        if (answer == IDCANCEL)
+        auto* dialog = new MBECheckQuit((ScreenWidth - 100) / 2, 100, SiteTitle, 0, this);
+        dialog->Run();
+        const uint16_t answer = dialog->answer;
+        char name[sizeof SiteTitle];
+        std::snprintf(name, sizeof name, "%s", dialog->GetName());
+        DebugLog("delete MBECheckQuit[%p] Parent[%p]\n", static_cast<void*>(dialog),
+                 static_cast<void*>(this));
+        delete dialog;
+        if (answer == MBECheckQuit::kCancel)
             return 0;
-        if (answer == IDYES) {
+        if (answer == MBECheckQuit::kYes) {
             // A building that could not be written must not replace the one on the site.
-            if (!SaveSite(SiteTitle))
+            if (!SaveSite(name))
                 SetResult(kLeftUnsaved);
             return 1;
         }
@@ -379,6 +405,15 @@ int MBEApp::ConfirmQuit() {
     }
     SetResult(kLeftUnsaved);
     return 1;
+}
+
+void MBEApp::RunFileDialog(int style, uint16_t id) {
+    DialogOpen = 1;
+    auto* dialog = new MbeFileDialog(ScreenWidth - kSideWidth, ScreenHeight - kStripHeight,
+                                     CurrentName.c_str(), Folder.c_str(), style, id, this);
+    dialog->Run();
+    delete dialog;
+    DialogOpen = 0;
 }
 
 uint32_t MBEApp::GroundValue() const {
@@ -431,6 +466,21 @@ int MBEApp::OnCommand(WORD id, LPARAM value) {
             view.RemoveEmptyFloors();
             view.CenterView();
             SyncToolBar();
+            break;
+        case MbeDescPanel::kInfoId: {
+            auto* panel =
+                new MbeInfoPanel(W - 518, 10, "Building Info", &view.Info, MbeDescPanel::kInfoId, this);
+            DialogOpen = 1;
+            panel->Run();
+            delete panel;
+            DialogOpen = 0;
+            break;
+        }
+        case MbeDescPanel::kCloseId:
+            DescPanel->Hide();
+            break;
+        case MbeDescPanel::kFolderListId:
+            Folder = DescPanel->GetFolder();
             break;
         default:
             break;
@@ -569,6 +619,9 @@ int MBEApp::OnCommand(WORD id, LPARAM value) {
         DialogOpen = 0;
         break;
     }
+    case 20101:
+        RunFileDialog(MbeFileDialog::kImport, 13130);
+        break;
     case 20100: {
         auto* chooser = new CommBox((W - 400) / 2, (H - 300) / 2, (W + 400) / 2, (H + 300) / 2, "EXPORT ...",
                                     Folder.c_str(), "mdl", nullptr, kExportChooser,
@@ -630,19 +683,7 @@ int MBEApp::OnCommand(WORD id, LPARAM value) {
     return 1;
 }
 
-// Until the picture strip stands below the view, a module is picked by typing its name or number into
-// the module name box; the pick then goes the strip's way, as command 12000.
-int MBEApp::OnNotify(WORD id, LPARAM) {
-    if (!Ready || id != kModuleNameBoxId)
-        return 1;
-    const char* typed = ModuleNameBox->GetText();
-    int index = -1;
-    for (int i = 0; i < ModuleCount && index < 0; ++i)
-        if (std::strcmp(ModuleNames.At(i), typed) == 0)
-            index = i;
-    if (index < 0 && typed[0] >= '0' && typed[0] <= '9')
-        index = std::atoi(typed) - 1;
-    TheMsgPool.Send(MsgPool::kCommand, this, this, kPickerId, index >= 0 && index < ModuleCount ? index : -1);
+int MBEApp::OnNotify(WORD, LPARAM) {
     return 1;
 }
 
@@ -681,6 +722,14 @@ int MBEApp::OnKeyDown(WPARAM key, LPARAM) {
             else
                 Notice(1129, nullptr);
         }
+        break;
+    case VK_F1:
+        if (Mode == kStandAlone && Ready)
+            RunFileDialog(MbeFileDialog::kLoad, 13120);
+        break;
+    case VK_F5:
+        if (Mode == kStandAlone && DescPanel)
+            DescPanel->IsVisible() ? DescPanel->Hide() : DescPanel->Show();
         break;
     case VK_F4:
         CreateDirectoryA("Capture", nullptr);
@@ -832,15 +881,11 @@ void MBEApp::OnIdle() {
 }
 
 void MBEApp::Render() {
-    // The picture strip's place under the view: nothing else may stay drawn there (the module list's
-    // progress bar did).
-    if (BackBuffer && Ready)
-        FillSurfaceRect(BackBuffer, 0, ScreenHeight - kStripHeight, ScreenWidth - kSideWidth, ScreenHeight,
-                        0);
     if (EditView)
         EditView->Render();
-    if (CurrentTopWindow)
-        CurrentTopWindow->childList.RedrawAll();
+    // The screen's own windows, and over them the forms it runs (its children too): the top window's
+    // list alone would leave a running form's own picture out.
+    childList.RedrawAll();
     TheCursor.Draw();
     PresentFrame(1);
 }

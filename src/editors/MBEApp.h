@@ -13,8 +13,10 @@
 #include <string>
 
 struct MbeModuleRecord;
+class MbeDescPanel;
 class MbeEditView;
 class MbeToolBar;
+class MbeViewer;
 class EditBox;
 class SurfaceWindow;
 class TextListBox;
@@ -78,7 +80,9 @@ public:
     void ReleaseModules();
 
     uint32_t Active = 1;
+    MbeViewer* ModulePicker = nullptr;
     MbeToolBar* ToolBar = nullptr;
+    MbeDescPanel* DescPanel = nullptr;
     MbeEditView* PreviewView = nullptr;
     MbeEditView* EditView = nullptr;
     StringSlot ModuleNames;
@@ -121,6 +125,8 @@ private:
     void ShowPicked(int index);
     void ClearPick();
     void SaveTo(const std::string& path, bool whole);
+    // The building file dialog over the edit view, modal: style 1 loads, style 2 imports.
+    void RunFileDialog(int style, uint16_t id);
     // The site's building into Temp\<TempName>.mdl and the site cell moved by its offset; false when
     // the description could not be written.
     bool SaveSite(const char* name);

@@ -3,11 +3,14 @@
 #include "MbeTestSupport.h"
 
 #include "editors/MBEApp.h"
+#include "editors/mbe/MbeDescPanel.h"
 #include "editors/mbe/MbeToolBar.h"
+#include "editors/mbe/MbeViewer.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/TimerManager.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/EditBox.h"
+#include "ui/controls/ListBox.h"
 #include "world/buildings/BuildingUnitClass.h"
 #include "world/buildings/ModuleBuilding.h"
 #include "world/mapview/MapView.h"
@@ -82,6 +85,11 @@ protected:
     }
     static void Answer(UINT message, WPARAM code) {
         host::Headless()->InjectMessage({MainWindow, message, code, 0, 0, {0, 0}});
+    }
+    // A click the next modal loop takes.
+    static void ClickAt(POINT p) {
+        for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP})
+            host::Headless()->InjectMessage({MainWindow, m, 0, MAKELPARAM(p.x, p.y), 0, {p.x, p.y}});
     }
 
     FileData* sprite_ = nullptr;
@@ -251,6 +259,70 @@ TEST_F(MbeAppTest, ClicksPlaceAndTurnDragsSelectAndSetTheHeight) {
     EXPECT_EQ(2, V::ModuleNumber(v.GetCell(8, 8, 0))) << "the click pasted the copied module";
 }
 
+// The strip picks, the description panel chooses the folder and opens the information panel, and F1's
+// file dialog loads the description clicked.
+TEST_F(MbeAppTest, TheStripThePanelAndTheFileDialogReachTheEditor) {
+    MBEApp& a = Open();
+    MbeViewer& strip = *a.ModulePicker;
+    EXPECT_EQ(600 - 160, strip.top);
+    EXPECT_EQ(3, strip.count);
+    const POINT wall{strip.strip.left + 72 + 20, strip.top + strip.strip.top + 20};
+    Mouse(WM_LBUTTONDOWN, wall.x, wall.y);
+    DeliverAll();
+    EXPECT_EQ(1, a.PickedModule);
+    EXPECT_STREQ("Wall", a.ModuleNameBox->GetText());
+    Command(13000, 20001);
+    EXPECT_EQ(-1, strip.selected) << "dropping the pick clears the strip's highlight";
+
+    MbeDescPanel& panel = *a.DescPanel;
+    EXPECT_TRUE(panel.IsVisible());
+    EXPECT_EQ(800 - 326, panel.left);
+    EXPECT_EQ("Description", a.Folder);
+    panel.folderList->SetCurSel(1);
+    panel.OnCommand(MbeDescPanel::kFolderListId, ListBox::kSelectCode);
+    DeliverAll();
+    EXPECT_EQ("Custom", a.Folder);
+    Key(VK_F5);
+    EXPECT_FALSE(panel.IsVisible());
+    Key(VK_F5);
+    EXPECT_TRUE(panel.IsVisible());
+    Command(MbeDescPanel::kId, MbeDescPanel::kCloseId);
+    EXPECT_FALSE(panel.IsVisible());
+    // The information panel: a typed name and OK go into the building's record.
+    const int px = 800 - 518, py = 10;
+    ClickAt(POINT{px + 100, py + 25});
+    for (char c : std::string("Inn"))
+        Answer(WM_CHAR, static_cast<WPARAM>(c));
+    ClickAt(POINT{px + 150, py + 192});
+    Command(MbeDescPanel::kId, MbeDescPanel::kInfoId);
+    EXPECT_STREQ("Inn", a.EditView->Info.name);
+    EXPECT_EQ(0u, a.DialogOpen);
+
+    std::filesystem::create_directories("Custom");
+    a.EditView->SetCell(1, 1, 0, V::MakeCell(3, 0, 0));
+    static char inn[] = "inn";
+    Command(MBEApp::kSaveChooser, reinterpret_cast<LPARAM>(inn));
+    EXPECT_TRUE(std::filesystem::exists("Custom/inn.mdl")) << "saved to the folder chosen";
+    // F1: the file dialog over the view; a click on the second thumbnail loads it.
+    Command(MbeDescPanel::kId, MbeDescPanel::kCloseId);
+    panel.folderList->SetCurSel(0);
+    panel.OnCommand(MbeDescPanel::kFolderListId, ListBox::kSelectCode);
+    DeliverAll();
+    for (const char* name : {"one", "two"}) {
+        V& w = View();
+        Shape(w, 3, 2, {0});
+        w.SetCell(0, 0, 0, V::MakeCell(name[0] == 'o' ? 1 : 2, 0, 0));
+        ASSERT_EQ(1, w.Save((std::string("Description\\") + name + ".mdl").c_str(), 0, 0, 0));
+    }
+    ClickAt(POINT{192 + 90, 90});
+    Key(VK_F1);
+    EXPECT_EQ("two", a.CurrentName);
+    EXPECT_STREQ("two", a.BuildingNameBox->GetText());
+    EXPECT_EQ(3, a.EditView->X);
+    EXPECT_EQ(V::MakeCell(2, 0, 0), a.EditView->GetCell(0, 0, 0));
+    EXPECT_EQ(0u, a.DialogOpen);
+}
+
 // The site handshake: 1 when started, 2 when the site's building was copied in, 3 when left unsaved;
 // a save writes Temp\temp.mdl and moves the caller's cell by the building's offset.
 TEST_F(MbeAppTest, TheSiteHandshakeReportsItsResults) {
@@ -269,6 +341,10 @@ TEST_F(MbeAppTest, TheSiteHandshakeReportsItsResults) {
     EXPECT_EQ(4, a.ToolBar->GetValue(MbeToolBar::kSizeX));
     Key(VK_F2);
     EXPECT_EQ(MBEApp::kNoTimer, a.NoticeTimer) << "no quick save on a site";
+    EXPECT_FALSE(a.DescPanel->IsVisible());
+    Key(VK_F5);
+    EXPECT_FALSE(a.DescPanel->IsVisible()) << "no description panel on a site";
+    EXPECT_EQ("Custom", std::string(a.DescPanel->GetFolder()));
     Key(VK_ESCAPE);
     EXPECT_EQ(MBEApp::kLeftUnsaved, result);
     EXPECT_EQ(0u, a.running);
@@ -293,7 +369,11 @@ TEST_F(MbeAppTest, TheSiteHandshakeReportsItsResults) {
     EXPECT_EQ(2, b.ToolBar->GetValue(MbeToolBar::kFloorCount));
     EXPECT_STREQ("Plaza", b.SiteTitle);
     EXPECT_NE(0, b.EditView->GetCell(2, 1, 1));
-    Answer(WM_CHAR, 'n');
+    // The name question: Esc goes back to editing, "否(N)" leaves without saving.
+    Answer(WM_KEYDOWN, VK_ESCAPE);
+    Command(13000, 20040);
+    EXPECT_EQ(MBEApp::kCopied, result) << "cancel: still editing";
+    ClickAt(POINT{(800 - 100) / 2 + 150, 100 + 95});
     Command(13000, 20040);
     EXPECT_EQ(MBEApp::kLeftUnsaved, result) << "no: left without saving";
     EXPECT_FALSE(std::filesystem::exists("Temp/temp.mdl"));
@@ -307,6 +387,9 @@ TEST_F(MbeAppTest, TheSiteHandshakeReportsItsResults) {
     auto* saved = ModuleBuilding::New("temp", "Temp", 1);
     EXPECT_TRUE(saved->readOk);
     EXPECT_EQ(2, saved->GetXSize(0));
+    BuildingInfo info{};
+    saved->GetInfo(&info, kInfoName);
+    EXPECT_STREQ("Plaza", info.name) << "the name from the question";
     delete saved;
     Close();
     unit->Remove(unit);

@@ -134,15 +134,18 @@ TEST_F(MbeTest, ModuleListReadsItsRecords) {
     for (int kind = 1; kind <= 2; ++kind)
         for (int r = 0; r < 4; ++r)
             TheMapView.sprites[kind][r] = sprite[r % 2];
-    mbetest::WriteBytes(
-        "description/module1.lst",
-        "ZORVA MODULE LIST\n1 Lawn* 1 2 1 2\n2 Wall 11 11 11 11\n000 END 0 0 0 0\n3 Never 1 1 1 1\n");
+    // The second name fills its 78-character line: 64 bytes of Big5, kept whole.
+    std::string longName;
+    for (int i = 0; i < 16; ++i)
+        longName += "公園";
+    mbetest::WriteBytes("description/module1.lst", "ZORVA MODULE LIST\n1 Lawn* 1 2 1 2\n2 " + longName +
+                                                       " 11 11 11 11\n000 END 0 0 0 0\n3 Never 1 1 1 1\n");
     MBEApp app(1, 0, 0);
     MbeModuleRecord* records = nullptr;
     ASSERT_EQ(2, app.LoadModuleList("description\\module1.lst", "singleunits\\module\\", &records)) << Log();
     EXPECT_EQ(2, app.ModuleNames.count);
     EXPECT_STREQ("Lawn", app.ModuleNames.At(0));
-    EXPECT_STREQ("Wall", app.ModuleNames.At(1));
+    EXPECT_EQ(longName, app.ModuleNames.At(1));
     EXPECT_EQ(2, records[0].PictureCount);
     EXPECT_EQ(sprite[0], records[0].Picture[0]);
     EXPECT_EQ(sprite[1], records[0].Picture[1]);
