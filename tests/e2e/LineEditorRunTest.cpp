@@ -114,6 +114,20 @@ StationUnitClass* StationNear(int x, int y) {
     return nullptr;
 }
 
+// The saved city kept in the output folder as `name`.zvs, with the screen points that pick its
+// stations on the editor's first overview in `name`.txt, one "x y" a line.
+void KeepCity(const char* name, std::initializer_list<POINT> points) {
+    const fs::path out = fs::path(ZV_TEST_OUTPUT_DIR);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("SaveGame", ec))
+        if (entry.path().extension() == ".zvs")
+            fs::copy_file(entry.path(), out / (std::string(name) + ".zvs"),
+                          fs::copy_options::overwrite_existing, ec);
+    std::ofstream text(out / (std::string(name) + ".txt"));
+    for (const POINT& p : points)
+        text << p.x << " " << p.y << "\n";
+}
+
 // The frame as it stands, kept in the output folder to be looked at.
 void Capture(const char* name) {
     const std::string path = std::string(ZV_TEST_OUTPUT_DIR) + "/" + name + ".bmp";
@@ -240,6 +254,9 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
     host_->Then(
         10, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },
         [&] {
+            // The city with its two stations is saved and kept with the pictures, for a run in a
+            // window to open again.
+            host_->Key(VK_F2);
             host_->InjectMessage({nullptr,
                                   WM_USER,
                                   MainApp::kMainCommandId,
@@ -251,6 +268,8 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
         10, [] { return Top<PathEditor>() != nullptr; },
         [&] {
             Capture("line-editor-open");
+            KeepCity("line-stations",
+                     {BerthOnMap(Top<PathEditor>(), north), BerthOnMap(Top<PathEditor>(), south)});
             host_->Click(Centre(Top<PathEditor>()->buttons[0])); // 新增
         });
     host_->Then(
