@@ -116,13 +116,7 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
     h.Then(
         5, [] { return Top<MessageBoxForm>() != nullptr; }, [&] { h.Key(VK_RETURN); });
     // A new city: the building is in its catalogue and put up by the building tool.
-    h.Then(30, OnTitle, [&] { h.Mouse(WM_MOUSEMOVE, MenuButton(0)); });
-    h.Then(60, nullptr, [&] { h.Click(MenuButton(0)); });
-    h.Then(
-        5, [] { return Top<NewCityDialog>() != nullptr; },
-        [&] { h.Click(Centre(Top<NewCityDialog>()->okButton)); });
-    h.Then(
-        1, [] { return Top<LevelNotice>() != nullptr; }, [&] { h.Key(VK_RETURN); });
+    FoundFirstCity();
     h.Then(10, InGame, [&] {
         for (size_t i = 0; i < GameBuildings.types.size(); ++i)
             if (std::strcmp(GameBuildings.types[i]->info.name, "Tower3") == 0 ||

@@ -91,14 +91,7 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
     Found before, after;
     bool planned = false;
     std::string log;
-    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
-    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
-    host_->Then(
-        5, [] { return Top<NewCityDialog>() != nullptr; },
-        [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
-    // A new game starts with the notice of its rank; Enter closes it.
-    host_->Then(
-        1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    FoundFirstCity();
     host_->Then(10, InGame, [&] {
         // The view zoomed out until the works fit on the screen; free land around its middle for a
         // road of 15 cells and the works beside it.

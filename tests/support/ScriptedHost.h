@@ -3,12 +3,15 @@
 // test fails instead of hanging. For tests/e2e only: it reaches up to the game and the shell.
 #pragma once
 
+#include "game/LevelNotice.h"
 #include "game/MainApp.h"
 #include "game/TrainingWindow.h"
+#include "game/dialogs/NewCityDialog.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
 #include "shell/FrontApp.h"
 #include "ui/controls/AnimButton.h"
+#include "ui/controls/TextButton.h"
 #include "world/mapview/MapView.h"
 
 #include "support/PlayFolder.h"
@@ -196,6 +199,18 @@ protected:
         folder_.reset();
     }
     const std::filesystem::path& Folder() const { return folder_->path(); }
+
+    // Script steps that found the first template from the title by mouse and answer its rank notice.
+    void FoundFirstCity() {
+        // The menu button takes a click once its hover animation has played.
+        host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
+        host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
+        host_->Then(
+            5, [] { return Top<NewCityDialog>() != nullptr; },
+            [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
+        host_->Then(
+            1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    }
 
     ScriptedHost* host_ = nullptr;
 
