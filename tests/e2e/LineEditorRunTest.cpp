@@ -376,13 +376,7 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
             }
         return found;
     };
-    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
-    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
-    host_->Then(
-        5, [] { return Top<NewCityDialog>() != nullptr; },
-        [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
-    host_->Then(
-        1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    FoundFirstCity();
     host_->Then(10, InGame, [&] {
         TheMapView.Zoom(1);
         TheMapView.Zoom(1);
