@@ -1,7 +1,8 @@
 // The real program on the headless host: a railway is laid through the game screen's commands and two
-// train stations put on it, the line editor is opened with the command the command panel gives, and
-// by mouse a rail line is added between the stations and given two trains; once the editor is closed
-// the trains run the line and stop at both stations. The frames along the way are kept as pictures.
+// train stations put on it with the station tool, the line editor is opened with the command the command
+// panel gives, and by mouse a rail line is added between the stations and given two trains; once the editor
+// is closed the trains run the line and stop at both stations. A bus route is made the same way between two
+// stops the game's stop tool put beside a road. The frames along the way are kept as pictures.
 #include "editors/line/LineOverview.h"
 #include "editors/line/PathEditor.h"
 #include "game/GameWorldSetup.h"
@@ -17,23 +18,29 @@
 #include "platform/graphics/SaveCapture.h"
 #include "shell/EntryPoint.h"
 #include "shell/FrontApp.h"
+#include "simulation/events/EventManager.h"
 #include "transport/network/RailRoad.h"
 #include "transport/network/Track.h"
+#include "transport/transit/BusPath.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransPath.h"
 #include "transport/transit/TransitStationType.h"
+#include "transport/vehicles/CarDUnitClass.h"
 #include "transport/vehicles/TrainDUnitClass.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/ImageMapButton.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/TextButton.h"
 #include "world/mapview/MapView.h"
+#include "world/units/NodeUnitClass.h"
 #include "world/units/StationUnitClass.h"
 
 #include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +76,58 @@ POINT BerthOnMap(PathEditor* e, StationUnitClass* s) {
     return POINT{d.left + px + half, d.top + py + half};
 }
 
+// The screen point of a cell on the editor's overview map, the middle of its block.
+POINT CellOnMap(PathEditor* e, int cx, int cy) {
+    if (!e || !e->overview)
+        return POINT{-1, -1};
+    int px = 0, py = 0;
+    e->overview->CellToScreen(cx, cy, &px, &py);
+    const RECT d = e->overview->Drawing();
+    const int half = std::max(1, static_cast<int>(e->overview->GetScale())) / 2;
+    return POINT{d.left + px + half, d.top + py + half};
+}
+
+// How many cells the cell (x, y) lies outside a unit's area; 0 inside.
+int CellsFrom(UnitBaseClass* u, int x, int y) {
+    TilePoint16 a{0, 0}, b{0, 0};
+    u->GetArea(&a, &b);
+    const int dx = x < a.x ? a.x - x : x > b.x ? x - b.x : 0;
+    const int dy = y < a.y ? a.y - y : y > b.y ? y - b.y : 0;
+    return std::max(dx, dy);
+}
+
+// The station whose area holds a cell of column x from row y to 8 rows below it.
+StationUnitClass* StationNear(int x, int y) {
+    for (int yy = y; yy <= y + 8; ++yy) {
+        const uintptr_t word = TheMapView.GetUnit(x, yy);
+        if (MapView::IsCellCode(word))
+            continue;
+        UnitBaseClass* u = UnitOfWord(word);
+        if (u && u->type == UnitBaseClass::Node)
+            for (NodeUnitClass* n = NodeOfWord(word); n; n = n->next)
+                if (!MapView::IsCellCode(n->held) && UnitOfWord(n->held) &&
+                    UnitOfWord(n->held)->type == UnitBaseClass::Station)
+                    return static_cast<StationUnitClass*>(UnitOfWord(n->held));
+        if (u && u->type == UnitBaseClass::Station)
+            return static_cast<StationUnitClass*>(u);
+    }
+    return nullptr;
+}
+
+// The saved city kept in the output folder as `name`.zvs, with the screen points that pick its
+// stations on the editor's first overview in `name`.txt, one "x y" a line.
+void KeepCity(const char* name, std::initializer_list<POINT> points) {
+    const fs::path out = fs::path(ZV_TEST_OUTPUT_DIR);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("SaveGame", ec))
+        if (entry.path().extension() == ".zvs")
+            fs::copy_file(entry.path(), out / (std::string(name) + ".zvs"),
+                          fs::copy_options::overwrite_existing, ec);
+    std::ofstream text(out / (std::string(name) + ".txt"));
+    for (const POINT& p : points)
+        text << p.x << " " << p.y << "\n";
+}
+
 // The frame as it stands, kept in the output folder to be looked at.
 void Capture(const char* name) {
     const std::string path = std::string(ZV_TEST_OUTPUT_DIR) + "/" + name + ".bmp";
@@ -81,13 +140,27 @@ protected:
     void SetUp() override {
         Start("zv-lines", 12000);
         fs::create_directories(ZV_TEST_OUTPUT_DIR);
+        savedBox_ = TheEventSeams.showBox;
     }
+    void TearDown() override {
+        TheEventSeams.showBox = savedBox_;
+        ScriptedRun::TearDown();
+    }
+    // While the vehicles run, the city's event and mood boxes are answered yes unseen; the game
+    // screen has put its own answer in by then.
+    static void AnswerBoxes() {
+        TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
+    }
+
+private:
+    uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = nullptr;
 };
 
 } // namespace
 
 TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStations) {
-    int rx = 0, ry = 0; // the railway runs down column rx from row ry
+    int rx = 0, ry = 0;            // the railway runs down column rx from row ry
+    int north_y = 4, south_y = 20; // the stations' rows below ry
     bool planned = false;
     StationUnitClass *north = nullptr, *south = nullptr;
     TransPath* line = nullptr;
@@ -125,23 +198,59 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
         m.Command(275, 0);
         m.Command(258, 2);
         m.Drag(At(rx, ry), At(rx, ry + 33));
-        m.Command(256, 0);
-        m.Command(290, 0); // time runs again
         m.Write("build.mac");
         TheMacroPlayer.StartPlay("build.mac", nullptr, 0);
     });
-    // The two stations stand on the railway, facing along it; then the command panel's line editing.
+    // The two stations are put on the railway with the station tool, facing along it; each asks for
+    // its name and takes the one offered.
+    for (int* at : {&north_y, &south_y}) {
+        host_->Then(
+            10, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },
+            [&, at] {
+                int train = -1;
+                for (size_t i = 0; i < GameStations.stations.size() && train < 0; ++i)
+                    if (GameStations.stations[i]->GetCategory() == StationTypeBase::kTrain)
+                        train = static_cast<int>(i);
+                if (train < 0)
+                    return;
+                // The tool puts the station's corner one column west of the railway, its footprint
+                // reaching back from the cell let go on.
+                const int width = GameStations.stations[static_cast<size_t>(train)]->GetXSize(0);
+                *at += ry;
+                Macro m;
+                m.Command(275, 3);
+                m.Command(263, static_cast<uint32_t>(train));
+                m.Drag(At(rx - 2 + width, *at), At(rx - 2 + width, *at));
+                m.Write("station.mac");
+                TheMacroPlayer.StartPlay("station.mac", nullptr, 0);
+            });
+        host_->Then(
+            10,
+            [] {
+                return TheMacroPlayer.GetMode() == MacroPlayer::Idle &&
+                       (InGame() || Top<NameInputDialog>() != nullptr);
+            },
+            [this] {
+                if (Top<NameInputDialog>())
+                    host_->Key(VK_RETURN);
+            });
+    }
+    host_->Then(10, InGame, [&] {
+        north = StationNear(rx, north_y);
+        south = StationNear(rx, south_y);
+        Macro m;
+        m.Command(256, 0);
+        m.Command(290, 0); // time runs again
+        m.Write("run.mac");
+        TheMacroPlayer.StartPlay("run.mac", nullptr, 0);
+    });
+    // Then the command panel's line editing.
     host_->Then(
         10, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },
         [&] {
-            StationTypeBase* kind = nullptr;
-            for (StationTypeBase* t : GameStations.stations)
-                if (!kind && t->GetCategory() == StationTypeBase::kTrain)
-                    kind = t;
-            for (int y : {ry + 4, ry + 20}) {
-                auto* s = new StationUnitClass(rx - 1, y, 0, 0, kind);
-                (north ? south : north) = s;
-            }
+            // The city with its two stations is saved and kept with the pictures, for a run in a
+            // window to open again.
+            host_->Key(VK_F2);
             host_->InjectMessage({nullptr,
                                   WM_USER,
                                   MainApp::kMainCommandId,
@@ -153,6 +262,8 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
         10, [] { return Top<PathEditor>() != nullptr; },
         [&] {
             Capture("line-editor-open");
+            KeepCity("line-stations",
+                     {BerthOnMap(Top<PathEditor>(), north), BerthOnMap(Top<PathEditor>(), south)});
             host_->Click(Centre(Top<PathEditor>()->buttons[0])); // 新增
         });
     host_->Then(
@@ -173,7 +284,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
             ImageMapButton* count = Top<PathEditor>()->countButton;
             int32_t x = 0, y = 0;
             count->GetScreenOrigin(&x, &y);
-            host_->Click(POINT{x + 40, y + 8}); // the increase area
+            host_->Click(POINT{x + 25, y + 9}); // the increase area, under the "+"
         });
     host_->Then(5, nullptr, [&] {
         PathEditor* e = Top<PathEditor>();
@@ -185,7 +296,10 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
         Capture("line-editor-list");
         host_->Click(Centre(Top<PathEditor>()->buttons[3])); // 返回: out of the editor
     });
-    host_->Then(5, InGame, [&] { Capture("line-editor-closed"); });
+    host_->Then(5, InGame, [&] {
+        AnswerBoxes();
+        Capture("line-editor-closed");
+    });
     // The trains run: every stop a train of the line heads for is remembered.
     host_->Then(
         3000,
@@ -230,4 +344,206 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
     EXPECT_EQ('O', usable);
     EXPECT_EQ(2u, trains);
     EXPECT_EQ((std::set<const UnitBaseClass*>{north, south}), served) << "the trains stop at both stations";
+}
+
+// The bus line the same way: a road is laid and two stops are put beside it with the game's stop tool
+// by mouse; in the editor the bus list is chosen, a route added, its two stops picked on the map and
+// two buses given to it. Once the editor is closed the buses run and stop at both stops.
+TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) {
+    int rx = 0, ry = 0; // the road runs along row ry from column rx
+    bool planned = false;
+    std::vector<StationUnitClass*> stops;
+    BusPath* route = nullptr;
+    int routeIndex = -1;
+    std::set<const UnitBaseClass*> served;
+    struct Seen {
+        int stopIndex, x, y;
+    };
+    std::map<const CarDUnitClass*, Seen> buses;
+    int routeStops = 0, busCount = 0;
+    char usable = 0;
+    size_t running = 0;
+    std::string log;
+    // The stops the map holds now, in the order they were made.
+    auto stopsOnMap = [&] {
+        std::vector<StationUnitClass*> found;
+        for (int x = rx; x <= rx + 18; ++x)
+            for (int y : {ry - 1, ry + 1}) {
+                UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(x, y));
+                if (u && u->type == UnitBaseClass::Station &&
+                    std::find(found.begin(), found.end(), u) == found.end())
+                    found.push_back(static_cast<StationUnitClass*>(u));
+            }
+        return found;
+    };
+    FoundFirstCity();
+    host_->Then(10, InGame, [&] {
+        TheMapView.Zoom(1);
+        TheMapView.Zoom(1);
+        POINT centre;
+        TheMapView.ScreenToCell(400, 250, &centre);
+        for (int r = 0; r < 40 && !planned; ++r)
+            for (int dy = -r; dy <= r && !planned; ++dy)
+                for (int dx = -r; dx <= r && !planned; ++dx) {
+                    const int x = centre.x + dx, y = centre.y + dy;
+                    if (Land(x - 2, y - 4, x + 20, y + 4) && At(x, y).x > 0 && At(x + 18, y).x > 0 &&
+                        At(x + 2, y + 1).x > 0 && At(x + 16, y + 1).x > 0) {
+                        rx = x, ry = y;
+                        planned = true;
+                    }
+                }
+        if (!planned)
+            return;
+        Macro m;
+        m.Command(289, 0); // paused while building
+        m.Command(275, 0); // the road tool: a single road
+        m.Command(258, 0);
+        m.Drag(At(rx, ry), At(rx + 18, ry));
+        m.Command(275, 2); // the stop tool, as the panel's bus stop button picks it
+        m.Command(265, 0);
+        // The first stop beside the road's west end.
+        m.Drag(At(rx + 2, ry + 1), At(rx + 2, ry + 1));
+        m.Write("road.mac");
+        TheMacroPlayer.StartPlay("road.mac", nullptr, 0);
+    });
+    // A stop of the kind that carries a name asks for it; the name the dialog offers is taken.
+    auto named = [this] {
+        return TheMacroPlayer.GetMode() == MacroPlayer::Idle && (InGame() || Top<NameInputDialog>());
+    };
+    auto answerName = [this] {
+        if (Top<NameInputDialog>())
+            host_->Key(VK_RETURN);
+    };
+    host_->Then(10, named, answerName);
+    host_->Then(10, InGame, [&] {
+        Macro m;
+        m.Command(275, 2); // the second stop beside the east end
+        m.Command(265, 0);
+        m.Drag(At(rx + 16, ry + 1), At(rx + 16, ry + 1));
+        m.Write("stop.mac");
+        TheMacroPlayer.StartPlay("stop.mac", nullptr, 0);
+    });
+    host_->Then(10, named, answerName);
+    host_->Then(10, InGame, [&] {
+        stops = stopsOnMap();
+        Macro m;
+        m.Command(256, 0);
+        m.Command(290, 0); // time runs again
+        m.Write("run.mac");
+        TheMacroPlayer.StartPlay("run.mac", nullptr, 0);
+    });
+    host_->Then(
+        10, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },
+        [&] {
+            host_->InjectMessage({nullptr,
+                                  WM_USER,
+                                  MainApp::kMainCommandId,
+                                  static_cast<LPARAM>(kLineEditorCommand << 16),
+                                  0,
+                                  {0, 0}});
+        });
+    host_->Then(
+        10, [] { return Top<PathEditor>() != nullptr; },
+        [this] { host_->Click(Centre(Top<PathEditor>()->listButtons[2])); });                 // 公車
+    host_->Then(5, nullptr, [this] { host_->Click(Centre(Top<PathEditor>()->buttons[0])); }); // 新增
+    host_->Then(
+        5, [] { return Top<NameInputDialog>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    host_->Then(
+        5, [] { return Top<PathEditor>() != nullptr; },
+        [this] { host_->Click(Centre(Top<PathEditor>()->buttons[4])); }); // 編輯
+    for (int i = 0; i < 2; ++i) {
+        auto point = [&stops, i] {
+            if (static_cast<int>(stops.size()) <= i)
+                return POINT{-1, -1};
+            TilePoint16 a{0, 0}, b{0, 0};
+            stops[static_cast<size_t>(i)]->GetArea(&a, &b);
+            return CellOnMap(Top<PathEditor>(), (a.x + b.x) / 2, (a.y + b.y) / 2);
+        };
+        host_->Then(5, nullptr, [this, point] { host_->Mouse(WM_MOUSEMOVE, point()); });
+        host_->Then(5, nullptr, [this, point, i] {
+            if (i == 1)
+                Capture("bus-editor-hover");
+            host_->Click(point());
+        });
+    }
+    for (int i = 0; i < 2; ++i)
+        host_->Then(5, nullptr, [this] {
+            ImageMapButton* count = Top<PathEditor>()->countButton;
+            int32_t x = 0, y = 0;
+            count->GetScreenOrigin(&x, &y);
+            host_->Click(POINT{x + 25, y + 9}); // the increase area, under the "+"
+        });
+    host_->Then(5, nullptr, [&] {
+        PathEditor* e = Top<PathEditor>();
+        route = e->bus;
+        for (int i = 0; i < TheBusPathManager.GetCount(); ++i)
+            if (TheBusPathManager.GetPath(i) == route)
+                routeIndex = i;
+        Capture("bus-editor-route");
+        host_->Click(Centre(e->buttons[3])); // 返回: the list of routes
+    });
+    host_->Then(5, nullptr, [&] {
+        Capture("bus-editor-list");
+        host_->Click(Centre(Top<PathEditor>()->buttons[3])); // 返回: out of the editor
+    });
+    host_->Then(5, InGame, [] { AnswerBoxes(); });
+    // The buses run. A bus sets off from the stop before the one it heads for; it has stopped at the
+    // stop it headed for when it heads for the next one or ends its run there.
+    host_->Then(
+        3000,
+        [&] {
+            if (!InGame() || !route || routeIndex < 0 || route->StopCount() < 2)
+                return false;
+            const int n = route->StopCount();
+            auto near = [&](int index, const Seen& at) {
+                UnitBaseClass* stop = route->GetStop(index);
+                if (stop && CellsFrom(stop, at.x, at.y) <= 3)
+                    served.insert(stop);
+            };
+            std::map<const CarDUnitClass*, Seen> now;
+            for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next()) {
+                auto* bus = static_cast<CarDUnitClass*>(p);
+                if (bus->tag != routeIndex || !bus->IsBus())
+                    continue;
+                int x = 0, y = 0;
+                bus->GetScreenPosition(&x, &y);
+                const Seen at{bus->stopIndex, x, y};
+                now[bus] = at;
+                auto was = buses.find(bus);
+                if (was == buses.end())
+                    near((at.stopIndex + n - 1) % n, at);
+                else if (was->second.stopIndex != at.stopIndex)
+                    near(was->second.stopIndex, was->second);
+                if (bus->state == kCarFinished)
+                    near(at.stopIndex, at);
+            }
+            running = now.size();
+            for (const auto& [bus, was] : buses)
+                if (!now.count(bus))
+                    near(was.stopIndex, was);
+            buses = std::move(now);
+            return served.size() >= 2;
+        },
+        [&] {
+            Capture("bus-running");
+            routeStops = route->StopCount();
+            busCount = static_cast<int>(route->busCount);
+            usable = route->CalcLength();
+            std::ifstream in("error.lst", std::ios::binary);
+            log.assign(std::istreambuf_iterator<char>(in), {});
+            host_->Key(VK_ESCAPE);
+            host_->Key(VK_RETURN);
+        });
+    host_->Then(5, OnTitle, [this] { host_->Key(VK_F12); });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    ASSERT_TRUE(planned);
+    EXPECT_EQ(host_->Steps(), host_->next) << "the run ended before its script\n" << log;
+    ASSERT_EQ(2u, stops.size()) << "the stop tool put two stops beside the road";
+    ASSERT_NE(nullptr, route);
+    EXPECT_EQ(2, routeStops);
+    EXPECT_EQ(2, busCount);
+    EXPECT_EQ('O', usable);
+    EXPECT_GE(running, 1u);
+    EXPECT_EQ((std::set<const UnitBaseClass*>{stops[0], stops[1]}), served) << "the buses stop at both stops";
 }

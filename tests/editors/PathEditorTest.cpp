@@ -1,5 +1,6 @@
 // The line editor on the headless display: the list rows, the join check of rail stops, the vehicle
-// counts and what they cost, and that a refused change leaves every line as it was.
+// counts and what they cost, that a refused change leaves every line as it was, and how its controls
+// stand on the small screen.
 #include "support/ControlsFixture.h"
 
 #include "transport/TrackGraph.h"
@@ -7,20 +8,29 @@
 #include "editors/line/LineCounts.h"
 #include "editors/line/LineJoin.h"
 #include "editors/line/PathEditor.h"
+#include "host/Release.h"
+#include "platform/StartupObjects.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/memory/GeneralSlot.h"
 #include "simulation/economy/CensusSeries.h"
 #include "transport/transit/BusPath.h"
 #include "transport/transit/TransPath.h"
 #include "transport/vehicles/CarBaseClass.h"
 #include "transport/vehicles/TrainBaseClass.h"
+#include "ui/SurfaceWindow.h"
 #include "ui/controls/CheckBox.h"
+#include "ui/controls/ImageMapButton.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/RadioButton.h"
+#include "ui/controls/ScrollList.h"
+#include "ui/controls/TextButton.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/units/StationUnitClass.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -417,4 +427,93 @@ TEST_F(PathEditorTest, TheViewAndChoicesOutliveTheVisitUntilTheRoutesAreCleared)
     EXPECT_EQ(0, fresh.GetListKind());
     EXPECT_EQ(1, fresh.overlayBoxes[2]->GetChecked());
     EXPECT_EQ(1, fresh.demandButtons[0]->GetChecked());
+}
+
+// On the small screen (the fixture's 800 x 600) every control lies inside the screen and no two of
+// them cover each other or the overview map.
+TEST_F(PathEditorTest, EveryControlStandsOnTheSmallScreenClearOfTheOthers) {
+    PathEditor& e = Open();
+    std::vector<std::pair<std::string, RECT>> placed = {{"map", RECT{279, 20, 779, 520}}};
+    auto add = [&](const std::string& name, const Control* c) {
+        ASSERT_NE(nullptr, c) << name;
+        placed.emplace_back(name, RECT{c->left, c->top, c->right, c->bottom});
+    };
+    add("list", e.list);
+    add("kinds", e.kinds);
+    add("insert", e.insertBox);
+    add("count", e.countButton);
+    add("carriages", e.carriageButton);
+    add("cost", e.costLabel);
+    for (int i = 0; i < 5; ++i)
+        add("button " + std::to_string(i), e.buttons[i]);
+    for (int i = 0; i < 3; ++i) {
+        add("overlay " + std::to_string(i), e.overlayBoxes[i]);
+        add("list kind " + std::to_string(i), e.listButtons[i]);
+    }
+    for (int i = 0; i < 4; ++i)
+        add("outer " + std::to_string(i), e.outerButtons[i]);
+    for (int i = 0; i < 17; ++i)
+        if (i < 8 || i >= 10)
+            add("view " + std::to_string(i), e.viewButtons[i]);
+    for (int i = 0; i < 5; ++i)
+        add("demand " + std::to_string(i), e.demandButtons[i]);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const auto& [name, r] = placed[i];
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 800 && r.bottom <= 600 && r.left < r.right &&
+                    r.top < r.bottom)
+            << name << " at (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+        for (size_t j = 0; j < i; ++j) {
+            const RECT& o = placed[j].second;
+            EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                << name << " covers " << placed[j].first;
+        }
+    }
+}
+
+// The count buttons' captions are drawn in the interface's text colour on the generated number
+// picture: every pixel the caption changes must stand well apart in brightness from what was there.
+TEST_F(PathEditorTest, TheCountCaptionsReadOnTheirButton) {
+    // The generated picture, read as the front end reads it from the data folder.
+    const std::string path = std::string(ZV_TEST_DATA_DIR) + "/Collection/NumButton.bmp";
+    std::filesystem::copy_file(path, "NumButton.bmp");
+    DDSURFACEDESC desc{};
+    LPDIRECTDRAWSURFACE picture = LoadBitmap(DirectDrawObject, "NumButton.bmp", &desc, DDSD_CKSRCBLT,
+                                             DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+    ASSERT_NE(nullptr, picture) << path;
+    LPDIRECTDRAWSURFACE saved = NumButtonSurface;
+    NumButtonSurface = picture;
+    World();
+    TransPath* line = Line({a_, b_});
+    line->trainCount = 2;
+    PathEditor& e = Open();
+    e.OnCommand(PathEditor::kEdit, kPressed);
+    LPDIRECTDRAWSURFACE target = static_cast<SurfaceWindow*>(e.panel)->surface;
+    auto brightness = [](uint8_t index) {
+        const COLORREF c = PaletteIndexToRGB(index);
+        return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+    };
+    for (ImageMapButton* b : {e.countButton, e.carriageButton}) {
+        auto grab = [&](const char* caption) {
+            b->SetText(caption, 0);
+            b->Draw();
+            std::vector<uint8_t> pixels;
+            for (int y = b->top; y < b->bottom; ++y)
+                for (int x = b->left; x < b->right; ++x)
+                    pixels.push_back(target->Bits()[y * target->Pitch() + x]);
+            return pixels;
+        };
+        const std::vector<uint8_t> bare = grab("");
+        const std::vector<uint8_t> shown = grab("88");
+        int changed = 0, faint = 0;
+        for (size_t i = 0; i < bare.size(); ++i)
+            if (bare[i] != shown[i]) {
+                ++changed;
+                faint += std::abs(brightness(shown[i]) - brightness(bare[i])) < 100;
+            }
+        EXPECT_GT(changed, 20) << "the caption and its + and - are drawn";
+        EXPECT_EQ(0, faint) << "of " << changed << " caption pixels";
+    }
+    e.Terminate();
+    NumButtonSurface = saved;
+    SafeRelease(picture);
 }

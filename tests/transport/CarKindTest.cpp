@@ -98,7 +98,8 @@ TEST_F(CarKindFileTest, MalformedFilesAreRefusedWithALogLineAndLeaveTheDefaults)
         {"width 0", with([](Fields& f) { f.carWidth = 0; }), false},
         {"half length 0", with([](Fields& f) { f.halfLength = 0.0f; }), false},
         {"half width not a number", with([](Fields& f) { f.halfWidth = std::nanf(""); }), false},
-        {"class 0", with([](Fields& f) { f.vehicleClass = 0; }), false},
+        {"class 0, a bus", with([](Fields& f) { f.vehicleClass = 0; }), true},
+        {"class 6", with([](Fields& f) { f.vehicleClass = 6; }), false},
         {"class 9", with([](Fields& f) { f.vehicleClass = 9; }), false},
         {"pictures below the sheet", with([](Fields& f) { f.sheetHeight = 40; }), false},
         {"pictures wider than the sheet", with([](Fields& f) { f.width = 32; }), false},
@@ -197,7 +198,7 @@ TEST_F(GeneratedCarKindTest, EveryGeneratedCarKindReadsWithAnEmptyLogAndEveryCla
         classes.insert(kind.vehicleClass);
         names.insert(kind.name);
     }
-    EXPECT_EQ((std::set<int>{1, 2, 3, 4, 5}), classes);
+    EXPECT_EQ((std::set<int>{0, 1, 2, 3, 4, 5}), classes) << "a bus for the routes, cars and services";
     EXPECT_GE(names.size(), 8u) << "several private car colours, a bus and the three service vehicles";
     EXPECT_FALSE(fs::exists("error.lst")) << pixtest::ReadText("error.lst");
 }

@@ -244,7 +244,7 @@ bool WriteCarKinds(const std::filesystem::path& folder) {
         {"CarGreen", 1, 9, 4, 7.4, 3.8, 2.4, -0.3, 0.25, 1.3, kLeaf, Trim::None, 4000, 50, 3, 0.95f, 85, 400},
         {"TaxiYellow", 2, 9, 4, 7.8, 3.8, 2.2, -0.25, 0.2, 1.2, kAmber, Trim::None, 4000, 50, 3, 1.0f, 92,
          430},
-        {"CityBus", 2, 16, 5, 15.0, 4.6, 5.0, -0.5, 0.5, 0.0, kSlate, Trim::Bus, 6000, 80, 6, 0.8f, 60, 330},
+        {"CityBus", 0, 16, 5, 15.0, 4.6, 5.0, -0.5, 0.5, 0.0, kSlate, Trim::Bus, 6000, 80, 6, 0.8f, 60, 330},
         {"PoliceCar", 3, 9, 4, 7.8, 3.8, 2.2, -0.25, 0.2, 1.2, kIce, Trim::Police, 4000, 50, 3, 1.1f, 100,
          700},
         {"FireEngine", 4, 14, 5, 12.5, 4.4, 4.2, -0.5, 0.5, 0.0, kBrick, Trim::Fire, 4000, 50, 3, 0.9f, 70,

@@ -658,17 +658,27 @@ Canvas TitleAnimationStrip() {
 }
 
 Canvas NumButtonPicture() {
-    // Four areas side by side: minus ten, minus one, plus one, plus ten.
-    Canvas c(64, 16);
-    for (int i = 0; i < 4; ++i) {
-        Bevel(c, i * 16, 0, 16, 16, kNavy, 7, 1);
-        double dir = i < 2 ? -1 : 1;
-        int n = (i == 0 || i == 3) ? 2 : 1;
-        for (int k = 0; k < n; ++k) {
-            double off = n == 2 ? (k == 0 ? -2.5 : 2.5) : 0;
-            Arrow(c, i * 16 + 8 + dir * 4 + off, 8, dir, 0, 6, 8, ui::kGoldLight, ui::kGoldDark);
-        }
+    // A light sand strip, so that the button's dark number and its "+" (left) and "-" (right) read on
+    // it: [to the most][+] number [-][to the least], the number in a sunken window.
+    constexpr int kW = 110, kH = 18;
+    Canvas c(kW, kH);
+    Bevel(c, 0, 0, kW, kH, kSand, 12, 2, false);
+    c.Frame(0, 0, kW, kH, ui::kOpaqueBlack);
+    Bevel(c, 37, 3, 36, 12, kSand, 14, 1, true);
+    for (int x : {14, 36, 74, 96}) {
+        c.VLine(x, 2, kH - 3, Shade(kSand, 7));
+        c.VLine(x + 1, 2, kH - 3, Shade(kSand, 15));
     }
+    // The end caps: a bar over an arrow up (the most), an arrow down over a bar (the least).
+    static const char* const kMost[7] = {"#######", ".......", "...#...", "..###..",
+                                         ".#####.", "#######", "......."};
+    const uint8_t ink = Shade(kNavy, 3);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x)
+            if (kMost[y][x] == '#') {
+                c.Put(4 + x, 5 + y, ink);
+                c.Put(99 + x, 5 + 6 - y, ink);
+            }
     return c;
 }
 
@@ -834,9 +844,12 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     pack.Add("wdir.bmp", DirectionButtons(13, 38, -1, 0));
     pack.Add("edir.bmp", DirectionButtons(13, 38, 1, 0));
     {
-        Canvas c = TitledPanel(800, 600);
+        // No title band: the controls' rows start at the top edge, the map 20 pixels down.
+        Canvas c(800, 600);
+        Panel(c, 0, 0, 800, 600);
         Well(c, 277, 18, 504, 504);
-        Well(c, 14, 40, 250, 300);
+        Well(c, 14, 40, 250, 260);
+        Well(c, 14, 330, 250, 102);
         pack.Add("路線編輯器.bmp", c);
     }
 }

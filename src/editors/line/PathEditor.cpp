@@ -44,9 +44,21 @@ constexpr UINT kDuplicateName = 2102;
 constexpr UINT kUseAnyway = 2103;
 // The overview map's place from the origin of the editor's picture.
 constexpr RECT kMapRect{279, 20, 779, 520};
-// The four areas of the count buttons over the number picture: [min][-][+][max]. The whole button is
-// area 0, so what no later area takes decreases.
-constexpr int32_t kCountAreas[16] = {0, 0, 64, 16, 32, 0, 48, 16, 0, 0, 16, 16, 48, 0, 64, 16};
+// The four areas of the count buttons over the number picture, which reads [max][+] n [-][min] since
+// the button draws its "+" left and its "-" right of the number. The whole button is area 0, so the
+// number and the "-" decrease.
+constexpr int32_t kCountAreas[16] = {0, 0, 110, 18, 14, 0, 36, 18, 96, 0, 110, 18, 0, 0, 14, 18};
+constexpr int kCountWidth = 110;
+// The left column: list kinds, the stop list, its buttons, the vehicle kinds, the counts, the cost.
+constexpr int kColumnLeft = 16;
+constexpr int kColumnRight = 262;
+// The radio rows run under the whole picture, 100 pixels apart, wrapping to the next row past 740.
+constexpr int kRadioLeft = 40;
+constexpr int kRadioTop = 542;
+constexpr int kRadioStep = 100;
+constexpr int kRadioWrap = 740;
+constexpr int kRadioWidth = 58;
+constexpr int kRowHeight = 20;
 constexpr const char* kDirectionPictures[4] = {"ndir.bmp", "wdir.bmp", "sdir.bmp", "edir.bmp"};
 constexpr UINT kButtonTexts[5] = {1201, 1202, 1203, 1205, 1204};
 constexpr UINT kButtonTips[5] = {58, 59, 60, 62, 61};
@@ -125,31 +137,33 @@ void PathEditor::Initialize() {
         background_->Blt(nullptr, p->surface, nullptr, DDBLT_WAIT, nullptr);
     ScrollListKinds = &kindIcons_;
 
-    list = new SkinnedListBox(originX_ + 16, originY_ + 42, originX_ + 262, originY_ + 338, 20, kRowLength,
-                              VScrollSkin, VScrollStyle, kList, panel);
-    kinds = new ScrollList(originX_ + 16, originY_ + 372, originX_ + 262, originY_ + 470, 32, kRowLength,
-                           VScrollSkin, VScrollStyle, kKinds, panel);
+    list = new SkinnedListBox(originX_ + kColumnLeft, originY_ + 42, originX_ + kColumnRight, originY_ + 298,
+                              kRowHeight, kRowLength, VScrollSkin, VScrollStyle, kList, panel);
+    kinds = new ScrollList(originX_ + kColumnLeft, originY_ + 332, originX_ + kColumnRight, originY_ + 430,
+                           32, kRowLength, VScrollSkin, VScrollStyle, kKinds, panel);
     for (int i = 0; i < 5; ++i) {
-        const RECT r = PlaceRect(16 + 50 * i, 344, 46, 22);
+        const RECT r = PlaceRect(kColumnLeft + 50 * i, 304, 46, 22);
         const uint16_t id = i == 4 ? kEdit : static_cast<uint16_t>(kNew + i);
         buttons[i] = new TextButton(&r, Text(kButtonTexts[i]), id, panel);
         buttons[i]->SetCaptionId(kButtonTips[i]);
     }
     {
-        const RECT r = PlaceRect(16, 20, 60, 18);
+        const RECT r = PlaceRect(kColumnLeft, 20, 60, 18);
         insertBox = new TextCheckBox(&r, Text(1206), kInsert, panel, 1);
         insertBox->SetCaptionId(57);
     }
+    // The overlay boxes stand above the map, right of the north outer-line button.
+    static constexpr int kOverlayPlace[3][2] = {{570, 56}, {630, 70}, {704, 86}};
     for (int i = 0; i < 3; ++i) {
-        const RECT r = PlaceRect(279 + 90 * i, 524, 86, 18);
+        const RECT r = PlaceRect(kOverlayPlace[i][0], 1, kOverlayPlace[i][1], 18);
         overlayBoxes[i] = new TextCheckBox(&r, Text(kOverlayTexts[i]), kOverlayIds[i], panel, 1);
         overlayBoxes[i]->SetCaptionId(kOverlayTips[i]);
     }
-    countButton =
-        new ImageMapButton(originX_ + 16, originY_ + 476, NumButtonSurface, kCountAreas, 4, 0, kCount, panel);
+    countButton = new ImageMapButton(originX_ + kColumnLeft, originY_ + 436, NumButtonSurface, kCountAreas, 4,
+                                     0, kCount, panel);
     countButton->SetCaptionId(70);
-    carriageButton = new ImageMapButton(originX_ + 130, originY_ + 476, NumButtonSurface, kCountAreas, 4, 0,
-                                        kCarriages, panel);
+    carriageButton = new ImageMapButton(originX_ + kColumnRight - kCountWidth, originY_ + 436,
+                                        NumButtonSurface, kCountAreas, 4, 0, kCarriages, panel);
     carriageButton->SetCaptionId(71);
     // The outer-line buttons stand at the map's four edges.
     const int nx = kMapRect.left + (kMapRect.right - kMapRect.left) / 2 - 20;
@@ -170,20 +184,19 @@ void PathEditor::Initialize() {
     viewGroup = new RadioGroup(panel);
     demandGroup = new RadioGroup(panel);
     for (int i = 0; i < 3; ++i) {
-        const RECT r = PlaceRect(16 + 80 * i, 0, 76, 18);
+        const RECT r = PlaceRect(kColumnLeft + 80 * i, 1, 76, 18);
         listButtons[i] = new TextRadioButton(&r, Text(1210 + static_cast<UINT>(i)),
                                              static_cast<uint16_t>(kRailList + i), listGroup, panel, 1);
         listButtons[i]->SetCaptionId(1210 + static_cast<UINT>(i));
     }
-    // The radio rows run 100 pixels apart from the map's left edge and wrap 20 pixels lower past 740.
-    int rx = kMapRect.left, ry = 546;
+    int rx = kRadioLeft, ry = kRadioTop;
     auto next = [&](int& x, int& y) {
-        if (x + 100 > 740 + 100) {
-            x = kMapRect.left;
-            y += 20;
+        if (x > kRadioWrap) {
+            x = kRadioLeft;
+            y += kRowHeight;
         }
-        const RECT r = PlaceRect(x, y, 96, 18);
-        x += 100;
+        const RECT r = PlaceRect(x, y, kRadioWidth, 18);
+        x += kRadioStep;
         return r;
     };
     for (int i = 0; i < 17; ++i) {
@@ -194,8 +207,8 @@ void PathEditor::Initialize() {
         viewButtons[i] = new TextRadioButton(&r, Text(kViewTexts[i]), id, viewGroup, panel, 1);
         viewButtons[i]->SetCaptionId(kViewTexts[i]);
     }
-    rx = kMapRect.left;
-    ry += 20;
+    rx = kRadioLeft;
+    ry += kRowHeight;
     for (int i = 0; i < 5; ++i) {
         const RECT r = next(rx, ry);
         demandButtons[i] = new TextRadioButton(&r, Text(1220 + static_cast<UINT>(i)),
@@ -209,7 +222,7 @@ void PathEditor::Initialize() {
                                                   panel);
     }
     {
-        const RECT r = PlaceRect(16, 500, 250, 90);
+        const RECT r = PlaceRect(kColumnLeft, 460, kColumnRight - kColumnLeft, 78);
         costLabel = new TextLabel(r.left, r.top, r.right, r.bottom, kCost, panel);
     }
 

@@ -72,7 +72,8 @@ bool CarBaseClass::Read(std::FILE* file, const char* path) {
     in.Bytes(k.name, sizeof k.name);
     k.name[sizeof k.name - 1] = '\0';
     k.vehicleClass = in.U8();
-    if (!in.failed && (k.vehicleClass < kCarClassPrivate || k.vehicleClass > kCarClassAmbulance))
+    // Class 0 is a bus: the kind the line editor offers to bus routes.
+    if (!in.failed && k.vehicleClass > kCarClassAmbulance)
         in.Refuse("has an unknown vehicle class");
     if (!in.failed) {
         DDSURFACEDESC desc{};
