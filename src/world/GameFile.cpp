@@ -8,6 +8,7 @@
 #include "platform/graphics/Projection.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
+#include "world/PlaneRuns.h"
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
 #include "world/buildings/ModuleBuilding.h"
@@ -35,7 +36,6 @@ constexpr uint16_t kListTags[GameFile::kListCount] = {35, 6, 10, 24, 22, 14, 16}
 constexpr const char* kListLogs[GameFile::kListCount] = {"Track", "Rail",    "Building",  "Station",
                                                          "Port",  "Section", "Connection"};
 constexpr int kUnitRun = 63;
-constexpr int kPlaneRun = 255;
 
 int ListOfType(int type) {
     switch (type) {
@@ -75,6 +75,10 @@ struct Out {
     }
     void Text(const char* s) {
         if (std::fputs(s, f) == EOF)
+            ok = false;
+    }
+    void Bytes(const uint8_t* p, size_t n) {
+        if (n > 0 && std::fwrite(p, 1, n, f) != n)
             ok = false;
     }
 };
@@ -119,59 +123,8 @@ bool Refuse(const char* format, ...) {
     return false;
 }
 
-// One plane of MAPDATA: {count 1..255, value} pairs.
-template <class Get> void PutRuns(Out& out, int cellCount, Get get) {
-    int count = 0;
-    unsigned pending = 0;
-    for (int i = 0; i < cellCount; ++i) {
-        const unsigned v = get(i);
-        if (count > 0 && v == pending && count < kPlaneRun) {
-            ++count;
-            continue;
-        }
-        if (count > 0) {
-            out.U8(count);
-            out.U8(pending);
-        }
-        pending = v;
-        count = 1;
-    }
-    if (count > 0) {
-        out.U8(count);
-        out.U8(pending);
-    }
-}
-
-// One plane of INFODATA: a run of zeros is {0, count 1..255}, any other value one byte.
-template <class Get> void PutZeroRuns(Out& out, int cellCount, Get get) {
-    int zeros = 0;
-    for (int i = 0; i < cellCount; ++i) {
-        const unsigned v = get(i);
-        if (v == 0) {
-            if (zeros == kPlaneRun) {
-                out.U8(0);
-                out.U8(zeros);
-                zeros = 0;
-            }
-            ++zeros;
-            continue;
-        }
-        if (zeros > 0) {
-            out.U8(0);
-            out.U8(zeros);
-            zeros = 0;
-        }
-        out.U8(v);
-    }
-    if (zeros > 0) {
-        out.U8(0);
-        out.U8(zeros);
-    }
-}
-
 struct Field {
     int offset, shift, bits;
-    unsigned Get(const _MapUnit& c) const { return (c.At(offset) >> shift) & ((1u << bits) - 1); }
     void Set(_MapUnit& c, unsigned v) const {
         const unsigned mask = ((1u << bits) - 1) << shift;
         c.At(offset) = static_cast<uint8_t>((c.At(offset) & ~mask) | ((v << shift) & mask));
@@ -234,6 +187,32 @@ constexpr Field kMapPlanes[5] = {{1, 2, 3}, {2, 0, 3}, {2, 3, 5}, {3, 0, 4}, {21
 // assembly, pollution.
 constexpr Field kInfoPlanes[8] = {{13, 0, 8}, {14, 0, 8}, {15, 0, 8}, {18, 0, 8},
                                   {19, 0, 8}, {12, 0, 2}, {17, 0, 4}, {17, 4, 4}};
+
+// Each plane of a section: the values of all its planes gathered a byte a cell in one walk over the
+// cells, then each plane encoded in memory and written at once.
+template <size_t N>
+void PutPlanes(Out& out, const _MapUnit* cells, int cellCount, const Field (&fields)[N],
+               void (*encode)(const uint8_t*, size_t, std::vector<uint8_t>*)) {
+    const size_t n = cellCount > 0 ? static_cast<size_t>(cellCount) : 0;
+    // Kept from save to save: fresh pages for every save cost more than the encoding.
+    static thread_local std::vector<uint8_t> values, encoded;
+    values.resize(N * n);
+    int bytes[N];
+    unsigned shifts[N], masks[N];
+    for (size_t p = 0; p < N; ++p) {
+        bytes[p] = fields[p].offset < 4 ? fields[p].offset : fields[p].offset - 8;
+        shifts[p] = static_cast<unsigned>(fields[p].shift);
+        masks[p] = (1u << fields[p].bits) - 1;
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t p = 0; p < N; ++p)
+            values[p * n + i] = static_cast<uint8_t>((cells[i].bytes[bytes[p]] >> shifts[p]) & masks[p]);
+    for (size_t p = 0; p < N; ++p) {
+        encoded.clear();
+        encode(values.data() + p * n, n, &encoded);
+        out.Bytes(encoded.data(), encoded.size());
+    }
+}
 
 bool ValidName(const char* name) {
     const size_t n = std::strlen(name);
@@ -524,9 +503,7 @@ bool GameFile::SaveObjectTable(std::FILE* f) {
 bool GameFile::SaveMap(std::FILE* f) {
     Out out{f};
     out.Text("MAPDATA:");
-    const _MapUnit* cells = TheMapView.cells;
-    for (const Field& field : kMapPlanes)
-        PutRuns(out, cellCount_, [&](int i) { return field.Get(cells[i]); });
+    PutPlanes(out, TheMapView.cells, cellCount_, kMapPlanes, AppendValueRuns);
     return out.ok;
 }
 
@@ -577,9 +554,7 @@ bool GameFile::SaveUnit(std::FILE* f) {
 bool GameFile::SaveInfo(std::FILE* f) {
     Out out{f};
     out.Text("INFODATA:");
-    const _MapUnit* cells = TheMapView.cells;
-    for (const Field& field : kInfoPlanes)
-        PutZeroRuns(out, cellCount_, [&](int i) { return field.Get(cells[i]); });
+    PutPlanes(out, TheMapView.cells, cellCount_, kInfoPlanes, AppendZeroRuns);
     return out.ok;
 }
 

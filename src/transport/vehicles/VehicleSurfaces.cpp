@@ -69,18 +69,18 @@ void VehicleRectPlain(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, cons
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZV_VEHICLE_WIDE 1
-// Byte-masked stores leave hidden and transparent pixels alone without reading the destination.
-__attribute__((target("avx512bw,bmi2"))) inline void VehicleBlock(uint8_t* d, const uint8_t* s,
-                                                                  const uint8_t* u, __mmask64 inside,
-                                                                  __m512i clear, __m512i low, __m512i span,
-                                                                  __mmask64 all) {
+// Byte-masked stores leave hidden and transparent pixels alone without reading the destination. A
+// third of a vehicle picture's rows and most blocks beside it are transparent: the layer above need not
+// be read for them, nor the store made.
+template <bool kMasked>
+__attribute__((target("avx512bw,bmi2"), always_inline)) inline void
+VehicleBlock(uint8_t* d, const uint8_t* s, const uint8_t* u, __mmask64 inside, __m512i clear, __m512i low,
+             __m512i span, __mmask64 all) {
     const __m512i v = _mm512_maskz_loadu_epi8(inside, s);
     __mmask64 keep = _mm512_test_epi8_mask(v, v) & inside;
-    // A third of a vehicle picture's rows and most blocks beside it are transparent: the layer above
-    // need not be read for them, nor the store made.
-    if (!keep)
-        return;
-    if (u) {
+    if constexpr (kMasked) {
+        if (!keep)
+            return;
         const __m512i w = _mm512_maskz_loadu_epi8(inside, u);
         const __mmask64 outside = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(w, low), span) | all;
         keep &= ~(_mm512_cmpneq_epi8_mask(w, clear) & outside);
@@ -88,23 +88,37 @@ __attribute__((target("avx512bw,bmi2"))) inline void VehicleBlock(uint8_t* d, co
     _mm512_mask_storeu_epi8(d, keep, v);
 }
 
-// The rows of a picture in one call: the key and the layers are broadcast once.
-__attribute__((target("avx512bw,bmi2"))) void VehicleRectAvx512(uint8_t* d, int dPitch, const uint8_t* s,
-                                                                int sPitch, const uint8_t* u, int uPitch,
-                                                                int n, int h, uint8_t clear, uint8_t low,
-                                                                uint8_t span, bool all) {
+// The rows of a picture in one call: the key and the layers are broadcast once, and the loop for a
+// picture without the layer above carries no test for it.
+template <bool kMasked>
+__attribute__((target("avx512bw,bmi2"))) void
+VehicleRows(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, const uint8_t* u, int uPitch, int n, int h,
+            uint8_t clear, uint8_t low, uint8_t span, bool all) {
     const __m512i vClear = _mm512_set1_epi8(static_cast<char>(clear));
     const __m512i vLow = _mm512_set1_epi8(static_cast<char>(low));
     const __m512i vSpan = _mm512_set1_epi8(static_cast<char>(span));
     const __mmask64 any = all ? ~0ull : 0;
     const int whole = n & ~63;
     const __mmask64 tail = _bzhi_u64(~0ull, static_cast<unsigned>(n - whole));
-    for (int y = 0; y < h; ++y, d += dPitch, s += sPitch, u = u ? u + uPitch : nullptr) {
+    for (int y = 0; y < h; ++y, d += dPitch, s += sPitch) {
         for (int i = 0; i < whole; i += 64)
-            VehicleBlock(d + i, s + i, u ? u + i : nullptr, ~0ull, vClear, vLow, vSpan, any);
+            VehicleBlock<kMasked>(d + i, s + i, kMasked ? u + i : nullptr, ~0ull, vClear, vLow, vSpan, any);
         if (tail)
-            VehicleBlock(d + whole, s + whole, u ? u + whole : nullptr, tail, vClear, vLow, vSpan, any);
+            VehicleBlock<kMasked>(d + whole, s + whole, kMasked ? u + whole : nullptr, tail, vClear, vLow,
+                                  vSpan, any);
+        if constexpr (kMasked)
+            u += uPitch;
     }
+}
+
+__attribute__((target("avx512bw,bmi2"))) void VehicleRectAvx512(uint8_t* d, int dPitch, const uint8_t* s,
+                                                                int sPitch, const uint8_t* u, int uPitch,
+                                                                int n, int h, uint8_t clear, uint8_t low,
+                                                                uint8_t span, bool all) {
+    if (u)
+        VehicleRows<true>(d, dPitch, s, sPitch, u, uPitch, n, h, clear, low, span, all);
+    else
+        VehicleRows<false>(d, dPitch, s, sPitch, u, uPitch, n, h, clear, low, span, all);
 }
 #endif
 
