@@ -53,15 +53,6 @@ MapActionCell* MapAction::Cell(int cx, int cy) {
     return &cells[cx + kGridSide * cy];
 }
 
-MapActionCell* MapAction::CellAtTile(int x, int y) {
-    if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
-        return nullptr;
-    const int cx = x / kCellTiles, cy = y / kCellTiles;
-    if (cx >= kGridSide || cy >= kGridSide)
-        return nullptr;
-    return &cells[cx + kGridSide * cy];
-}
-
 void MapAction::TallyTileAt(int x, int y, int) {
     _MapUnit* tile = TheMapView.Cell(x, y);
     MapActionCell* cell = CellAtTile(x, y);

@@ -43,7 +43,14 @@ public:
     // The cell record, or none outside the map's cells and the 50 x 50 grid.
     MapActionCell* Cell(int cx, int cy) override;
     // The cell holding tile (x, y), or none outside the map or beyond the grid.
-    MapActionCell* CellAtTile(int x, int y);
+    MapActionCell* CellAtTile(int x, int y) {
+        if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
+            return nullptr;
+        const int cx = x / kCellTiles, cy = y / kCellTiles;
+        if (cx >= kGridSide || cy >= kGridSide)
+            return nullptr;
+        return &cells[cx + kGridSide * cy];
+    }
     void TallyTileAt(int x, int y, int kindIndex);
     void TallyTile(MapActionCell* cell, _MapUnit* tile);
     void TallyServices(_MapUnit* tile, int serviceBits);
