@@ -99,31 +99,37 @@ int DevelopManager::UpdateTiles(int n) {
     // and the usual tile step called directly so that it can be inlined.
     int x = width > 0 ? PassCursor % width : 0, y = width > 0 ? PassCursor / width : 0;
     const bool usual = TileStep == TileDevelop;
-    float& area = Census.values[series::kRunningCounts][series::kCityArea];
+    int32_t cursor = PassCursor;
+    TheMapAction.GatherCounts();
     for (int step = 0; step < n; ++step) {
-        if (PassCursor >= tiles) {
+        if (cursor >= tiles) {
             PassCursor = 0;
             ++PassCount;
+            TheMapAction.AddGatheredCounts();
             return 1;
         }
-        _MapUnit& tile = cells[PassCursor];
+        _MapUnit& tile = cells[cursor];
         if (tile.TerrainKind() != kWaterTerrain)
-            area += 1.0f;
+            TheMapAction.Count(series::kCityArea);
         if (const int use = tile.LandUse(); use != 0) {
             const int k = ZoneKindIndex(use);
-            if (usual)
+            if (usual) {
                 TileDevelop(&tile, x, y, k);
-            else
+            } else {
+                PassCursor = cursor;
                 TileStep(&tile, x, y, k);
+            }
             if (MapActionCell* cell = TheMapAction.CellAtTile(x, y))
                 TheMapAction.TallyTile(cell, &tile);
         }
-        ++PassCursor;
+        ++cursor;
         if (++x == width) {
             x = 0;
             ++y;
         }
     }
+    PassCursor = cursor;
+    TheMapAction.AddGatheredCounts();
     return 0;
 }
 

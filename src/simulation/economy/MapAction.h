@@ -116,7 +116,24 @@ public:
     int32_t ringIndex = 0;
     PointBag ringBag;
 
+    // One running count (series 48) up by one. Between GatherCounts and AddGatheredCounts, as while a
+    // development slice runs, the counts gather apart and reach the census together.
+    void Count(int column) {
+        if (gathering_)
+            ++gathered_[column];
+        else
+            CountInCensus(column);
+    }
+    void GatherCounts();
+    void AddGatheredCounts();
+
 private:
+    // The area, the zones, the other uses, the zoned tiles and their four services.
+    static constexpr int kGatheredColumns = 15;
+    int32_t gathered_[kGatheredColumns] = {};
+    void CountInCensus(int column);
+    bool gathering_ = false;
+
     struct FillMember;
     // A cell's tiles inside the map: the first, the map's row pitch, and how many columns and rows.
     struct TileBlock {
