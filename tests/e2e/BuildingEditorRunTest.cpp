@@ -26,7 +26,7 @@
 #include "world/mapview/MapView.h"
 #include "world/units/UnitBaseClass.h"
 
-#include "support/PlayFolder.h"
+#include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 
@@ -45,78 +45,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Host : public host::HeadlessBackend {
-public:
-    static constexpr uint64_t kMaxFrames = 12000;
-    struct Step {
-        uint64_t frames;
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override {
-        HeadlessBackend::Present(pixels, pitch, width, height, palette);
-        if (FrameCount() > kMaxFrames) {
-            std::fprintf(stderr, "the run stopped at step %zu on %s\n", next,
-                         CurrentTopWindow ? typeid(*CurrentTopWindow).name() : "none");
-            std::ifstream in("error.lst", std::ios::binary);
-            std::string log(std::istreambuf_iterator<char>(in), {});
-            std::fprintf(stderr, "%s\n", log.substr(log.size() > 3000 ? log.size() - 3000 : 0).c_str());
-            _exit(3);
-        }
-        // The tutorial's windows are read and closed with Enter, as a player would.
-        auto* tutorial = dynamic_cast<TrainingWindow*>(CurrentTopWindow);
-        if (tutorial && tutorial != answered)
-            Key(VK_RETURN);
-        answered = tutorial;
-        if (next < steps.size() && FrameCount() >= since + steps[next].frames &&
-            (!steps[next].ready || steps[next].ready())) {
-            since = FrameCount();
-            steps[next++].act();
-        }
-    }
-    void Then(uint64_t frames, std::function<bool()> ready, std::function<void()> act) {
-        steps.push_back({frames, std::move(ready), std::move(act)});
-    }
-    void Key(WPARAM key) { InjectMessage({nullptr, WM_KEYDOWN, key, 1, 0, {0, 0}}); }
-    void Char(char c) { InjectMessage({nullptr, WM_CHAR, static_cast<uint8_t>(c), 1, 0, {0, 0}}); }
-    void Mouse(UINT message, POINT p, WPARAM keys = 0) {
-        InjectMessage({nullptr, message, keys, MAKELPARAM(p.x, p.y), 0, {p.x, p.y}});
-    }
-    void Click(POINT p) {
-        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
-            Mouse(m, p);
-    }
-    void RightClick(POINT p) {
-        for (UINT m : {WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP})
-            Mouse(m, p);
-    }
-    std::vector<Step> steps;
-    size_t next = 0;
-    const TrainingWindow* answered = nullptr;
-    uint64_t since = 0;
-};
+using namespace scripted;
 
-template <typename T> T* Top() {
-    return dynamic_cast<T*>(CurrentTopWindow);
-}
-bool OnTitle() {
-    return Top<FrontApp>() != nullptr && CurrentMainApp == nullptr;
-}
-bool InGame() {
-    return CurrentMainApp != nullptr && CurrentTopWindow == CurrentMainApp;
-}
 MBEApp* Editor() {
     MBEApp* e = Top<MBEApp>();
     return e && e->Ready ? e : nullptr;
-}
-POINT Centre(Control* c) {
-    int32_t x = 0, y = 0;
-    c->GetScreenOrigin(&x, &y);
-    return POINT{x + c->Width() / 2, y + c->Height() / 2};
-}
-POINT MenuButton(int index) {
-    auto* front = Top<FrontApp>();
-    return front && front->menuButtons[index] ? Centre(front->menuButtons[index]) : POINT{-1, -1};
 }
 // The middle of a cell's tile on the editor's current floor (the view sits at the screen's corner).
 POINT CellPoint(int x, int y) {
@@ -124,61 +57,20 @@ POINT CellPoint(int x, int y) {
     const POINT top = v.CellToScreen(x, y, 0, 1), bottom = v.CellToScreen(x, y, 0, 0);
     return POINT{top.x, (top.y + bottom.y) / 2};
 }
-// A screen point whose map cell is (x, y).
-POINT At(int x, int y) {
-    POINT p;
-    TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
-    for (int dy = -40; dy <= 40; ++dy)
-        for (int dx = -70; dx <= 70; ++dx) {
-            POINT c;
-            TheMapView.ScreenToCell(p.x + dx, p.y + dy, &c);
-            if (c.x == x && c.y == y && p.x + dx > 0 && p.y + dy > 0)
-                return POINT{p.x + dx, p.y + dy};
-        }
-    return POINT{-1, -1};
-}
-bool Land(int x1, int y1, int x2, int y2) {
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) {
-            const _MapUnit* c = TheMapView.Cell(x, y);
-            if (!c || c->TerrainKind() == 3 || c->unit != 0 || c->LandUse() != 0)
-                return false;
-        }
-    return true;
-}
 BuildingUnitClass* BuildingAt(int x, int y) {
     UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(x, y));
     return u && u->type == UnitBaseClass::Building ? static_cast<BuildingUnitClass*>(u) : nullptr;
 }
 
-class BuildingEditorRunTest : public ::testing::Test {
+class BuildingEditorRunTest : public ScriptedRun {
 protected:
-    void SetUp() override {
-        folder_ = std::make_unique<PlayFolder>(
-            "zv-mbe", std::initializer_list<const char*>{"Description", "buildings"});
-        ASSERT_TRUE(folder_->Made());
-        auto backend = std::make_unique<Host>();
-        host_ = backend.get();
-        host_->SetAutoRun(Host::kMaxFrames);
-        host::SetBackend(std::move(backend));
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-    void TearDown() override {
-        host::SetBackend(std::make_unique<host::HeadlessBackend>());
-        folder_.reset();
-    }
-    Host* host_ = nullptr;
-
-private:
-    std::unique_ptr<PlayFolder> folder_;
+    void SetUp() override { Start("zv-mbe", 12000, {"Description", "buildings"}); }
 };
 
 } // namespace
 
 TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
-    Host& h = *host_;
+    ScriptedHost& h = *host_;
     int floorsSeen = 0, placedKind = -1;
     bool planned = false, catalogued = false, standing = false;
     POINT plan{0, 0};
@@ -224,13 +116,7 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
     h.Then(
         5, [] { return Top<MessageBoxForm>() != nullptr; }, [&] { h.Key(VK_RETURN); });
     // A new city: the building is in its catalogue and put up by the building tool.
-    h.Then(30, OnTitle, [&] { h.Mouse(WM_MOUSEMOVE, MenuButton(0)); });
-    h.Then(60, nullptr, [&] { h.Click(MenuButton(0)); });
-    h.Then(
-        5, [] { return Top<NewCityDialog>() != nullptr; },
-        [&] { h.Click(Centre(Top<NewCityDialog>()->okButton)); });
-    h.Then(
-        1, [] { return Top<LevelNotice>() != nullptr; }, [&] { h.Key(VK_RETURN); });
+    FoundFirstCity();
     h.Then(10, InGame, [&] {
         for (size_t i = 0; i < GameBuildings.types.size(); ++i)
             if (std::strcmp(GameBuildings.types[i]->info.name, "Tower3") == 0 ||
@@ -277,7 +163,7 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
     h.Then(10, OnTitle, [&] { h.Key(VK_F12); });
 
     EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
-    EXPECT_EQ(h.steps.size(), h.next) << "the run ended before its script\n" << log;
+    EXPECT_EQ(h.Steps(), h.next) << "the run ended before its script\n" << log;
     EXPECT_EQ(3, floorsSeen);
     // What the editor wrote: three floors, the turned top module, the raised floor.
     auto* saved = ModuleBuilding::New("Tower3", "Description", 1);

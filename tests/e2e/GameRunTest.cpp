@@ -26,6 +26,7 @@
 #include "world/mapview/MapView.h"
 
 #include "support/PlayFolder.h"
+#include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 
@@ -56,62 +57,17 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// Runs a list of steps, one after the other: each waits at least its frames after the one before,
-// then until its condition holds, and acts. A run that stops getting anywhere ends the process, so the
-// test fails instead of hanging.
-class GameHost : public host::HeadlessBackend {
+using namespace scripted;
+
+class GameHost : public ScriptedHost {
 public:
     static constexpr uint64_t kMaxFrames = 8000;
-    struct Step {
-        uint64_t frames;
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override {
-        HeadlessBackend::Present(pixels, pitch, width, height, palette);
-        if (FrameCount() > kMaxFrames) {
-            std::fprintf(stderr, "the run stopped at step %zu\n", next);
-            _exit(3);
-        }
-        // The tutorial's windows are read and closed with Enter, as a player would, whatever the script waits
-        // for.
-        auto* tutorial = dynamic_cast<TrainingWindow*>(CurrentTopWindow);
-        if (tutorial && tutorial != answered) {
-            ++tutorials;
-            Key(VK_RETURN);
-        }
-        answered = tutorial;
-        if (next < steps.size() && FrameCount() >= since + steps[next].frames &&
-            (!steps[next].ready || steps[next].ready())) {
-            since = FrameCount();
-            steps[next++].act();
-        }
-    }
-    void Then(uint64_t frames, std::function<bool()> ready, std::function<void()> act) {
-        steps.push_back({frames, std::move(ready), std::move(act)});
-    }
-    void Key(WPARAM key) { InjectMessage({nullptr, WM_KEYDOWN, key, 1, 0, {0, 0}}); }
-    void Type(const char* text) {
-        for (const char* c = text; *c; ++c)
-            InjectMessage({nullptr, WM_CHAR, static_cast<uint8_t>(*c), 1, 0, {0, 0}});
-    }
-    void Mouse(UINT message, POINT p) {
-        InjectMessage({nullptr, message, 0, MAKELPARAM(p.x, p.y), 0, {p.x, p.y}});
-    }
-    void Click(POINT p) {
-        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
-            Mouse(m, p);
-    }
+    GameHost() : ScriptedHost(kMaxFrames) {}
     // How many different palette indexes the last frame shows.
     size_t Colours() const {
         std::set<uint8_t> seen(LastFrame().pixels.begin(), LastFrame().pixels.end());
         return seen.size();
     }
-    std::vector<Step> steps;
-    size_t next = 0;
-    uint64_t since = 0;
-    const TrainingWindow* answered = nullptr;
-    int tutorials = 0;
 };
 
 // The last frame as an 8-bit BMP in the test output folder, to be looked at.
@@ -124,27 +80,6 @@ void SaveFrame(const char* name) {
     fs::create_directories(ZV_TEST_OUTPUT_DIR);
     WriteBmp8File((fs::path(ZV_TEST_OUTPUT_DIR) / name).c_str(), f.width, f.height, f.width, f.pixels.data(),
                   colours);
-}
-
-bool OnTitle() {
-    return dynamic_cast<FrontApp*>(CurrentTopWindow) != nullptr && CurrentMainApp == nullptr;
-}
-bool InGame() {
-    return CurrentMainApp != nullptr && CurrentTopWindow == CurrentMainApp;
-}
-template <typename T> T* Top() {
-    return dynamic_cast<T*>(CurrentTopWindow);
-}
-
-// The centre of a control on the screen.
-POINT Centre(Control* c) {
-    int32_t x = 0, y = 0;
-    c->GetScreenOrigin(&x, &y);
-    return POINT{x + c->Width() / 2, y + c->Height() / 2};
-}
-POINT MenuButton(int index) {
-    auto* front = dynamic_cast<FrontApp*>(CurrentTopWindow);
-    return front && front->menuButtons[index] ? Centre(front->menuButtons[index]) : POINT{-1, -1};
 }
 
 class GameRunTest : public ::testing::Test {
@@ -335,7 +270,7 @@ TEST_F(GameRunTest, ACitySavedWithF2IsPreviewedAndLoadedBackAndADamagedSaveIsRef
     });
 
     EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
-    EXPECT_EQ(host_->steps.size(), host_->next) << "the run ended before its script";
+    EXPECT_EQ(host_->Steps(), host_->next) << "the run ended before its script";
     EXPECT_TRUE(fs::exists("SaveGame/Lakeside.zvs"));
     const std::vector<std::string> expected = {"Bad", "Lakeside"};
     EXPECT_EQ(expected, saved);
@@ -468,7 +403,7 @@ TEST_F(GameRunTest, AGrownTownIsPromotedWithItsNoticeAndACityDeepInDebtReachesGa
     });
 
     EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
-    EXPECT_EQ(host_->steps.size(), host_->next) << "the run ended before its script";
+    EXPECT_EQ(host_->Steps(), host_->next) << "the run ended before its script";
     EXPECT_EQ(0, startRank);
     EXPECT_EQ(1, noticeRank);
     EXPECT_TRUE(backInGame);

@@ -30,7 +30,7 @@
 #include "world/mapview/MapView.h"
 #include "world/units/StationUnitClass.h"
 
-#include "support/PlayFolder.h"
+#include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 
@@ -50,130 +50,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Host : public host::HeadlessBackend {
-public:
-    static constexpr uint64_t kMaxFrames = 12000;
-    struct Step {
-        uint64_t frames;
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override {
-        HeadlessBackend::Present(pixels, pitch, width, height, palette);
-        if (FrameCount() > kMaxFrames) {
-            std::fprintf(stderr, "the run stopped at step %zu\n", next);
-            _exit(3);
-        }
-        // The tutorial's windows are read and closed with Enter, as a player would.
-        auto* tutorial = dynamic_cast<TrainingWindow*>(CurrentTopWindow);
-        if (tutorial && tutorial != answered)
-            Key(VK_RETURN);
-        answered = tutorial;
-        if (next < steps.size() && FrameCount() >= since + steps[next].frames &&
-            (!steps[next].ready || steps[next].ready())) {
-            since = FrameCount();
-            steps[next++].act();
-        }
-    }
-    void Then(uint64_t frames, std::function<bool()> ready, std::function<void()> act) {
-        steps.push_back({frames, std::move(ready), std::move(act)});
-    }
-    void Key(WPARAM key) { InjectMessage({nullptr, WM_KEYDOWN, key, 1, 0, {0, 0}}); }
-    void Mouse(UINT message, POINT p) {
-        InjectMessage({nullptr, message, 0, MAKELPARAM(p.x, p.y), 0, {p.x, p.y}});
-    }
-    void Click(POINT p) {
-        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
-            Mouse(m, p);
-    }
-    std::vector<Step> steps;
-    size_t next = 0;
-    const TrainingWindow* answered = nullptr;
-    uint64_t since = 0;
-};
-
-template <typename T> T* Top() {
-    return dynamic_cast<T*>(CurrentTopWindow);
-}
-bool OnTitle() {
-    return Top<FrontApp>() != nullptr && CurrentMainApp == nullptr;
-}
-bool InGame() {
-    return CurrentMainApp != nullptr && CurrentTopWindow == CurrentMainApp;
-}
-POINT Centre(Control* c) {
-    int32_t x = 0, y = 0;
-    c->GetScreenOrigin(&x, &y);
-    return POINT{x + c->Width() / 2, y + c->Height() / 2};
-}
-POINT MenuButton(int index) {
-    auto* front = Top<FrontApp>();
-    return front && front->menuButtons[index] ? Centre(front->menuButtons[index]) : POINT{-1, -1};
-}
-
-// A screen point whose cell is (x, y).
-POINT At(int x, int y) {
-    POINT p;
-    TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
-    for (int dy = -40; dy <= 40; ++dy)
-        for (int dx = -70; dx <= 70; ++dx) {
-            POINT c;
-            TheMapView.ScreenToCell(p.x + dx, p.y + dy, &c);
-            if (c.x == x && c.y == y && p.x + dx > 0 && p.y + dy > 0)
-                return POINT{p.x + dx, p.y + dy};
-        }
-    return POINT{-1, -1};
-}
-
-// The macro file's events: delay before the next one, message, wParam, lParam.
-class Macro {
-public:
-    // The file starts with the wait before its first event.
-    Macro() : bytes_(MacroPlayer::kHeader) { bytes_.append("\x64\0\0\0", 4); }
-    void Event(uint32_t message, uint32_t wParam, uint32_t lParam, uint32_t delay = 120) {
-        for (uint32_t v : {message, wParam, lParam, delay})
-            for (int i = 0; i < 4; ++i)
-                bytes_.push_back(static_cast<char>(v >> (8 * i)));
-    }
-    void Command(uint32_t command, uint32_t argument) {
-        Event(WM_USER, MainApp::kMainCommandId, command << 16 | argument);
-    }
-    void Menu(uint32_t menu) { Event(WM_USER, MainApp::kMenuCommandId, menu); }
-    void Drag(POINT a, POINT b) {
-        Event(WM_MOUSEMOVE, 0, MAKELPARAM(a.x, a.y));
-        Event(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
-        Event(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((a.x + b.x) / 2, (a.y + b.y) / 2));
-        Event(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y), 300);
-        Event(WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y), 300);
-    }
-    // Clears the field first: the dialog opens on the current name.
-    void Type(const char* text) {
-        for (int i = 0; i < 20; ++i)
-            Event(WM_KEYDOWN, VK_BACK, 1, 30);
-        for (const char* c = text; *c; ++c)
-            Event(WM_CHAR, static_cast<uint8_t>(*c), 0, 60);
-        Event(WM_KEYDOWN, VK_RETURN, 1, 300);
-    }
-    void Write(const char* name) const { std::ofstream(name, std::ios::binary) << bytes_; }
-
-private:
-    std::string bytes_;
-};
-
-bool Land(int x1, int y1, int x2, int y2) {
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) {
-            const _MapUnit* c = TheMapView.Cell(x, y);
-            if (!c || c->TerrainKind() == 3 || c->unit != 0 || c->LandUse() != 0)
-                return false;
-        }
-    return true;
-}
-
-StationUnitClass* StationAt(int x, int y) {
-    UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(x, y));
-    return u && u->type == UnitBaseClass::Station ? static_cast<StationUnitClass*>(u) : nullptr;
-}
+using namespace scripted;
 
 // The screen point of a station's berth (its second track, the first platform's middle) on the
 // editor's overview map.
@@ -199,28 +76,12 @@ void Capture(const char* name) {
                  SaveSurfaceBmp(BackBuffer, path.c_str(), ScreenPalette) ? 1 : 0);
 }
 
-class LineEditorRunTest : public ::testing::Test {
+class LineEditorRunTest : public ScriptedRun {
 protected:
     void SetUp() override {
-        folder_ = std::make_unique<PlayFolder>("zv-lines");
-        ASSERT_TRUE(folder_->Made());
-        auto backend = std::make_unique<Host>();
-        host_ = backend.get();
-        host_->SetAutoRun(Host::kMaxFrames);
-        host::SetBackend(std::move(backend));
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        Start("zv-lines", 12000);
         fs::create_directories(ZV_TEST_OUTPUT_DIR);
     }
-    void TearDown() override {
-        host::SetBackend(std::make_unique<host::HeadlessBackend>());
-        folder_.reset();
-    }
-    Host* host_ = nullptr;
-
-private:
-    std::unique_ptr<PlayFolder> folder_;
 };
 
 } // namespace
@@ -237,13 +98,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
     char usable = 0; // what the line was like while its trains ran: the game deletes it on the way out
     size_t trains = 0;
     std::string log;
-    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
-    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
-    host_->Then(
-        5, [] { return Top<NewCityDialog>() != nullptr; },
-        [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
-    host_->Then(
-        1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    FoundFirstCity();
     host_->Then(10, InGame, [&] {
         TheMapView.Zoom(1);
         TheMapView.Zoom(1);
@@ -366,7 +221,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
 
     EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
     ASSERT_TRUE(planned);
-    EXPECT_EQ(host_->steps.size(), host_->next) << "the run ended before its script\n" << log;
+    EXPECT_EQ(host_->Steps(), host_->next) << "the run ended before its script\n" << log;
     ASSERT_NE(nullptr, north);
     ASSERT_NE(nullptr, south);
     ASSERT_NE(nullptr, line);

@@ -20,20 +20,7 @@ source "$LIB"
 log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
 shot() { sleep 0.25; import -window "$wid" "$OUT/keys-$1.png"; }
 start keys
-xdotool mousemove --window "$wid" 140 60
-sleep 1
-xdotool click 1
-sleep 1.5
-xdotool mousemove --window "$wid" 200 130 click 1
-sleep 0.5
-xdotool mousemove --window "$wid" 146 389 click 1
-sleep 0.5
-xdotool mousemove --window "$wid" 470 505
-sleep 0.3
-xdotool click 1
-for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
-# The rank notice, then the tutorial's first window, each closed by Enter.
-greet_city keys
+found_city keys
 sleep 1
 xdotool mousemove --window "$wid" 400 300
 shot city

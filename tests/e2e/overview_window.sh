@@ -21,21 +21,7 @@ log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
 shot() { xdotool mousemove --window "$wid" 790 20; sleep 0.4; import -window "$wid" "$OUT/overview-$1.png"; }
 start overview
 sleep 2
-xdotool mousemove --window "$wid" 140 60
-sleep 2
-xdotool click 1
-sleep 3
-xdotool mousemove --window "$wid" 200 130 click 1
-sleep 1
-xdotool mousemove --window "$wid" 146 389 click 1
-sleep 1
-xdotool mousemove --window "$wid" 470 505
-sleep 1
-xdotool click 1
-# The city is running once the game screen logged its last step of setting up.
-for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
-# A new city opens with the notice of its rank and then the tutorial; Enter closes each.
-greet_city overview
+found_city overview
 sleep 2
 shot city
 # The toolbar on the bottom edge at 800 x 600: the rotate button right of the grid box.

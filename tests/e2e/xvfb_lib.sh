@@ -80,3 +80,28 @@ greet_city() {
     import -window "$wid" "$OUT/$1-tutorial.png"
     xdotool key Return
 }
+
+# Inside: founds a city from the title by mouse and waits until it runs, its greetings answered.
+# The new-city dialog is centred on the 800x600 window at (100, 50): the second row of the list is
+# Rivermouth, the second difficulty radio 一般, then OK. Screenshots are named after $1.
+found_city() {
+    # The first menu button takes a click once its hover animation has ended.
+    xdotool mousemove --window "$wid" 140 60
+    sleep 2
+    xdotool click 1
+    sleep 3
+    xdotool mousemove --window "$wid" 200 130 click 1
+    sleep 1
+    xdotool mousemove --window "$wid" 146 389 click 1
+    sleep 1
+    xdotool mousemove --window "$wid" 470 505
+    sleep 1
+    xdotool click 1
+    # The city is running once the game screen logged its last step of setting up; a loaded machine
+    # may take longer than a few seconds.
+    for _ in $(seq 60); do
+        iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -aq "^Step6" && break
+        sleep 0.5
+    done
+    greet_city "$1"
+}
