@@ -40,13 +40,19 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             continue;
         const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
         const double cpu = run.GetAdjustedCPUTime() / unit, real = run.GetAdjustedRealTime() / unit;
-        const std::string& name = run.run_name.function_name;
-        if (run.run_type == Run::RT_Iteration) {
-            cpu_[name].runs.push_back(cpu);
-            real_[name].runs.push_back(real);
-        } else if (run.aggregate_name == "median") {
-            cpu_[name].median = cpu;
-            real_[name].median = real;
+        // A benchmark with arguments is also kept under its name with them ("BM_DevelopPass/1000"),
+        // so that two of its sizes can be set against each other.
+        std::vector<std::string> names{run.run_name.function_name};
+        if (!run.run_name.args.empty())
+            names.push_back(run.run_name.function_name + "/" + run.run_name.args);
+        for (const std::string& name : names) {
+            if (run.run_type == Run::RT_Iteration) {
+                cpu_[name].runs.push_back(cpu);
+                real_[name].runs.push_back(real);
+            } else if (run.aggregate_name == "median") {
+                cpu_[name].median = cpu;
+                real_[name].median = real;
+            }
         }
     }
     report_->ReportRuns(runs);

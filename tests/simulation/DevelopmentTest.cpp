@@ -8,6 +8,8 @@
 #include "simulation/development/DevelopSeamsSetup.h"
 #include "simulation/development/DevelopTables.h"
 #include "simulation/development/DirectReach.h"
+#include "simulation/economy/CensusSeries.h"
+#include "simulation/economy/ZoneHistograms.h"
 #include "world/buildings/BuildingInfo.h"
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -68,6 +72,104 @@ TEST_F(DevelopmentTest, APassTakesTheTilesOverFiveThousandPlusOneCalls) {
         EXPECT_EQ(c.calls, calls);
         EXPECT_EQ(0, DevelopManager::PassCursor);
     }
+}
+
+// A pass cut into slices of any size, resumed inside a row or a cell, leaves the map, the cells and
+// the running counts as one slice over the whole map leaves them, and every tile step is told the
+// column and row of the tile it is given.
+TEST_F(DevelopmentTest, SlicesOfAnySizeLeaveWhatOneWholeSliceLeaves) {
+    constexpr int kW = 57, kH = 43;
+    const auto lay = [] {
+        TheMapView.Release();
+        MakeMap(kW, kH);
+        uint32_t state = 11;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t r = host::rand(state);
+                _MapUnit& t = *TheMapView.Cell(x, y);
+                static constexpr int kUses[] = {0, 1, 2, 3, 1, 2, 3, 4, 7, 9, 13};
+                t.SetTerrain(r % 9 == 0 ? 3 : 2, 0);
+                t.SetZoning(kUses[(r >> 4) % 11], 0);
+                t.At(12) = static_cast<uint8_t>(host::rand(state));
+                t.At(14) = static_cast<uint8_t>((r >> 8) % 5 == 0 ? 0 : host::rand(state) % 120);
+                t.At(15) = static_cast<uint8_t>(host::rand(state));
+                t.At(17) = static_cast<uint8_t>(host::rand(state) & 0x1F);
+                t.At(18) = static_cast<uint8_t>((r >> 12) % 4 == 0 ? 2 : (r >> 12) % 7 == 0 ? 3 : 0);
+                t.At(19) = static_cast<uint8_t>(host::rand(state) % 4);
+                t.At(21) = static_cast<uint8_t>(host::rand(state));
+                if ((r >> 16) % 13 == 0)
+                    t.unit = 0x0400;
+            }
+        std::fill(std::begin(TheMapAction.cells), std::end(TheMapAction.cells), MapActionCell{});
+        std::fill(std::begin(Census.values[series::kRunningCounts]),
+                  std::end(Census.values[series::kRunningCounts]), 0.0f);
+        ZoneHistograms::ClearCurrent();
+        TileRequestBag.Clear();
+        DevelopManager::PassCursor = 0;
+        DevelopManager::PassCount = 0;
+        GameDate = 37;
+        host::srand(3);
+    };
+    const auto seen = [] {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < kW * kH; ++i)
+            bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
+        for (const MapActionCell& c : TheMapAction.cells) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&c.capacity);
+            bytes.insert(bytes.end(), p, p + sizeof c.capacity);
+            p = reinterpret_cast<const uint8_t*>(&c.outstanding);
+            bytes.insert(bytes.end(), p, p + sizeof c.outstanding);
+            bytes.push_back(static_cast<uint8_t>(c.flags));
+            bytes.push_back(static_cast<uint8_t>(c.Value));
+        }
+        const auto* counts = reinterpret_cast<const uint8_t*>(Census.values[series::kRunningCounts]);
+        bytes.insert(bytes.end(), counts, counts + sizeof Census.values[series::kRunningCounts]);
+        const auto* bins = reinterpret_cast<const uint8_t*>(&ZoneHistograms::Current);
+        bytes.insert(bytes.end(), bins, bins + sizeof ZoneHistograms::Current);
+        bytes.push_back(static_cast<uint8_t>(TileRequestBag.Count()));
+        bytes.push_back(static_cast<uint8_t>(host::rand()));
+        return bytes;
+    };
+    const auto run = [](std::initializer_list<int> sizes) {
+        int calls = 0;
+        for (bool done = false; !done; ++calls)
+            for (int n : sizes)
+                if (DevelopManager::UpdateTiles(n) == 1) {
+                    done = true;
+                    break;
+                }
+        return calls;
+    };
+
+    lay();
+    int land = 0, zoned = 0;
+    for (int i = 0; i < kW * kH; ++i) {
+        land += TheMapView.cells[i].TerrainKind() != 3;
+        zoned += TheMapView.cells[i].LandUse() != 0;
+    }
+    EXPECT_EQ(1, run({1 << 30}));
+    EXPECT_EQ(1u, DevelopManager::PassCount);
+    EXPECT_FLOAT_EQ(static_cast<float>(land), Series(series::kRunningCounts, series::kCityArea));
+    EXPECT_FLOAT_EQ(static_cast<float>(zoned), Series(series::kRunningCounts, series::kZoned));
+    const std::vector<uint8_t> whole = seen();
+    for (const auto& sizes : {std::initializer_list<int>{1}, {7, 56, 3}, {57, 58}, {9, 500, 1, 130}}) {
+        SCOPED_TRACE(testing::Message() << "first slice " << *sizes.begin());
+        lay();
+        run(sizes);
+        EXPECT_EQ(0, DevelopManager::PassCursor);
+        EXPECT_TRUE(whole == seen()) << "the slices left another map";
+    }
+
+    lay();
+    static int stepped, misplaced;
+    stepped = misplaced = 0;
+    DevelopManager::TileStep = [](_MapUnit* tile, int x, int y, int) {
+        ++stepped;
+        misplaced += tile != TheMapView.Cell(x, y);
+    };
+    run({13, 100, 5});
+    EXPECT_EQ(zoned, stepped);
+    EXPECT_EQ(0, misplaced);
 }
 
 TEST_F(DevelopmentTest, DeclineTakesASixteenthOfTheDensity) {

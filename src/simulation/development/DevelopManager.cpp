@@ -14,6 +14,7 @@
 #include "world/units/MapUnit.h"
 
 #include <algorithm>
+#include <array>
 
 int32_t DevelopManager::DevelopLevel[3] = {2, 2, 2};
 int32_t DevelopManager::DevelopBias[3] = {0, 0, 0};
@@ -38,6 +39,17 @@ constexpr int kServiceBonus[3][8] = {
     {0, 10, 20, 40, 10, 1, 40, 20},
     {0, 30, 20, 20, 10, 10, 40, 20},
 };
+
+// The bonuses summed for every set of service bits 1..7 (the byte shifted right by one).
+constexpr auto kServiceBonusSums = [] {
+    std::array<std::array<int, 128>, 3> sums{};
+    for (int k = 0; k < 3; ++k)
+        for (int bits = 0; bits < 128; ++bits)
+            for (int bit = 1; bit <= 7; ++bit)
+                if (bits & (1 << (bit - 1)))
+                    sums[k][bits] += kServiceBonus[k][bit];
+    return sums;
+}();
 
 } // namespace
 
@@ -82,31 +94,54 @@ int DevelopManager::ZoneKindIndex(int landUse) {
 int DevelopManager::UpdateTiles(int n) {
     const int width = TheMapView.width;
     const int64_t tiles = TheMapView.cells ? static_cast<int64_t>(width) * TheMapView.height : 0;
+    _MapUnit* const cells = TheMapView.cells;
+    // The pass's hot loop: the column and row kept beside the cursor instead of divided out per tile,
+    // and the usual tile step called directly so that it can be inlined.
+    int x = width > 0 ? PassCursor % width : 0, y = width > 0 ? PassCursor / width : 0;
+    const bool usual = TileStep == TileDevelop;
+    int32_t cursor = PassCursor;
+    TheMapAction.GatherCounts();
     for (int step = 0; step < n; ++step) {
-        if (PassCursor >= tiles) {
+        if (cursor >= tiles) {
             PassCursor = 0;
             ++PassCount;
+            TheMapAction.AddGatheredCounts();
             return 1;
         }
-        _MapUnit& tile = TheMapView.cells[PassCursor];
+        _MapUnit& tile = cells[cursor];
         if (tile.TerrainKind() != kWaterTerrain)
-            Census.values[series::kRunningCounts][series::kCityArea] += 1.0f;
-        if (tile.LandUse() != 0) {
-            const int x = PassCursor % width, y = PassCursor / width;
-            const int k = ZoneKindIndex(tile.LandUse());
-            TileStep(&tile, x, y, k);
-            TheMapAction.TallyTileAt(x, y, k);
+            TheMapAction.Count(series::kCityArea);
+        if (const int use = tile.LandUse(); use != 0) {
+            const int k = ZoneKindIndex(use);
+            if (usual) {
+                TileDevelop(&tile, x, y, k);
+            } else {
+                PassCursor = cursor;
+                TileStep(&tile, x, y, k);
+            }
+            if (MapActionCell* cell = TheMapAction.CellAtTile(x, y))
+                TheMapAction.TallyTile(cell, &tile);
         }
-        ++PassCursor;
+        ++cursor;
+        if (++x == width) {
+            x = 0;
+            ++y;
+        }
     }
+    PassCursor = cursor;
+    TheMapAction.AddGatheredCounts();
     return 0;
 }
 
 int DevelopManager::HasAdjacentUnit(int x, int y) {
+    const int width = TheMapView.width, height = TheMapView.height;
+    const _MapUnit* const cells = TheMapView.cells;
+    if (!cells)
+        return 0;
     for (int i = 1; i <= 4; ++i) {
         const SpiralEntry& e = TheSpiralTable.At(i);
-        const _MapUnit* c = TheMapView.Cell(x + e.dx, y + e.dy);
-        if (c && c->unit != 0)
+        const int nx = x + e.dx, ny = y + e.dy;
+        if (nx >= 0 && ny >= 0 && nx < width && ny < height && cells[ny * width + nx].unit != 0)
             return 1;
     }
     return 0;
@@ -118,9 +153,7 @@ int DevelopManager::LandValueOf(const _MapUnit* tile, int k) {
     const int proximity = tile->At(12) & 3, access = tile->At(12) >> 2;
     int v = 5 * proximity + 4 * access - 32 * (tile->At(17) >> 4);
     if (k >= 0 && k < 3)
-        for (int bit = 1; bit <= 7; ++bit)
-            if (tile->At(21) & (1 << bit))
-                v += kServiceBonus[k][bit];
+        v += kServiceBonusSums[k][tile->At(21) >> 1];
     return std::clamp(v, 1, 255);
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 const char* const DemandKindNames[4] = {"WORKER", "CONSUMER", "IMMIGRANT", "INVEST"};
 const uint8_t DemandKindFlags[4] = {1, 2, 4, 8};
@@ -35,13 +36,26 @@ bool ActiveTile(const _MapUnit* tile) {
     return unit->type == UnitBaseClass::Building && unit->GetState() != 0;
 }
 
-float& Count(int column) {
-    return Census.values[series::kRunningCounts][column];
-}
-
 } // namespace
 
 MapAction TheMapAction;
+
+void MapAction::CountInCensus(int column) {
+    Census.values[series::kRunningCounts][column] += 1.0f;
+}
+
+void MapAction::GatherCounts() {
+    std::fill(std::begin(gathered_), std::end(gathered_), 0);
+    gathering_ = true;
+}
+
+void MapAction::AddGatheredCounts() {
+    // Whole counts well below 2^24: adding them at once gives the float the one-by-one sum gives.
+    for (int c = 0; c < kGatheredColumns; ++c)
+        if (gathered_[c] != 0)
+            Census.values[series::kRunningCounts][c] += static_cast<float>(gathered_[c]);
+    gathering_ = false;
+}
 
 MapAction::MapAction() : activeList(kActiveCapacity, kActiveGrowth), ringBag(kRingBagCapacity) {}
 
@@ -49,15 +63,6 @@ MapActionCell* MapAction::Cell(int cx, int cy) {
     const int columns = std::min(kGridSide, mapWidth / kCellTiles);
     const int rows = std::min(kGridSide, mapHeight / kCellTiles);
     if (cx < 0 || cy < 0 || cx >= columns || cy >= rows)
-        return nullptr;
-    return &cells[cx + kGridSide * cy];
-}
-
-MapActionCell* MapAction::CellAtTile(int x, int y) {
-    if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
-        return nullptr;
-    const int cx = x / kCellTiles, cy = y / kCellTiles;
-    if (cx >= kGridSide || cy >= kGridSide)
         return nullptr;
     return &cells[cx + kGridSide * cy];
 }
@@ -82,7 +87,7 @@ void MapAction::TallyTile(MapActionCell* cell, _MapUnit* tile) {
         // Residential, commercial and industrial share the counting; each then adds its own rates.
         static constexpr int kGroup[4] = {0, ZoneHistograms::kResidential, ZoneHistograms::kCommercial,
                                           ZoneHistograms::kIndustrial};
-        Count(use) += 1.0f;
+        Count(use);
         ZoneHistograms::Count(kGroup[use], d);
         ZoneHistograms::Count(ZoneHistograms::kLandValue, landValue);
         if (!grown)
@@ -105,16 +110,16 @@ void MapAction::TallyTile(MapActionCell* cell, _MapUnit* tile) {
     } else {
         for (const auto& other : kOtherUses)
             if (other.landUse == use)
-                Count(other.column) += 1.0f;
+                Count(other.column);
     }
     cell->Value = std::max<uint16_t>(cell->Value, static_cast<uint16_t>(landValue));
 }
 
 void MapAction::TallyServices(_MapUnit*, int serviceBits) {
-    Count(series::kZoned) += 1.0f;
+    Count(series::kZoned);
     for (int i = 0; i < 4; ++i)
         if ((serviceBits & ServiceMasks[i]) == ServiceMasks[i])
-            Count(series::kZoned + 1 + i) += 1.0f;
+            Count(series::kZoned + 1 + i);
 }
 
 void MapAction::CopyServiceMasks() {

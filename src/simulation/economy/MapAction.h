@@ -43,7 +43,14 @@ public:
     // The cell record, or none outside the map's cells and the 50 x 50 grid.
     MapActionCell* Cell(int cx, int cy) override;
     // The cell holding tile (x, y), or none outside the map or beyond the grid.
-    MapActionCell* CellAtTile(int x, int y);
+    MapActionCell* CellAtTile(int x, int y) {
+        if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
+            return nullptr;
+        const int cx = x / kCellTiles, cy = y / kCellTiles;
+        if (cx >= kGridSide || cy >= kGridSide)
+            return nullptr;
+        return &cells[cx + kGridSide * cy];
+    }
     void TallyTileAt(int x, int y, int kindIndex);
     void TallyTile(MapActionCell* cell, _MapUnit* tile);
     void TallyServices(_MapUnit* tile, int serviceBits);
@@ -109,7 +116,24 @@ public:
     int32_t ringIndex = 0;
     PointBag ringBag;
 
+    // One running count (series 48) up by one. Between GatherCounts and AddGatheredCounts, as while a
+    // development slice runs, the counts gather apart and reach the census together.
+    void Count(int column) {
+        if (gathering_)
+            ++gathered_[column];
+        else
+            CountInCensus(column);
+    }
+    void GatherCounts();
+    void AddGatheredCounts();
+
 private:
+    // The area, the zones, the other uses, the zoned tiles and their four services.
+    static constexpr int kGatheredColumns = 15;
+    int32_t gathered_[kGatheredColumns] = {};
+    void CountInCensus(int column);
+    bool gathering_ = false;
+
     struct FillMember;
     // A cell's tiles inside the map: the first, the map's row pitch, and how many columns and rows.
     struct TileBlock {

@@ -25,9 +25,3 @@ void ZoneHistograms::Publish() {
         Published.maximum[g] = top;
     }
 }
-
-void ZoneHistograms::Count(int group, int value) {
-    const int bin = value / 16;
-    if (group >= 0 && group < kGroups && bin >= 0 && bin < kBins)
-        ++Current.bins[group][bin];
-}

@@ -18,7 +18,11 @@ struct ZoneHistograms {
     static void ClearCurrent();
     static void Publish();
     // One tile into a group: bin value / 16.
-    static void Count(int group, int value);
+    static void Count(int group, int value) {
+        const int bin = value / 16;
+        if (group >= 0 && group < kGroups && bin >= 0 && bin < kBins)
+            ++Current.bins[group][bin];
+    }
 
     static Set Current;
     static Set Published;
