@@ -126,18 +126,16 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
         catalogued = placedKind >= 0;
         if (!catalogued)
             return;
-        POINT centre;
-        TheMapView.ScreenToCell(400, 250, &centre);
-        for (int r = 0; r < 40 && !planned; ++r)
-            for (int dy = -r; dy <= r && !planned; ++dy)
-                for (int dx = -r; dx <= r && !planned; ++dx) {
-                    const int x = centre.x + dx, y = centre.y + dy;
-                    if (Land(x - 16, y - 4, x + 4, y + 18) && At(x, y).x > 0 && At(x - 8, y + 8).x > 0 &&
-                        At(x + 8, y + 5).x > 0) {
-                        plan = POINT{x, y};
-                        planned = true;
-                    }
-                }
+        int fx = 0, fy = 0;
+        planned = NearestFit(
+            400, 250,
+            [](int x, int y) {
+                return Land(x - 16, y - 4, x + 4, y + 18) && At(x, y).x > 0 && At(x - 8, y + 8).x > 0 &&
+                       At(x + 8, y + 5).x > 0;
+            },
+            &fx, &fy);
+        if (planned)
+            plan = POINT{fx, fy};
         if (!planned)
             return;
         CurrentMainApp->MainCommand(289u << 16);

@@ -175,18 +175,16 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
     host_->Then(10, InGame, [&] {
         TheMapView.Zoom(1);
         TheMapView.Zoom(1);
-        POINT centre;
-        TheMapView.ScreenToCell(400, 250, &centre);
-        for (int r = 0; r < 40 && !planned; ++r)
-            for (int dy = -r; dy <= r && !planned; ++dy)
-                for (int dx = -r; dx <= r && !planned; ++dx) {
-                    const int x = centre.x + dx, y = centre.y + dy;
-                    if (Land(x - 3, y - 1, x + 3, y + 34) && At(x, y).x > 0 && At(x, y + 33).x > 0 &&
-                        At(x, y + 8).x > 0 && At(x, y + 25).x > 0) {
-                        rx = x, ry = y;
-                        planned = true;
-                    }
-                }
+        int fx = 0, fy = 0;
+        planned = NearestFit(
+            400, 250,
+            [](int x, int y) {
+                return Land(x - 3, y - 1, x + 3, y + 34) && At(x, y).x > 0 && At(x, y + 33).x > 0 &&
+                       At(x, y + 8).x > 0 && At(x, y + 25).x > 0;
+            },
+            &fx, &fy);
+        if (planned)
+            rx = fx, ry = fy;
         if (!planned)
             return;
         int train = -1;
@@ -380,18 +378,16 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
     host_->Then(10, InGame, [&] {
         TheMapView.Zoom(1);
         TheMapView.Zoom(1);
-        POINT centre;
-        TheMapView.ScreenToCell(400, 250, &centre);
-        for (int r = 0; r < 40 && !planned; ++r)
-            for (int dy = -r; dy <= r && !planned; ++dy)
-                for (int dx = -r; dx <= r && !planned; ++dx) {
-                    const int x = centre.x + dx, y = centre.y + dy;
-                    if (Land(x - 2, y - 4, x + 20, y + 4) && At(x, y).x > 0 && At(x + 18, y).x > 0 &&
-                        At(x + 2, y + 1).x > 0 && At(x + 16, y + 1).x > 0) {
-                        rx = x, ry = y;
-                        planned = true;
-                    }
-                }
+        int fx = 0, fy = 0;
+        planned = NearestFit(
+            400, 250,
+            [](int x, int y) {
+                return Land(x - 2, y - 4, x + 20, y + 4) && At(x, y).x > 0 && At(x + 18, y).x > 0 &&
+                       At(x + 2, y + 1).x > 0 && At(x + 16, y + 1).x > 0;
+            },
+            &fx, &fy);
+        if (planned)
+            rx = fx, ry = fy;
         if (!planned)
             return;
         Macro m;

@@ -113,13 +113,7 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
         {"the station", -1, -1, {"火車站", "站名["}, {}},
         {"the lake", -1, -1, {"這裡是水域"}, {}},
     };
-    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
-    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
-    host_->Then(
-        5, [] { return Top<NewCityDialog>() != nullptr; },
-        [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
-    host_->Then(
-        1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    FoundFirstCity();
     // The tutorial's first window comes soon after the notice; the works start once it was answered,
     // so that it cannot take the macro's input.
     host_->Then(
@@ -127,19 +121,16 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
         [&] {
             TheMapView.Zoom(1);
             TheMapView.Zoom(1);
-            POINT centre;
-            TheMapView.ScreenToCell(400, 220, &centre);
-            for (int r = 0; r < 40 && !planned; ++r)
-                for (int dy = -r; dy <= r && !planned; ++dy)
-                    for (int dx = -r; dx <= r && !planned; ++dx) {
-                        const int x = centre.x + dx, y = centre.y + dy;
-                        if (Land(x - 1, y - 6, x + 18, y + 18) && Clear(At(x, y)) && Clear(At(x + 14, y)) &&
-                            Clear(At(x + 17, y + 10)) && Clear(At(x + 17, y - 5)) &&
-                            Clear(At(x + 8, y + 8))) {
-                            x0 = x, y0 = y;
-                            planned = true;
-                        }
-                    }
+            int fx = 0, fy = 0;
+            planned = NearestFit(
+                400, 220,
+                [](int x, int y) {
+                    return Land(x - 1, y - 6, x + 18, y + 18) && Clear(At(x, y)) && Clear(At(x + 14, y)) &&
+                           Clear(At(x + 17, y + 10)) && Clear(At(x + 17, y - 5)) && Clear(At(x + 8, y + 8));
+                },
+                &fx, &fy);
+            if (planned)
+                x0 = fx, y0 = fy;
             if (!planned)
                 return;
             int train = -1;

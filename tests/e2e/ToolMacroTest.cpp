@@ -97,18 +97,16 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
         // road of 15 cells and the works beside it.
         TheMapView.Zoom(1);
         TheMapView.Zoom(1);
-        POINT centre;
-        TheMapView.ScreenToCell(400, 250, &centre);
-        for (int r = 0; r < 40 && !planned; ++r)
-            for (int dy = -r; dy <= r && !planned; ++dy)
-                for (int dx = -r; dx <= r && !planned; ++dx) {
-                    const int x = centre.x + dx, y = centre.y + dy;
-                    if (Land(x - 1, y - 6, x + 18, y + 18) && At(x, y).x > 0 && At(x + 17, y + 10).x > 0 &&
-                        At(x + 17, y - 5).x > 0 && At(x + 8, y + 8).x > 0) {
-                        plan = Plan{x, y};
-                        planned = true;
-                    }
-                }
+        int fx = 0, fy = 0;
+        planned = NearestFit(
+            400, 250,
+            [](int x, int y) {
+                return Land(x - 1, y - 6, x + 18, y + 18) && At(x, y).x > 0 && At(x + 17, y + 10).x > 0 &&
+                       At(x + 17, y - 5).x > 0 && At(x + 8, y + 8).x > 0;
+            },
+            &fx, &fy);
+        if (planned)
+            plan = Plan{fx, fy};
         if (!planned)
             return;
         int train = -1;

@@ -144,6 +144,22 @@ inline bool Land(int x1, int y1, int x2, int y2) {
     return true;
 }
 
+// The cell nearest the view's screen point (sx, sy) for which fits holds, searched in growing squares
+// up to 40 cells out: where a script's works go.
+inline bool NearestFit(int sx, int sy, const std::function<bool(int, int)>& fits, int* fx, int* fy) {
+    POINT centre;
+    TheMapView.ScreenToCell(sx, sy, &centre);
+    for (int r = 0; r < 40; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (fits(centre.x + dx, centre.y + dy)) {
+                    *fx = centre.x + dx;
+                    *fy = centre.y + dy;
+                    return true;
+                }
+    return false;
+}
+
 // A macro file's events: delay before the next one, message, wParam, lParam.
 class Macro {
 public:

@@ -448,16 +448,6 @@ Canvas ScrollSkin(bool horizontal) {
 
 // ---------------------------------------------------------------- windows
 
-// The program writes the titles itself; the band only gives them their place.
-Canvas TitledPanel(int w, int h) {
-    Canvas c(w, h);
-    Panel(c, 0, 0, w, h);
-    // Title band.
-    Gradient(c, 6, 6, w - 12, 26, kNavy, 8.5, 5.0);
-    c.HLine(6, w - 7, 32, ui::kGold);
-    return c;
-}
-
 // A light notice page: parchment, a faint emblem, a band at the bottom for the OK button.
 Canvas NoticePage(int w, int h, Icon emblem, int stars) {
     Canvas c(w, h);
