@@ -1,7 +1,8 @@
 // The real program on the headless host with the building editor: "loadmbe" typed on the title opens
 // it; modules are placed by mouse on three floors, one is turned and a floor raised by a right drag;
 // the save chooser writes the building, Esc and yes go back to the title. A new city then finds the
-// building in its catalogue and puts it up.
+// building in its catalogue, the player picks it from the command panel's landmarks list and puts it
+// up on open land.
 #include "editors/MBEApp.h"
 #include "editors/mbe/MbeEditView.h"
 #include "editors/mbe/MbeToolBar.h"
@@ -9,7 +10,11 @@
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
 #include "game/TrainingWindow.h"
+#include "game/commands/ToolState.h"
 #include "game/dialogs/NewCityDialog.h"
+#include "game/panel/CommandPanel.h"
+#include "game/panel/PanelCatalogue.h"
+#include "game/toolbar/MapToolbar.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
 #include "shell/EntryPoint.h"
@@ -18,6 +23,8 @@
 #include "ui/MessageBoxWindow.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/EditBox.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/TextButton.h"
 #include "world/buildings/BuildingCatalogue.h"
 #include "world/buildings/BuildingType.h"
@@ -71,8 +78,8 @@ protected:
 
 TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
     ScriptedHost& h = *host_;
-    int floorsSeen = 0, placedKind = -1;
-    bool planned = false, catalogued = false, standing = false;
+    int floorsSeen = 0, placedKind = -1, chosenKind = -1;
+    bool planned = false, catalogued = false, listed = false, standing = false;
     POINT plan{0, 0};
     std::string log;
     // The title takes typed words.
@@ -126,24 +133,56 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
         catalogued = placedKind >= 0;
         if (!catalogued)
             return;
+        CurrentMainApp->MainCommand(289u << 16);
+        // Zoomed out, the screen reaches open land for the whole site beside the town.
+        TheMapView.Zoom(1);
+        TheMapView.Zoom(1);
+        // The toolbar's public buildings, then the panel's landmarks page, as the player picks them.
+        for (BitmapRadioButton* category : GameMapToolbar->categories)
+            if (category && category->GetId() == 1)
+                h.Click(Centre(category));
+    });
+    h.Then(
+        10, [&] { return !catalogued || (GameCommandPanel->slide == CommandPanel::kShown); },
+        [&] {
+            if (catalogued)
+                h.Click(Centre(GameCommandPanel->pageButtons[4]));
+        });
+    // The building's row in the list: a click on it chooses the building for the tool.
+    h.Then(5, nullptr, [&] {
+        SkinnedListBox* list = GameCommandPanel->list;
+        for (int32_t i = 0; catalogued && list && i < list->GetCount(); ++i)
+            if (PanelCatalogue::RowNumber(list->GetString(i)) == placedKind && i >= list->topRow &&
+                i < list->topRow + list->visibleRows) {
+                int32_t x = 0, y = 0;
+                list->GetScreenOrigin(&x, &y);
+                h.Click(POINT{x + 40, y + (i - list->topRow) * list->rowHeight + list->rowHeight / 2});
+                listed = true;
+            }
+    });
+    // Open land whose corners are clicks on the map itself, clear of the panels that came up.
+    h.Then(5, nullptr, [&] {
+        chosenKind = SelectedBuildingKind;
+        if (!listed)
+            return;
         int fx = 0, fy = 0;
         planned = NearestFit(
             400, 250,
             [](int x, int y) {
-                return Land(x - 16, y - 4, x + 4, y + 18) && At(x, y).x > 0 && At(x - 8, y + 8).x > 0 &&
-                       At(x + 8, y + 5).x > 0;
+                return Land(x - 16, y - 4, x + 4, y + 18) && OnMap(At(x, y)) && OnMap(At(x - 8, y + 8)) &&
+                       OnMap(At(x + 8, y + 5));
             },
             &fx, &fy);
-        if (planned)
-            plan = POINT{fx, fy};
         if (!planned)
             return;
-        CurrentMainApp->MainCommand(289u << 16);
-        CurrentMainApp->MenuCommand(1);
-        CurrentMainApp->MainCommand(257u << 16 | static_cast<uint32_t>(placedKind));
+        plan = POINT{fx, fy};
+        h.Mouse(WM_MOUSEMOVE, At(plan.x, plan.y));
+    });
+    // The tool judges the site in the frame it draws under the mouse: the press comes after that.
+    h.Then(2, nullptr, [&] {
+        if (!planned)
+            return;
         const POINT p = At(plan.x, plan.y);
-        h.Mouse(WM_MOUSEMOVE, p);
-        h.Mouse(WM_MOUSEMOVE, POINT{p.x + 1, p.y});
         h.Mouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
         h.Mouse(WM_LBUTTONUP, p);
     });
@@ -170,6 +209,8 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
     EXPECT_EQ(16, saved->GetXSize(0)) << "stand-alone, the whole site is written";
     delete saved;
     EXPECT_TRUE(catalogued) << "the new city's catalogue has the building";
+    EXPECT_TRUE(listed) << "the panel's landmarks list shows the building";
+    EXPECT_EQ(placedKind, chosenKind) << "a click on its row chooses it for the building tool";
     EXPECT_TRUE(planned);
     EXPECT_TRUE(standing) << "the catalogue's building stands where it was put\n" << log;
 }

@@ -53,12 +53,6 @@ protected:
         Census.Reset();
         ResetCalendar();
         TheCityLevel.Start(1);
-        // The generated public buildings carry no grade; here each is of the first grade, and the
-        // hospital also comes as a third-grade kind, so the limits have something to hold back.
-        for (BuildingType* t : GameBuildings.types)
-            if (t->info.category >= kCategorySchool && t->info.category <= kCategoryReligion &&
-                t->info.grade == 0)
-                t->info.grade = t->info.category == kCategoryHospital ? 3 : 1;
         panel = std::make_unique<CommandPanel>(nullptr, CommandPanel::kId, screen.get());
         Notices();
     }
@@ -174,6 +168,18 @@ TEST_F(CommandPanelTest, PublicBuildingButtonsFollowTheLimitsOfTheRank) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(expected[i] > 0 ? 1 : 0, panel->pageButtons[i]->enabled) << "rank " << rank << " " << i;
     }
+    // The generated services are of the first grade: a new city (rank 0, no libraries and no
+    // religion yet) already builds safety, schools and hospitals, and the next rank adds the rest.
+    const int shown[2][4] = {{1, 1, 1, 0}, {1, 1, 1, 1}};
+    for (int rank = 0; rank < 2; ++rank) {
+        panel->SetToolParams(CityLevel::ToolParams(rank));
+        panel->ShowPage(1);
+        Deliver();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(shown[rank][i], panel->pageButtons[i]->enabled) << "rank " << rank << " " << i;
+    }
+    EXPECT_EQ(0, Offered(kCategoryLibrary, CityLevel::ToolParams(0)[2]));
+    EXPECT_GT(Offered(kCategoryLibrary, CityLevel::ToolParams(1)[2]), 0);
 }
 
 TEST_F(CommandPanelTest, TheBuildingListHoldsTheGroupsKindsSortedByNameAndPostsTheSelectedOne) {

@@ -9,6 +9,7 @@
 #include "game/dialogs/NewCityDialog.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
+#include "platform/graphics/Display.h"
 #include "shell/FrontApp.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/TextButton.h"
@@ -119,7 +120,7 @@ inline POINT MenuButton(int index) {
     return front && front->menuButtons[index] ? Centre(front->menuButtons[index]) : POINT{-1, -1};
 }
 
-// A screen point whose cell is (x, y), or (-1, -1) when none near the cell's centre is.
+// A point on the screen whose cell is (x, y), or (-1, -1) when none near the cell's centre is.
 inline POINT At(int x, int y) {
     POINT p;
     TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
@@ -127,10 +128,23 @@ inline POINT At(int x, int y) {
         for (int dx = -70; dx <= 70; ++dx) {
             POINT c;
             TheMapView.ScreenToCell(p.x + dx, p.y + dy, &c);
-            if (c.x == x && c.y == y && p.x + dx > 0 && p.y + dy > 0)
-                return POINT{p.x + dx, p.y + dy};
+            const int sx = p.x + dx, sy = p.y + dy;
+            if (c.x == x && c.y == y && sx > 0 && sy > 0 && sx < ScreenWidth && sy < ScreenHeight)
+                return POINT{sx, sy};
         }
     return POINT{-1, -1};
+}
+
+// On the screen and clear of every window the game screen shows over its map (the panels, the
+// toolbars, the strip): a click there reaches the map.
+inline bool OnMap(POINT p) {
+    if (p.x <= 0 || p.y <= 0 || p.x >= ScreenWidth || p.y >= ScreenHeight || !CurrentMainApp)
+        return false;
+    const ChildList& children = CurrentMainApp->childList;
+    for (int32_t i = 0; i < children.Count(); ++i)
+        if (children.At(i)->IsVisible() && children.At(i)->HitTest(p.x, p.y))
+            return false;
+    return true;
 }
 
 // Dry, empty and unzoned: land a script may build on.

@@ -545,9 +545,13 @@ std::vector<Entry> Catalogue() {
     ordinary("Plant2", "化工廠", 1, 3, 1, 4, 3, Format::Split);
     ordinary("Plant3", "發電廠", 1, 3, 2, 4, 4, Format::Block);
 
+    // The services a rank may build carry their grade: the command panel offers a kind only up to
+    // the rank's highest grade of its category, and the grade sets how far the service reaches. The
+    // kinds the special zones grow have none.
     auto pub = [&](const char* stem, const char* title, int category, int w, int h, int cap, int cost,
                    int upkeep, Format fmt, std::function<void(Design&)> draw) {
-        e.push_back({stem, fmt, category, 0, 0, w, h, cap, cost, upkeep, title, std::move(draw), {}});
+        const int grade = category >= kCategorySchool && category <= kCategoryReligion ? 1 : 0;
+        e.push_back({stem, fmt, category, 0, grade, w, h, cap, cost, upkeep, title, std::move(draw), {}});
     };
     pub("School", "國民小學", 1, 3, 2, 600, 1200, 30, Format::Block, School);
     pub("Library", "市立圖書館", 2, 2, 2, 300, 800, 15, Format::Split, Library);
