@@ -1,6 +1,7 @@
 #include "ui/MessageBoxWindow.h"
 
 #include "host/Release.h"
+#include "platform/DebugLog.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
 #include "platform/graphics/TextOut.h"
@@ -206,6 +207,8 @@ uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom
     BoxPause* game = BoxPauseHook;
     if (game != nullptr)
         game->PauseForBox();
+    // Logged, so that whoever reads the log knows what waited for an answer.
+    DebugLog("MessageBox[%u]: %s\n", static_cast<unsigned>(type), text ? text : "");
     auto* box = new MessageBoxWindow(left, top, right, bottom, type, spare, text, skin);
     if (shortcutKey != 0)
         box->shortcutKey = shortcutKey;

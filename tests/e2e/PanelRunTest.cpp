@@ -34,7 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 using namespace scripted;
 
@@ -83,6 +86,30 @@ bool Built(int x, int y) {
 class PanelRunTest : public ScriptedRun {
 protected:
     void SetUp() override { Start("zv-panel", 7000); }
+
+    // The player's clicks and drags, kept so that the window run can make the same ones.
+    void Click(POINT p) {
+        host_->Click(p);
+        Note("click", {p});
+    }
+    void Note(const char* what, std::initializer_list<POINT> points) {
+        std::string line = what;
+        for (const POINT& p : points)
+            line += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+        played_.push_back(line);
+    }
+    // Into ZV_PANEL_EXPORT/points.txt when that is set.
+    void Export() const {
+        const char* to = std::getenv("ZV_PANEL_EXPORT");
+        if (!to)
+            return;
+        std::filesystem::create_directories(to);
+        std::ofstream out(std::string(to) + "/points.txt");
+        for (const std::string& line : played_)
+            out << line << "\n";
+    }
+
+    std::vector<std::string> played_;
 };
 
 } // namespace
@@ -113,10 +140,10 @@ TEST_F(PanelRunTest, ARoadAndAZoneLaidByMouseOnThePanelGrowHousesWithinTwoYears)
         if (best < 0)
             return;
         const ZoomMap& m = *GamePanelMap->map;
-        host_->Click(POINT{GamePanelMap->left + GamePanelMap->mapRect.left +
-                               static_cast<int>((land.x - m.viewLeft + 0.5f) * m.GetScale()),
-                           GamePanelMap->top + GamePanelMap->mapRect.top +
-                               static_cast<int>((land.y - m.viewTop + 0.5f) * m.GetScale())});
+        Click(POINT{GamePanelMap->left + GamePanelMap->mapRect.left +
+                        static_cast<int>((land.x - m.viewLeft + 0.5f) * m.GetScale()),
+                    GamePanelMap->top + GamePanelMap->mapRect.top +
+                        static_cast<int>((land.y - m.viewTop + 0.5f) * m.GetScale())});
     });
     host_->Then(10, nullptr, [&] {
         Capture("panel-land");
@@ -134,18 +161,18 @@ TEST_F(PanelRunTest, ARoadAndAZoneLaidByMouseOnThePanelGrowHousesWithinTwoYears)
                     }
                 }
         if (planned)
-            host_->Click(Category(2)); // 交通設施
+            Click(Category(2)); // 交通設施
     });
     host_->Then(
         3, [&] { return planned && Sub<WayToolPanel>() != nullptr; },
         [&] {
             Capture("panel-transport");
-            host_->Click(PageButton(17)); // 鐵公路, already the page's first choice
+            Click(PageButton(17)); // 鐵公路, already the page's first choice
         });
     host_->Then(3, nullptr, [&] {
         WayToolPanel* way = Sub<WayToolPanel>();
         if (way && way->ways[0])
-            host_->Click(Centre(way->ways[0])); // 雙線道路
+            Click(Centre(way->ways[0])); // 雙線道路
     });
     host_->Then(3, nullptr, [&] {
         roadTool = static_cast<uint16_t>(SelectedRoadKind);
@@ -155,17 +182,18 @@ TEST_F(PanelRunTest, ARoadAndAZoneLaidByMouseOnThePanelGrowHousesWithinTwoYears)
         host_->Mouse(WM_LBUTTONDOWN, a, MK_LBUTTON);
         host_->Mouse(WM_MOUSEMOVE, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}, MK_LBUTTON);
         host_->Mouse(WM_MOUSEMOVE, b, MK_LBUTTON);
+        Note("drag", {a, b});
     });
     host_->Then(3, nullptr, [&] { host_->Mouse(WM_LBUTTONUP, At(rx, ry + kRoadLength)); });
     host_->Then(10, nullptr, [&] {
         for (int y = ry; y <= ry + kRoadLength; ++y)
             roadCells += TheMapView.Cell(rx, y)->unit != 0 ? 1 : 0;
         Capture("panel-road");
-        host_->Click(Category(3)); // 區域規劃
+        Click(Category(3)); // 區域規劃
     });
     host_->Then(
         3, [] { return Sub<ZoningPanel>() != nullptr; },
-        [&] { host_->Click(Centre(Sub<ZoningPanel>()->buttons[1])); }); // 住宅區
+        [&] { Click(Centre(Sub<ZoningPanel>()->buttons[1])); }); // 住宅區
     host_->Then(3, nullptr, [&] {
         zoneChoice = SelectedZone;
         zoneState = CommandState;
@@ -175,6 +203,7 @@ TEST_F(PanelRunTest, ARoadAndAZoneLaidByMouseOnThePanelGrowHousesWithinTwoYears)
         host_->Mouse(WM_LBUTTONDOWN, a, MK_LBUTTON);
         host_->Mouse(WM_MOUSEMOVE, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}, MK_LBUTTON);
         host_->Mouse(WM_MOUSEMOVE, b, MK_LBUTTON);
+        Note("drag", {a, b});
     });
     host_->Then(3, nullptr, [&] { host_->Mouse(WM_LBUTTONUP, At(rx + kZoneWidth, ry + kRoadLength)); });
     host_->Then(10, nullptr, [&] {
@@ -183,8 +212,8 @@ TEST_F(PanelRunTest, ARoadAndAZoneLaidByMouseOnThePanelGrowHousesWithinTwoYears)
             for (int x = rx + 1; x <= rx + kZoneWidth; ++x)
                 zonedCells += use != 0 && TheMapView.Cell(x, y)->LandUse() == use ? 1 : 0;
         Capture("panel-zoned");
-        host_->Click(Centre(GameCommandPanel->resumeButton));
-        host_->Click(Centre(GameCommandPanel->speedButtons[3])); // 歲月如梭 (最快)
+        Click(Centre(GameCommandPanel->resumeButton));
+        Click(Centre(GameCommandPanel->speedButtons[3])); // 歲月如梭 (最快)
     });
     host_->Then(5, nullptr, [&] {
         speed = GameSpeed;
@@ -208,6 +237,11 @@ TEST_F(PanelRunTest, ARoadAndAZoneLaidByMouseOnThePanelGrowHousesWithinTwoYears)
         [&] {
             Capture("panel-grown");
             population = Census.values[1][0];
+            // Where the window run looks: the zone's four corners, the strip's population figure.
+            Note("zone", {At(rx + 1, ry), At(rx + kZoneWidth, ry), At(rx + 1, ry + kRoadLength),
+                          At(rx + kZoneWidth, ry + kRoadLength)});
+            Note("population", {POINT{GameCommandPanel->left + 60, GameCommandPanel->top + 8},
+                                POINT{GameCommandPanel->left + 110, GameCommandPanel->top + 20}});
             for (int y = ry; y <= ry + kRoadLength; ++y)
                 for (int x = rx + 1; x <= rx + kZoneWidth; ++x)
                     built += Built(x, y) ? 1 : 0;
@@ -224,6 +258,7 @@ TEST_F(PanelRunTest, ARoadAndAZoneLaidByMouseOnThePanelGrowHousesWithinTwoYears)
     host_->Then(5, OnTitle, [this] { host_->Key(VK_F12); });
 
     EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    Export();
     ASSERT_TRUE(planned) << "no open land in reach";
     EXPECT_EQ(host_->Steps(), host_->next) << "the run ended before its script";
     EXPECT_EQ(0, roadTool);

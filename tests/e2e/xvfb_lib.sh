@@ -105,3 +105,47 @@ found_city() {
     done
     greet_city "$1"
 }
+
+# Inside: founds a city of the first template from the title by mouse (新城市, then OK on the dialog
+# as it opens) and waits until it runs, its greetings answered. Screenshots are named after $1.
+found_first_city() {
+    # The first menu button takes a click once its hover animation has ended.
+    xdotool mousemove --window "$wid" 140 60
+    sleep 2
+    xdotool click 1
+    sleep 3
+    xdotool mousemove --window "$wid" 470 505
+    sleep 1
+    xdotool click 1
+    for _ in $(seq 60); do
+        iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -aq "^Step6" && break
+        sleep 0.5
+    done
+    greet_city "$1"
+}
+
+# Inside: the windows a running city opens and waits on, as its log tells of them: message boxes
+# (such as "注意：失業率升高"), the tutorial's windows and the rank notices, counted together.
+city_windows() {
+    grep -ac -e "^MessageBox\[" -e "TrainingWindow: step" -e "^LevelNotice: rank" "$ZORVANE_DATA/error.lst" 2>/dev/null
+}
+
+# Inside: answers every window city_windows counts beyond the $answered already answered: Escape
+# closes a message box (and declines a question), Enter the tutorial's window and a rank notice. Sets
+# answered to the new count.
+answer_windows() {
+    local seen kind
+    seen=$(city_windows)
+    while [ "${seen:-0}" -gt "$answered" ]; do
+        answered=$((answered + 1))
+        kind=$(grep -a -e "^MessageBox\[" -e "TrainingWindow: step" -e "^LevelNotice: rank" "$ZORVANE_DATA/error.lst" |
+            sed -n "${answered}p")
+        sleep 0.5
+        case "$kind" in
+        MessageBox*) xdotool key Escape ;;
+        *) xdotool key Return ;;
+        esac
+        sleep 0.3
+        seen=$(city_windows)
+    done
+}

@@ -94,7 +94,15 @@ void PanelStatus::StatusTexts(std::string out[4]) {
     out[1] = NumberFormat::FormatMoney(Series(kFundsSeries) * 10000.0f, &step, 2);
     DateText(GameDate, text, sizeof text);
     out[2] = text;
-    out[3] = CityLevel::RankName(TheCityLevel.level);
+    // The strip is drawn every frame and the rank changes seldom: its name is read once per rank
+    // rather than from the string file every frame (a missing name is looked for again).
+    static int namedRank = -1;
+    static std::string rankName;
+    if (namedRank != static_cast<int>(TheCityLevel.level) || rankName.empty()) {
+        namedRank = static_cast<int>(TheCityLevel.level);
+        rankName = CityLevel::RankName(namedRank);
+    }
+    out[3] = rankName;
 }
 
 void PanelStatus::DrawStatus(LPDIRECTDRAWSURFACE s) {
