@@ -134,18 +134,21 @@ wait_file() {
 
 # Inside: lets the city run until the log holds more than $2 lines matching the extended pattern $1,
 # for at most $3 seconds; each event box, rank notice and tutorial window it opens on the way is
-# answered with Enter.
+# answered with Enter, and it returns once two seconds have passed without one after the lines came.
 # Returns 1 when the lines do not come.
 run_city() {
-    local boxes="^(EventNotice|LevelNotice): |^TrainingWindow: step" answered
+    local boxes="^(EventNotice|LevelNotice): |^TrainingWindow: step" answered quiet=0
     answered=$(log_count "$boxes")
     for _ in $(seq $(($3 * 4))); do
-        [ "$(log_count "$1")" -gt "$2" ] && return 0
         if [ "$(log_count "$boxes")" -gt "$answered" ]; then
             # The box is drawn after its line is written.
             sleep 1
             xdotool key Return
             answered=$(log_count "$boxes")
+            quiet=0
+        elif [ "$(log_count "$1")" -gt "$2" ]; then
+            quiet=$((quiet + 1))
+            [ $quiet -ge 8 ] && return 0
         fi
         sleep 0.25
     done

@@ -265,7 +265,7 @@ void BusPath::NoteArrival(int i) {
     if (i < 0 || i >= StopCount() || i >= 32 || (arrived_ & (1u << i)))
         return;
     arrived_ |= 1u << i;
-    DebugLog("Bus route %.32s: first bus at stop %d of %d\n", name, i + 1, StopCount());
+    DebugLog("Bus route %.32s: first bus at stop %d of %d (%u buses)\n", name, i + 1, StopCount(), busCount);
 }
 
 int BusPath::BusLength() const {

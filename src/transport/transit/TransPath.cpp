@@ -274,7 +274,8 @@ void TransPath::NoteArrival(const StopDataClass* stop) {
     if (index < 0 || index >= 32 || (arrived_ & (1u << index)))
         return;
     arrived_ |= 1u << index;
-    DebugLog("Line %.32s: first train at stop %d of %d\n", name, index + 1, stops.count);
+    DebugLog("Line %.32s: first train at stop %d of %d (%u trains)\n", name, index + 1, stops.count,
+             trainCount);
 }
 
 int TransPath::RemoveStop(int index) {
