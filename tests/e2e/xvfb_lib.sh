@@ -149,3 +149,52 @@ answer_windows() {
         seen=$(city_windows)
     done
 }
+
+# Inside: the number of lines of the log, as UTF-8, that match the extended pattern $1.
+log_count() {
+    iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -acE "$1"
+}
+
+# Inside: waits until the log holds more than $2 lines matching the extended pattern $1, for at most
+# $3 seconds (30 unless given); returns 1 when it does not.
+wait_log() {
+    local limit=$((${3:-30} * 4))
+    for _ in $(seq "$limit"); do
+        [ "$(log_count "$1")" -gt "$2" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# Inside: waits for at most $2 seconds (30 unless given) until the file $1 exists and is not empty;
+# returns 1 when it does not.
+wait_file() {
+    for _ in $(seq $((${2:-30} * 4))); do
+        [ -s "$1" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# Inside: lets the city run until the log holds more than $2 lines matching the extended pattern $1,
+# for at most $3 seconds; each event box, rank notice and tutorial window it opens on the way is
+# answered with Enter, and it returns once two seconds have passed without one after the lines came.
+# Returns 1 when the lines do not come.
+run_city() {
+    local boxes="^(EventNotice|LevelNotice): |^TrainingWindow: step" answered quiet=0
+    answered=$(log_count "$boxes")
+    for _ in $(seq $(($3 * 4))); do
+        if [ "$(log_count "$boxes")" -gt "$answered" ]; then
+            # The box is drawn after its line is written.
+            sleep 1
+            xdotool key Return
+            answered=$(log_count "$boxes")
+            quiet=0
+        elif [ "$(log_count "$1")" -gt "$2" ]; then
+            quiet=$((quiet + 1))
+            [ $quiet -ge 8 ] && return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}

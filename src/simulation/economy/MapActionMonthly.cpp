@@ -1,5 +1,6 @@
 // The city's figures from the grid's totals: the indexes every frame, the finances every game month,
 // the development levels at the close of every cycle.
+#include "platform/DebugLog.h"
 #include "simulation/development/DevelopManager.h"
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/economy/EconomySeams.h"
@@ -112,6 +113,10 @@ void MapAction::MonthlyUpdate() {
     const float p = S(series::kPoliceCost) * S(series::kPoliceBudget);
     V[series::kBalance][0] = S(series::kIncomeTax) + S(series::kBusinessTax) + S(series::kTransitIncome) - e -
                              h - r - p - S(series::kPublicSpending) - S(series::kTransitCost);
+    // The month's taxes with the rates they were raised at: what a change on the finance screen did.
+    DebugLog("Month %u closed: income tax %.2f at %.3f, business tax %.2f at %.3f, balance %.2f\n",
+             monthMarker, S(series::kIncomeTax), S(series::kIncomeTaxRate), S(series::kBusinessTax),
+             S(series::kBusinessTaxRate), S(series::kBalance));
     V[series::kIncomeTax][1] += S(series::kIncomeTax);
     V[series::kBusinessTax][1] += S(series::kBusinessTax);
     V[series::kTransitIncome][1] += S(series::kTransitIncome);

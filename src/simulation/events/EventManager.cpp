@@ -112,6 +112,8 @@ EventManager::~EventManager() = default;
 
 uint16_t EventManager::ShowNotice(uint16_t style, uint16_t icon, const char* text) {
     const int32_t left = (ScreenWidth - 470) / 2, top = (ScreenHeight - 255) / 2;
+    // The box stops the city until it is answered: the log says what it asked.
+    DebugLog("EventNotice: %s\n", text ? text : "");
     return ShowMessageBox(left, top, left + 470, top + 255, style, icon, text, &NoticeImages, 0);
 }
 

@@ -116,6 +116,8 @@ void NextStop(CarDUnitClass* bus, int x, int y) {
         }
         return;
     }
+    if (stop && bus->state != kCarNew)
+        route->NoteArrival(bus->stopIndex);
     const bool ends = stop && bus->state != kCarNew && AsStop(stop) &&
                       AsStop(stop)->GetCategory() == StationTypeBase::kBusStopGrade3 &&
                       (bus->stopIndex == 0 || bus->stopIndex == route->StopCount() - 1);
@@ -221,6 +223,7 @@ int BusPath::InsertStop(UnitBaseClass* stop, int index) {
         return 0;
     const int32_t old = length;
     stops.insert(stops.begin() + index, stop);
+    arrived_ = 0;
     if (StopCount() >= 2 && CalcLength() == 'X') {
         Notice("無法指定，可能是路線未連接或距離過長。");
         stops.erase(stops.begin() + index);
@@ -236,6 +239,7 @@ int BusPath::RemoveStop(int index) {
     const int32_t old = length;
     UnitBaseClass* stop = stops[static_cast<size_t>(index)];
     stops.erase(stops.begin() + index);
+    arrived_ = 0;
     if (CalcLength() == 'X')
         return 1;
     const int limit = length * 20 / (BusLength() + kRemoveSpacing);
@@ -254,6 +258,14 @@ int BusPath::RemoveStop(int index) {
 
 void BusPath::RemoveStopsOf(const UnitBaseClass* stop) {
     stops.erase(std::remove(stops.begin(), stops.end(), stop), stops.end());
+    arrived_ = 0;
+}
+
+void BusPath::NoteArrival(int i) {
+    if (i < 0 || i >= StopCount() || i >= 32 || (arrived_ & (1u << i)))
+        return;
+    arrived_ |= 1u << i;
+    DebugLog("Bus route %.32s: first bus at stop %d of %d (%u buses)\n", name, i + 1, StopCount(), busCount);
 }
 
 int BusPath::BusLength() const {

@@ -84,6 +84,9 @@ public:
 
     // This route's place in the manager, which buses carry as their route tag; -1 when not listed.
     int Index() const;
+    // A bus of the route has reached stop index i: the first arrival at each stop since the stops
+    // last changed is logged, which shows that a new or edited route is served.
+    void NoteArrival(int i);
 
     std::vector<UnitBaseClass*> stops; // not owned
     CarBaseClass* kind = nullptr;
@@ -94,6 +97,8 @@ public:
     int32_t launchCounter = 0;
 
 private:
+    uint32_t arrived_ = 0; // the stops (the first 32) reached since the stops changed; not saved
+
     char Walk(void (*leg)(void*, int, int, int, int), void* context, int stepLimit, int32_t* walked,
               int* steps);
 };

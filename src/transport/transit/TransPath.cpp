@@ -235,6 +235,7 @@ int TransPath::AddStop(StopDataClass* stop) {
         }
     }
     stops.Add(stop);
+    arrived_ = 0;
     CalcLength();
     return 1;
 }
@@ -251,6 +252,7 @@ int TransPath::InsertStop(StopDataClass* stop, int index) {
         }
     }
     stops.Insert(stop, index);
+    arrived_ = 0;
     CalcLength();
     return 1;
 }
@@ -264,6 +266,16 @@ void TransPath::FreeStop(StopDataClass* stop, int index) {
             train->ForgetStop(stop, replacement);
     }
     delete stop;
+    arrived_ = 0;
+}
+
+void TransPath::NoteArrival(const StopDataClass* stop) {
+    const int index = stops.Find(stop);
+    if (index < 0 || index >= 32 || (arrived_ & (1u << index)))
+        return;
+    arrived_ |= 1u << index;
+    DebugLog("Line %.32s: first train at stop %d of %d (%u trains)\n", name, index + 1, stops.count,
+             trainCount);
 }
 
 int TransPath::RemoveStop(int index) {

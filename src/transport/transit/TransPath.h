@@ -130,6 +130,9 @@ public:
 
     int CarriageLength() const;
     int PlatformLength(const StopDataClass* stop) const;
+    // A train of the line has arrived at the stop: the first arrival at each stop since the stops last
+    // changed is logged, which shows that a new or edited line is served.
+    void NoteArrival(const StopDataClass* stop);
 
     GeneralSlot stops;
     TrainBaseClass* kind = nullptr;
@@ -141,6 +144,8 @@ public:
 
 private:
     void FreeStop(StopDataClass* stop, int index);
+
+    uint32_t arrived_ = 0; // the stops (the first 32) reached since the stops changed; not saved
 };
 
 class TransPathManager {

@@ -662,6 +662,7 @@ void TrainDUnitClass::RebuildCarriages(int heading, const TurnRecord* turnRecord
 void TrainDUnitClass::ArriveStation(Track* n) {
     if (currentStop && line && n && currentStop->GetStation() == n) {
         dwell = n->kind == kTrackEdge ? host::rand() % 200 + 100 : 10;
+        line->NoteArrival(currentStop);
         const void* station = currentStop->object;
         const int count = line->StopCount();
         for (int i = 0; i < count; ++i) {

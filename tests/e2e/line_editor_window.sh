@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The line editor in the real SDL window under Xvfb: the headless run of the rail line keeps the city
+# it built (a railway with two train stations put on it by the station tool) with the screen points
+# of the stations' berths on the editor's first overview; the city is loaded from the title by mouse,
+# the editor opened from the command panel's 路線編輯, a line added (新增, its offered name), both
+# stations picked on the map (編輯) and the train count raised to two; once 返回 has closed the list and
+# the editor, the game's log must tell that a train of the two-train line reached each of its two
+# stops. The screenshots are kept in the output folder.
+# Usage: line_editor_window.sh ZORVANE DATA_DIR OUTPUT_DIR E2E_TESTS. The headless run keeps its city
+# in the e2e tests' output folder, which OUTPUT_DIR is. Exits 77 (skipped) without Xvfb or xdotool.
+set -u
+zorvane=$1
+data=$2
+out=$3
+e2e=$4
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+needs_tools xvfb-run xdotool import compare iconv
+make_work "$data" "$out"
+rm -f "$out"/line-window-* "$out"/line-stations.*
+rm -f "$work/data/SaveGame/"*.zvs
+if ! (cd "$work" && "$e2e" --gtest_filter='LineEditorRunTest.ARailLine*' > "$work/headless.log" 2>&1); then
+    tail -50 "$work/headless.log"
+    echo "the headless run of the rail line failed"
+    exit 1
+fi
+[ -s "$out/line-stations.zvs" ] && [ -s "$out/line-stations.txt" ] ||
+    { echo "the headless run kept no city with its stations"; exit 1; }
+cp "$out/line-stations.zvs" "$work/data/SaveGame/"
+cp "$out/line-stations.txt" "$work/points.txt"
+cat "$work/points.txt"
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -u
+source "$LIB"
+log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+shot() { sleep 0.5; import -window "$wid" "$OUT/line-window-$1.png"; }
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+fail() {
+    echo "$1"
+    log | tail -30
+    log > "$OUT/line-window-log.txt"
+    kill "$pid"
+    wait "$pid"
+    exit 1
+}
+start line
+wait_log "^lpDDSBack" 0 30
+sleep 1
+# The second menu button, once its hover animation has ended: the load dialog with the saved city in
+# its first row; OK loads it.
+for _ in 1 2 3; do
+    xdotool mousemove --window "$wid" 140 115
+    sleep 2
+    xdotool click 1
+    wait_log "^LoadCityDialog:" 0 5 && break
+done
+wait_log "^LoadCityDialog:" 0 1 || fail "the load dialog did not open"
+click 470 505
+wait_log "^Step6" 0 60 || fail "the saved city did not open"
+sleep 2
+# A tutorial window that a loaded city may open is closed first.
+if log | grep -aq "TrainingWindow: step"; then xdotool key Return; sleep 1; fi
+shot city
+# The fifth category, then 路線編輯, the last button of its page.
+click 391 586
+sleep 1.5
+for _ in 1 2 3; do
+    click 246 552
+    wait_log "^Initialize PathEditor" 0 10 && break
+done
+wait_log "^Initialize PathEditor" 0 1 || fail "the line editor did not open"
+sleep 1
+shot editor
+# 新增 asks for the line's name; Enter takes the one offered. 編輯 then lets the map pick the stops.
+click 39 315
+sleep 1.5
+shot name
+xdotool key Return
+sleep 1
+click 239 315
+sleep 1
+while read -r x y; do
+    xdotool mousemove --window "$wid" "$x" "$y"
+    sleep 0.5
+    xdotool click 1
+    sleep 1
+done < "$WORK/points.txt"
+# The count button's increase area, under its "+", twice.
+for _ in 1 2; do click 41 445; sleep 0.5; done
+shot line
+# 返回 to the list of lines, then 返回 out of the editor.
+click 189 315
+sleep 1
+shot list
+click 189 315
+sleep 1
+run_city "^Line .*: first train at stop 1 of 2 \(2 trains\)" 0 90 || fail "no train of the line reached its first stop"
+run_city "^Line .*: first train at stop 2 of 2 \(2 trains\)" 0 90 || fail "no train of the line reached its second stop"
+shot running
+log > "$OUT/line-window-log.txt"
+xdotool key Escape
+sleep 1
+xdotool key Return
+wait_log "terminate MainApp" 0 20
+xdotool key F12
+finish line
+[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+INSIDE
+
+export XVFB_TIMEOUT=240
+run_inside "$zorvane" "$out" || exit 1
+grep -a "^Line .*: first train" "$out/line-window-log.txt"
+# The editor's screens differ from the city behind them.
+differs() { compare -metric AE -fuzz 2% "$out/line-window-$1.png" "$out/line-window-$2.png" null: 2>&1 | cut -d' ' -f1; }
+for key in editor line; do
+    d=$(differs city "$key")
+    echo "city / $key: $d pixels differ"
+    case "$d" in ''|*[!0-9]*) echo "could not compare city and $key"; exit 1 ;; esac
+    [ "$d" -gt 100000 ] || { echo "no line editor on the $key screenshot"; exit 1; }
+done
+echo ok
