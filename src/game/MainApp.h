@@ -91,6 +91,8 @@ public:
     // The selection panel: 1 brings it back when it is hidden or hiding; 0 sends it away unless the
     // panels are pinned.
     void ShowInfoPanel(int show);
+    // The pin box went on or off: the bottom panels come or go together, with their sound.
+    void TogglePanels();
     // The page of the cell under a query: the object standing there, the land, or the mark.
     void QueryCell(int x, int y);
     int IsPlacementTool(int state = -1) const;

@@ -491,7 +491,9 @@ TEST_F(DatagenTest, PaletteRampsAreDistinctAndTheCyclingRangeIsFree) {
 }
 
 // The fireworks and the weather set entries 247..254 to their own bright colours and leave them out of
-// the fade: a picture drawn with them would show coloured specks on the dimmed screen.
+// the fade: a picture drawn with them would show coloured specks on the dimmed screen. Every picture
+// the data set holds is looked at: the packs, the loose bitmaps, and the image records inside the
+// building, bridge, vehicle and unit files.
 TEST_F(DatagenTest, NoPictureDrawsWithTheEntriesTheEffectsTakeOver) {
     auto effect = [](uint8_t i) { return i >= 247 && i <= 254; };
     for (const char* file : {"Interface86.ICF", "Interface.ICF", "Master.ICF"}) {
@@ -508,21 +510,58 @@ TEST_F(DatagenTest, NoPictureDrawsWithTheEntriesTheEffectsTakeOver) {
             s->Release();
         }
     }
-    for (const char* file : {"SingleUnits/single.dat", "SingleUnits/Other.dat", "SingleUnits/module.dat"}) {
-        const std::vector<uint8_t> b = pixtest::ReadAll(file);
-        size_t at = 0;
+    int bitmaps = 0, withRecords = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string ext = entry.path().extension().string();
+        const std::string rel = entry.path().lexically_relative(".").string();
+        const std::vector<uint8_t> b = pixtest::ReadAll(entry.path().string());
+        if (ext == ".bmp") {
+            // The palette chart holds every entry on purpose: it is where the palette comes from.
+            if (rel == "Mask.bmp")
+                continue;
+            ASSERT_GE(b.size(), 54u) << rel;
+            ASSERT_EQ(8u, b[28]) << rel << " is not 8 bits a pixel";
+            const uint32_t at = pixtest::GetLe32(b, 10), w = pixtest::GetLe32(b, 18);
+            const uint32_t h = static_cast<uint32_t>(std::abs(static_cast<int32_t>(pixtest::GetLe32(b, 22))));
+            const uint32_t stride = (w + 3) & ~3u;
+            ASSERT_LE(size_t{at} + size_t{stride} * h, b.size()) << rel;
+            int used = 0;
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    used += effect(b[at + y * stride + x]);
+            EXPECT_EQ(0, used) << rel;
+            ++bitmaps;
+            continue;
+        }
+        if (ext != ".duf" && ext != ".bsf" && ext != ".sbf" && ext != ".dat")
+            continue;
+        // Image records (u32 width, height, 1, the pixels, u32 0) stand between other fields, so
+        // they are found by their frame.
         int records = 0, used = 0;
-        while (at + 12 <= b.size()) {
-            const size_t n = size_t{pixtest::GetLe32(b, at)} * pixtest::GetLe32(b, at + 4);
-            ASSERT_LE(at + 12 + n + 4, b.size()) << file;
+        for (size_t at = 0; at + 12 <= b.size();) {
+            const uint32_t w = pixtest::GetLe32(b, at), h = pixtest::GetLe32(b, at + 4);
+            const size_t n = size_t{w} * h;
+            if (pixtest::GetLe32(b, at + 8) != 1 || w == 0 || w > 4096 || h == 0 || h > 40000 ||
+                at + 12 + n + 4 > b.size() || pixtest::GetLe32(b, at + 12 + n) != 0) {
+                ++at;
+                continue;
+            }
             const auto first = b.begin() + static_cast<std::ptrdiff_t>(at + 12);
             used += static_cast<int>(std::count_if(first, first + static_cast<std::ptrdiff_t>(n), effect));
             at += 12 + n + 4;
             ++records;
         }
-        EXPECT_GT(records, 4) << file;
-        EXPECT_EQ(0, used) << file;
+        withRecords += records > 0;
+        if (rel == "SingleUnits/single.dat" || rel == "SingleUnits/Other.dat" ||
+            rel == "SingleUnits/module.dat")
+            EXPECT_GT(records, 4) << rel;
+        EXPECT_EQ(0, used) << rel << " in " << records << " image records";
     }
+    EXPECT_GT(bitmaps, 100);
+    // The vehicles, the bridges, the split buildings and the map's unit packs.
+    EXPECT_GT(withRecords, 40);
 }
 
 TEST_F(DatagenTest, WaveFilesAreShortPcmEffectsAndStreamedMusic) {

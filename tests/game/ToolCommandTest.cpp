@@ -3,16 +3,19 @@
 // the refusals that leave everything as it was.
 #include "support/ControlsFixture.h"
 
+#include "game/GameSpeed.h"
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
 #include "game/commands/RoadLaying.h"
 #include "game/commands/ToolState.h"
 #include "game/dialogs/NameInputDialog.h"
 #include "host/FileSystem.h"
+#include "simulation/events/EventManager.h"
 #include "support/DatagenFolder.h"
 #include "support/ViewCentre.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/Railway.h"
+#include "transport/transit/AccidentBase.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransitStationType.h"
 #include "world/CensusData.h"
@@ -502,4 +505,39 @@ TEST_F(ToolTest, ABridgeTornDownGivesBackItsRunningCostAndChargesAShareOfItsPric
     EXPECT_EQ(nullptr, UnitOfWord(TheMapView.GetUnit(30, 20)));
     EXPECT_FLOAT_EQ(transit - static_cast<float>(length * running * width), Census.values[40][0]);
     EXPECT_FLOAT_EQ(spent + std::trunc(0.1f * static_cast<float>(length * build * width)), Spent());
+}
+
+// The disaster and drill tools act on the press: the next frame's processor starts the incident at
+// the pressed cell and gives the tool back; a refused cell keeps the tool for another try.
+TEST_F(ToolTest, TheIncidentToolStartsItsIncidentAtThePressedCellBeforeTheRelease) {
+    const uint32_t speed = GameSpeed;
+    GameSpeed = 1;
+    const POINT p = At(30, 30);
+    struct Case {
+        uint32_t incident;
+        size_t started;
+        uint16_t stateAfter;
+    };
+    // Grass cannot burn; a fire drill needs no building.
+    const Case cases[] = {{1, 0, 20}, {6, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.incident);
+        TheEventManager.Reset();
+        game->MainCommand(Main(304, c.incident));
+        game->OnLButtonDown(p.x, p.y, MK_LBUTTON);
+        game->CommandProcessor();
+        EXPECT_EQ(kMouseIdle, MouseAction);
+        ASSERT_EQ(c.started, AccidentPool.size());
+        if (c.started) {
+            EXPECT_EQ(static_cast<int>(c.incident), AccidentPool[0]->type);
+            EXPECT_EQ(30, AccidentPool[0]->x);
+            EXPECT_EQ(30, AccidentPool[0]->y);
+        }
+        EXPECT_EQ(c.stateAfter, CommandState);
+        game->OnLButtonUp(p.x, p.y, 0);
+        game->CommandProcessor();
+        EXPECT_EQ(c.started, AccidentPool.size()) << "the release starts nothing more";
+    }
+    TheEventManager.Reset();
+    GameSpeed = speed;
 }

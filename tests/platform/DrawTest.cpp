@@ -35,6 +35,8 @@ TEST_F(DrawTest, LinesLeaveTheirEndPoint) {
         {0, 0, 3, 0, {{0, 0}, {1, 0}, {2, 0}}},
         {0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
         {5, 5, 5, 2, {{5, 5}, {5, 4}, {5, 3}}},
+        {6, 0, 4, 5, {{6, 0}, {6, 1}, {6, 2}, {5, 3}, {5, 4}}}, // a rain streak, down and left
+        {7, 7, 0, 4, {{7, 7}, {6, 7}, {5, 7}, {4, 6}, {3, 6}, {2, 5}, {1, 5}}},
         {-2, 0, 2, 0, {{0, 0}, {1, 0}}}, // points off the surface are dropped
     };
     for (const LineCase& c : cases) {

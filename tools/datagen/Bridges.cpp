@@ -194,6 +194,8 @@ void StripRecord(std::string& out, const Segment& s, int cellX, int cellY) {
             // The strip loader fades this index; the art never uses it.
             if (p == 195)
                 p = 196;
+            if (p >= kEffectFirst && p <= kEffectLast)
+                p = EffectFreeIndex(p);
             out.push_back(static_cast<char>(p));
         }
     Put32(out, 0); // the image record's end

@@ -198,7 +198,8 @@ std::string KindFile(const Kind& k) {
             a = 2 * kPi * (k2 / 2) / 4;
             pitch = k2 % 2 == 0 ? slope : -slope;
         }
-        const Canvas pic = DrawVehicle(k, a, pitch);
+        Canvas pic = DrawVehicle(k, a, pitch);
+        KeepOffEffectEntries(pic);
         for (int y = 0; y < kPicH; ++y)
             for (int x = 0; x < kPicW; ++x)
                 s.push_back(static_cast<char>(pic.Get(x, y)));

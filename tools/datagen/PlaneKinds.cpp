@@ -117,7 +117,8 @@ void ImageRecord(std::string& s, Canvas (*draw)(double)) {
     Put32(s, 1);
     for (int d = 0; d < kDirections; ++d) {
         // Picture d heads along QuantizeDirection's sector d, counted from the map's +x towards +y.
-        const Canvas pic = draw(2 * kPi * d / kDirections);
+        Canvas pic = draw(2 * kPi * d / kDirections);
+        KeepOffEffectEntries(pic);
         for (int y = 0; y < kPicH; ++y)
             for (int x = 0; x < kPicW; ++x)
                 s.push_back(static_cast<char>(pic.Get(x, y)));

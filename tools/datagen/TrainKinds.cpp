@@ -131,7 +131,8 @@ void Sheet(std::string& s, const Body& b) {
     for (int d = 0; d < kDirections; ++d) {
         // Picture d heads along QuantizeDirection's sector d, which counts from the map's +x axis
         // towards +y.
-        const Canvas pic = DrawBody(b, 2 * 3.14159265358979 * d / kDirections);
+        Canvas pic = DrawBody(b, 2 * 3.14159265358979 * d / kDirections);
+        KeepOffEffectEntries(pic);
         for (int y = 0; y < kPicH; ++y)
             for (int x = 0; x < kPicW; ++x)
                 s.push_back(static_cast<char>(pic.Get(x, y)));

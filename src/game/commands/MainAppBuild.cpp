@@ -7,9 +7,11 @@
 #include "game/commands/RoadLaying.h"
 #include "game/commands/ToolState.h"
 #include "game/dialogs/NameInputDialog.h"
+#include "game/panel/CommandPanel.h"
 #include "platform/DebugLog.h"
 #include "platform/MsgPool.h"
 #include "platform/graphics/Draw.h"
+#include "simulation/events/EventManager.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/ConnectionKinds.h"
 #include "transport/transit/DispatchList.h"
@@ -83,6 +85,17 @@ void MainApp::CommandProcessor() {
         break;
     case kReleaseObject:
         ReleaseObjectAction();
+        break;
+    case kMouseIncident:
+        // The incident starts at the pressed cell while the button is still down: its release
+        // leaves nothing to do.
+        MouseAction = kMouseIdle;
+        if (TheEventManager.CreateAccident(DownCell.x, DownCell.y, static_cast<int>(SelectedIncident)) == 1) {
+            CommandState = 1;
+            if (GameCommandPanel)
+                GameCommandPanel->Reset();
+            SetCursor(9, 0);
+        }
         break;
     default:
         break;

@@ -309,6 +309,9 @@ void MainApp::MainCommand(uint32_t value) {
         SelectedBuildingKind = -1;
         ChangeSelect();
         break;
+    case 295:
+        TogglePanels();
+        break;
     case 298:
     case 299:
     case 300:

@@ -4,9 +4,12 @@
 #include "game/commands/ToolState.h"
 #include "game/input/PanelAutoHide.h"
 #include "game/overview/PanelEvent.h"
+#include "game/overview/PanelMap.h"
 #include "game/panel/CommandPanel.h"
 #include "game/toolbar/MapToolbar.h"
+#include "platform/StartupObjects.h"
 #include "platform/graphics/Display.h"
+#include "platform/sound/SoundManager.h"
 #include "ui/controls/CheckBox.h"
 
 namespace {
@@ -75,4 +78,35 @@ void ReleaseBottomPanelSeams() {
 
 void MainApp::ActionProcessor() {
     AutoHide.Run(MousePoint, GetTickCount(), ScreenWidth, ScreenHeight);
+}
+
+void MainApp::TogglePanels() {
+    const uint32_t pinned =
+        GameCommandPanel && GameCommandPanel->powerBox && GameCommandPanel->powerBox->GetChecked() ? 1 : 0;
+    if (pinned == PanelsShown)
+        return;
+    PanelsShown = pinned;
+    if (SoundRecord* s = EffectSounds[pinned ? Open01Sound1 : Shrink01Sound1])
+        s->Play(0, 0);
+    if (pinned) {
+        if (GameCommandPanel)
+            GameCommandPanel->Show();
+        if (GamePanelMap) {
+            GamePanelMap->Show();
+            GamePanelMap->DrawFrame();
+        }
+        if (GamePanelEvent)
+            GamePanelEvent->Show();
+        if (GameMapToolbar)
+            GameMapToolbar->Show();
+    } else {
+        if (GameCommandPanel)
+            GameCommandPanel->Hide();
+        if (GamePanelMap)
+            GamePanelMap->Hide();
+        if (GamePanelEvent)
+            GamePanelEvent->Hide();
+    }
+    if (GameCommandPanel && !(GameMapToolbar && GameMapToolbar->AutoHide()))
+        GameCommandPanel->Collapse(pinned ? 0 : 1);
 }

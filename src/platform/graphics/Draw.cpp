@@ -248,6 +248,32 @@ void DrawLine(SurfaceBits* bits, int x1, int y1, int x2, int y2, int index) {
     const int sx = Sign(dx), sy = Sign(dy);
     const int ax = std::abs(dx), ay = std::abs(dy);
     int x = x1, y = y1, e = 0;
+    // A line wholly on an unclipped surface is written straight into it: every point it draws lies
+    // in the box of its two ends.
+    if (bits && bits->bits && bits->clipMode == 0 && std::min(x1, x2) >= 0 && std::min(y1, y2) >= 0 &&
+        std::max(x1, x2) < bits->width && std::max(y1, y2) < bits->height) {
+        const auto c = static_cast<uint8_t>(index);
+        uint8_t* at = bits->bits + static_cast<ptrdiff_t>(y1) * bits->pitch + x1;
+        const ptrdiff_t row = static_cast<ptrdiff_t>(sy) * bits->pitch;
+        if (ax >= ay) {
+            for (int i = 0; i < ax; ++i, at += sx, e += ay) {
+                if (e >= ax) {
+                    e -= ax;
+                    at += row;
+                }
+                *at = c;
+            }
+        } else {
+            for (int i = 0; i < ay; ++i, at += row, e += ax) {
+                if (e >= ay) {
+                    e -= ay;
+                    at += sx;
+                }
+                *at = c;
+            }
+        }
+        return;
+    }
     if (ax >= ay) {
         for (int i = 0; i < ax; ++i) {
             if (e >= ax) {

@@ -662,7 +662,9 @@ void AddStrips(std::string& o, const Canvas& picture, int leftEdge, int rightEdg
 Canvas Draw(const Entry& x, int d) {
     Design b(x.w, x.h, d);
     x.draw(b);
-    return b.scene.Render();
+    Canvas picture = b.scene.Render();
+    KeepOffEffectEntries(picture);
+    return picture;
 }
 
 bool WriteBlock(const fs::path& folder, const Entry& x) {
