@@ -102,8 +102,9 @@ void FloorStepIcon(const Pen& p, int ox, int oy, bool up) {
             put(x, y, left ? p.Col(kSand, 9) : p.Col(kSand, 6));
         // The storey line, and a window in every second pair of columns on each storey.
         put(x, base + kWall / 2, left ? p.Col(kSand, 6) : p.Col(kSand, 3));
+        // Windows sit on whole 2-column steps of the slope, so each stays a straight 2 x 2 pane.
         const int k = left ? x : x - kHalf;
-        if (k % 4 == 1 || k % 4 == 2)
+        if (left ? k % 4 >= 2 : k % 4 <= 1 && k < 6)
             for (int storey = 0; storey < 2; ++storey)
                 for (int dy = 2; dy <= 3; ++dy)
                     put(x, base + storey * kWall / 2 + dy, p.Col(kWater, left ? 9 : 6));
