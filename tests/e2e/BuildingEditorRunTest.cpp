@@ -245,15 +245,17 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     BuildingType* first = nullptr;
     BuildingType* second = nullptr;
     std::string log;
-    int standingTypes = 0;
+    int standingTypes = 0, rising = 0;
     // The editor's building on the site (the only one there, counted in standingTypes).
     auto siteBuilding = [&]() -> BuildingType* {
         std::set<BuildingType*> types;
         for (int y = plan.y; y < plan.y + 4; ++y)
             for (int x = plan.x; x < plan.x + 5; ++x)
                 if (BuildingUnitClass* b = BuildingAt(x, y))
-                    if (b->buildingType && b->buildingType->kind == BuildingType::Module)
+                    if (b->buildingType && b->buildingType->kind == BuildingType::Module) {
                         types.insert(b->buildingType);
+                        rising += b->stage != 0;
+                    }
         standingTypes = static_cast<int>(types.size());
         return types.empty() ? nullptr : *types.begin();
     };
@@ -355,4 +357,5 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     ASSERT_NE(nullptr, second) << log;
     EXPECT_NE(first, second) << "the second visit replaced it";
     EXPECT_EQ(1, standingTypes) << "the old building is gone from the site";
+    EXPECT_EQ(0, rising) << "the editor's building stands finished, not as a site under construction";
 }

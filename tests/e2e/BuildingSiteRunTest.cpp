@@ -103,7 +103,6 @@ TEST_F(BuildingSiteRunTest, TheSitePageOfALoadedCityOpensTheEditorOnAReservedSit
     h.Then(10, InGame, [&] { h.Click(kOverviewPoint); });
     // A site on the loaded view zoned as reserved with the zoning tool, then the city saved and loaded.
     h.Then(10, InGame, [&] {
-        CurrentMainApp->MainCommand(289u << 16);
         int fx = 0, fy = 0;
         planned = NearestFit(
             300, 170,

@@ -127,6 +127,9 @@ wait_log "Create BuildingType-" 20 || { echo "the city put up no building from t
 sleep 1
 xdotool mousemove --window "$wid" 700 560
 shot city-after
+# The city runs on: the building is put up over the next days.
+sleep 8
+shot city-later
 xdotool key Escape
 sleep 0.5
 xdotool key Return
