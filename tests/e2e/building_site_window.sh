@@ -14,7 +14,7 @@ data=$2
 out=$3
 e2e=$4
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
-needs_tools xvfb-run xdotool import convert iconv
+needs_tools xvfb-run xdotool import compare convert iconv
 make_work "$data" "$out"
 rm -f "$out"/site-*.png
 rm -f "$work/data/SaveGame/"*.zvs
@@ -127,9 +127,6 @@ wait_log "Create BuildingType-" 20 || { echo "the city put up no building from t
 sleep 1
 xdotool mousemove --window "$wid" 700 560
 shot city-after
-# The city runs on: the building is put up over the next days.
-sleep 8
-shot city-later
 xdotool key Escape
 sleep 0.5
 xdotool key Return
@@ -140,7 +137,7 @@ finish site
 echo ok
 INSIDE
 
-export XVFB_TIMEOUT=240
+export XVFB_TIMEOUT=300
 run_inside "$zorvane" "$out" || exit 1
 fail=0
 [ -f "$work/data/Description/WinTower.mdl" ] || { echo "the save chooser wrote no WinTower.mdl"; fail=1; }
@@ -151,4 +148,12 @@ if [ $fail -eq 0 ]; then
     [ "$floors" = 3 ] || { echo "the saved building has $floors floors, not 3"; fail=1; }
 fi
 [ -f "$work/data/Temp/temp.mdl" ] || { echo "the site's building was not written"; fail=1; }
+# Around the site the city's picture changed: the building stands there.
+read -r sx sy <<< "$(grep "^site " "$work/points.txt" | cut -d' ' -f2,3)"
+region="160x100+$((sx - 60))+$((sy - 40))"
+convert "$out/site-city-before.png" -crop "$region" +repage "$work/before.png"
+convert "$out/site-city-after.png" -crop "$region" +repage "$work/after.png"
+changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)
+echo "pixels changed around the site: $changed"
+[ "${changed%.*}" -gt 3000 ] 2>/dev/null || { echo "the site looks as it did before the editor"; fail=1; }
 exit $fail
