@@ -212,6 +212,7 @@ void MBEApp::Initialize() {
     if (Mode == kSite)
         LoadSite();
     SyncToolBar();
+    DebugLog("MBE: ready, mode %u, site %dx%d\n", Mode, EditView->X, EditView->Y);
 }
 
 void MBEApp::Terminate() {

@@ -6,6 +6,7 @@
 #include "game/MainApp.h"
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
+#include "game/input/GameCursor.h"
 #include "game/subpanels/OptionsPanel.h"
 #include "host/Random.h"
 #include "host/Release.h"
@@ -79,6 +80,11 @@ void RunSiteEditor(uint32_t* result, int32_t* cell, const uint8_t* mask, int wid
     const void* was = editor;
     delete editor;
     DebugLog("delete MBEApp[%p] OK!\n", was);
+    // The editor drew with the plain arrow; the city gets back the cursor of its chosen tool.
+    if (CurrentMainApp) {
+        DebugLog("ChangeCursor...\n");
+        CurrentMainApp->SetCursor(kNormalCursorKind, 0);
+    }
 }
 
 void StopMusic() {

@@ -4,6 +4,7 @@
 // building in its catalogue, the player picks it from the command panel's landmarks list and puts it
 // up on open land.
 #include "editors/MBEApp.h"
+#include "editors/mbe/MBECheckQuit.h"
 #include "editors/mbe/MbeEditView.h"
 #include "editors/mbe/MbeToolBar.h"
 #include "game/GameWorldSetup.h"
@@ -17,6 +18,8 @@
 #include "game/toolbar/MapToolbar.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
+#include "platform/StartupObjects.h"
+#include "platform/graphics/Cursor.h"
 #include "shell/EntryPoint.h"
 #include "shell/FrontApp.h"
 #include "ui/CommBox.h"
@@ -43,6 +46,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <unistd.h>
@@ -213,4 +217,186 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
     EXPECT_EQ(placedKind, chosenKind) << "a click on its row chooses it for the building tool";
     EXPECT_TRUE(planned);
     EXPECT_TRUE(standing) << "the catalogue's building stands where it was put\n" << log;
+}
+
+// The tool bar's 儲存 opens the save chooser; the name typed there is where the building goes, and a
+// name that climbs out of the folder writes nothing.
+TEST_F(BuildingEditorRunTest, TheSaveChooserWritesTheBuildingUnderTheTypedName) {
+    ScriptedHost& h = *host_;
+    std::string shown, log;
+    bool refusedStayed = false;
+    auto typeName = [&](const char* name) {
+        CommBox* box = Top<CommBox>();
+        h.Click(Centre(box->nameField));
+        for (int i = 0; i < 20; ++i)
+            h.Key(VK_BACK);
+        h.Type(name);
+        h.Click(Centre(box->okButton));
+    };
+    h.Then(40, OnTitle, [&] { h.Type("loadmbe"); });
+    h.Then(
+        5, [] { return Editor() != nullptr; },
+        [&] {
+            Editor()->OnCommand(MBEApp::kPickerId, 0);
+            h.Click(CellPoint(8, 8));
+        });
+    h.Then(5, nullptr, [&] { h.Click(Centre(Editor()->ToolBar->Find(20050))); });
+    h.Then(
+        5, [] { return Top<CommBox>() != nullptr; }, [&] { typeName("..\\Escaped"); });
+    h.Then(10, nullptr, [&] {
+        refusedStayed = Top<CommBox>() != nullptr;
+        if (refusedStayed)
+            typeName("Chosen");
+    });
+    h.Then(
+        5, [] { return Editor() != nullptr && fs::exists("Description/Chosen.mdl"); },
+        [&] {
+            shown = Editor()->BuildingNameBox->GetText();
+            h.Key(VK_ESCAPE);
+        });
+    h.Then(
+        5, [] { return Top<MessageBoxForm>() != nullptr; }, [&] { h.Key(VK_RETURN); });
+    h.Then(10, OnTitle, [&] {
+        std::ifstream in("error.lst", std::ios::binary);
+        log.assign(std::istreambuf_iterator<char>(in), {});
+        h.Key(VK_F12);
+    });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(h.Steps(), h.next) << "the run ended before its script\n" << log;
+    EXPECT_TRUE(refusedStayed) << "a name outside the folder is refused and the chooser stays";
+    EXPECT_FALSE(fs::exists("Escaped.mdl"));
+    EXPECT_FALSE(fs::exists("Description/../Escaped.mdl"));
+    EXPECT_EQ("Chosen", shown);
+    auto* saved = ModuleBuilding::New("Chosen", "Description", 1);
+    ASSERT_TRUE(saved->readOk);
+    EXPECT_EQ(1, saved->GetFloorCount());
+    delete saved;
+}
+
+// A reserved site of a running city opens the editor on the site; what is saved there stands on the
+// site when the city comes back, and a second visit starts from that building and replaces it.
+TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItSaved) {
+    ScriptedHost& h = *host_;
+    POINT plan{0, 0};
+    bool planned = false, reserved = false;
+    uint32_t results[2] = {0, 0};
+    int siteSize[2] = {0, 0}, modesSeen = 0;
+    bool copiedWasBuilt = false, toolCursorBack = false;
+    BuildingType* first = nullptr;
+    BuildingType* second = nullptr;
+    std::string log;
+    int standingTypes = 0, rising = 0;
+    // The editor's building on the site (the only one there, counted in standingTypes).
+    auto siteBuilding = [&]() -> BuildingType* {
+        std::set<BuildingType*> types;
+        for (int y = plan.y; y < plan.y + 4; ++y)
+            for (int x = plan.x; x < plan.x + 5; ++x)
+                if (BuildingUnitClass* b = BuildingAt(x, y))
+                    if (b->buildingType && b->buildingType->kind == BuildingType::Module) {
+                        types.insert(b->buildingType);
+                        rising += b->stage != 0;
+                    }
+        standingTypes = static_cast<int>(types.size());
+        return types.empty() ? nullptr : *types.begin();
+    };
+    // The editor on the site: two modules placed by mouse, then Esc and the question's yes.
+    auto editSite = [&](int visit) {
+        h.Then(
+            5, [] { return Editor() != nullptr; },
+            [&, visit] {
+                MBEApp* e = Editor();
+                modesSeen += e->Mode == MBEApp::kSite;
+                results[visit] = e->ResultPtr ? *e->ResultPtr : 0;
+                siteSize[0] = e->EditView->X;
+                siteSize[1] = e->EditView->Y;
+                copiedWasBuilt = visit == 1 && !e->EditView->IsEmpty();
+                e->OnCommand(MBEApp::kPickerId, visit);
+                h.Click(CellPoint(1, 1));
+                h.Click(CellPoint(2 + visit, 2));
+            });
+        h.Then(5, nullptr, [&] { h.Key(VK_ESCAPE); });
+        h.Then(
+            5, [] { return Top<MBECheckQuit>() != nullptr; },
+            [&] { h.Click(Centre(Top<MBECheckQuit>()->yesButton)); });
+    };
+    // The site tool, clicked on cell (x, y) of the site.
+    auto openSite = [&](int x, int y) {
+        CurrentMainApp->MenuCommand(1);
+        CurrentMainApp->MainCommand(294u << 16);
+        const POINT p = At(x, y);
+        h.Mouse(WM_MOUSEMOVE, p);
+        h.Mouse(WM_MOUSEMOVE, POINT{p.x + 1, p.y});
+        h.Mouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+        h.Mouse(WM_LBUTTONUP, p);
+    };
+    FoundFirstCity();
+    // A site of 5 x 4 cells zoned as reserved with the zoning tool.
+    h.Then(10, InGame, [&] {
+        CurrentMainApp->MainCommand(289u << 16);
+        int fx = 0, fy = 0;
+        planned = NearestFit(
+            400, 250,
+            [](int x, int y) {
+                return Land(x - 1, y - 1, x + 5, y + 4) && At(x, y).x > 0 && At(x + 4, y + 3).x > 0;
+            },
+            &fx, &fy);
+        plan = POINT{fx, fy};
+        if (!planned)
+            return;
+        CurrentMainApp->MainCommand(276u << 16 | 1);
+        CurrentMainApp->MainCommand(261u << 16 | 4);
+        const POINT a = At(plan.x, plan.y), b = At(plan.x + 4, plan.y + 3);
+        h.Mouse(WM_MOUSEMOVE, a);
+        h.Mouse(WM_LBUTTONDOWN, a, MK_LBUTTON);
+        h.Mouse(WM_MOUSEMOVE, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}, MK_LBUTTON);
+        h.Mouse(WM_MOUSEMOVE, b, MK_LBUTTON);
+    });
+    h.Then(5, InGame, [&] { h.Mouse(WM_LBUTTONUP, At(plan.x + 4, plan.y + 3)); });
+    h.Then(5, InGame, [&] {
+        reserved = true;
+        for (int y = plan.y; y < plan.y + 4; ++y)
+            for (int x = plan.x; x < plan.x + 5; ++x)
+                reserved = reserved && TheMapView.Cell(x, y)->LandUse() == 9;
+        if (reserved)
+            openSite(plan.x + 2, plan.y + 1);
+    });
+    editSite(0);
+    h.Then(10, InGame, [&] {
+        first = siteBuilding();
+        toolCursorBack = ToolCursorSheet != nullptr && TheCursor.surface == ToolCursorSheet;
+        // The second visit starts on a cell of that building.
+        for (int y = plan.y; y < plan.y + 4 && first; ++y)
+            for (int x = plan.x; x < plan.x + 5 && first; ++x)
+                if (BuildingUnitClass* b = BuildingAt(x, y); b && b->buildingType == first) {
+                    openSite(x, y);
+                    return;
+                }
+    });
+    editSite(1);
+    h.Then(10, InGame, [&] {
+        second = siteBuilding();
+        std::ifstream in("error.lst", std::ios::binary);
+        log.assign(std::istreambuf_iterator<char>(in), {});
+        h.Key(VK_ESCAPE);
+        h.Key(VK_RETURN);
+    });
+    h.Then(10, OnTitle, [&] { h.Key(VK_F12); });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(h.Steps(), h.next) << "the run ended before its script\n" << log;
+    ASSERT_TRUE(planned);
+    EXPECT_TRUE(reserved) << "the zoning tool reserved the site";
+    EXPECT_EQ(2, modesSeen) << "both visits ran the editor on the site";
+    EXPECT_EQ(5, siteSize[0]);
+    EXPECT_EQ(4, siteSize[1]);
+    EXPECT_EQ(uint32_t(MBEApp::kStarted), results[0]) << "an empty site";
+    EXPECT_EQ(uint32_t(MBEApp::kCopied), results[1]) << "the site's building copied into the editor";
+    EXPECT_TRUE(copiedWasBuilt);
+    EXPECT_TRUE(toolCursorBack) << "back in the city the cursor is the site tool's again";
+    ASSERT_NE(nullptr, first) << "the first visit's building stands on the site\n" << log;
+    ASSERT_NE(nullptr, second) << log;
+    EXPECT_NE(first, second) << "the second visit replaced it";
+    EXPECT_EQ(1, standingTypes) << "the old building is gone from the site";
+    EXPECT_EQ(0, rising) << "the editor's building stands finished, not as a site under construction";
 }

@@ -75,6 +75,69 @@ void PixelMask(Canvas& c, int x, int y, const char* const* rows, int count, uint
                 c.Put(x + k, y + r, rows[r][k] == '#' ? fill : outline);
 }
 
+// A two-storey block seen from the upper left, hand-set on 2:1 spans, with an arrow beside its roof:
+// up for a floor added, down for one taken away. Drawn in a 21 x 21 box.
+void FloorStepIcon(const Pen& p, int ox, int oy, bool up) {
+    constexpr int kSize = 21, kHalf = 8, kTop = 4, kWall = 8;
+    Canvas& c = p.c;
+    std::vector<uint8_t> art(kSize * kSize, 0);
+    auto put = [&](int x, int y, uint8_t col) {
+        if (x >= 0 && y >= 0 && x < kSize && y < kSize)
+            art[static_cast<size_t>(y * kSize + x)] = col;
+    };
+    // The roof diamond's lowest row in each column, and above it the rows of the diamond.
+    auto roofBottom = [&](int x) {
+        const int d = x < kHalf ? kHalf - x : x - kHalf + 1;
+        return kTop + kHalf - (d + 1) / 2;
+    };
+    for (int r = 0; r < kHalf; ++r) {
+        const int half = 2 * (r < kHalf / 2 ? r + 1 : kHalf - r);
+        for (int x = kHalf - half; x < kHalf + half; ++x)
+            put(x, kTop + r, p.Col(kSand, 12));
+    }
+    for (int x = 0; x < 2 * kHalf; ++x) {
+        const bool left = x < kHalf;
+        const int base = roofBottom(x);
+        for (int y = base + 1; y <= base + kWall; ++y)
+            put(x, y, left ? p.Col(kSand, 9) : p.Col(kSand, 6));
+        // The storey line, and a window in every second pair of columns on each storey.
+        put(x, base + kWall / 2, left ? p.Col(kSand, 6) : p.Col(kSand, 3));
+        // Windows sit on whole 2-column steps of the slope, so each stays a straight 2 x 2 pane.
+        const int k = left ? x : x - kHalf;
+        if (left ? k % 4 >= 2 : k % 4 <= 1 && k < 6)
+            for (int storey = 0; storey < 2; ++storey)
+                for (int dy = 2; dy <= 3; ++dy)
+                    put(x, base + storey * kWall / 2 + dy, p.Col(kWater, left ? 9 : 6));
+    }
+    // The outline: the silhouette's edge pixels in the ramp's darkest shade.
+    std::vector<uint8_t> edged = art;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (!art[static_cast<size_t>(y * kSize + x)])
+                continue;
+            auto empty = [&](int u, int v) {
+                return u < 0 || v < 0 || u >= kSize || v >= kSize || !art[static_cast<size_t>(v * kSize + u)];
+            };
+            if (empty(x - 1, y) || empty(x + 1, y) || empty(x, y - 1) || empty(x, y + 1))
+                edged[static_cast<size_t>(y * kSize + x)] = p.Col(kSand, 1);
+        }
+    // The arrow: a head of three rows and a two-pixel shaft, outlined dark.
+    static const char* const kUp[9] = {"...XX...", "..X##X..", ".X####X.", "X######X", "XXX##XXX",
+                                       "..X##X..", "..X##X..", "..X##X..", "..XXXX.."};
+    const uint8_t fill = up ? p.Col(kGrass, 13) : p.Raw(ui::kRed);
+    const uint8_t rim = up ? p.Col(kLeaf, 1) : p.Col(kBrick, 1);
+    for (int r = 0; r < 9; ++r)
+        for (int k = 0; k < 8; ++k) {
+            const char m = kUp[up ? r : 8 - r][k];
+            if (m == '#' || m == 'X')
+                edged[static_cast<size_t>(r * kSize + 13 + k)] = m == '#' ? fill : rim;
+        }
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (uint8_t col = edged[static_cast<size_t>(y * kSize + x)])
+                c.Put(ox + x, oy + y, col);
+}
+
 } // namespace
 
 void DrawIcon(Canvas& c, int x, int y, int w, int h, Icon icon, bool dim) {
@@ -473,6 +536,10 @@ void DrawIcon(Canvas& c, int x, int y, int w, int h, Icon icon, bool dim) {
     case Icon::Pause:
         p.Rect(0.26, 0.18, 0.42, 0.82, p.Col(kAmber, 13));
         p.Rect(0.58, 0.18, 0.74, 0.82, p.Col(kAmber, 13));
+        break;
+    case Icon::FloorAdd:
+    case Icon::FloorRemove:
+        FloorStepIcon(p, x + (w - 21) / 2, y + (h - 21) / 2, icon == Icon::FloorAdd);
         break;
     case Icon::Speed1:
     case Icon::Speed2:

@@ -74,6 +74,8 @@ enum class Icon {
     School,
     Hospital,
     Power,
+    FloorAdd,
+    FloorRemove,
 };
 
 // dim draws the greyed look of a disabled button.

@@ -815,7 +815,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     AddStatisticsPages(pack);
 
     // Building editor.
-    pack.Add("MbeUi_AdjLevel.bmp", IconButtonSheet(31, 31, {Icon::Speed4, Icon::Speed1}));
+    pack.Add("MbeUi_AdjLevel.bmp", IconButtonSheet(31, 31, {Icon::FloorAdd, Icon::FloorRemove}));
     {
         Canvas frame(48, L.height);
         for (int half = 0; half < 2; ++half) {

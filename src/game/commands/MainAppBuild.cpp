@@ -352,7 +352,9 @@ void MainApp::ModifyBuilding(uint32_t result, int x, int y, UnitBaseClass* objec
     }
     CustomBuildingTable[slot] = type;
     DebugLog("Create BuildingType-%s [%X] ", type->info.name, slot);
-    auto* unit = new BuildingUnitClass(x - SiteOrigin.x, y - SiteOrigin.y, 0, 0, type, 1);
+    // Stage 0: the player built it in the editor, so it stands finished (a public building is never
+    // handed to the construction growth that would raise a rising one).
+    auto* unit = new BuildingUnitClass(x - SiteOrigin.x, y - SiteOrigin.y, 0, 0, type, 0);
     if (!unit) {
         CustomBuildingTable[slot] = nullptr;
         delete type;

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The building editor in the real SDL window under Xvfb, both ways in. Stand-alone: "loadmbe" on the
+# title, modules picked from the strip and placed by mouse on three floors, the top one turned by a
+# right click and its floor raised by a right drag, then 儲存 and a name typed into the save chooser.
+# On a site: the headless run of the same clicks leaves a saved city with a reserved site and the
+# screen points of the panel's site page; the city is loaded from the title by mouse, the site page and
+# the site are clicked, modules are placed in the editor, Esc and Enter save them, and the city puts
+# the building up. Screenshots are kept in the output folder.
+# Usage: building_site_window.sh ZORVANE DATA_DIR OUTPUT_DIR E2E_TESTS. Exits 77 (skipped) without
+# Xvfb or xdotool.
+set -u
+zorvane=$1
+data=$2
+out=$3
+e2e=$4
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+needs_tools xvfb-run xdotool import compare convert iconv
+make_work "$data" "$out"
+rm -f "$out"/site-*.png
+rm -f "$work/data/SaveGame/"*.zvs
+if ! (cd "$work" && ZV_MBESITE_EXPORT="$work/export" "$e2e" --gtest_filter='BuildingSiteRunTest.*' \
+    > "$work/headless.log" 2>&1); then
+    tail -50 "$work/headless.log"
+    echo "the headless run of the site failed"
+    exit 1
+fi
+cp "$work/export/"*.zvs "$work/data/SaveGame/"
+cp "$work/export/points.txt" "$work/points.txt"
+cat "$work/points.txt"
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -u
+source "$LIB"
+log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+click() { xdotool mousemove --window "$wid" "$1" "$2" click "${3:-1}"; sleep 0.4; }
+shot() { sleep 0.3; import -window "$wid" "$OUT/site-$1.png"; }
+wait_log() { for _ in $(seq "${2:-40}"); do log | grep -aq "$1" && return 0; sleep 0.5; done; return 1; }
+point() { grep "^$1 " "$WORK/points.txt" | cut -d' ' -f2,3; }
+# The 800 x 600 editor: the view's middle cell (8, 8) of the 16 x 16 site at (320, 288), a cell's
+# neighbours 32 pixels across and 16 down; the strip's slots 72 pixels apart from x = 50, y = 512
+# (slot 7 holds the first house, slot 6 a fountain); 增加樓層 at (725, 46), 儲存 at (655, 42). The
+# save chooser is centred: its name field at (400, 200), OK at (400, 425).
+start site
+opened=0
+for _ in 1 2 3; do
+    sleep 2
+    xdotool type --delay 80 loadmbe
+    wait_log "MBE: ready, mode 1" 20 && { opened=1; break; }
+done
+[ $opened -eq 1 ] || { echo "loadmbe did not open the editor"; exit 1; }
+sleep 1
+click 554 512
+click 320 288
+click 352 304
+click 288 304
+click 725 46
+click 554 512
+click 320 288
+click 725 46
+click 482 512
+click 320 288
+# A right click turns the top module; a right drag of 40 pixels upwards raises its floor.
+click 320 288 3
+xdotool mousemove --window "$wid" 320 300 mousedown 3
+sleep 0.2
+for y in 290 280 270 260; do xdotool mousemove --window "$wid" 320 $y; sleep 0.1; done
+xdotool mouseup 3
+sleep 0.3
+xdotool mousemove --window "$wid" 500 380
+shot three-floors
+click 655 42
+sleep 1
+shot chooser
+click 400 200
+xdotool key --repeat 20 BackSpace
+xdotool type --delay 60 WinTower
+sleep 0.3
+click 400 425
+for _ in $(seq 20); do [ -f "$ZORVANE_DATA/Description/WinTower.mdl" ] && break; sleep 0.3; done
+shot saved
+xdotool key Escape
+sleep 0.5
+xdotool key Return
+sleep 1.5
+# The saved city from the title: the second menu button, then OK of the load dialog.
+for _ in 1 2 3; do
+    xdotool mousemove --window "$wid" 140 115
+    sleep 2
+    xdotool click 1
+    wait_log "^LoadCityDialog:" 4 && break
+done
+xdotool mousemove --window "$wid" 470 505
+sleep 0.3
+xdotool click 1
+wait_log "^Step6" 60 || { echo "the saved city did not load"; exit 1; }
+sleep 2
+if log | grep -aq "TrainingWindow: step"; then xdotool key Return; sleep 1; fi
+read -r ox oy <<< "$(point overview)"
+read -r cx cy <<< "$(point category)"
+read -r px py <<< "$(point page)"
+read -r sx sy <<< "$(point site)"
+# The overview map moves the view onto the open land where the site is.
+click "$ox" "$oy"
+sleep 1
+xdotool mousemove --window "$wid" 500 250
+shot city-before
+click "$cx" "$cy"
+sleep 1.5
+click "$px" "$py"
+sleep 0.5
+click "$sx" "$sy"
+wait_log "MBE: ready, mode 2, site 5x4" 20 || { echo "the site did not open the editor"; exit 1; }
+sleep 1
+shot site-editor
+# The 5 x 4 site's middle cell (2, 2) at (320, 288), (2, 3) below right of it, (2, 1) above left.
+click 554 512
+click 320 288
+click 352 304
+click 288 272
+xdotool mousemove --window "$wid" 500 380
+shot site-built
+xdotool key Escape
+sleep 1
+shot site-question
+xdotool key Return
+wait_log "Create BuildingType-" 20 || { echo "the city put up no building from the site"; exit 1; }
+sleep 1
+xdotool mousemove --window "$wid" 700 560
+shot city-after
+xdotool key Escape
+sleep 0.5
+xdotool key Return
+sleep 1.5
+xdotool key F12
+finish site
+[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+echo ok
+INSIDE
+
+export XVFB_TIMEOUT=300
+run_inside "$zorvane" "$out" || exit 1
+fail=0
+[ -f "$work/data/Description/WinTower.mdl" ] || { echo "the save chooser wrote no WinTower.mdl"; fail=1; }
+if [ $fail -eq 0 ]; then
+    cp "$work/data/Description/WinTower.mdl" "$out/"
+    floors=$(sed -n 2p "$work/data/Description/WinTower.mdl" | awk '{print $3 + 0}')
+    echo "WinTower.mdl: $floors floors"
+    [ "$floors" = 3 ] || { echo "the saved building has $floors floors, not 3"; fail=1; }
+fi
+[ -f "$work/data/Temp/temp.mdl" ] || { echo "the site's building was not written"; fail=1; }
+# Around the site the city's picture changed: the building stands there.
+read -r sx sy <<< "$(grep "^site " "$work/points.txt" | cut -d' ' -f2,3)"
+region="160x100+$((sx - 60))+$((sy - 40))"
+convert "$out/site-city-before.png" -crop "$region" +repage "$work/before.png"
+convert "$out/site-city-after.png" -crop "$region" +repage "$work/after.png"
+changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)
+echo "pixels changed around the site: $changed"
+[ "${changed%.*}" -gt 3000 ] 2>/dev/null || { echo "the site looks as it did before the editor"; fail=1; }
+exit $fail
