@@ -71,8 +71,9 @@ struct Digest {
 // The fields of every cell that the city file keeps (the terrain kind, the layer, the land use, the
 // development and location fields, the development state and its wait, the resources) and whether a
 // unit stands there; the rest (the terrain's picture variant, the marks) is drawn or worked out again
-// on loading. Plots where newcomers are settling (state 1 or 2, or the growth mark, bit 0 of byte 21)
-// are counted too: they must come back as they were.
+// on loading. Plots where newcomers are settling (state 1 or 2, and their growth mark, bit 0 of byte
+// 21) are counted too: they must come back as they were. The load reopens every other empty plot, so
+// there the growth mark is left out.
 constexpr std::pair<int, uint8_t> kKept[] = {{1, 0x1C},  {2, 0xFF},  {3, 0x0F},  {12, 0x03},
                                              {13, 0xFF}, {14, 0xFF}, {15, 0xFF}, {17, 0xFF},
                                              {18, 0xFF}, {19, 0xFF}, {21, 0xFF}};
@@ -83,9 +84,11 @@ Digest Take() {
     d.cells.reserve(static_cast<size_t>(kSide * kSide) * kStride);
     for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
         const _MapUnit& c = TheMapView.cells[i];
+        const bool settling = c.At(18) == 1 || c.At(18) == 2;
+        const bool reopened = c.unit == 0 && !settling;
         for (const auto& [offset, mask] : kKept)
-            d.cells.push_back(static_cast<char>(c.At(offset) & mask));
-        d.settling += c.At(18) == 1 || c.At(18) == 2 || (c.At(21) & 1) ? 1 : 0;
+            d.cells.push_back(static_cast<char>(c.At(offset) & (offset == 21 && reopened ? 0xFE : mask)));
+        d.settling += settling ? 1 : 0;
         d.cells.push_back(c.unit == 0 ? '0' : MapView::IsCellCode(c.unit) ? 'c' : 'u');
     }
     d.buildings = BuildingUnitPool.capacity - BuildingUnitPool.freeCount;
