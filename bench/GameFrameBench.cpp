@@ -9,6 +9,7 @@
 // The vehicle drawing alone: 500 units on the screen of that frame (the engines and carriages there,
 // the town's cars, and cars of the kinds the traffic picks standing on the roads it shows) drawn
 // through the depth sorter in its order, with the upper layer's masks.
+#include "SceneFrames.h"
 #include "TrainScene.h"
 #include "platform/graphics/Display.h"
 #include "transport/vehicles/CarBaseClass.h"
@@ -26,34 +27,13 @@ namespace {
 
 constexpr int kW = TrainScene::kWidth, kH = TrainScene::kHeight;
 
-void CountUnits(benchmark::State& state) {
-    state.counters["trains"] = TrainScene::Trains();
-    state.counters["carriages"] = TrainScene::Carriages();
-    state.counters["cars"] = TrainScene::Cars();
-    state.counters["shown"] = TrainScene::Shown();
-}
-
 void BM_GameFrame_256(benchmark::State& state) {
     TrainScene scene;
     if (!scene.Ok()) {
         state.SkipWithError(scene.Why());
         return;
     }
-    BenchGame& bench = scene.Game();
-    // Four scroll steps one way, four back, one every fourth frame.
-    long frame = 0;
-    const int before = bench.Backend().Presents();
-    for (auto _ : state) {
-        if (frame % 4 == 0)
-            TheMapView.EdgeScroll((frame / 16) % 2 ? 7 : 3, 1);
-        bench.Frame();
-        ++frame;
-        benchmark::DoNotOptimize(bench.Backend().Frame());
-        benchmark::ClobberMemory();
-    }
-    CountUnits(state);
-    if (bench.Backend().Presents() - before != static_cast<int>(state.iterations()))
-        state.SkipWithError("a frame was not presented");
+    RunSceneFrames(state, scene);
 }
 BENCHMARK(BM_GameFrame_256)->Unit(benchmark::kMicrosecond);
 

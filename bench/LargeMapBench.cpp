@@ -4,6 +4,7 @@
 // map. A whole simulation cycle (all twenty stages, the development pass over every cell) is counted
 // from one cycle's close to the next, with the clock still so that only the work is measured.
 #include "BenchGame.h"
+#include "SceneFrames.h"
 #include "TrainScene.h"
 #include "game/MainApp.h"
 #include "world/mapview/MapView.h"
@@ -22,22 +23,7 @@ void BM_GameFrame_1000(benchmark::State& state) {
         state.SkipWithError("the town is not on the larger map");
         return;
     }
-    BenchGame& bench = scene.Game();
-    long frame = 0;
-    const int before = bench.Backend().Presents();
-    for (auto _ : state) {
-        if (frame % 4 == 0)
-            TheMapView.EdgeScroll((frame / 16) % 2 ? 7 : 3, 1);
-        bench.Frame();
-        ++frame;
-        benchmark::DoNotOptimize(bench.Backend().Frame());
-        benchmark::ClobberMemory();
-    }
-    state.counters["trains"] = TrainScene::Trains();
-    state.counters["cars"] = TrainScene::Cars();
-    state.counters["shown"] = TrainScene::Shown();
-    if (bench.Backend().Presents() - before != static_cast<int>(state.iterations()))
-        state.SkipWithError("a frame was not presented");
+    RunSceneFrames(state, scene);
 }
 BENCHMARK(BM_GameFrame_1000)->Unit(benchmark::kMicrosecond);
 

@@ -69,21 +69,26 @@ struct Digest {
 };
 
 // The fields of every cell that the city file keeps (the terrain kind, the layer, the land use, the
-// development and location fields, the resources) and whether a unit stands there; the rest (the
-// terrain's picture variant, the marks) is drawn or worked out again on loading. A plot where
-// immigrants are settling (state 2, its wait, bit 0 of byte 21) comes back as a plain plot: those
-// three are counted apart.
+// development and location fields, the development state and its wait, the resources) and whether a
+// unit stands there; the rest (the terrain's picture variant, the marks) is drawn or worked out again
+// on loading. Plots where newcomers are settling (state 1 or 2, and their growth mark, bit 0 of byte
+// 21) are counted too: they must come back as they were. The load reopens every other empty plot, so
+// there the growth mark is left out.
+constexpr std::pair<int, uint8_t> kKept[] = {{1, 0x1C},  {2, 0xFF},  {3, 0x0F},  {12, 0x03},
+                                             {13, 0xFF}, {14, 0xFF}, {15, 0xFF}, {17, 0xFF},
+                                             {18, 0xFF}, {19, 0xFF}, {21, 0xFF}};
+constexpr size_t kStride = std::size(kKept) + 1;
+
 Digest Take() {
-    static constexpr std::pair<int, uint8_t> kKept[] = {{1, 0x1C},  {2, 0xFF},  {3, 0x0F},
-                                                        {12, 0x03}, {13, 0xFF}, {14, 0xFF},
-                                                        {15, 0xFF}, {17, 0xFF}, {21, 0xFE}};
     Digest d;
-    d.cells.reserve(static_cast<size_t>(kSide * kSide) * (std::size(kKept) + 1));
+    d.cells.reserve(static_cast<size_t>(kSide * kSide) * kStride);
     for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
         const _MapUnit& c = TheMapView.cells[i];
+        const bool settling = c.At(18) == 1 || c.At(18) == 2;
+        const bool reopened = c.unit == 0 && !settling;
         for (const auto& [offset, mask] : kKept)
-            d.cells.push_back(static_cast<char>(c.At(offset) & mask));
-        d.settling += c.At(18) == 2 || (c.At(21) & 1) ? 1 : 0;
+            d.cells.push_back(static_cast<char>(c.At(offset) & (offset == 21 && reopened ? 0xFE : mask)));
+        d.settling += settling ? 1 : 0;
         d.cells.push_back(c.unit == 0 ? '0' : MapView::IsCellCode(c.unit) ? 'c' : 'u');
     }
     d.buildings = BuildingUnitPool.capacity - BuildingUnitPool.freeCount;
@@ -176,8 +181,8 @@ TEST_F(LargeCityGameTest, TheLargestMapIsFoundedGrownSavedAndLoadedBack) {
         Frame();
     ASSERT_GE(GameDate, days);
     const Digest grown = Take();
-    std::printf("after %u days: %u buildings, population %.0f, %u plots settling\n", GameDate,
-                grown.buildings, grown.population, grown.settling);
+    std::printf("after %u days: %u cycles, %u buildings, population %.0f, %u plots settling\n", GameDate,
+                game->cycle.CycleCount, grown.buildings, grown.population, grown.settling);
     if (days >= 360) {
         EXPECT_GT(grown.buildings, 0u) << "the town did not grow";
         EXPECT_GT(grown.population, 0.0f);
@@ -197,14 +202,15 @@ TEST_F(LargeCityGameTest, TheLargestMapIsFoundedGrownSavedAndLoadedBack) {
         if (grown.cells[i] != loaded.cells[i]) {
             ++differing;
             if (fields.size() < 600)
-                fields += std::to_string(i / 10 % kSide) + "," + std::to_string(i / 10 / kSide) + ":" +
-                          std::to_string(i % 10) + "=" + std::to_string(uint8_t(grown.cells[i])) + ">" +
-                          std::to_string(uint8_t(loaded.cells[i])) + " ";
+                fields += std::to_string(i / kStride % kSide) + "," + std::to_string(i / kStride / kSide) +
+                          ":" + std::to_string(i % kStride) + "=" + std::to_string(uint8_t(grown.cells[i])) +
+                          ">" + std::to_string(uint8_t(loaded.cells[i])) + " ";
             if (first == std::string::npos)
                 first = i;
         }
     std::printf("plots settling after loading: %u\n", loaded.settling);
-    EXPECT_EQ(0u, differing) << "first at " << first / 10 << ", field " << first % 10 << ": "
+    EXPECT_EQ(grown.settling, loaded.settling);
+    EXPECT_EQ(0u, differing) << "first at " << first / kStride << ", field " << first % kStride << ": "
                              << int(uint8_t(grown.cells[first])) << " then "
                              << int(uint8_t(loaded.cells[first])) << "\n"
                              << fields;

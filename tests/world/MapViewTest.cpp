@@ -126,7 +126,10 @@ TEST_F(MapViewTest, RepairAfterLoad) {
     TheMapView.SetDevelopState(0, 0, 4, 255); // fits into the bag
     TheMapView.SetDevelopState(1, 0, 4, 255); // the bag is full by now
     TheMapView.SetDevelopState(2, 0, 4, 9);
-    TheMapView.SetDevelopState(3, 0, 2, 9);
+    TheMapView.SetDevelopState(3, 0, 2, 9); // settled, its building not yet put up
+    TheMapView.Cell(3, 0)->At(21) = 0x81;
+    TheMapView.SetDevelopState(0, 2, 1, 0); // its grow request was in the bag, which is full
+    TheMapView.Cell(0, 2)->At(21) = 0x01;
     TheMapView.SetDevelopState(0, 1, 3, 1);
     _MapUnit* dense = TheMapView.Cell(1, 1);
     dense->bytes[3] = 2;
@@ -139,12 +142,26 @@ TEST_F(MapViewTest, RepairAfterLoad) {
     EXPECT_EQ(3, TheMapView.Cell(1, 0)->DevelopState());
     EXPECT_EQ(10, TheMapView.Cell(1, 0)->DevelopWait());
     EXPECT_EQ(9, TheMapView.Cell(2, 0)->DevelopWait());
-    EXPECT_EQ(0, TheMapView.Cell(3, 0)->DevelopState());
+    EXPECT_EQ(2, TheMapView.Cell(3, 0)->DevelopState());
+    EXPECT_EQ(9, TheMapView.Cell(3, 0)->DevelopWait());
+    EXPECT_EQ(0x81, TheMapView.Cell(3, 0)->At(21));
+    EXPECT_EQ(2, TheMapView.Cell(0, 2)->DevelopState());
+    EXPECT_EQ(10, TheMapView.Cell(0, 2)->DevelopWait());
+    EXPECT_EQ(0x01, TheMapView.Cell(0, 2)->At(21));
     EXPECT_EQ(3, TheMapView.Cell(0, 1)->DevelopState());
     const int kind = static_cast<int>(dense->unit);
     EXPECT_TRUE(kind >= 1420 && kind <= 1438) << kind;
     EXPECT_EQ(4, TheMapView.Cell(2, 1)->LandUse());
     EXPECT_EQ(0xFE, TheMapView.Cell(3, 1)->At(21));
+    // With room in the bag the lost grow request is asked again and the plot stays in state 1.
+    TileRequestBag.Clear();
+    TheMapView.SetDevelopState(0, 2, 1, 0);
+    TheMapView.ReviseMapError();
+    EXPECT_EQ(1, TheMapView.Cell(0, 2)->DevelopState());
+    int grows = 0;
+    for (PointBagRecord asked{}; TileRequestBag.DrawRandom(&asked);)
+        grows += asked.value == 2 ? (asked.x == 0 && asked.y == 2 ? 1 : 100) : 0;
+    EXPECT_EQ(1, grows);
     TileRequestBag.Clear();
 }
 

@@ -386,13 +386,19 @@ void MapView::ReviseMapError() {
                     c.bytes[3] = static_cast<uint8_t>((c.bytes[3] & ~0x0B) | 0x04);
                 else
                     ReviseCell(index);
-            } else {
-                c.At(21) &= static_cast<uint8_t>(~1);
             }
+            // A plot that newcomers have settled (state 2, or 1 with its grow request in the bag,
+            // which the file does not keep) still waits for its building: it keeps its state, its
+            // wait and its growth mark, and a lost grow request is asked again.
             const int state = c.DevelopState(), wait = c.DevelopWait();
-            if (state == 3)
+            if (c.unit == 0 && state != 1 && state != 2)
+                c.At(21) &= static_cast<uint8_t>(~1);
+            if (state == 2 || state == 3)
                 continue;
-            if (state == 4 && wait == 255) {
+            if (state == 1) {
+                if (!TileRequestBag.Add(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 2))
+                    SetDevelopState(x, y, 2, 10);
+            } else if (state == 4 && wait == 255) {
                 if (!TileRequestBag.Add(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 3))
                     SetDevelopState(x, y, 3, 10);
             } else if (state != 4) {
