@@ -198,3 +198,37 @@ run_city() {
     done
     return 1
 }
+
+# Inside: 1 when a modal box (a notice, the tutorial, an event or mood box) covers the middle of the
+# window: its parchment shows at four points that a map view never all paints that pale.
+box_shown() {
+    local shot="$WORK/box-probe.png" p
+    import -window "$wid" "$shot" 2>/dev/null || return 1
+    for p in 200,200 600,200 200,380 600,380; do
+        convert "$shot" -format "%[fx:p{$p}.r>0.85 && p{$p}.g>0.78 && p{$p}.b>0.6 ? 1 : 0]" info: |
+            grep -q 1 || return 1
+    done
+}
+
+# Inside: answers with Enter every modal box that is shown now; the count answered goes to boxes.
+answer_boxes() {
+    boxes=${boxes:-0}
+    for _ in 1 2 3 4 5; do
+        box_shown || return 0
+        xdotool key Return
+        boxes=$((boxes + 1))
+        sleep 0.7
+    done
+}
+
+# The game day of the saved city file $1: the first word after GLOBALDATA, the day mixed with the key
+# that stands just before PATHDATA.
+saved_day() {
+    local at key global word
+    at=$(grep -obUa "PATHDATA:" "$1" | head -1 | cut -d: -f1)
+    global=$(grep -obUa "GLOBALDATA:" "$1" | head -1 | cut -d: -f1)
+    [ -n "$at" ] && [ -n "$global" ] || { echo -1; return; }
+    key=$(od -An -tu4 -j $((at - 4)) -N4 "$1" | tr -d ' ')
+    word=$(od -An -tu4 -j $((global + 11)) -N4 "$1" | tr -d ' ')
+    echo $(((word ^ (((key << 16) | (key >> 16)) & 0xFFFFFFFF)) & 0xFFFFFFFF))
+}

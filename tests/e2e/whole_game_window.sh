@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# A player's whole game by mouse and keys in the real SDL window under Xvfb: Rivermouth is founded, a
+# road is laid out of the town's east side and zoned residential, commercial and industrial beside it,
+# and a railway is laid across the open land; the game runs at the fastest speed (every box it opens is
+# answered) until the saved city (F2 now and then) says ten years have passed; the statistics screen
+# is opened and closed; F2 saves, Esc (yes) leaves, and the city is loaded back from the title. The
+# loaded city must be the saved one (the same day in the load dialog) and hold more tracks, road
+# sections and buildings than the template it was founded from.
+# Usage: whole_game_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
+# WHOLE_GAME_DAYS sets the days to grow (3600 unless given); at the fastest speed a day is a thirtieth
+# of a second, so ten years alone take two minutes of the run.
+set -u
+zorvane=$1
+data=$2
+out=$3
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+needs_tools xvfb-run xdotool import compare convert iconv od
+make_work "$data" "$out"
+rm -f "$out"/whole-*.png
+rm -f "$work/data/SaveGame/"*.zvs
+export WHOLE_GAME_DAYS=${WHOLE_GAME_DAYS:-3600}
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -u
+source "$LIB"
+log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep "${3:-0.8}"; }
+# A drag of the chosen tool from one screen point to another.
+drag() {
+    xdotool mousemove --window "$wid" "$1" "$2" mousedown 1
+    sleep 0.3
+    xdotool mousemove --window "$wid" $((($1 + $3) / 2)) $((($2 + $4) / 2))
+    sleep 0.3
+    xdotool mousemove --window "$wid" "$3" "$4"
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 1
+}
+# A screenshot with the mouse over the panel, away from the edges that scroll the view.
+shot() { xdotool mousemove --window "$wid" 400 470; sleep 0.4; import -window "$wid" "$OUT/whole-$1.png"; }
+# Waits up to $2 half seconds for a log line matching $1.
+wait_log() { for _ in $(seq "$2"); do log | grep -aq "$1" && return 0; sleep 0.5; done; return 1; }
+city="$WORK/data/SaveGame/Rivermouth.zvs"
+# Leaves the game for the title (Esc, then Enter for yes) once $1 games have ended in all; a box that
+# came first takes the Esc, so it is tried again.
+leave_game() {
+    for _ in 1 2 3 4 5; do
+        answer_boxes
+        xdotool key Escape
+        sleep 1
+        xdotool key Return
+        sleep 2
+        [ "$(log | grep -ac '^terminate MainApp')" -ge "$1" ] && return 0
+    done
+    echo "the game did not end"
+    exit 1
+}
+
+start whole
+# The title is up once its background city has been read.
+wait_log "^LoadFile OK" 60
+sleep 3
+found_city whole
+sleep 1
+answer_boxes
+# Paused while building: the pause button of the command panel's status strip.
+click 540 391
+answer_boxes
+# The overview map: the open land east of the town.
+click 183 452 1.5
+shot land
+# Transport, its road page, the road: a road out of the town's east road.
+click 283 586 1.5
+click 245 427
+click 318 457
+drag 205 283 525 123
+# Zoning: residential north of the road, commercial and industrial south of it.
+click 245 586 1.5
+click 320 477
+drag 270 215 450 110
+click 320 504
+drag 330 250 520 160
+click 320 531
+drag 420 300 600 210
+# Transport again: the railway across the open land.
+click 283 586 1.5
+click 245 427
+click 398 457
+drag 420 40 780 220
+answer_boxes
+shot built
+# Time runs again, at the fastest of the four speeds.
+click 515 391
+click 543 404
+grown=0
+for _ in $(seq 200); do
+    sleep 4
+    answer_boxes
+    xdotool key F2
+    sleep 1
+    [ -s "$city" ] && grown=$(saved_day "$city")
+    echo "$SECONDS s: day $grown"
+    [ "$grown" -ge "$WHOLE_GAME_DAYS" ] && break
+done
+echo "grown to day $grown, $boxes boxes answered"
+answer_boxes
+click 540 391
+shot grown
+# The statistics screen: the fifth category's fifth button; its last button leaves it.
+click 393 586 1.5
+click 245 528 2
+wait_log "new AdviserOffice OK" 20 || { echo "the statistics screen did not open"; exit 1; }
+shot statistics
+click 28 512 1.5
+wait_log "delete AdviserOffice OK" 20 || { echo "the statistics screen did not close"; exit 1; }
+answer_boxes
+xdotool key F2
+sleep 1.5
+saved=$(saved_day "$city")
+echo "saved on day $saved"
+echo "$saved" > "$OUT/whole-saved-day.txt"
+leave_game 1
+# The second menu button: the load dialog, the only saved city in its first row, then OK.
+xdotool mousemove --window "$wid" 140 115
+sleep 1
+xdotool click 1
+sleep 2
+click 200 110 1
+xdotool mousemove --window "$wid" 470 505
+sleep 0.5
+xdotool click 1
+for _ in $(seq 60); do [ "$(log | grep -ac '^Step6')" -ge 2 ] && break; sleep 0.5; done
+# The tutorial greets the loaded city again; its window may take a moment.
+for _ in 1 2 3 4; do
+    sleep 1.5
+    answer_boxes
+done
+click 540 391
+answer_boxes
+shot loaded
+log > "$OUT/whole-log.txt"
+leave_game 2
+xdotool key F12
+finish whole
+[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+INSIDE
+
+run_inside "$zorvane" "$out" || exit 1
+logf="$out/whole-log.txt"
+[ -s "$logf" ] || { echo "no log of the game"; exit 1; }
+saved=$(cat "$out/whole-saved-day.txt" 2>/dev/null || echo -1)
+[ "$saved" -ge "$WHOLE_GAME_DAYS" ] || { echo "the city grew to day $saved only"; exit 1; }
+grep -aq "LoadCityDialog: Rivermouth, day $saved," "$logf" ||
+    { echo "the load dialog does not show Rivermouth on day $saved"; grep -a "LoadCityDialog" "$logf"; exit 1; }
+grep -aqF "LoadGameFile SaveGame\\Rivermouth.zvs" "$logf" || { echo "the saved city was not loaded"; exit 1; }
+# The object table counts of the template and of the saved city, from the first reading of each (the
+# dialogs' previews, whose log lines nothing else breaks into).
+count() {
+    FROM=$1 awk 'line == "" && index($0, "LoadGameFile " ENVIRON["FROM"]) { want = 1 }
+        want && /LoadObjectTable/ { line = $0; want = 0 } END { print line }' "$logf" |
+        grep -o "$2\[[0-9]*" | tr -dc 0-9
+}
+for what in Track Section Building; do
+    before=$(count 'maps\Rivermouth.map' $what)
+    after=$(count 'SaveGame\Rivermouth.zvs' $what)
+    echo "$what: ${before:-none} in the template, ${after:-none} in the loaded city"
+    [ -n "$before" ] && [ -n "$after" ] && [ "$after" -gt "$before" ] ||
+        { echo "the loaded city lost its ${what}s"; exit 1; }
+done
+echo ok
