@@ -72,8 +72,19 @@ grep -aq "^Step6" "$OUT/keys-log.txt" || { echo "the city did not start"; exit 1
 grep -aq "terminate MainApp" "$OUT/keys-log-stayed.txt" && { echo "No in the exit question left the game"; exit 1; }
 grep -aq "terminate MainApp" "$OUT/keys-log.txt" || { echo "Yes in the exit question did not leave"; exit 1; }
 grep -a "MapInfo\[" "$OUT/keys-log.txt" || { echo "a right click opened no map information"; exit 1; }
+# The scrolling arrows are drawn in the generated cursors' amber (#F8D260), the plain pointer in white:
+# at each edge and corner the box under the mouse holds an arrow, in the middle of the map none.
+arrow() { convert "$OUT/keys-$1.png" -crop 48x48+$2+$3 +repage txt:- | grep -c "#F8D260"; }
+for e in lu:0:0 up:376:0 ru:752:0 right:752:276 rd:752:552 down:376:552 ld:0:552 left:0:276; do
+    IFS=: read -r name x y <<< "$e"
+    n=$(arrow "edge-$name" "$x" "$y")
+    echo "edge $name: $n arrow pixels"
+    [ "$n" -ge 40 ] || { echo "no scrolling arrow at the $name edge"; exit 1; }
+done
+n=$(arrow scrolled 376 276)
+[ "$n" -eq 0 ] || { echo "a scrolling arrow in the middle of the map ($n pixels)"; exit 1; }
 differs() { compare -metric AE -fuzz 2% "$OUT/keys-$1.png" "$OUT/keys-$2.png" null: 2>&1 | cut -d' ' -f1; }
-for pair in "city rotated" "city zoomed" "zoomed zoomed-out" "city scrolled" "stayed question" "stayed mapinfo"; do
+for pair in "city rotated" "rotated rotated-back" "city zoomed" "zoomed zoomed-out" "city scrolled" "stayed question" "stayed mapinfo"; do
     set -- $pair
     d=$(differs "$1" "$2")
     echo "$1 / $2: $d pixels differ"
