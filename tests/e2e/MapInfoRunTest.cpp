@@ -149,10 +149,10 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
     int x0 = 0, y0 = 0;
     bool planned = false;
     std::vector<Target> targets = {
-        {"the road", -1, -1, {"一條雙線道路"}, {}},
-        {"the station", -1, -1, {"火車站", "站名["}, {}},
-        {"the school", -1, -1, {"國民小學", "學校", "建造花費"}, {}},
-        {"the lake", -1, -1, {"這裡是水域"}, {}},
+        {"the road", -1, -1, {"一條雙線道路"}, {}, {}, {-1, -1}},
+        {"the station", -1, -1, {"火車站", "站名["}, {}, {}, {-1, -1}},
+        {"the school", -1, -1, {"國民小學", "學校", "建造花費"}, {}, {}, {-1, -1}},
+        {"the lake", -1, -1, {"這裡是水域"}, {}, {}, {-1, -1}},
     };
     FoundFirstCity();
     // The tutorial's first window comes soon after the notice; the works start once it was answered,

@@ -19,10 +19,25 @@ set -u
 source "$LIB"
 log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
 shot() { sleep 0.25; import -window "$wid" "$OUT/keys-$1.png"; }
+# The tutorial's later windows open as the city grows: each new one is answered with Enter, and the
+# step it interrupted is done again.
+tutorials() { log | grep -ac "TrainingWindow: step"; }
+answer_tutorial() {
+    local now
+    now=$(tutorials)
+    [ "$now" -gt "$seen" ] || return 1
+    sleep 0.5
+    xdotool mousemove --window "$wid" 400 300
+    xdotool key Return
+    sleep 1
+    seen=$now
+}
 start keys
 found_city keys
+seen=$(tutorials)
 sleep 1
 xdotool mousemove --window "$wid" 400 300
+answer_tutorial
 shot city
 xdotool key Prior
 shot rotated
@@ -37,12 +52,17 @@ xdotool key End
 # The arrows while the map scrolls at the edges and corners.
 for at in "0 0 lu" "400 0 up" "799 0 ru" "799 300 right" "799 599 rd" "400 599 down" "0 599 ld" "0 300 left"; do
     set -- $at
-    xdotool mousemove --window "$wid" "$1" "$2"
-    sleep 0.2
-    import -window "$wid" "$OUT/keys-edge-$3.png"
+    for _ in 1 2 3; do
+        answer_tutorial
+        xdotool mousemove --window "$wid" "$1" "$2"
+        sleep 0.2
+        import -window "$wid" "$OUT/keys-edge-$3.png"
+        answer_tutorial || break
+    done
 done
 xdotool mousemove --window "$wid" 400 300
 sleep 0.5
+answer_tutorial
 shot scrolled
 # Map information for the cell in the middle, closed by Esc.
 xdotool click 3
@@ -50,6 +70,7 @@ sleep 1
 shot mapinfo
 xdotool key Escape
 sleep 0.5
+answer_tutorial
 # Esc asks; Esc again (No) stays in the city.
 xdotool key Escape
 sleep 1
