@@ -145,7 +145,7 @@ bool ScrollTowards(ScriptedHost& host, Target& t) {
 
 } // namespace
 
-TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
+TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationTheSchoolAndTheWater) {
     int x0 = 0, y0 = 0;
     bool planned = false;
     std::vector<Target> targets = {
