@@ -50,14 +50,21 @@ xdotool key Next
 shot zoomed-out
 xdotool key End
 # The arrows while the map scrolls at the edges and corners.
-for at in "0 0 lu" "400 0 up" "799 0 ru" "799 300 right" "799 599 rd" "400 599 down" "0 599 ld" "0 300 left"; do
+# The scrolling arrows are drawn in the generated cursors' amber (#F8D260), the plain pointer in white:
+# the count of amber pixels in the 48x48 box at (x, y) of a screenshot.
+arrow() { convert "$OUT/keys-$1.png" -crop 48x48+$2+$3 +repage txt:- | grep -c "#F8D260"; }
+# Each shot is taken again (up to ten times) until the arrow shows: a loaded machine may draw the
+# moved mouse a few frames late.
+for at in "0 0 lu 0 0" "400 0 up 376 0" "799 0 ru 752 0" "799 300 right 752 276" "799 599 rd 752 552" \
+    "400 599 down 376 552" "0 599 ld 0 552" "0 300 left 0 276"; do
     set -- $at
-    for _ in 1 2 3; do
+    for _ in $(seq 10); do
         answer_tutorial
         xdotool mousemove --window "$wid" "$1" "$2"
         sleep 0.2
         import -window "$wid" "$OUT/keys-edge-$3.png"
-        answer_tutorial || break
+        answer_tutorial && continue
+        [ "$(arrow "edge-$3" "$4" "$5")" -ge 40 ] && break
     done
 done
 xdotool mousemove --window "$wid" 400 300
@@ -93,9 +100,7 @@ grep -aq "^Step6" "$OUT/keys-log.txt" || { echo "the city did not start"; exit 1
 grep -aq "terminate MainApp" "$OUT/keys-log-stayed.txt" && { echo "No in the exit question left the game"; exit 1; }
 grep -aq "terminate MainApp" "$OUT/keys-log.txt" || { echo "Yes in the exit question did not leave"; exit 1; }
 grep -a "MapInfo\[" "$OUT/keys-log.txt" || { echo "a right click opened no map information"; exit 1; }
-# The scrolling arrows are drawn in the generated cursors' amber (#F8D260), the plain pointer in white:
-# at each edge and corner the box under the mouse holds an arrow, in the middle of the map none.
-arrow() { convert "$OUT/keys-$1.png" -crop 48x48+$2+$3 +repage txt:- | grep -c "#F8D260"; }
+# At each edge and corner the box under the mouse holds an arrow, in the middle of the map none.
 for e in lu:0:0 up:376:0 ru:752:0 right:752:276 rd:752:552 down:376:552 ld:0:552 left:0:276; do
     IFS=: read -r name x y <<< "$e"
     n=$(arrow "edge-$name" "$x" "$y")
