@@ -1,9 +1,9 @@
 // The real program on the headless host: in a city founded on the first template the player's tools
 // lay a road and a railway and place a train station; the city is saved and loaded back, and a right
-// click on the road, the station and (the view moved to its shore) the lake opens the map information
-// with that object's sentences, which Enter closes again. With ZV_MAPINFO_EXPORT naming a folder, the
-// saved city and the screen points of the road and the station go there for the same clicks in the
-// real window.
+// click on the road, the station, the town's school and (the view scrolled to it by the arrow keys)
+// the nearest water opens the map information with that object's sentences, which Enter closes again.
+// With ZV_MAPINFO_EXPORT naming a folder, the saved city, the arrow keys and the screen points go
+// there for the same keys and clicks in the real window.
 #include "game/GameWorldSetup.h"
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
@@ -15,6 +15,9 @@
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransitStationType.h"
 #include "ui/controls/TextButton.h"
+#include "world/buildings/BuildingInfo.h"
+#include "world/buildings/BuildingType.h"
+#include "world/buildings/BuildingUnitClass.h"
 #include "world/mapview/MapView.h"
 #include "world/units/StationTypes.h"
 #include "world/units/UnitBaseClass.h"
@@ -59,6 +62,8 @@ struct Target {
     int x = -1, y = -1;
     std::vector<std::string> says;
     std::string shown;
+    std::vector<const char*> keys; // the arrow keys that brought it onto the screen
+    POINT at{-1, -1};              // where it was clicked
 };
 
 // The first cell of the rectangle, on the screen well inside the map area, that holds what is looked
@@ -70,8 +75,9 @@ template <class Holds> void Find(Target& t, Holds holds, int x1, int y1, int x2,
                 t.x = x, t.y = y;
 }
 
-// For the window test: the saved city and where the road and the station are on its screen.
-void Export(const std::vector<Target>& targets) {
+// For the window test: the saved city, and for each target the arrow keys pressed before it (one
+// line "keys ..." when there were any) and its screen point and cell, under its short name.
+void Export(const std::vector<Target>& targets, const std::vector<const char*>& names) {
     const char* to = std::getenv("ZV_MAPINFO_EXPORT");
     if (!to)
         return;
@@ -80,38 +86,73 @@ void Export(const std::vector<Target>& targets) {
         if (e.path().extension() == ".zvs")
             fs::copy_file(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::overwrite_existing);
     std::ofstream points(fs::path(to) / "points.txt");
-    static const char* const kKeys[] = {"road", "station"};
-    for (size_t i = 0; i < 2; ++i) {
-        const POINT p = At(targets[i].x, targets[i].y);
-        points << kKeys[i] << ' ' << p.x << ' ' << p.y << ' ' << targets[i].x << ' ' << targets[i].y << '\n';
+    for (size_t i = 0; i < targets.size() && i < names.size(); ++i) {
+        const Target& t = targets[i];
+        if (!t.keys.empty()) {
+            points << "keys";
+            for (const char* k : t.keys)
+                points << ' ' << k;
+            points << '\n';
+        }
+        points << names[i] << ' ' << t.at.x << ' ' << t.at.y << ' ' << t.x << ' ' << t.y << '\n';
     }
 }
 
-// The view on the shore nearest the map's middle.
-void ViewTheShore() {
-    const int w = TheMapView.width, h = TheMapView.height;
-    for (int r = 0; r < w; ++r)
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                const int x = w / 2 + dx, y = h / 2 + dy;
-                const _MapUnit* c = TheMapView.Cell(x, y);
-                const _MapUnit* e = TheMapView.Cell(x + 6, y);
-                if (c && e && c->TerrainKind() == 3 && e->TerrainKind() != 3) {
-                    TheMapView.SetViewCenter(x, y);
-                    return;
-                }
+// The cell nearest the view's centre that holds what is looked for.
+template <class Holds> void FindNearest(Target& t, Holds holds) {
+    POINT m;
+    TheMapView.ScreenToCell(400, 220, &m);
+    const int n = std::max(TheMapView.width, TheMapView.height);
+    for (int r = 0; r < n && t.x < 0; ++r)
+        for (int dy = -r; dy <= r && t.x < 0; ++dy)
+            for (int dx = -r; dx <= r && t.x < 0; ++dx)
+                if ((std::abs(dx) == r || std::abs(dy) == r) && TheMapView.Cell(m.x + dx, m.y + dy) &&
+                    holds(m.x + dx, m.y + dy))
+                    t.x = m.x + dx, t.y = m.y + dy;
+}
+
+// One arrow key towards the target while it is not well inside the map area, as a player scrolls;
+// true once it is. Gives up (the target is lost) after 300 keys.
+bool ScrollTowards(ScriptedHost& host, Target& t) {
+    if (t.x < 0)
+        return true;
+    POINT p;
+    TheMapView.CellToScreen(t.x, t.y, TheMapView.GetGroundHeight(t.x, t.y, 0), &p, 0);
+    struct Way {
+        bool needed;
+        WPARAM key;
+        const char* name;
+    };
+    const Way ways[] = {{p.y < 120, VK_UP, "Up"},
+                        {p.y > 330, VK_DOWN, "Down"},
+                        {p.x < 120, VK_LEFT, "Left"},
+                        {p.x > 680, VK_RIGHT, "Right"}};
+    for (const Way& w : ways)
+        if (w.needed) {
+            if (t.keys.size() >= 300) {
+                t.x = -1;
+                return true;
             }
+            // One key in every fourth frame, so that each scroll is drawn before the next.
+            if (host.FrameCount() % 4 == 0) {
+                host.Key(w.key);
+                t.keys.push_back(w.name);
+            }
+            return false;
+        }
+    return true;
 }
 
 } // namespace
 
-TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
+TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationTheSchoolAndTheWater) {
     int x0 = 0, y0 = 0;
     bool planned = false;
     std::vector<Target> targets = {
-        {"the road", -1, -1, {"一條雙線道路"}, {}},
-        {"the station", -1, -1, {"火車站", "站名["}, {}},
-        {"the lake", -1, -1, {"這裡是水域"}, {}},
+        {"the road", -1, -1, {"一條雙線道路"}, {}, {}, {-1, -1}},
+        {"the station", -1, -1, {"火車站", "站名["}, {}, {}, {-1, -1}},
+        {"the school", -1, -1, {"國民小學", "學校", "建造花費"}, {}, {}, {-1, -1}},
+        {"the lake", -1, -1, {"這裡是水域"}, {}, {}, {-1, -1}},
     };
     FoundFirstCity();
     // The tutorial's first window comes soon after the notice; the works start once it was answered,
@@ -180,25 +221,31 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
     });
     for (Target& t : targets) {
         host_->Then(5, nullptr, [&] {
-            if (&t == &targets.back()) {
-                // The lake is further off: the points of the real window's clicks are taken first.
-                Export(targets);
-                ViewTheShore();
-                POINT a, b;
-                TheMapView.ScreenToCell(40, 40, &a);
-                TheMapView.ScreenToCell(760, 400, &b);
-                Find(
-                    t,
-                    [](int x, int y) {
-                        const _MapUnit* c = TheMapView.Cell(x, y);
-                        return c->TerrainKind() == 3 && c->LandUse() == 0 && c->unit == 0;
-                    },
-                    std::min(a.x, b.x) - 60, std::min(a.y, b.y) - 60, std::max(a.x, b.x) + 60,
-                    std::max(a.y, b.y) + 60);
-            }
-            if (t.x >= 0)
-                host_->RightClick(At(t.x, t.y));
+            if (&t == &targets[2])
+                FindNearest(t, [](int x, int y) {
+                    const UnitBaseClass* u = UnitOfWord(TheMapView.GetUnit(x, y));
+                    return u && u->type == UnitBaseClass::Building &&
+                           static_cast<const BuildingUnitClass*>(u)->buildingType &&
+                           static_cast<const BuildingUnitClass*>(u)->buildingType->info.category ==
+                               kCategorySchool;
+                });
+            if (&t == &targets[3])
+                FindNearest(t, [](int x, int y) {
+                    const _MapUnit* c = TheMapView.Cell(x, y);
+                    return c->TerrainKind() == 3 && c->LandUse() == 0 && c->unit == 0;
+                });
         });
+        host_->Then(
+            1, [&] { return ScrollTowards(*host_, t); },
+            [&] {
+                if (t.x < 0)
+                    return;
+                t.at = At(t.x, t.y);
+                if (Clear(t.at))
+                    host_->RightClick(t.at);
+                else
+                    t.x = -1;
+            });
         // What was not found on the screen was not clicked: nothing to wait for.
         host_->Then(
             2, [&] { return t.x < 0 || TheMapInfo.window != nullptr; },
@@ -211,6 +258,7 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
         host_->Then(
             2, [] { return TheMapInfo.window == nullptr && InGame(); }, [] {});
     }
+    host_->Then(1, nullptr, [&] { Export(targets, {"road", "station", "school", "water"}); });
     host_->Then(5, nullptr, [this] {
         host_->Key(VK_ESCAPE);
         host_->Key(VK_RETURN);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Map information in the real SDL window under Xvfb: the headless run of the same works (a road, a
-# railway and a train station in a city of the first template) leaves its saved city and the screen
-# points of the road and the station; the city is loaded from the title by mouse, and a right click on
-# each opens the map information with that object's sentences (read in the game's log), which Enter
-# closes. Esc and Enter leave to the title. The screenshots are kept in the output folder.
+# railway and a train station in a city of the first template) leaves its saved city, the screen
+# points of the road, the station, the town's school and the nearest water, and the arrow keys it
+# scrolled with to reach them; the city is loaded from the title by mouse, and after the same keys a
+# right click on each opens the map information with that object's sentences (read in the game's
+# log), which Enter closes. Esc and Enter leave to the title. The screenshots are kept in the output
+# folder.
 # Usage: mapinfo_window.sh ZORVANE DATA_DIR OUTPUT_DIR E2E_TESTS. Exits 77 (skipped) without Xvfb or
 # xdotool.
 set -u
@@ -51,7 +53,18 @@ sleep 2
 if log | grep -aq "TrainingWindow: step"; then xdotool key Return; sleep 1; fi
 xdotool mousemove --window "$wid" 400 300
 shot city
-while read -r key sx sy cx cy; do
+while read -r key rest; do
+    if [ "$key" = keys ]; then
+        # The arrow keys the headless run scrolled with, one drawn frame apart.
+        xdotool mousemove --window "$wid" 400 300
+        for k in $rest; do
+            xdotool key "$k"
+            sleep 0.3
+        done
+        sleep 1
+        continue
+    fi
+    read -r sx sy cx cy <<< "$rest"
     xdotool mousemove --window "$wid" "$sx" "$sy"
     sleep 0.5
     xdotool click 3
@@ -79,8 +92,11 @@ says() {
 says road "一條雙線道路"
 says station "火車站"
 says station "站名\["
+says school "國民小學"
+says school "學校"
+says water "這裡是水域"
 differs() { compare -metric AE -fuzz 2% "$OUT/mapinfo-$1.png" "$OUT/mapinfo-$2.png" null: 2>&1 | cut -d' ' -f1; }
-for key in road station; do
+for key in road station school water; do
     d=$(differs city "$key")
     echo "city / $key: $d pixels differ"
     case "$d" in ''|*[!0-9]*) echo "could not compare city and $key"; exit 1 ;; esac

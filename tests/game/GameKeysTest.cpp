@@ -6,24 +6,31 @@
 #include "game/commands/ToolState.h"
 #include "game/input/GameCursor.h"
 #include "game/input/PanelAutoHide.h"
+#include "game/panel/CommandPanel.h"
 #include "game/subpanels/OptionsPanel.h"
 #include "game/toolbar/MapToolbar.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/Cursor.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Projection.h"
+#include "platform/sound/SoundManager.h"
 #include "platform/text/KeywordTable.h"
 #include "simulation/CityLevel.h"
 #include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/incidents/Earthquake.h"
 #include "simulation/weather/ParticlePool.h"
+#include "transport/transit/AccidentBase.h"
+#include "transport/vehicles/EffectDUnitClass.h"
+#include "ui/controls/CheckBox.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
 #include "world/buildings/BuildingUnitClass.h"
 #include "world/mapview/MapView.h"
+#include "world/units/SectionUnitClass.h"
 
 #include <filesystem>
 #include <fstream>
@@ -51,11 +58,14 @@ protected:
         game->Initialize();
         ASSERT_EQ(1u, game->MapReady);
         TheLevelSeams.showNotice = nullptr;
+        // F3's earthquake shakes the screen on the driven clock.
+        TheShakeSeams.waitStep = [] { host::Headless()->AdvanceClock(1); };
         game->running = 1;
     }
     void TearDown() override {
         DeveloperLevel = 0;
         TheGameOptions.accident = nullptr;
+        ResetShakeSeams();
         game->Terminate();
         game.reset();
         GameFile::ReleaseCity();
@@ -67,6 +77,13 @@ protected:
     }
     std::unique_ptr<MainApp> game;
 };
+
+int Count(Pool& pool) {
+    int n = 0;
+    for (void* p = pool.First(); p; p = pool.Next())
+        ++n;
+    return n;
+}
 
 size_t FilesIn(const char* folder) {
     size_t n = 0;
@@ -84,7 +101,13 @@ TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
         LPARAM second;
         int level; // the lowest level at which the key acts
         std::function<int()> read;
+        std::function<void()> before = [] {};
     };
+    const auto sections = [] { return Count(SectionUnitPool); };
+    const auto pinned = [] {
+        return GameCommandPanel && GameCommandPanel->powerBox ? GameCommandPanel->powerBox->GetChecked() : -1;
+    };
+    MouseCell = POINT{20, 20};
     const Case cases[] = {
         {"PgUp", VK_PRIOR, 0, 0, [] { return static_cast<int>(ViewRotation); }},
         {"Home", VK_HOME, 0, 0, [] { return static_cast<int>(ViewRotation); }},
@@ -102,6 +125,13 @@ TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
         {"Down", VK_DOWN, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
         {"Left", VK_LEFT, 0, 0, [] { return PendingScroll.x * 10000 + PendingScroll.y; }},
         {"Insert", VK_INSERT, 0, 0, [] { return GameMapToolbar ? GameMapToolbar->GridBox() : -1; }},
+        {"Enter", VK_RETURN, 0, 0, pinned},
+        {"F3", VK_F3, 0, 0, [] { return static_cast<int>(AccidentPool.size()); }},
+        // The high-speed tracks through the cell under the mouse: F5 at level 2, F10 at any level.
+        {"F5", VK_F5, 0, 2, sections},
+        {"F10", VK_F10, 0, 0, sections},
+        {"F6", VK_F6, 0, 1, [] { return Count(NullEffectDUnitPool); },
+         [] { new NullEffectDUnitClass(5, 5, 1, 1, nullptr); }},
     };
     for (const Case& c : cases)
         for (int level = 0; level <= 2; ++level) {
@@ -110,6 +140,7 @@ TEST_F(GameKeysTest, EachKeyActsAtItsDeveloperLevelOnly) {
             fs::remove("SaveGame/Bay.zvs");
             MapView::SetZoomLevel(2); // the middle zoom, from which both zoom keys move
             PendingScroll = POINT{kNoScroll, kNoScroll};
+            c.before();
             const int before = c.read();
             EXPECT_EQ(1, game->OnKeyDown(c.key, c.second));
             EXPECT_EQ(level >= c.level, c.read() != before) << before << " -> " << c.read();
@@ -160,41 +191,84 @@ TEST_F(GameKeysTest, EscAsksAndNoStaysAtItsSpeedWhileYesLeaves) {
 TEST_F(GameKeysTest, TypedWordsActAtTheirLevelAndAreLostDuringAShow) {
     int32_t accident = 1;
     TheGameOptions.accident = &accident;
+    fs::create_directory("Temp");
+    // The music the word turns on and off.
+    fs::create_directory("Sound");
+    fs::copy_file(fs::path(ZV_TEST_DATA_DIR) / "Sound" / "music5.wav", "Sound/music5.wav");
+    TheSoundManager.enableMask = 3;
+    InitSound();
+    MusicRecord = TheSoundManager.LoadWave("Sound", "music5.wav", nullptr, SOUND_KIND_BY_LENGTH);
+    ASSERT_NE(nullptr, MusicRecord);
+    // A road whose neighbours' road proximity has been lost.
+    TheMapView.SetUnit(10, 10, 0x4040);
+    TheMapView.Cell(10, 10)->SetZoning(4, 0);
+    const auto lostProximity = [] {
+        for (int x = 9; x <= 11; ++x)
+            TheMapView.Cell(x, 11)->At(12) &= static_cast<uint8_t>(~3u);
+    };
+    const auto stopShow = [this] {
+        if (game->FireworksShow)
+            game->StopFireworks();
+    };
     struct Case {
         const char* word;
+        int level; // the lowest level at which the word acts
         std::function<void()> before;
         std::function<bool()> done;
     };
     const Case cases[] = {
-        {"initdate", [] { GameDate = 900; }, [] { return GameDate == 0; }},
-        {"dunitpause", [] { MoversPaused = 0; }, [] { return MoversPaused == 1; }},
-        {"moneyplease", [] { Census.values[31][0] = 5.0f; },
+        {"initdate", 0, [] { GameDate = 900; }, [] { return GameDate == 0; }},
+        {"dunitpause", 0, [] { MoversPaused = 0; }, [] { return MoversPaused == 1; }},
+        {"dunitclear", 0, [] { new NullEffectDUnitClass(5, 5, 1, 1, nullptr); },
+         [] { return Count(NullEffectDUnitPool) == 0; }},
+        {"moneyplease", 0, [] { Census.values[31][0] = 5.0f; },
          [] { return Census.values[31][0] == 1000005.0f; }},
-        {"vitalityadd", [] { DevelopManager::SetDevelopBias(7, -1); },
+        {"vitalityadd", 0, [] { DevelopManager::SetDevelopBias(7, -1); },
          [] { return DevelopManager::DevelopBias[0] == -20 && DevelopManager::DevelopBias[2] == -20; }},
-        {"vitalitysub", [] {}, [] { return DevelopManager::DevelopBias[1] == 20; }},
-        {"vitalityreset", [] {}, [] { return DevelopManager::DevelopBias[1] == 0; }},
-        {"accident", [] {}, [&accident] { return accident == 0; }},
-        {"levelupgrade", [] { TheCityLevel.SetLevel(1); }, [] { return TheCityLevel.level == 2; }},
-        {"savetemplate", [] { fs::remove("maps/Bay.map"); }, [] { return fs::exists("maps/Bay.map"); }},
-        {"buildinglist", [] { fs::remove("BDNList.csv"); }, [] { return fs::exists("BDNList.csv"); }},
-        {"christmas", [] {}, [] { return TheParticlePool.mode == ParticlePool::kSnow; }},
+        {"vitalitysub", 0, [] { DevelopManager::SetDevelopBias(7, -1); },
+         [] { return DevelopManager::DevelopBias[1] == 20; }},
+        {"vitalityreset", 0, [] { DevelopManager::SetDevelopBias(7, -1); },
+         [] { return DevelopManager::DevelopBias[1] == 0; }},
+        {"accident", 0, [&accident] { accident = 1; }, [&accident] { return accident == 0; }},
+        {"levelupgrade", 0, [] { TheCityLevel.SetLevel(1); }, [] { return TheCityLevel.level == 2; }},
+        {"savetemplate", 0, [] { fs::remove("maps/Bay.map"); }, [] { return fs::exists("maps/Bay.map"); }},
+        {"buildinglist", 0, [] { fs::remove("BDNList.csv"); }, [] { return fs::exists("BDNList.csv"); }},
+        {"resetmapinfo", 2, lostProximity, [] { return (TheMapView.Cell(10, 11)->At(12) & 3) != 0; }},
+        // On, then off again.
+        {"changesound", 0, [] { TheSoundManager.StopRecord(MusicRecord); },
+         [] { return MusicRecord->IsPlaying() == 1; }},
+        {"changesound", 0, [] {}, [] { return MusicRecord->IsPlaying() == 0; }},
+        {"multiphoto", 0, [] { fs::remove("Temp/MultiPhoto-00.bmp"); },
+         [] { return fs::exists("Temp/MultiPhoto-00.bmp") && fs::exists("Temp/MultiPhoto-14.bmp"); }},
+        // At the farthest zoom, the fewest tiles.
+        {"fullphoto", 0, [] { MapView::SetZoomLevel(3), fs::remove("Temp/FullPhoto-Y00X00.bmp"); },
+         [] { return fs::exists("Temp/FullPhoto-Y00X00.bmp"); }},
+        {"christmas", 0, [] {}, [] { return TheParticlePool.mode == ParticlePool::kSnow; }},
         // The weather fades out; the next starts once it has gone.
-        {"sunnyday", [] {}, [] { return TheEventManager.weatherRunning == 0 && TheParticlePool.fade < 0; }},
-        {"rainingday", [] { TheParticlePool.Clear(); },
+        {"sunnyday", 0, [] {},
+         [] { return TheEventManager.weatherRunning == 0 && TheParticlePool.fade < 0; }},
+        {"rainingday", 0, [] { TheParticlePool.Clear(); },
          [] { return TheParticlePool.mode == ParticlePool::kRain; }},
-        {"sunnyday", [] {}, [] { return TheEventManager.weatherRunning == 0; }},
+        {"sunnyday", 0, [] {}, [] { return TheEventManager.weatherRunning == 0; }},
         // A show without an end timer; Esc ends it.
-        {"firework", [] { TheParticlePool.Clear(); }, [this] { return game->FireworksShow == 1; }},
+        {"firework", 0, [] { TheParticlePool.Clear(); }, [this] { return game->FireworksShow == 1; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.word);
-        c.before();
-        Type(c.word);
-        EXPECT_TRUE(c.done());
-    }
+    // A word open at level 0 is open at every level; a gated one is tried below and at its level.
+    for (const Case& c : cases)
+        for (int level = 0; level <= (c.level > 0 ? 2 : 0); ++level) {
+            SCOPED_TRACE(std::string(c.word) + " at level " + std::to_string(level));
+            DeveloperLevel = static_cast<uint16_t>(level);
+            stopShow(); // a word typed during a show is lost
+            c.before();
+            Type(c.word);
+            EXPECT_EQ(level >= c.level, c.done());
+        }
     game->OnKeyDown(VK_ESCAPE, 0);
     EXPECT_EQ(0u, game->FireworksShow);
+    TheSoundManager.StopRecord(MusicRecord);
+    TheSoundManager.FreeRecord(MusicRecord, 1);
+    MusicRecord = nullptr;
+    ShutdownSound();
     // A word typed during a show is not recognised, and its characters are lost afterwards too.
     game->FireworksShow = 1;
     GameDate = 50;

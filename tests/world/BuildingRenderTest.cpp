@@ -1,6 +1,7 @@
 // The generated building catalogue read back through the program's readers, drawn one type at a time
 // (every type in every direction on one contact sheet) and as a block of buildings on a map at every
-// zoom and rotation, into BMP files of the test output folder.
+// zoom and rotation, into BMP files of the test output folder; and placed public buildings zoning their
+// land.
 #include "BuildingTestSupport.h"
 
 #include "host/Gdi.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -204,6 +206,42 @@ TEST_F(BuildingRenderTest, CellByCellDrawingMatchesTheWholePicture) {
     TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
     lower->Release();
     upper->Release();
+}
+
+// A public service building, placed as the building tool and the template towns place it, turns the
+// land under it into public land, where the map information finds it; on unzoned land it would read
+// as open land.
+TEST_F(BuildingRenderTest, EveryPublicServiceTurnsItsLandPublic) {
+    LoadEverything();
+    ASSERT_EQ(1, TheMapView.CreateBlank(24, 24));
+    std::set<int> categories;
+    for (BuildingType* t : catalogue_.types) {
+        BuildingInfo info{};
+        t->GetInfo(&info, kInfoAll);
+        if (info.category < kCategorySchool || info.category > kCategoryReligion)
+            continue;
+        categories.insert(info.category);
+        for (int d = 0; d < 4; ++d) {
+            SCOPED_TRACE(std::string(t->kindName) + " direction " + std::to_string(d));
+            auto* unit = new BuildingUnitClass(8, 8, 0, d, t, 0);
+            ASSERT_NE(nullptr, unit);
+            int cells = 0, unzoned = 0;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x)
+                    if (UnitOfWord(TheMapView.GetUnit(x, y)) == unit) {
+                        ++cells;
+                        unzoned += TheMapView.Cell(x, y)->LandUse() != 4;
+                    }
+            EXPECT_EQ(t->GetXSize(d) * t->GetYSize(d), cells);
+            EXPECT_EQ(0, unzoned);
+            unit->state = 1;
+            unit->Remove(unit);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x)
+                    TheMapView.Cell(x, y)->SetZoning(0, 0);
+        }
+    }
+    EXPECT_EQ(7u, categories.size());
 }
 
 TEST_F(BuildingRenderTest, ContactSheetOfEveryTypeInEveryDirection) {

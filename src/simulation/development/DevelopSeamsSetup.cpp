@@ -23,10 +23,10 @@ void InstallDevelopSeams() {
 
 void ResetMapInfo() {
     DevelopManager::CalcRoadProximity(-1, -1, -1, -1);
-    DevelopManager::CalcProximityKind(2, -1, -1, -1, -1);
-    DevelopManager::CalcProximityKind(1, -1, -1, -1, -1);
-    DevelopManager::RecalcObjectArea(nullptr);
-    DevelopManager::RecalcServiceCoverage();
     DevelopManager::CalcAssemble(-1, -1, -1, -1);
-    DevelopManager::CalcAccess(1);
+    DevelopManager::CalcAccess(0);
+    DevelopManager::RecalcServiceCoverage();
+    for (int kind : {2, 1, 3})
+        DevelopManager::CalcProximityKind(kind, -1, -1, -1, -1);
+    DevelopManager::RecalcObjectArea(nullptr);
 }
