@@ -108,7 +108,7 @@ finish line
 INSIDE
 
 export XVFB_TIMEOUT=240
-run_inside "$zorvane" "$out" || exit 1
+run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 grep -a "^Line .*: first train" "$out/line-window-log.txt"
 # The editor's screens differ from the city behind them.
 differs() { compare -metric AE -fuzz 2% "$out/line-window-$1.png" "$out/line-window-$2.png" null: 2>&1 | cut -d' ' -f1; }

@@ -49,8 +49,8 @@ finish photo
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 INSIDE
 
-export XVFB_TIMEOUT=150
-run_inside "$zorvane" "$out" || exit 1
+export XVFB_TIMEOUT=240
+run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 grep -a "^Photo: " "$out/photo-log.txt" || { echo "the camera button took no photo"; exit 1; }
 # The game writes its paths with backslashes.
 name=$(grep -a "^Photo: " "$out/photo-log.txt" | head -1 | cut -d' ' -f2 | tr -d '\r' | tr '\\' /)

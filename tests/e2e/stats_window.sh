@@ -107,8 +107,8 @@ finish stats
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 INSIDE
 
-export XVFB_TIMEOUT=400
-run_inside "$zorvane" "$out" || exit 1
+export XVFB_TIMEOUT=280
+run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 # The last month closed before the screen opened and the first one after it closed.
 closes='^Month [0-9]+ closed: '
 grep -aE "$closes" "$out/stats-log.txt"
