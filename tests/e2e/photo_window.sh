@@ -24,6 +24,8 @@ start photo
 wait_log "^lpDDSBack" 0 30
 sleep 1
 found_city photo
+# The pause button: a paused city opens no further tutorial window or box while the photo is taken.
+xdotool mousemove --window "$wid" 540 392 click 1
 xdotool mousemove --window "$wid" 400 300
 sleep 0.5
 import -window "$wid" "$OUT/photo-city.png"
