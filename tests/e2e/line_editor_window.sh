@@ -32,14 +32,14 @@ cat "$work/points.txt"
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
-log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+log() { log_text; }
 shot() { sleep 0.5; import -window "$wid" "$OUT/line-window-$1.png"; }
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 fail() {
     echo "$1"
     log | tail -30
     log > "$OUT/line-window-log.txt"
-    kill "$pid"
+    kill -9 "$pid"
     wait "$pid"
     exit 1
 }

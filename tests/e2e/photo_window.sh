@@ -18,7 +18,7 @@ rm -rf "$work/data/Gallery"
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
-log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+log() { log_text; }
 start photo
 # The title takes clicks once its first frame is up; a loaded machine may take a while.
 wait_log "^lpDDSBack" 0 30

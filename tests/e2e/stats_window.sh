@@ -19,7 +19,7 @@ rm -f "$out"/stats-*
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
-log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+log() { log_text; }
 shot() {
     xdotool mousemove --window "$wid" 790 10
     sleep 0.5
@@ -31,7 +31,7 @@ fail() {
     echo "$1"
     log | tail -30
     log > "$OUT/stats-log.txt"
-    kill "$pid"
+    kill -9 "$pid"
     wait "$pid"
     exit 1
 }

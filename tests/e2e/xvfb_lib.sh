@@ -106,9 +106,15 @@ found_city() {
     greet_city "$1"
 }
 
-# Inside: the number of lines of the log, as UTF-8, that match the extended pattern $1.
+# Inside: the log as UTF-8; bytes that are no Big5 text (a name cut in the middle of a character) are
+# dropped rather than ending the conversion there.
+log_text() {
+    iconv -c -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null
+}
+
+# Inside: the number of lines of the log that match the extended pattern $1.
 log_count() {
-    iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -acE "$1"
+    log_text | grep -acE "$1"
 }
 
 # Inside: waits until the log holds more than $2 lines matching the extended pattern $1, for at most
@@ -165,7 +171,7 @@ run_city() {
     answered_boxes=${answered_boxes:-$(log_count "$boxes")}
     for _ in $(seq $(($3 * 4))); do
         if [ "$(log_count "$boxes")" -gt "$answered_boxes" ]; then
-            answer_box "$(iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -aE "$boxes" | tail -1)"
+            answer_box "$(log_text | grep -aE "$boxes" | tail -1)"
             answered_boxes=$(log_count "$boxes")
             quiet=0
         elif [ "$(log_count "$1")" -gt "$2" ]; then
