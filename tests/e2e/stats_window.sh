@@ -7,6 +7,8 @@
 # income tax at the new rate and more of it. Then the finance, history-graph and indicator sub-panels
 # and the options sub-panel are opened beside the map. Every screen is kept as a screenshot.
 # Usage: stats_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
+# Not yet registered with ctest: on a loaded machine a tutorial window that opens while the city is
+# being paused is still standing when the statistics screen is clicked, and the run fails.
 set -u
 zorvane=$1
 data=$2
