@@ -98,10 +98,7 @@ run_city "^Line .*: first train at stop 1 of 2 \(2 trains\)" 0 90 || fail "no tr
 run_city "^Line .*: first train at stop 2 of 2 \(2 trains\)" 0 90 || fail "no train of the line reached its second stop"
 shot running
 log > "$OUT/line-window-log.txt"
-xdotool key Escape
-sleep 1
-xdotool key Return
-wait_log "terminate MainApp" 0 20
+leave_city || fail "the game screen did not end"
 xdotool key F12
 finish line
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }

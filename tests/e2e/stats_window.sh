@@ -100,10 +100,7 @@ sleep 1.5
 shot panel-options
 say "sub-panels shown"
 log > "$OUT/stats-log.txt"
-xdotool key Escape
-sleep 1
-xdotool key Return
-wait_log "terminate MainApp" 0 20
+leave_city || fail "the game screen did not end"
 xdotool key F12
 finish stats
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }

@@ -182,3 +182,15 @@ run_city() {
     done
     return 1
 }
+
+# Inside: leaves the city for the title: Esc asks and Enter answers yes; an Esc that went to a box the
+# city opened meanwhile is followed by another. Returns 1 when the game screen did not end.
+leave_city() {
+    for _ in 1 2 3; do
+        xdotool key Escape
+        sleep 1
+        xdotool key Return
+        wait_log "terminate MainApp" 0 10 && return 0
+    done
+    return 1
+}
