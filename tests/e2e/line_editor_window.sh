@@ -32,14 +32,14 @@ cat "$work/points.txt"
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
-log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+log() { log_text; }
 shot() { sleep 0.5; import -window "$wid" "$OUT/line-window-$1.png"; }
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 fail() {
     echo "$1"
     log | tail -30
     log > "$OUT/line-window-log.txt"
-    kill "$pid"
+    kill -9 "$pid"
     wait "$pid"
     exit 1
 }
@@ -98,17 +98,14 @@ run_city "^Line .*: first train at stop 1 of 2 \(2 trains\)" 0 90 || fail "no tr
 run_city "^Line .*: first train at stop 2 of 2 \(2 trains\)" 0 90 || fail "no train of the line reached its second stop"
 shot running
 log > "$OUT/line-window-log.txt"
-xdotool key Escape
-sleep 1
-xdotool key Return
-wait_log "terminate MainApp" 0 20
+leave_city || fail "the game screen did not end"
 xdotool key F12
 finish line
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 INSIDE
 
 export XVFB_TIMEOUT=240
-run_inside "$zorvane" "$out" || exit 1
+run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 grep -a "^Line .*: first train" "$out/line-window-log.txt"
 # The editor's screens differ from the city behind them.
 differs() { compare -metric AE -fuzz 2% "$out/line-window-$1.png" "$out/line-window-$2.png" null: 2>&1 | cut -d' ' -f1; }

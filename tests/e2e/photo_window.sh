@@ -18,12 +18,14 @@ rm -rf "$work/data/Gallery"
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
-log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+log() { log_text; }
 start photo
 # The title takes clicks once its first frame is up; a loaded machine may take a while.
 wait_log "^lpDDSBack" 0 30
 sleep 1
 found_city photo
+# The pause button: a paused city opens no further tutorial window or box while the photo is taken.
+xdotool mousemove --window "$wid" 540 392 click 1
 xdotool mousemove --window "$wid" 400 300
 sleep 0.5
 import -window "$wid" "$OUT/photo-city.png"
@@ -40,17 +42,14 @@ xdotool mousemove --window "$wid" 400 300
 sleep 0.5
 import -window "$wid" "$OUT/photo-after.png"
 log > "$OUT/photo-log.txt"
-xdotool key Escape
-sleep 1
-xdotool key Return
-wait_log "terminate MainApp" 0 20
+leave_city || { echo "the game screen did not end"; kill -9 "$pid"; exit 1; }
 xdotool key F12
 finish photo
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 INSIDE
 
-export XVFB_TIMEOUT=150
-run_inside "$zorvane" "$out" || exit 1
+export XVFB_TIMEOUT=240
+run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 grep -a "^Photo: " "$out/photo-log.txt" || { echo "the camera button took no photo"; exit 1; }
 # The game writes its paths with backslashes.
 name=$(grep -a "^Photo: " "$out/photo-log.txt" | head -1 | cut -d' ' -f2 | tr -d '\r' | tr '\\' /)

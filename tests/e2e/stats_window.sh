@@ -7,6 +7,8 @@
 # income tax at the new rate and more of it. Then the finance, history-graph and indicator sub-panels
 # and the options sub-panel are opened beside the map. Every screen is kept as a screenshot.
 # Usage: stats_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
+# Not yet registered with ctest: on a loaded machine a tutorial window that opens while the city is
+# being paused is still standing when the statistics screen is clicked, and the run fails.
 set -u
 zorvane=$1
 data=$2
@@ -19,7 +21,7 @@ rm -f "$out"/stats-*
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
-log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+log() { log_text; }
 shot() {
     xdotool mousemove --window "$wid" 790 10
     sleep 0.5
@@ -31,7 +33,7 @@ fail() {
     echo "$1"
     log | tail -30
     log > "$OUT/stats-log.txt"
-    kill "$pid"
+    kill -9 "$pid"
     wait "$pid"
     exit 1
 }
@@ -98,17 +100,14 @@ sleep 1.5
 shot panel-options
 say "sub-panels shown"
 log > "$OUT/stats-log.txt"
-xdotool key Escape
-sleep 1
-xdotool key Return
-wait_log "terminate MainApp" 0 20
+leave_city || fail "the game screen did not end"
 xdotool key F12
 finish stats
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 INSIDE
 
-export XVFB_TIMEOUT=400
-run_inside "$zorvane" "$out" || exit 1
+export XVFB_TIMEOUT=280
+run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 # The last month closed before the screen opened and the first one after it closed.
 closes='^Month [0-9]+ closed: '
 grep -aE "$closes" "$out/stats-log.txt"

@@ -150,9 +150,15 @@ answer_windows() {
     done
 }
 
-# Inside: the number of lines of the log, as UTF-8, that match the extended pattern $1.
+# Inside: the log as UTF-8; bytes that are no Big5 text (a name cut in the middle of a character) are
+# dropped rather than ending the conversion there.
+log_text() {
+    iconv -c -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null
+}
+
+# Inside: the number of lines of the log that match the extended pattern $1.
 log_count() {
-    iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -acE "$1"
+    log_text | grep -acE "$1"
 }
 
 # Inside: waits until the log holds more than $2 lines matching the extended pattern $1, for at most
@@ -176,19 +182,41 @@ wait_file() {
     return 1
 }
 
+# Inside: answers the box whose line the log has just written ($1) with its OK button, or Enter for
+# a rank notice; again while the window shows what it showed before (a box is drawn some time after
+# its line on a loaded machine). The event boxes stand 470x255 and the tutorial's 500x290 in the
+# middle of the 800x600 window.
+answer_box() {
+    local before="$WORK/box-before.png" after="$WORK/box-after.png" d
+    sleep 1
+    for _ in 1 2 3 4; do
+        import -window "$wid" "$before"
+        case "$1" in
+        EventNotice*) xdotool mousemove --window "$wid" 400 404 click 1 ;;
+        TrainingWindow*) xdotool mousemove --window "$wid" 400 424 click 1 ;;
+        *) xdotool key Return ;;
+        esac
+        sleep 1
+        import -window "$wid" "$after"
+        d=$(compare -metric AE -fuzz 2% "$before" "$after" null: 2>&1 | cut -d' ' -f1)
+        case "$d" in '' | *[!0-9]*) return ;; esac
+        [ "$d" -gt 20000 ] && return
+    done
+}
+
 # Inside: lets the city run until the log holds more than $2 lines matching the extended pattern $1,
 # for at most $3 seconds; each event box, rank notice and tutorial window it opens on the way is
-# answered with Enter, and it returns once two seconds have passed without one after the lines came.
+# answered, and it returns once two seconds have passed without one after the lines came. The boxes
+# before its first call are taken as answered.
 # Returns 1 when the lines do not come.
 run_city() {
-    local boxes="^(EventNotice|LevelNotice): |^TrainingWindow: step" answered quiet=0
-    answered=$(log_count "$boxes")
+    local boxes="^(EventNotice|LevelNotice): |^TrainingWindow: step" quiet=0
+    # The boxes answered so far, kept from one call to the next: a box may open between two.
+    answered_boxes=${answered_boxes:-$(log_count "$boxes")}
     for _ in $(seq $(($3 * 4))); do
-        if [ "$(log_count "$boxes")" -gt "$answered" ]; then
-            # The box is drawn after its line is written.
-            sleep 1
-            xdotool key Return
-            answered=$(log_count "$boxes")
+        if [ "$(log_count "$boxes")" -gt "$answered_boxes" ]; then
+            answer_box "$(log_text | grep -aE "$boxes" | tail -1)"
+            answered_boxes=$(log_count "$boxes")
             quiet=0
         elif [ "$(log_count "$1")" -gt "$2" ]; then
             quiet=$((quiet + 1))
@@ -231,4 +259,16 @@ saved_day() {
     key=$(od -An -tu4 -j $((at - 4)) -N4 "$1" | tr -d ' ')
     word=$(od -An -tu4 -j $((global + 11)) -N4 "$1" | tr -d ' ')
     echo $(((word ^ (((key << 16) | (key >> 16)) & 0xFFFFFFFF)) & 0xFFFFFFFF))
+}
+
+# Inside: leaves the city for the title: Esc asks and Enter answers yes; an Esc that went to a box the
+# city opened meanwhile is followed by another. Returns 1 when the game screen did not end.
+leave_city() {
+    for _ in 1 2 3; do
+        xdotool key Escape
+        sleep 1
+        xdotool key Return
+        wait_log "terminate MainApp" 0 10 && return 0
+    done
+    return 1
 }
