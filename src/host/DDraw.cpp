@@ -435,6 +435,44 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
     return DD_OK;
 }
 
+HRESULT IDirectDrawSurface::BltTwin(IDirectDrawSurface* twin, const RECT* destRect, IDirectDrawSurface* src,
+                                    const RECT* srcRect, DWORD flags) {
+    auto apart = [&] {
+        const HRESULT hr = Blt(destRect, src, srcRect, flags, nullptr);
+        const HRESULT other = twin ? twin->Blt(destRect, src, srcRect, flags, nullptr) : DD_OK;
+        return FAILED(hr) ? hr : other;
+    };
+    if (!twin || twin == this || !src || src == this || src == twin || !destRect || !(flags & DDBLT_KEYSRC) ||
+        (flags & (DDBLT_COLORFILL | DDBLT_KEYSRCOVERRIDE)) || !src->hasKey_ || src->keyLow_ > src->keyHigh_ ||
+        IsPrimary() || twin->IsPrimary() || twin->width_ != width_ || twin->height_ != height_ ||
+        twin->pitch_ != pitch_)
+        return apart();
+    const RECT dest = *destRect;
+    const RECT from = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
+    if (!InsideSurface(from, src->width_, src->height_) || dest.right - dest.left != from.right - from.left ||
+        dest.bottom - dest.top != from.bottom - from.top)
+        return apart();
+    static thread_local std::vector<RECT> parts, twinParts;
+    parts.clear();
+    twinParts.clear();
+    if (FAILED(WritableParts(dest, parts)) || FAILED(twin->WritableParts(dest, twinParts)) ||
+        parts.size() != twinParts.size() ||
+        !std::equal(parts.begin(), parts.end(), twinParts.begin(), [](const RECT& a, const RECT& b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        }))
+        return apart();
+    static const host::KeyedTwinRectFn twinRect = host::FastestKeyedTwinRect();
+    const uint8_t* srcBase = &src->Bits()[static_cast<size_t>(from.top) * src->pitch_ + from.left];
+    for (const RECT& r : parts) {
+        const size_t at = static_cast<size_t>(r.top) * pitch_ + r.left;
+        twinRect(&Bits()[at], &twin->Bits()[at], pitch_,
+                 srcBase + static_cast<size_t>(r.top - dest.top) * src->pitch_ + (r.left - dest.left),
+                 src->pitch_, r.right - r.left, r.bottom - r.top, src->keyLow_,
+                 static_cast<uint8_t>(src->keyHigh_ - src->keyLow_));
+    }
+    return DD_OK;
+}
+
 HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, const RECT* srcRect,
                                     DWORD trans) {
     if (!src)

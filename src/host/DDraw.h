@@ -226,6 +226,10 @@ class IDirectDrawSurface : public IUnknownLike {
 public:
     HRESULT Blt(const RECT* dest, IDirectDrawSurface* src, const RECT* srcRect, DWORD flags,
                 const DDBLTFX* fx);
+    // The same blit into this surface and into its twin, as two Blt calls would make it. Where both
+    // have one size and clip list and the copy is keyed and unstretched, the source is read once.
+    HRESULT BltTwin(IDirectDrawSurface* twin, const RECT* dest, IDirectDrawSurface* src, const RECT* srcRect,
+                    DWORD flags);
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, const RECT* srcRect, DWORD trans);
     HRESULT Flip(IDirectDrawSurface* target, DWORD flags);
     HRESULT Lock(const RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event);

@@ -102,7 +102,39 @@ __attribute__((target("avx512bw,bmi2"))) void KeyedRectAvx512(uint8_t* d, int de
         }
     }
 }
+// Both destinations from one load and one test of each source block.
+__attribute__((target("avx512bw,bmi2"))) void KeyedTwinRectAvx512(uint8_t* d, uint8_t* e, int destPitch,
+                                                                  const uint8_t* s, int srcPitch, int n,
+                                                                  int h, uint8_t low, uint8_t span) {
+    const __m512i vLow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vSpan = _mm512_set1_epi8(static_cast<char>(span));
+    const int whole = n & ~63;
+    const __mmask64 inside = _bzhi_u64(~0ull, static_cast<unsigned>(n - whole));
+    for (int y = 0; y < h; ++y, d += destPitch, e += destPitch, s += srcPitch) {
+        for (int i = 0; i < whole; i += 64) {
+            const __m512i v = _mm512_loadu_si512(s + i);
+            const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vLow), vSpan);
+            _mm512_mask_storeu_epi8(d + i, opaque, v);
+            _mm512_mask_storeu_epi8(e + i, opaque, v);
+        }
+        if (inside) {
+            const __m512i v = _mm512_maskz_loadu_epi8(inside, s + whole);
+            const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vLow), vSpan) & inside;
+            _mm512_mask_storeu_epi8(d + whole, opaque, v);
+            _mm512_mask_storeu_epi8(e + whole, opaque, v);
+        }
+    }
+}
 #endif
+
+template <KeyedRowFn Row>
+void KeyedTwinRect(uint8_t* d, uint8_t* e, int destPitch, const uint8_t* s, int srcPitch, int n, int h,
+                   uint8_t low, uint8_t span) {
+    for (int y = 0; y < h; ++y, d += destPitch, e += destPitch, s += srcPitch) {
+        Row(d, s, n, low, span);
+        Row(e, s, n, low, span);
+    }
+}
 
 template <KeyedRowFn Row>
 void KeyedRect(uint8_t* d, int destPitch, const uint8_t* s, int srcPitch, int n, int h, uint8_t low,
@@ -114,16 +146,17 @@ void KeyedRect(uint8_t* d, int destPitch, const uint8_t* s, int srcPitch, int n,
 } // namespace
 
 std::vector<KeyedRowForm> KeyedRowForms() {
-    std::vector<KeyedRowForm> forms{{"plain", KeyedRowPlain, KeyedRect<KeyedRowPlain>}};
+    std::vector<KeyedRowForm> forms{
+        {"plain", KeyedRowPlain, KeyedRect<KeyedRowPlain>, KeyedTwinRect<KeyedRowPlain>}};
 #ifdef __SSE2__
-    forms.push_back({"sse2", KeyedRowSse2, KeyedRect<KeyedRowSse2>});
+    forms.push_back({"sse2", KeyedRowSse2, KeyedRect<KeyedRowSse2>, KeyedTwinRect<KeyedRowSse2>});
 #endif
 #ifdef ZV_KEYED_WIDE
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        forms.push_back({"avx2", KeyedRowAvx2, KeyedRect<KeyedRowAvx2>});
+        forms.push_back({"avx2", KeyedRowAvx2, KeyedRect<KeyedRowAvx2>, KeyedTwinRect<KeyedRowAvx2>});
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2"))
-        forms.push_back({"avx512bw", KeyedRowAvx512, KeyedRectAvx512});
+        forms.push_back({"avx512bw", KeyedRowAvx512, KeyedRectAvx512, KeyedTwinRectAvx512});
 #endif
     return forms;
 }
@@ -134,6 +167,10 @@ KeyedRowFn FastestKeyedRow() {
 
 KeyedRectFn FastestKeyedRect() {
     return KeyedRowForms().back().rect;
+}
+
+KeyedTwinRectFn FastestKeyedTwinRect() {
+    return KeyedRowForms().back().twin;
 }
 
 } // namespace host

@@ -14,10 +14,15 @@ using KeyedRowFn = void (*)(uint8_t* d, const uint8_t* s, int n, uint8_t low, ui
 using KeyedRectFn = void (*)(uint8_t* d, int destPitch, const uint8_t* s, int srcPitch, int n, int h,
                              uint8_t low, uint8_t span);
 
+// The same copy into two destinations of one pitch at once: the source is read and tested once.
+using KeyedTwinRectFn = void (*)(uint8_t* d, uint8_t* e, int destPitch, const uint8_t* s, int srcPitch, int n,
+                                 int h, uint8_t low, uint8_t span);
+
 struct KeyedRowForm {
     const char* name;
     KeyedRowFn row;
     KeyedRectFn rect;
+    KeyedTwinRectFn twin;
 };
 
 // The plain form first, then every vector form the processor supports; each gives the same pixels.
@@ -25,5 +30,6 @@ std::vector<KeyedRowForm> KeyedRowForms();
 // The fastest of them.
 KeyedRowFn FastestKeyedRow();
 KeyedRectFn FastestKeyedRect();
+KeyedTwinRectFn FastestKeyedTwinRect();
 
 } // namespace host

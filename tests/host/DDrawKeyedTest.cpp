@@ -63,8 +63,19 @@ TEST(KeyedRow, EveryRectangleFormMatchesThePlainRule) {
                         uint8_t& d = expected[y * destPitch + i];
                         d = Reference(d, src[y * srcPitch + i], 1, 3);
                     }
+                auto twinA = dest, twinB = RandomPixels(rng, dest.size());
+                auto expectedB = twinB;
+                for (int y = 0; y < h; ++y)
+                    for (int i = 0; i < n; ++i) {
+                        uint8_t& d = expectedB[y * destPitch + i];
+                        d = Reference(d, src[y * srcPitch + i], 1, 3);
+                    }
                 form.rect(dest.data(), destPitch, src.data(), srcPitch, n, h, 1, 2);
                 ASSERT_EQ(expected, dest) << form.name << " n=" << n << " h=" << h;
+                // Two destinations at once, each as one copy alone leaves it.
+                form.twin(twinA.data(), twinB.data(), destPitch, src.data(), srcPitch, n, h, 1, 2);
+                ASSERT_EQ(expected, twinA) << form.name << " twin n=" << n << " h=" << h;
+                ASSERT_EQ(expectedB, twinB) << form.name << " twin n=" << n << " h=" << h;
             }
 }
 
@@ -135,6 +146,94 @@ TEST(KeyedRow, ClippedKeyedBltMatchesAPlainLoop) {
     clipper->Release();
     src->Release();
     dst->Release();
+    dd->Release();
+}
+
+// A blit into two surfaces at once leaves each as its own blit would: with one clip list on both,
+// with a different list on each, with one clipped and one not, unkeyed and off the surface.
+TEST(KeyedRow, TwinBltMatchesTwoBlts) {
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DD_OK, DirectDrawCreate(nullptr, &dd, nullptr));
+    auto make = [&](int w, int h) {
+        DDSURFACEDESC d{};
+        d.dwSize = 108;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        d.dwWidth = static_cast<DWORD>(w);
+        d.dwHeight = static_cast<DWORD>(h);
+        IDirectDrawSurface* s = nullptr;
+        EXPECT_EQ(DD_OK, dd->CreateSurface(&d, &s, nullptr));
+        return s;
+    };
+    std::mt19937 rng(77);
+    auto fill = [&](IDirectDrawSurface* s) {
+        const auto px = RandomPixels(rng, static_cast<size_t>(s->Pitch()) * s->Height());
+        std::copy(px.begin(), px.end(), s->Bits());
+    };
+    auto bytes = [](IDirectDrawSurface* s) {
+        return std::vector<uint8_t>(s->Bits(), s->Bits() + static_cast<size_t>(s->Pitch()) * s->Height());
+    };
+    IDirectDrawSurface* src = make(150, 60);
+    fill(src);
+    DDCOLORKEY key{1, 3};
+    ASSERT_EQ(DD_OK, src->SetColorKey(DDCKEY_SRCBLT | DDCKEY_COLORSPACE, &key));
+    // Four surfaces of one size: a pair drawn apart, a pair drawn as twins.
+    IDirectDrawSurface* a = make(300, 130);
+    IDirectDrawSurface* b = make(300, 130);
+    IDirectDrawSurface* ta = make(300, 130);
+    IDirectDrawSurface* tb = make(300, 130);
+    struct List {
+        RGNDATAHEADER header;
+        RECT rects[2];
+    };
+    const List strips{{32, 1, 2, 32, RECT{0, 0, 0, 0}}, {RECT{5, 3, 38, 120}, RECT{41, 100, 290, 117}}};
+    const List other{{32, 1, 2, 32, RECT{0, 0, 0, 0}}, {RECT{0, 0, 100, 50}, RECT{120, 10, 300, 40}}};
+    auto clipper = [&](const List& list) {
+        IDirectDrawClipper* c = nullptr;
+        EXPECT_EQ(DD_OK, dd->CreateClipper(0, &c, nullptr));
+        EXPECT_EQ(DD_OK, c->SetClipList(reinterpret_cast<const RGNDATA*>(&list), 0));
+        return c;
+    };
+    IDirectDrawClipper* one = clipper(strips);
+    IDirectDrawClipper* two = clipper(strips);
+    IDirectDrawClipper* three = clipper(other);
+    const RECT from{2, 1, 147, 58};
+    const struct {
+        const char* name;
+        IDirectDrawClipper *first, *second;
+        DWORD flags;
+        RECT dest;
+    } cases[] = {
+        {"unclipped", nullptr, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, {1, 2, 146, 59}},
+        {"one list", one, two, DDBLT_KEYSRC | DDBLT_WAIT, {0, 30, 145, 87}},
+        {"two lists", one, three, DDBLT_KEYSRC | DDBLT_WAIT, {0, 30, 145, 87}},
+        {"one clipped", one, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, {100, 60, 245, 117}},
+        {"unkeyed", one, two, DDBLT_WAIT, {3, 40, 148, 97}},
+        {"outside", nullptr, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, {200, 100, 345, 157}},
+    };
+    for (const auto& c : cases) {
+        fill(a);
+        fill(b);
+        ASSERT_EQ(DD_OK, ta->BltFast(0, 0, a, nullptr, DDBLTFAST_NOCOLORKEY));
+        ASSERT_EQ(DD_OK, tb->BltFast(0, 0, b, nullptr, DDBLTFAST_NOCOLORKEY));
+        a->SetClipper(c.first);
+        ta->SetClipper(c.first);
+        b->SetClipper(c.second);
+        tb->SetClipper(c.second);
+        const HRESULT apart = a->Blt(&c.dest, src, &from, c.flags, nullptr);
+        const HRESULT second = b->Blt(&c.dest, src, &from, c.flags, nullptr);
+        const HRESULT twin = ta->BltTwin(tb, &c.dest, src, &from, c.flags);
+        EXPECT_EQ(FAILED(apart) || FAILED(second), FAILED(twin)) << c.name;
+        EXPECT_EQ(bytes(a), bytes(ta)) << c.name;
+        EXPECT_EQ(bytes(b), bytes(tb)) << c.name;
+    }
+    for (IDirectDrawSurface* s : {a, b, ta, tb}) {
+        s->SetClipper(nullptr);
+        s->Release();
+    }
+    for (IDirectDrawClipper* c : {one, two, three})
+        c->Release();
+    src->Release();
     dd->Release();
 }
 

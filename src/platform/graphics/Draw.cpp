@@ -77,10 +77,12 @@ int Sign(int v) {
 
 } // namespace
 
-void BltSurface(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, LPDIRECTDRAWSURFACE src,
-                const RECT* srcRect, DWORD flags, const RECT* cover) {
-    if (!dest || !src)
-        return;
+namespace {
+
+// The destination and source rectangles of a blit at (x, y) cut to the clip; false when nothing of it
+// lies inside, or all of it within the cover.
+bool ClipBlit(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, LPDIRECTDRAWSURFACE src,
+              const RECT* srcRect, const RECT* cover, RECT* dOut, RECT* sOut) {
     int w, h;
     if (srcRect) {
         w = srcRect->right - srcRect->left;
@@ -95,9 +97,9 @@ void BltSurface(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, LPDIRE
         GetSurfaceRect(dest, &c);
     RECT d{x, y, x + w, y + h};
     if (!(d.right > c.left && d.bottom > c.top && d.left < c.right && d.top < c.bottom))
-        return;
+        return false;
     if (cover && RectContainsRect(cover, &d))
-        return;
+        return false;
     RECT s = srcRect ? *srcRect : RECT{0, 0, w, h};
     if (d.left < c.left) {
         s.left += c.left - d.left;
@@ -115,7 +117,20 @@ void BltSurface(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, LPDIRE
         s.bottom -= d.bottom - c.bottom;
         d.bottom = c.bottom;
     }
-    dest->Blt(&d, src, &s, flags, nullptr);
+    *dOut = d;
+    *sOut = s;
+    return true;
+}
+
+} // namespace
+
+void BltSurface(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, LPDIRECTDRAWSURFACE src,
+                const RECT* srcRect, DWORD flags, const RECT* cover) {
+    if (!dest || !src)
+        return;
+    RECT d, s;
+    if (ClipBlit(dest, x, y, clip, src, srcRect, cover, &d, &s))
+        dest->Blt(&d, src, &s, flags, nullptr);
 }
 
 void DrawFileData(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, FileData* data,
@@ -137,6 +152,28 @@ void DrawFileData(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, File
         DivideByZoom(s);
     }
     BltSurface(dest, x, y, clip, surface, srcRect ? &s : nullptr, flags, &ScrollKeptRect);
+}
+
+void DrawFileDataTwin(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE twin, int x, int y, const RECT* clip,
+                      FileData* data, const RECT* srcRect, DWORD flags) {
+    // Only where both are drawn to, with one clip, is there anything to share.
+    if (!dest || !twin || !data || !clip || DrawRedirectTarget) {
+        DrawFileData(dest, x, y, clip, data, srcRect, flags);
+        DrawFileData(twin, x, y, clip, data, srcRect, flags);
+        return;
+    }
+    const int level = std::clamp<int>(ZoomLevel, 1, 3);
+    LPDIRECTDRAWSURFACE surface = data->surfaces[level - 1];
+    if (!surface)
+        return;
+    RECT s;
+    if (srcRect) {
+        s = *srcRect;
+        DivideByZoom(s);
+    }
+    RECT d, from;
+    if (ClipBlit(dest, x, y, clip, surface, srcRect ? &s : nullptr, &ScrollKeptRect, &d, &from))
+        dest->BltTwin(twin, &d, surface, &from, flags);
 }
 
 void BltToEffectSurface(int x, int y, LPDIRECTDRAWSURFACE src, const RECT* srcRect, DWORD flags) {

@@ -35,6 +35,10 @@ void BltSurface(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, LPDIRE
                 const RECT* srcRect, DWORD flags, const RECT* cover);
 void DrawFileData(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, FileData* data,
                   const RECT* srcRect, DWORD flags);
+// The same picture at the same place on two surfaces (the map's lower and upper layers), as two
+// DrawFileData calls draw it, with the source read once where the surfaces allow.
+void DrawFileDataTwin(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE twin, int x, int y, const RECT* clip,
+                      FileData* data, const RECT* srcRect, DWORD flags);
 void BltToEffectSurface(int x, int y, LPDIRECTDRAWSURFACE src, const RECT* srcRect, DWORD flags);
 HRESULT SetColorKey(LPDIRECTDRAWSURFACE surface, int low, int high = -1);
 void ColorFill(LPDIRECTDRAWSURFACE surface, int index, const RECT* rect);

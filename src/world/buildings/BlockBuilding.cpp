@@ -147,8 +147,8 @@ int BlockBuilding::DrawCell(int cellX, int cellY, int, int anchorX, int anchorY,
     const int x = box.x + (f.right ? 32 / ZoomDivisor : 0);
     const int y = box.y - static_cast<int>(bottom * ZoomScale) + 32 / ZoomDivisor;
     const RECT source{left, 0, right, bottom};
-    DrawFileData(TheMapView.Lower(), x, y, &ScreenClipRect, picture, &source, kKeyedBlt);
-    DrawFileData(TheMapView.Upper(), x, y, &ScreenClipRect, picture, &source, kKeyedBlt);
+    DrawFileDataTwin(TheMapView.Lower(), TheMapView.Upper(), x, y, &ScreenClipRect, picture, &source,
+                     kKeyedBlt);
     return 1;
 }
 

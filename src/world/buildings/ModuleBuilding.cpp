@@ -629,8 +629,7 @@ void ModuleBuilding::DrawTopKind(int cellX, int cellY, int cellLevel, int bx, in
     const int x = box.x - (t & 1 ? 32 / ZoomDivisor : 0);
     const int y = box.y - static_cast<int>((39 * k + 9 + sprite->height - 32) * ZoomScale);
     const RECT all{0, 0, sprite->width, sprite->height};
-    DrawFileData(TheMapView.Lower(), x, y, &ScreenClipRect, sprite, &all, kKeyedBlt);
-    DrawFileData(TheMapView.Upper(), x, y, &ScreenClipRect, sprite, &all, kKeyedBlt);
+    DrawFileDataTwin(TheMapView.Lower(), TheMapView.Upper(), x, y, &ScreenClipRect, sprite, &all, kKeyedBlt);
 }
 
 int ModuleBuilding::GetConstructingHeight(int x, int y, int stage) {

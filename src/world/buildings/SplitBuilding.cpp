@@ -193,15 +193,16 @@ int SplitBuilding::DrawCell(int cellX, int cellY, int cellLevel, int anchorX, in
     const int x = box.x + (f.right ? 32 / ZoomDivisor : 0);
     const int y = box.y + 32 / ZoomDivisor - static_cast<int>(s.offset * ZoomScale);
     const RECT all{0, 0, s.image->width, s.image->height};
-    DrawFileData(TheMapView.Lower(), x, y, &ScreenClipRect, s.image, &all, kKeyedBlt);
     const SplitStrip* mask = maskStrips[r] ? &maskStrips[r][f.index] : nullptr;
     if (mask && mask->image && mask->image->surfaces[0]) {
+        DrawFileData(TheMapView.Lower(), x, y, &ScreenClipRect, s.image, &all, kKeyedBlt);
         const RECT m{0, 0, mask->image->width, mask->image->height};
         DrawFileData(TheMapView.Upper(), x,
                      y + static_cast<int>((s.offset - mask->image->height) * ZoomScale), &ScreenClipRect,
                      mask->image, &m, kKeyedBlt);
     } else {
-        DrawFileData(TheMapView.Upper(), x, y, &ScreenClipRect, s.image, &all, kKeyedBlt);
+        DrawFileDataTwin(TheMapView.Lower(), TheMapView.Upper(), x, y, &ScreenClipRect, s.image, &all,
+                         kKeyedBlt);
     }
     return 1;
 }

@@ -51,6 +51,12 @@ void Sprite(LPDIRECTDRAWSURFACE s, int x, int y, FileData* f, const RECT& r) {
     DrawFileData(s, x, y, &ScreenClipRect, f, &r, kKeyed);
 }
 
+// The same picture on both map layers.
+void SpriteTwin(LPDIRECTDRAWSURFACE lower, LPDIRECTDRAWSURFACE upper, int x, int y, FileData* f,
+                const RECT& r) {
+    DrawFileDataTwin(lower, upper, x, y, &ScreenClipRect, f, &r, kKeyed);
+}
+
 // Layer 1 always covers the terrain; layers 2, 5, 6 and 7 cover it where they fill the whole cell.
 bool LayerCoversTerrain(const MapView& view, int x, int y, int layer) {
     if (layer == 1)
@@ -632,9 +638,10 @@ void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named) {
             const int v = c.LayerSub();
             const RECT src = Frame((v / 4) * 64, (v % 4) * 58, 64, 58);
             const int sy = pt.y - static_cast<int>(26 * ZoomScale);
-            Sprite(Lower(), pt.x, sy, sheets.green, src);
             if (walk != Walk::Front)
-                Sprite(Upper(), pt.x, sy, sheets.green, src);
+                SpriteTwin(Lower(), Upper(), pt.x, sy, sheets.green, src);
+            else
+                Sprite(Lower(), pt.x, sy, sheets.green, src);
             tree = true;
         }
         break;
@@ -753,8 +760,7 @@ void MapView::DrawOverlaySprite(int kind, int tile, int sx, int sy) {
         return;
     const RECT src = Frame((tile / 8) * 64, (tile % 8) * 50, 64, 50);
     const int y = sy - static_cast<int>(18 * ZoomScale);
-    Sprite(Lower(), sx, y, sheet, src);
-    Sprite(Upper(), sx, y, sheet, src);
+    SpriteTwin(Lower(), Upper(), sx, y, sheet, src);
 }
 
 void MapView::DrawZoneOutline(int x, int y, int) {
