@@ -196,8 +196,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
         m.Command(275, 0);
         m.Command(258, 2);
         m.Drag(At(rx, ry), At(rx, ry + 33));
-        m.Write("build.mac");
-        TheMacroPlayer.StartPlay("build.mac", nullptr, 0);
+        m.Play("build.mac");
     });
     // The two stations are put on the railway with the station tool, facing along it; each asks for
     // its name and takes the one offered.
@@ -219,8 +218,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
                 m.Command(275, 3);
                 m.Command(263, static_cast<uint32_t>(train));
                 m.Drag(At(rx - 2 + width, *at), At(rx - 2 + width, *at));
-                m.Write("station.mac");
-                TheMacroPlayer.StartPlay("station.mac", nullptr, 0);
+                m.Play("station.mac");
             });
         host_->Then(
             10,
@@ -236,11 +234,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
     host_->Then(10, InGame, [&] {
         north = StationNear(rx, north_y);
         south = StationNear(rx, south_y);
-        Macro m;
-        m.Command(256, 0);
-        m.Command(290, 0); // time runs again
-        m.Write("run.mac");
-        TheMacroPlayer.StartPlay("run.mac", nullptr, 0);
+        Macro::TimeRunsAgain();
     });
     // Then the command panel's line editing.
     host_->Then(
@@ -399,8 +393,7 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
         m.Command(265, 0);
         // The first stop beside the road's west end.
         m.Drag(At(rx + 2, ry + 1), At(rx + 2, ry + 1));
-        m.Write("road.mac");
-        TheMacroPlayer.StartPlay("road.mac", nullptr, 0);
+        m.Play("road.mac");
     });
     // A stop of the kind that carries a name asks for it; the name the dialog offers is taken.
     auto named = [this] {
@@ -416,17 +409,12 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
         m.Command(275, 2); // the second stop beside the east end
         m.Command(265, 0);
         m.Drag(At(rx + 16, ry + 1), At(rx + 16, ry + 1));
-        m.Write("stop.mac");
-        TheMacroPlayer.StartPlay("stop.mac", nullptr, 0);
+        m.Play("stop.mac");
     });
     host_->Then(10, named, answerName);
     host_->Then(10, InGame, [&] {
         stops = stopsOnMap();
-        Macro m;
-        m.Command(256, 0);
-        m.Command(290, 0); // time runs again
-        m.Write("run.mac");
-        TheMacroPlayer.StartPlay("run.mac", nullptr, 0);
+        Macro::TimeRunsAgain();
     });
     host_->Then(
         10, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },

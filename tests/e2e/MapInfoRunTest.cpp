@@ -151,8 +151,7 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationAndTheLake) {
             m.Drag(At(x0 + 8, y0 + 8), At(x0 + 8, y0 + 8));
             m.Event(WM_KEYDOWN, VK_RETURN, 1, 400);
             m.Event(WM_MOUSEMOVE, 0, MAKELPARAM(400, 300), 300);
-            m.Write("works.mac");
-            TheMacroPlayer.StartPlay("works.mac", nullptr, 0);
+            m.Play("works.mac");
         });
     // Saved and loaded back from the title, so that the clicks see the view a loaded city opens with.
     host_->Then(

@@ -136,8 +136,7 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
         m.Drag(At(x + 8, y + 8), At(x + 8, y + 8));
         m.Type("North");
         m.Event(WM_MOUSEMOVE, 0, MAKELPARAM(700, 500), 300);
-        m.Write("tools.mac");
-        TheMacroPlayer.StartPlay("tools.mac", nullptr, 0);
+        m.Play("tools.mac");
     });
     host_->Then(
         30, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },

@@ -1,7 +1,7 @@
 // The game screen running the 128 x 128 template town (a street grid with all three zones) at the
 // fastest speed for ten game years: the land develops and buildings grow in every zone, the population
 // rises, and the same seed gives the same city.
-#include "support/ControlsFixture.h"
+#include "support/GrownGame.h"
 
 #include "game/MainApp.h"
 #include "host/Random.h"
@@ -33,45 +33,17 @@ struct Grown {
     std::string city;              // every cell's bytes and what stands on it
 };
 
-class CityGrowthGameTest : public ControlsTest {
+class CityGrowthGameTest : public GrownGameTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        StartGameSpeed = 30;
-        // The map is drawn as the front end has it drawn: growth waits for the first whole redraw.
-        LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
-    }
-    void TearDown() override {
-        if (game) {
-            game->Terminate();
-            game.reset();
-        }
-        GameFile::ReleaseCity();
-        SafeRelease(LowerMapSurface);
-        if (savedBox_)
-            TheEventSeams.showBox = savedBox_;
-        ControlsTest::TearDown();
-    }
-    uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = nullptr;
-
     Grown RunTenYears(unsigned seed) {
         host::srand(seed);
-        game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Lakeside");
-        Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
-        game->Initialize();
+        Start(MainApp::kFromTemplate, 0x101, "Lakeside");
         EXPECT_EQ(1u, game->MapReady);
-        // A promotion's notice and the event boxes would wait for a key this run never presses.
-        TheLevelSeams.showNotice = nullptr;
-        savedBox_ = TheEventSeams.showBox;
-        TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
         EXPECT_EQ(128, TheMapView.width);
         Grown g;
         for (int frame = 0; frame < 12000 && GameDate < 3600; ++frame) {
             const uint32_t year = GameDate / 360;
-            Host().AdvanceClock(50);
-            TheDeviceManager.CheckEvent();
-            Deliver();
-            game->UpdateFrame();
+            Frame();
             if (GameDate / 360 != year)
                 g.population.push_back(Census.values[series::kPopulation][0]);
         }
@@ -103,14 +75,9 @@ protected:
                 ++g.total;
             }
         }
-        game->Terminate();
-        game.reset();
-        GameFile::ReleaseCity();
-        TileRequestBag.Clear();
+        End();
         return g;
     }
-
-    std::unique_ptr<MainApp> game;
 };
 
 TEST_F(CityGrowthGameTest, TheTownGrowsInEveryZoneOverTenYearsTheSameForTheSameSeed) {

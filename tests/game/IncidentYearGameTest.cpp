@@ -1,6 +1,6 @@
 // The template town grown for ten years at the fastest speed, then a year of it at the slowest with
 // incidents on: fires break out at random and the town's fire brigade comes and puts them out.
-#include "support/ControlsFixture.h"
+#include "support/GrownGame.h"
 
 #include "game/MainApp.h"
 #include "host/Random.h"
@@ -24,46 +24,13 @@
 
 namespace {
 
-class IncidentYearGameTest : public ControlsTest {
-protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        StartGameSpeed = 30;
-        LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
-    }
-    void TearDown() override {
-        if (game) {
-            game->Terminate();
-            game.reset();
-        }
-        GameFile::ReleaseCity();
-        TileRequestBag.Clear();
-        SafeRelease(LowerMapSurface);
-        if (savedBox_)
-            TheEventSeams.showBox = savedBox_;
-        ControlsTest::TearDown();
-    }
-    void Frame() {
-        Host().AdvanceClock(50);
-        TheDeviceManager.CheckEvent();
-        Deliver();
-        game->UpdateFrame();
-    }
-
-    uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = nullptr;
-    std::unique_ptr<MainApp> game;
-};
+using IncidentYearGameTest = GrownGameTest;
 
 TEST_F(IncidentYearGameTest, AYearOfAGrownTownBringsFiresThatTheFireBrigadePutsOut) {
     datatest::LinkedDataFolder data;
     host::srand(11);
-    game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Rivermouth");
-    Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
-    game->Initialize();
+    Start(MainApp::kFromTemplate, 0x101, "Rivermouth");
     ASSERT_EQ(1u, game->MapReady) << data.Log();
-    TheLevelSeams.showNotice = nullptr;
-    savedBox_ = TheEventSeams.showBox;
-    TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
     for (int frame = 0; frame < 6000 && GameDate < 3600; ++frame)
         Frame();
     ASSERT_GE(GameDate, 3600u);

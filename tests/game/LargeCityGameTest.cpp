@@ -2,7 +2,7 @@
 // zoned by the player's tools in the middle of it, grown at the fastest speed, saved, and loaded back
 // as the same city. The days grown come from ZORVANE_LARGE_DAYS (the large label's test asks for five
 // years); without it a short form of a month runs with the rest of the tests.
-#include "support/ControlsFixture.h"
+#include "support/GrownGame.h"
 
 #include "game/MainApp.h"
 #include "host/Random.h"
@@ -92,44 +92,8 @@ Digest Take() {
     return d;
 }
 
-class LargeCityGameTest : public ControlsTest {
+class LargeCityGameTest : public GrownGameTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        StartGameSpeed = 30;
-        LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
-    }
-    void TearDown() override {
-        End();
-        SafeRelease(LowerMapSurface);
-        if (savedBox_)
-            TheEventSeams.showBox = savedBox_;
-        ControlsTest::TearDown();
-    }
-    void Start(uint8_t mode, uint16_t word, const char* name) {
-        game = std::make_unique<MainApp>(mode, word, name);
-        if (mode != MainApp::kSavedCity)
-            Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
-        game->Initialize();
-        TheLevelSeams.showNotice = nullptr;
-        if (!savedBox_)
-            savedBox_ = TheEventSeams.showBox;
-        TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
-    }
-    void End() {
-        if (game) {
-            game->Terminate();
-            game.reset();
-        }
-        GameFile::ReleaseCity();
-        TileRequestBag.Clear();
-    }
-    void Frame() {
-        Host().AdvanceClock(50);
-        TheDeviceManager.CheckEvent();
-        Deliver();
-        game->UpdateFrame();
-    }
     // A screen point whose cell is (x, y), with the view centred between the drag's ends.
     static bool At(int x, int y, POINT* out) {
         POINT p;
@@ -183,9 +147,6 @@ protected:
         const POINT centre = ViewCentreFor(kLeft + kPitch * kBlocks / 2, kTop + kPitch * kBlocks / 2);
         TheMapView.SetViewCenter(centre.x, centre.y);
     }
-
-    uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = nullptr;
-    std::unique_ptr<MainApp> game;
 };
 
 TEST_F(LargeCityGameTest, TheLargestMapIsFoundedGrownSavedAndLoadedBack) {

@@ -3,7 +3,7 @@
 // the promotion fireworks. Each game year the resident memory, the live heap, the population and the
 // buildings are sampled: the memory settles once the town has grown, and the town holds.
 // The years come from ZORVANE_SOAK_YEARS (the soak label's tests set it); without it the test skips.
-#include "support/ControlsFixture.h"
+#include "support/GrownGame.h"
 
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
@@ -100,42 +100,26 @@ bool FreeLand(int x, int y) {
            x < TheMapView.width - 3 && y < TheMapView.height - 3;
 }
 
-class Soak : public ControlsTest {
+class Soak : public GrownGameTest {
 protected:
     void SetUp() override {
         const char* years = std::getenv("ZORVANE_SOAK_YEARS");
         if (!years || std::atoi(years) <= 0)
             GTEST_SKIP() << "ZORVANE_SOAK_YEARS is not set: the soak runs under its own label";
         years_ = std::atoi(years);
-        ControlsTest::SetUp();
-        StartGameSpeed = 30;
+        GrownGameTest::SetUp();
         savedFinder_ = TheStationTrackFinder;
         TheStationTrackFinder = {PlatformTrack, StationCategory};
-        LowerMapSurface = CreateOffscreenSurface(ScreenWidth, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
     }
     void TearDown() override {
         if (years_ == 0)
             return;
-        if (game) {
-            game->Terminate();
-            game.reset();
-        }
-        GameFile::ReleaseCity();
-        TileRequestBag.Clear();
-        SafeRelease(LowerMapSurface);
-        if (savedBox_)
-            TheEventSeams.showBox = savedBox_;
+        End(); // the game reads the flags while it closes
         TheStationTrackFinder = savedFinder_;
         for (int i = 0; i < 2; ++i)
             if (savedFlags_[i])
                 CityOptionFlags[i] = savedFlags_[i];
-        ControlsTest::TearDown();
-    }
-    void Frame() {
-        Host().AdvanceClock(50);
-        TheDeviceManager.CheckEvent();
-        Deliver();
-        game->UpdateFrame();
+        GrownGameTest::TearDown();
     }
 
     // A second station on the template's railway, north of its own, and a line of two trains
@@ -223,21 +207,14 @@ protected:
     StationTrackFinder savedFinder_{};
     int32_t flags_[2] = {1, 1}; // fireworks and weather on
     int32_t* savedFlags_[2] = {};
-    uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = nullptr;
-    std::unique_ptr<MainApp> game;
 };
 
 TEST_F(Soak, TheTownHoldsAndItsMemorySettlesOverTheYears) {
     datatest::LinkedDataFolder data;
     host::srand(47);
-    game = std::make_unique<MainApp>(MainApp::kFromTemplate, 0x101, "Rivermouth");
-    Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}}); // the rank notice
-    game->Initialize();
+    Start(MainApp::kFromTemplate, 0x101, "Rivermouth");
     ASSERT_EQ(1u, game->MapReady) << data.Log();
     ASSERT_EQ(256, TheMapView.width);
-    TheLevelSeams.showNotice = nullptr;
-    savedBox_ = TheEventSeams.showBox;
-    TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
     for (int i = 0; i < 2; ++i) {
         savedFlags_[i] = CityOptionFlags[i];
         CityOptionFlags[i] = &flags_[i];

@@ -190,6 +190,18 @@ public:
         Event(WM_KEYDOWN, VK_RETURN, 1, 300);
     }
     void Write(const char* name) const { std::ofstream(name, std::ios::binary) << bytes_; }
+    // Writes the macro into the working folder and has the player run it from its first event.
+    void Play(const char* name) const {
+        Write(name);
+        TheMacroPlayer.StartPlay(name, nullptr, 0);
+    }
+    // The normal speed, then the pause toggled off: the clock runs again after scripted building.
+    static void TimeRunsAgain() {
+        Macro m;
+        m.Command(256, 0);
+        m.Command(290, 0);
+        m.Play("run.mac");
+    }
 
 private:
     std::string bytes_;
