@@ -57,13 +57,15 @@ answer_tutorial() {
 # that a tutorial window took is made again once the window is closed.
 toolbar() {
     local n
-    answer_tutorial
     n=$(count "^View ")
-    xdotool mousemove --window "$wid" "$1" $BTNY click "$2"
-    wait_more "^View " 60 "$n" quiet && return 0
-    answer_tutorial || { wait_more "^View " 60 "$n" && return 0; exit 1; }
-    xdotool mousemove --window "$wid" "$1" $BTNY click "$2"
-    wait_more "^View " 60 "$n" || exit 1
+    for _ in 1 2 3; do
+        answer_tutorial
+        xdotool mousemove --window "$wid" "$1" $BTNY click "$2"
+        wait_more "^View " 60 "$n" quiet && return 0
+        # Nothing logged: a box that opened meanwhile took the click, unless the game is only slow.
+        answer_tutorial || { wait_more "^View " 60 "$n" quiet && return 0; }
+    done
+    wait_more "^View " 1 "$n" || exit 1
 }
 start overview
 found_city_patiently overview
@@ -116,11 +118,14 @@ sleep 1
 shot fitted
 # An earthquake under the mouse (F3) puts its icon first in the strip at the top-left corner; a click
 # on the icon, once it has slid into place, opens the notice.
-answer_tutorial
-xdotool mousemove --window "$wid" 400 250
-sleep 0.3
-xdotool key F3
-wait_more "^Earthquake: magnitude" 100 0 || exit 1
+for _ in 1 2 3; do
+    answer_tutorial
+    xdotool mousemove --window "$wid" 400 250
+    sleep 0.3
+    xdotool key F3
+    wait_more "^Earthquake: magnitude" 100 0 quiet && break
+done
+wait_more "^Earthquake: magnitude" 1 0 || exit 1
 shot quake
 answer_tutorial
 n=$(count "^MessageStrip: icon")
