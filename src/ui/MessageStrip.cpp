@@ -1,6 +1,7 @@
 #include "ui/MessageStrip.h"
 
 #include "host/Release.h"
+#include "platform/DebugLog.h"
 #include "platform/MsgPool.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
@@ -135,6 +136,8 @@ void MessageStrip::Activate(int index) {
     if (index < 0 || index >= static_cast<int>(entries.size()))
         return;
     const MessageEntry& e = entries[index];
+    DebugLog("MessageStrip: icon %d posts message %u\n", static_cast<int>(e.icon),
+             static_cast<unsigned>(e.id));
     MsgRecord record{MsgPool::kCommand, nullptr, e.target, e.id, e.parameter};
     TheMsgPool.Post(record);
 }

@@ -1044,6 +1044,7 @@ bool GameFile::LoadUnit(std::FILE* f) {
             if (kind == 2 && !covers(word, index))
                 return false;
             TheMapView.cells[index].unit = word;
+            TheMapView.NoteUnit(index);
         }
     }
     DebugLog("NullSectionNum:%d...OK\n", 0);
@@ -1178,9 +1179,11 @@ void GameFile::DropKindless() {
                 n = next;
             }
             c.unit = 0;
+            TheMapView.NoteUnit(i);
             PutChain(i % width_, i / width_, held);
         } else if (dropped(c.unit)) {
             c.unit = 0;
+            TheMapView.NoteUnit(i);
         }
     }
     for (UnitBaseClass* u : kindless_) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The map toolbar and the overview panel by mouse in the real SDL window under Xvfb: a city founded
-# from the title; the rotate button turned left and right and the zoom button out and in, each
-# keeping the view on the same cell; a click on the overview moving the main view there, a long
-# press zooming the overview in, a drag moving it and a right click fitting the city again.
-# Screenshots go to the output folder. Usage: overview_window.sh ZORVANE DATA_DIR OUTPUT_DIR.
-# Exits 77 (skipped) without Xvfb or xdotool.
+# The map toolbar, the overview panel and the message strip by mouse in the real SDL window under
+# Xvfb: a city founded from the title; in each of the four turns of the rotate button the zoom button
+# steps through every level, and the log's line of each step shows the cell under the middle of the
+# screen unchanged; a click on the overview moves the main view there, a long press zooms the
+# overview in, a drag moves its picture (and not the main view) and a right click fits the city
+# again; an earthquake started on the map puts its icon in the strip, and a click on the icon opens
+# its notice. Screenshots go to the output folder.
+# Usage: overview_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
 set -u
 zorvane=$1
 data=$2
@@ -12,33 +14,91 @@ out=$3
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 needs_tools xvfb-run xdotool import compare convert iconv
 make_work "$data" "$out"
-rm -f "$out"/overview-*.png
+rm -f "$out"/overview-*.png "$out"/overview-*.txt
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
 log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
+# The patterns counted are ASCII, so the raw log serves: no conversion on every poll.
+count() { grep -ac "$1" "$ZORVANE_DATA/error.lst" 2>/dev/null; }
 shot() { xdotool mousemove --window "$wid" 790 20; sleep 0.4; import -window "$wid" "$OUT/overview-$1.png"; }
+# Waits up to $2 polls until the log holds more lines matching $1 than $3; $4 "quiet" fails silently.
+wait_more() {
+    for _ in $(seq "$2"); do
+        [ "$(count "$1")" -gt "$3" ] && return 0
+        sleep 0.1
+    done
+    [ "${4:-}" = quiet ] && return 1
+    echo "no new log line matching '$1'"
+    log > "$OUT/overview-log.txt"
+    import -window "$wid" "$OUT/overview-stuck.png"
+    return 1
+}
+# The tutorial opens its next window as the player goes on, and the city's mood its notices (each
+# logged); Enter closes a new one before the next click.
+answered=0
+noticed=0
+answer_tutorial() {
+    local t b
+    t=$(count "TrainingWindow: step")
+    b=$(count "^Notice: ")
+    if [ "$t" -gt "$answered" ] || [ "$b" -gt "$noticed" ]; then
+        sleep 1
+        xdotool key Return
+        sleep 1
+        answered=$t
+        noticed=$b
+        return 0
+    fi
+    return 1
+}
+# A click of button $2 at toolbar x $1; the game's key handler logs the view change it makes. A click
+# that a tutorial window took is made again once the window is closed.
+toolbar() {
+    local n
+    n=$(count "^View ")
+    for _ in 1 2 3; do
+        answer_tutorial
+        xdotool mousemove --window "$wid" "$1" $BTNY click "$2"
+        wait_more "^View " 60 "$n" quiet && return 0
+        # Nothing logged: a box that opened meanwhile took the click, unless the game is only slow.
+        answer_tutorial || { wait_more "^View " 60 "$n" quiet && return 0; }
+    done
+    wait_more "^View " 1 "$n" || exit 1
+}
 start overview
+found_city_patiently overview
 sleep 2
-found_city overview
-sleep 2
-shot city
-# The toolbar on the bottom edge at 800 x 600: the rotate button right of the grid box.
-. "$WORK/buttons.sh"
-for step in rotate-left rotate-right zoom-out zoom-in; do
-    case $step in
-    rotate-left) xdotool mousemove --window "$wid" $ROTX $BTNY click 1 ;;
-    rotate-right) xdotool mousemove --window "$wid" $ROTX $BTNY click 3 ;;
-    zoom-out) xdotool mousemove --window "$wid" $ZOOMX $BTNY click 1 ;;
-    zoom-in) xdotool mousemove --window "$wid" $ZOOMX $BTNY click 3 ;;
-    esac
-    sleep 1
-    shot "$step"
-done
-# A click on the overview, then a drag across it.
-xdotool mousemove --window "$wid" 60 470 click 1
+answered=$(count "TrainingWindow: step")
+# Enter pins the bottom panels, which would otherwise slide away whenever the mouse leaves them.
+xdotool key Return
 sleep 1
+shot city
+. "$WORK/buttons.sh"
+# Four quarter turns to the left; in each the zoom steps with the left button up to level 3, with the
+# right down to level 1 and back to the level it began at, so every step changes the level.
+for turn in 1 2 3 4; do
+    toolbar $ROTX 1
+    [ $turn -eq 1 ] && shot rotate-left
+    z=$(log | grep -a "^View " | tail -1 | sed -n 's/.*, zoom \([1-3]\),.*/\1/p')
+    [ -n "$z" ] || { echo "no zoom level in the log"; exit 1; }
+    for _ in $(seq $((3 - z))); do toolbar $ZOOMX 1; done
+    [ $turn -eq 1 ] && shot zoom-3
+    toolbar $ZOOMX 3
+    toolbar $ZOOMX 3
+    [ $turn -eq 1 ] && shot zoom-1
+    for _ in $(seq $((z - 1))); do toolbar $ZOOMX 1; done
+done
+shot round-left
+toolbar $ROTX 3
+shot rotate-right
+toolbar $ROTX 1
+# A click on the overview moves the main view.
+answer_tutorial
+n=$(count "^PanelMap: cell")
+xdotool mousemove --window "$wid" 60 470 click 1
+wait_more "^PanelMap: cell" 50 "$n" || exit 1
 shot clicked
 # A long press zooms the overview in around the pressed cell; a drag then moves its picture and a
 # right click fits the whole city again.
@@ -56,6 +116,29 @@ shot dragged
 xdotool mousemove --window "$wid" 120 460 click 3
 sleep 1
 shot fitted
+# An earthquake under the mouse (F3) puts its icon first in the strip at the top-left corner; a click
+# on the icon, once it has slid into place, opens the notice.
+for _ in 1 2 3; do
+    answer_tutorial
+    xdotool mousemove --window "$wid" 400 250
+    sleep 0.3
+    xdotool key F3
+    wait_more "^Earthquake: magnitude" 100 0 quiet && break
+done
+wait_more "^Earthquake: magnitude" 1 0 || exit 1
+shot quake
+answer_tutorial
+n=$(count "^MessageStrip: icon")
+b=$(count "^Notice: ")
+for _ in 1 2 3 4 5; do
+    xdotool mousemove --window "$wid" 28 25 click 1
+    wait_more "^MessageStrip: icon" 20 "$n" && break
+done
+wait_more "^Notice: " 50 "$b" || exit 1
+sleep 0.5
+import -window "$wid" "$OUT/overview-strip-notice.png"
+xdotool key Return
+sleep 1
 log > "$OUT/overview-log.txt"
 # Esc asks before leaving; Enter answers yes.
 xdotool key Escape
@@ -66,12 +149,41 @@ xdotool key F12
 finish overview
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 grep -aq "^Step6" "$OUT/overview-log.txt" || { echo "the city did not start"; exit 1; }
+# The steps passed every rotation and every zoom level. On the 800 x 600 screen a step moves the cell
+# under the middle of the screen by a few cells (the game keeps the middle of a 1024 x 768 screen), but
+# never far, and every step is undone exactly: each turn's zooms end on the cell they began on, and the
+# four turns on the first cell.
+grep -a "^View " "$OUT/overview-log.txt" > "$OUT/overview-view.txt"
+cat "$OUT/overview-view.txt"
+# Each turn made four zoom steps.
+[ "$(wc -l < "$OUT/overview-view.txt")" -eq 22 ] || { echo "not every toolbar click reached the game"; exit 1; }
+sed -n 's/^View \([a-z]*\).*middle cell (\(.*\), \(.*\)) -> (\(.*\), \(.*\))$/\1 \2 \3 \4 \5/p' \
+    "$OUT/overview-view.txt" | head -20 | awk '
+    function abs(v) { return v < 0 ? -v : v }
+    abs($4 - $2) + abs($5 - $3) > 12 { print "a step moved the middle cell far: " $0; bad = 1 }
+    NR == 1 { fx = $2; fy = $3 }
+    $1 == "turned" { if (NR > 1 && ($2 != tx || $3 != ty)) { print "the zooms of a turn did not come back: " $0; bad = 1 }
+                     tx = $4; ty = $5 }
+    END { if (tx == "" ) bad = 1; exit bad }' || exit 1
+last=$(sed -n '20p' "$OUT/overview-view.txt" | sed -n 's/.*-> (\(.*\))$/\1/p')
+first=$(sed -n '1p' "$OUT/overview-view.txt" | sed -n 's/.*middle cell (\(.*\)) ->.*/\1/p')
+[ "$last" = "$first" ] || { echo "four turns did not come back to the first middle cell: $first, $last"; exit 1; }
+for r in 0 1 2 3; do
+    grep -aq "^View turned left: rotation $r," "$OUT/overview-view.txt" || { echo "rotation $r never shown"; exit 1; }
+done
+for z in 1 2 3; do
+    grep -aq "^View zoomed: rotation [0-3], zoom $z," "$OUT/overview-view.txt" || { echo "zoom $z never shown"; exit 1; }
+done
+# The drag moved the overview only: the main view moved once, by the click.
+[ "$(grep -ac "^PanelMap: cell" "$OUT/overview-log.txt")" -eq 1 ] || { echo "the main view moved other than by the click"; exit 1; }
+grep -a "^MessageStrip: icon\|^Notice: \|^Earthquake: " "$OUT/overview-log.txt"
+grep -aq "^MessageStrip: icon [0-9]* posts message 260" "$OUT/overview-log.txt" || { echo "the strip's icon posted no incident message"; exit 1; }
 # Each step changed the picture: most of the window for a turn, a zoom or a move of the main view,
-# the overview's own part for its zoom, drag and fit.
+# the overview's own part for its zoom, drag and fit, the middle for the notice.
 differs() {
     compare -metric AE -fuzz 2% ${3:+-extract $3} "$OUT/overview-$1.png" "$OUT/overview-$2.png" null: 2>&1 | cut -d' ' -f1
 }
-for pair in "city rotate-left" "rotate-left rotate-right" "rotate-right zoom-out" "zoom-out zoom-in" "zoom-in clicked"; do
+for pair in "city rotate-left" "zoom-3 zoom-1" "round-left rotate-right" "rotate-right clicked"; do
     n=$(differs $pair)
     echo "$pair: $n pixels differ"
     case "$n" in ''|*[!0-9]*) echo "could not compare"; exit 1 ;; esac
@@ -83,13 +195,18 @@ for pair in "clicked zoomed" "zoomed dragged" "dragged fitted"; do
     case "$n" in ''|*[!0-9]*) echo "could not compare"; exit 1 ;; esac
     [ "$n" -gt 1000 ] || { echo "$pair: the overview did not change"; exit 1; }
 done
-# Turning left and back right shows the first picture again.
-n=$(differs city rotate-right)
-echo "city rotate-right: $n pixels differ"
-[ "$n" -lt 20000 ] || { echo "turning left and right did not come back to the same view"; exit 1; }
+n=$(differs quake strip-notice 470x255+165+172)
+echo "quake notice: $n pixels differ"
+case "$n" in ''|*[!0-9]*) echo "could not compare"; exit 1 ;; esac
+[ "$n" -gt 30000 ] || { echo "no notice opened"; exit 1; }
+# Four turns to the left show the first picture again.
+n=$(differs city round-left)
+echo "city round-left: $n pixels differ"
+[ "$n" -lt 20000 ] || { echo "four turns did not come back to the same view"; exit 1; }
 echo ok
 INSIDE
 cat > "$work/buttons.sh" <<'B'
 ROTX=492; ZOOMX=514; BTNY=586
 B
+export XVFB_TIMEOUT=420
 run_inside "$zorvane" "$out"

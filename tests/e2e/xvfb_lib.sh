@@ -124,6 +124,37 @@ found_first_city() {
     greet_city "$1"
 }
 
+# Inside: found_city for a loaded machine, where the first menu button may not take the first click:
+# it is clicked again until the new-city dialog has logged that it opened, then the city is founded
+# as found_city does.
+found_city_patiently() {
+    local opened=0
+    for _ in 1 2 3 4 5; do
+        xdotool mousemove --window "$wid" 140 60
+        sleep 2
+        xdotool click 1
+        for _ in $(seq 20); do
+            grep -aq "^NewCityDialog: open" "$ZORVANE_DATA/error.lst" && { opened=1; break; }
+            sleep 0.5
+        done
+        [ $opened -eq 1 ] && break
+    done
+    [ $opened -eq 1 ] || { echo "the new-city dialog did not open"; exit 1; }
+    sleep 1
+    xdotool mousemove --window "$wid" 200 130 click 1
+    sleep 1
+    xdotool mousemove --window "$wid" 146 389 click 1
+    sleep 1
+    xdotool mousemove --window "$wid" 470 505
+    sleep 1
+    xdotool click 1
+    for _ in $(seq 60); do
+        iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -aq "^Step6" && break
+        sleep 0.5
+    done
+    greet_city "$1"
+}
+
 # Inside: the windows a running city opens and waits on, as its log tells of them: message boxes
 # (such as "注意：失業率升高"), the tutorial's windows and the rank notices, counted together.
 city_windows() {

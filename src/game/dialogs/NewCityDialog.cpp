@@ -1,6 +1,7 @@
 #include "game/dialogs/NewCityDialog.h"
 
 #include "game/dialogs/CityPreview.h"
+#include "platform/DebugLog.h"
 #include "platform/text/StringResources.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/RadioButton.h"
@@ -8,6 +9,7 @@
 
 NewCityDialog::NewCityDialog(uint16_t id, Control* parentControl)
     : CityDialog(id, parentControl, "選擇新城市.bmp", 1302, 250), commandId(id) {
+    DebugLog("NewCityDialog: open\n");
     if (const char* text = LoadStringBuf(1304, 1))
         DrawText(60, 270, text);
     levelGroup = new RadioGroup(this);

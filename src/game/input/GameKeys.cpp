@@ -42,6 +42,20 @@ template <class... Args> void Trace(const char* format, Args... args) {
         TraceLabel->Printf(format, args...);
 }
 
+// The cell under the middle of the screen, which turning and zooming keep.
+POINT MiddleCell() {
+    POINT middle{0, 0};
+    TheMapView.ScreenToCell(ScreenWidth / 2, ScreenHeight / 2, &middle);
+    return middle;
+}
+
+void LogViewChange(const char* change, POINT before) {
+    const POINT after = MiddleCell();
+    DebugLog("View %s: rotation %d, zoom %d, middle cell (%ld, %ld) -> (%ld, %ld)\n", change,
+             static_cast<int>(ViewRotation), static_cast<int>(ZoomLevel), static_cast<long>(before.x),
+             static_cast<long>(before.y), static_cast<long>(after.x), static_cast<long>(after.y));
+}
+
 void ToggleMusic() {
     if (!MusicRecord)
         return;
@@ -104,20 +118,32 @@ int MainApp::OnKeyDown(WPARAM key, LPARAM second) {
     case VK_LEFT:
         TheMapView.EdgeScroll(1, 1);
         break;
-    case VK_PRIOR:
+    case VK_PRIOR: {
+        const POINT before = MiddleCell();
         TheMapView.Rotate(1);
         ChangeSelect();
+        LogViewChange("turned right", before);
         break;
-    case VK_HOME:
+    }
+    case VK_HOME: {
+        const POINT before = MiddleCell();
         TheMapView.Rotate(-1);
         ChangeSelect();
+        LogViewChange("turned left", before);
         break;
-    case VK_END:
+    }
+    case VK_END: {
+        const POINT before = MiddleCell();
         TheMapView.Zoom(1);
+        LogViewChange("zoomed", before);
         break;
-    case VK_NEXT:
+    }
+    case VK_NEXT: {
+        const POINT before = MiddleCell();
         TheMapView.Zoom(-1);
+        LogViewChange("zoomed", before);
         break;
+    }
     case VK_SPACE:
         PlaceDirection = static_cast<uint16_t>((PlaceDirection + (second == 1 ? 1 : 3)) % 4);
         ChangeSelect();

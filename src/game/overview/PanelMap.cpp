@@ -2,6 +2,7 @@
 
 #include "game/overview/ZoomMap.h"
 #include "host/Release.h"
+#include "platform/DebugLog.h"
 #include "platform/graphics/Cursor.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
@@ -198,6 +199,8 @@ int PanelMap::OnCommand(WORD control, LPARAM value) {
         const float s = map->GetScale();
         const int cx = static_cast<int>(x / s) + map->viewLeft, cy = static_cast<int>(y / s) + map->viewTop;
         const POINT c = ViewCentreFor(cx, cy);
+        DebugLog("PanelMap: cell (%d, %d) clicked, view centre (%ld, %ld)\n", cx, cy, static_cast<long>(c.x),
+                 static_cast<long>(c.y));
         TheMapView.SetViewCenter(c.x, c.y);
         TheMapView.Redraw(0, 0, nullptr, 1);
     } else if (value == ZoomMap::kRightClick) {

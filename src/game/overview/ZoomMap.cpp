@@ -15,6 +15,7 @@
 #include "world/units/StationUnitClass.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -678,6 +679,16 @@ void ZoomMap::Render(int flags) {
     const int lastInner = std::min(visibleColumns, mapW - 1 - viewLeft);
     const uint8_t road = static_cast<uint8_t>(ZoomMapColors[kEntryRoad]);
     const bool freeScale = level == 0 && keep.left >= keep.right && keep.top >= keep.bottom;
+    // A writer of unit words that does not note them leaves the picture below wrong.
+    assert(!freeScale || TheMapView.UnitClassesHold());
+    const uint8_t* classes = TheMapView.UnitClasses();
+    // The columns of the first cells of the pixels, to fetch them ahead of their turn.
+    std::vector<int> firstColumns;
+    if (freeScale)
+        for (int i = 0; i < visibleColumns; ++i)
+            if (!columnRepeats[i])
+                firstColumns.push_back(i);
+    firstColumns.push_back(visibleColumns);
     auto sharedCell = [&](const _MapUnit* cell, int x, int y, int px, int py, uint8_t* line, bool rowInside) {
         const uintptr_t word = cell->unit;
         if (word == 0)
@@ -690,41 +701,73 @@ void ZoomMap::Render(int flags) {
         if (CellUnitColour(&bits, x, y, px, py, word) == kEntryRoad)
             FillBlock(&bits, d, px, py, 1, road);
     };
+    // At the free scale the road codes among the cells that share a pixel are gathered, column by
+    // column, over the rows of one pixel row; each pixel then shows a road when any of its cells is one.
+    // Objects are looked at cell by cell, row by row, as they must be met in order.
+    std::vector<uint8_t> roadColumns(freeScale ? static_cast<size_t>(visibleColumns) : 0, 0);
+    bool roadsGathered = false;
+    int gatheredRow = -1;
+    auto paintGatheredRoads = [&] {
+        if (roadsGathered && gatheredRow >= d.top) {
+            uint8_t* line = bits.bits + static_cast<ptrdiff_t>(gatheredRow) * bits.pitch;
+            for (size_t p = 0; p + 1 < firstColumns.size(); ++p) {
+                uint8_t any = 0;
+                for (int i = firstColumns[p]; i < firstColumns[p + 1]; ++i)
+                    any |= roadColumns[static_cast<size_t>(i)];
+                const int px = columnPixel[static_cast<size_t>(firstColumns[p])];
+                if (any && px >= d.left)
+                    line[px] = road;
+            }
+        }
+        if (roadsGathered)
+            std::fill(roadColumns.begin(), roadColumns.end(), 0);
+        roadsGathered = false;
+    };
     for (int j = 0; j < rows; ++j) {
         const int y = viewTop + j, py = rowPixel[j];
         if (py >= d.bottom)
             break;
         const bool rowKept = j >= keep.top && j < keep.bottom;
         const bool rowOutside = y <= 0 || y >= mapH - 1;
-        if (freeScale && !rowOutside && rowRepeats[j]) {
-            // Only the unit words are read here; an empty cell is the common case.
-            const _MapUnit* row = cells + static_cast<ptrdiff_t>(y) * mapW;
-            uint8_t* line = bits.bits + static_cast<ptrdiff_t>(py) * bits.pitch;
-            const bool rowInside = py >= d.top;
-            const int* pixel = columnPixel.data();
-            for (int i = firstInner; i < lastInner; ++i) {
-                const _MapUnit* cell = row + viewLeft + i;
-                __builtin_prefetch(cell + 48);
-                if (__builtin_expect(cell->unit != 0, 0))
-                    sharedCell(cell, viewLeft + i, y, pixel[i], py, line, rowInside);
-            }
-            continue;
+        if (freeScale && !rowRepeats[j]) {
+            paintGatheredRoads();
+            gatheredRow = py;
         }
         if (freeScale && !rowOutside) {
-            // A row that starts its pixels: the first cell of each pixel is painted whole, the others
-            // count only as roads.
             const _MapUnit* row = cells + static_cast<ptrdiff_t>(y) * mapW;
+            const uint8_t* rowClasses = classes + static_cast<ptrdiff_t>(y) * mapW + viewLeft;
             uint8_t* line = bits.bits + static_cast<ptrdiff_t>(py) * bits.pitch;
             const bool rowInside = py >= d.top;
-            for (int i = 0; i < visibleColumns; ++i) {
-                const int x = viewLeft + i, px = columnPixel[i];
-                const bool inner = x > 0 && x < mapW - 1;
-                if (!columnRepeats[i]) {
+            uint8_t roads = 0, objects = 0;
+            for (int i = firstInner; i < lastInner; ++i) {
+                const uint8_t road1 = rowClasses[i] == MapView::kRoadCode;
+                roadColumns[static_cast<size_t>(i)] |= road1;
+                roads |= road1;
+                objects |= rowClasses[i] == MapView::kUnitObject;
+            }
+            roadsGathered = roadsGathered || roads;
+            if (!rowRepeats[j]) {
+                // The row that starts its pixels: the first cell of each pixel is painted whole, each
+                // a cache miss of its own, so they are fetched some pixels ahead.
+                constexpr size_t kAhead = 8;
+                for (size_t p = 0; p + 1 < firstColumns.size(); ++p) {
+                    const int i = firstColumns[p], x = viewLeft + i, px = columnPixel[static_cast<size_t>(i)];
+                    if (p + kAhead + 1 < firstColumns.size())
+                        __builtin_prefetch(row + viewLeft + firstColumns[p + kAhead]);
+                    const bool inner = x > 0 && x < mapW - 1;
                     FillBlock(&bits, d, px, py, 1,
                               inner ? FreeScaleColour(&bits, x, y, px, py) : ZoomMapColors[kEntryEmpty]);
-                } else if (inner && row[x].unit != 0) {
-                    sharedCell(row + x, x, y, px, py, line, rowInside);
+                    if (objects)
+                        for (int k = std::max(i + 1, firstInner);
+                             k < std::min(firstColumns[p + 1], lastInner); ++k)
+                            if (rowClasses[k] == MapView::kUnitObject)
+                                sharedCell(row + viewLeft + k, viewLeft + k, y, px, py, line, rowInside);
                 }
+            } else if (objects) {
+                for (int i = firstInner; i < lastInner; ++i)
+                    if (rowClasses[i] == MapView::kUnitObject)
+                        sharedCell(row + viewLeft + i, viewLeft + i, y, columnPixel[static_cast<size_t>(i)],
+                                   py, line, rowInside);
             }
             continue;
         }
@@ -779,6 +822,7 @@ void ZoomMap::Render(int flags) {
             FillBlock(&bits, d, px, py, block, colour);
         }
     }
+    paintGatheredRoads();
     if (level < 3) {
         DrawSectionMarks(&bits);
         DrawConnectionMarks(&bits);

@@ -92,6 +92,8 @@ int Earthquake::Start(uint32_t, uint32_t) {
     TheMapView.Redraw(0, 0, nullptr, 1);
     StartFires();
     AddStrip(17, 0);
+    DebugLog("Earthquake: magnitude %d at (%d, %d), %d fires\n", Magnitude(), static_cast<int>(x),
+             static_cast<int>(y), arrivedFire);
     return 0;
 }
 

@@ -319,6 +319,7 @@ int Bridge::PlaceCell(int x, int y, SectionUnitClass* s, SectionUnitClass* unit)
     _MapUnit* cell = TheMapView.Cell(x, y);
     if (!cell || !s)
         return 0;
+    const UnitClassNote noted{cell}; // the ways below may write the unit word
     int level = s->GetLevel();
     if (!unit) {
         // Beyond an end: the railway there is joined to the bridge's track.

@@ -90,6 +90,7 @@ int Expressway::PlaceCell(int x, int y, SectionUnitClass* s, SectionUnitClass*) 
     _MapUnit* cell = TheMapView.Cell(x, y);
     if (!cell || !s)
         return 0;
+    const UnitClassNote noted{cell}; // every way below may write the unit word
     const uintptr_t word = cell->unit;
     UnitBaseClass* unit = UnitOfWord(word);
     if (!unit) {

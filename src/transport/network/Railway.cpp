@@ -467,6 +467,7 @@ int Railway::PlaceCell(int x, int y, SectionUnitClass* s, SectionUnitClass* mark
     _MapUnit* cell = TheMapView.Cell(x, y);
     if (!cell || !s || !s->track)
         return 0;
+    const UnitClassNote noted{cell}; // every way below may write the unit word
     if (mark == s)
         LayEdgeTrack(x, y, s);
     const uintptr_t word = cell->unit;
@@ -972,6 +973,7 @@ int HighSpeedRailway::PlaceCell(int x, int y, SectionUnitClass* s, SectionUnitCl
     _MapUnit* cell = TheMapView.Cell(x, y);
     if (!cell || !s)
         return 0;
+    const UnitClassNote noted{cell}; // every way below may write the unit word
     if (mark == s)
         LayEdgeTrack(x, y, s);
     const uintptr_t word = cell->unit;

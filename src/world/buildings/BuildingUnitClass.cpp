@@ -151,6 +151,7 @@ void BuildingUnitClass::Detach(UnitBaseClass* unit, int rubble) {
             _MapUnit* cell = TheMapView.Cell(cx, cy);
             if (cell->unit == word) {
                 cell->unit = 0;
+                TheMapView.NoteUnitAt(cell);
             } else if (NodeUnitClass* first = NodeOfWord(cell->unit)) {
                 NodeUnitClass* previous = nullptr;
                 for (NodeUnitClass* node = first; node; previous = node, node = node->next)

@@ -121,8 +121,10 @@ void SetTileSurface(int x, int y, uint16_t value, int clear) {
     if (value & 15)
         cell->SetTerrain(value & 7, (value >> 4) & 7);
     cell->At(2) = static_cast<uint8_t>(value >> 8);
-    if (clear)
+    if (clear) {
         cell->unit = 0;
+        TheMapView.NoteUnitAt(cell);
+    }
 }
 
 void* ModuleBuilding::operator new(std::size_t) noexcept {
@@ -430,8 +432,10 @@ void ModuleBuilding::PlaceOnMap(int x, int y, int direction, UnitBaseClass* unit
                 SetTileSurface(cx, cy, g, 1);
             if (IsPublic() && !IsCustomZone()) {
                 MarkPublicCell(cell);
-                if (cell->unit && MapView::IsCellCode(cell->unit) && (cell->unit & 0xC000) == 0)
+                if (cell->unit && MapView::IsCellCode(cell->unit) && (cell->unit & 0xC000) == 0) {
                     cell->unit = 0;
+                    TheMapView.NoteUnitAt(cell);
+                }
             }
             if (TheMapView.GetUnitKind(cx, cy) != 0 && IsEmptyAt(cx - x, cy - y, 0, direction))
                 new NodeUnitClass(cx, cy, cell->unit, WordOfUnit(unit));
@@ -474,10 +478,12 @@ void ModuleBuilding::RemoveFromMap(int x, int y, UnitBaseClass* unit, int rubble
                         break;
                     }
             } else if (cell->unit == word) {
-                if (rubble)
+                if (rubble) {
                     TheMapView.SetRandom8000Code(cx, cy, -1);
-                else
+                } else {
                     cell->unit = 0;
+                    TheMapView.NoteUnitAt(cell);
+                }
                 TheMapView.SetDevelopState(cx, cy, 0, 0);
             }
         }

@@ -37,6 +37,7 @@ void MapView::Release() {
     cursorMask = nullptr;
     host::FreeZeroed(cells);
     cells = nullptr;
+    unitClasses.clear();
     // A released map is an empty one: every walk over the grid ends at once.
     width = height = 0;
     HeightBound = 0;
@@ -61,12 +62,26 @@ int MapView::AllocateCells(int w, int h) {
     if (width > 0 && height > 0)
         cells = static_cast<_MapUnit*>(
             host::AllocateZeroed(sizeof(_MapUnit) * static_cast<size_t>(width) * height));
+    if (cells)
+        unitClasses.assign(static_cast<size_t>(width) * height, kNoUnit);
     if (!cells) {
         width = height = 0; // no grid: nothing may walk one
         worldWidth = worldHeight = 0.0f;
         return 0;
     }
     return 1;
+}
+
+void MapView::NoteAllUnits() {
+    for (int i = 0; i < width * height; ++i)
+        NoteUnit(i);
+}
+
+bool MapView::UnitClassesHold() const {
+    for (int i = 0; i < width * height; ++i)
+        if (unitClasses[static_cast<size_t>(i)] != ClassOfUnit(cells[i].unit))
+            return false;
+    return true;
 }
 
 void MapView::ClearCursor() {
@@ -320,8 +335,10 @@ bool MapView::NeedsObjectPass(uintptr_t word, int, int terrainKind) {
 void MapView::SetCodeAt(uint32_t* buffer, uint32_t code, int index) {
     if (buffer)
         *buffer = code & 0xFFFF;
-    if (cells && index >= 0 && index < width * height)
+    if (cells && index >= 0 && index < width * height) {
         cells[index].unit = code & 0xFFFF;
+        NoteUnit(index);
+    }
 }
 
 void MapView::SetFamily0Code(uint32_t* buffer, int rotation, int kind, int index) {
@@ -364,8 +381,10 @@ void MapView::SetFamily8000Code(uint32_t* buffer, int variant, int index) {
     const uint32_t code = static_cast<uint32_t>(0x8000 | ((variant & 15) << 8));
     if (buffer)
         *buffer = code;
-    if (cells && index >= 0 && index < width * height && !NodeOfWord(cells[index].unit))
+    if (cells && index >= 0 && index < width * height && !NodeOfWord(cells[index].unit)) {
         cells[index].unit = code;
+        NoteUnit(index);
+    }
 }
 
 void MapView::SetRandom8000Code(int x, int y, int variant) {

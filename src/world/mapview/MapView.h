@@ -74,7 +74,27 @@ public:
     }
     uintptr_t GetUnit(int x, int y) const;
     uintptr_t QueryUnit(int x, int y) const { return GetUnit(x, y); }
-    void SetUnit(int x, int y, uintptr_t word) { cells[y * width + x].unit = word; }
+    void SetUnit(int x, int y, uintptr_t word) {
+        const int index = y * width + x;
+        cells[index].unit = word;
+        unitClasses[static_cast<size_t>(index)] = ClassOfUnit(word);
+    }
+    // The kind of each cell's unit word, one byte a cell by index y * width + x, so that a walk over
+    // many cells (the overview at its free scale) finds the roads and the objects without reading the
+    // cells. Whoever writes a unit word other than through SetUnit calls NoteUnit with the cell's index.
+    enum UnitClass : uint8_t { kNoUnit = 0, kRoadCode = 1, kOtherCode = 2, kUnitObject = 3 };
+    static uint8_t ClassOfUnit(uintptr_t word) {
+        return word == 0          ? kNoUnit
+               : IsCellCode(word) ? ((word & 0x4000) ? kRoadCode : kOtherCode)
+                                  : kUnitObject;
+    }
+    void NoteUnit(int index) { unitClasses[static_cast<size_t>(index)] = ClassOfUnit(cells[index].unit); }
+    void NoteUnitAt(const _MapUnit* cell) { NoteUnit(static_cast<int>(cell - cells)); }
+    const uint8_t* UnitClasses() const { return unitClasses.data(); }
+    // Takes every class from its cell again, after writers that went round NoteUnit (a whole map read).
+    void NoteAllUnits();
+    // Whether every cell's class is that of its word.
+    bool UnitClassesHold() const;
     DUnitBaseClass* GetMovers(int x, int y) const;
     void SetMovers(int x, int y, DUnitBaseClass* mover) { cells[y * width + x].movers = mover; }
     void AddMover(int x, int y, DUnitBaseClass* mover);
@@ -310,6 +330,7 @@ public:
     float worldHeight = 0.0f;
     RECT mapRect{0, 0, 0, 0};
     _MapUnit* cells = nullptr;
+    std::vector<uint8_t> unitClasses; // see NoteUnit
     SurfaceBits lowerBits;
     FileData* sprites[KindCount][4] = {};
     FileData* masks[KindCount][4] = {};
@@ -373,6 +394,13 @@ private:
 };
 
 extern MapView TheMapView;
+
+// Takes the class of a cell's unit word again when it goes out of scope, for a function of the map
+// that writes the word on many paths.
+struct UnitClassNote {
+    _MapUnit* cell;
+    ~UnitClassNote() { TheMapView.NoteUnitAt(cell); }
+};
 
 // The construction cost of the last preview and the running cost of what it places.
 struct BuildCostRecord {

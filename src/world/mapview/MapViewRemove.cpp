@@ -131,6 +131,7 @@ bool ClearCodes(int x, int y, uintptr_t family, MapView::RemovalMode mode, int r
         return false;
     const bool leavesRuin = ruin == 1 && family != kRuinFamily;
     cell->unit = 0;
+    TheMapView.NoteUnitAt(cell);
     if (leavesRuin)
         TheMapView.SetRandom8000Code(x, y, -1);
     if (family == kSingleFamily)

@@ -95,8 +95,10 @@ void MapView::SetCellInfo(int x, int y, int landUse, int zoneValue) {
         if (c->LandUse() >= 4)
             return;
         if (IsCellCode(c->unit)) {
-            if ((c->unit & 0xC000) == 0)
+            if ((c->unit & 0xC000) == 0) {
                 c->unit = 0; // a tree or a catalogue picture gives way
+                NoteUnitAt(c);
+            }
         } else if (UnitBaseClass* unit = UnitOfWord(c->unit); unit->GetState() == 1) {
             unit->Remove(unit);
         }

@@ -78,8 +78,10 @@ const char* StationTypeBase::GetLayoutName() const {
 void StationTypeBase::PlaceRectangle(int x, int y, UnitBaseClass* unit) const {
     for (int cy = y; cy < y + YSize; ++cy)
         for (int cx = x; cx < x + XSize; ++cx)
-            if (_MapUnit* cell = TheMapView.Cell(cx, cy))
+            if (_MapUnit* cell = TheMapView.Cell(cx, cy)) {
                 cell->unit = WordOfUnit(unit);
+                TheMapView.NoteUnitAt(cell);
+            }
 }
 
 void StationTypeBase::ClearRectangle(int x, int y, UnitBaseClass* unit) const {
@@ -92,6 +94,7 @@ void StationTypeBase::ClearRectangle(int x, int y, UnitBaseClass* unit) const {
             NodeUnitClass *node = nullptr, *previous = nullptr;
             if (cell->unit == word) {
                 cell->unit = 0;
+                TheMapView.NoteUnitAt(cell);
             } else if (FindInChain(cell->unit, word, &node, &previous)) {
                 node->RemoveUnit(previous, NodeOfWord(cell->unit));
                 delete node;
