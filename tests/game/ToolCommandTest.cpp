@@ -543,54 +543,55 @@ TEST_F(ToolTest, TheIncidentToolStartsItsIncidentAtThePressedCellBeforeTheReleas
     }
     TheEventManager.Reset();
     GameSpeed = speed;
+}
 
-    TEST_F(ToolTest, TheShrunkOverviewShowsWhatClassesTakenAfreshShowAfterEachTool) {
-        // 64 cells in 23 pixels: most cells share their pixel and are read only through the class of their
-        // unit word that the map keeps; each tool must keep it as the cells are.
-        std::unique_ptr<IDirectDrawSurface, void (*)(IDirectDrawSurface*)> target(
-            CreateOffscreenSurface(23, 23, 0, DDSCAPS_SYSTEMMEMORY),
-            [](IDirectDrawSurface* s) { SafeRelease(s); });
-        const RECT place{0, 0, 23, 23};
-        ZoomMap overview(target.get(), &place, 21015, nullptr, nullptr);
-        overview.ZoomToFit();
-        ASSERT_EQ(0, overview.level);
-        auto picture = [&] {
-            overview.Render(1);
-            std::vector<int> out;
-            for (int y = 0; y < 23; ++y)
-                for (int x = 0; x < 23; ++x)
-                    out.push_back(GetSurfacePixel(target.get(), x, y));
-            return out;
-        };
-        struct Step {
-            const char* name;
-            uint32_t menu, tool, choice;
-            POINT from, to;
-            bool shows; // a building stands on its land's colour
-        };
-        const Step steps[] = {
-            {"road", 0, Main(275, 0), Main(258, 0), {5, 13}, {60, 13}, true},
-            {"double road", 0, Main(275, 0), Main(258, 1), {21, 2}, {21, 60}, true},
-            {"railway", 0, Main(275, 0), Main(258, 2), {3, 46}, {58, 46}, true},
-            {"zone", 0, Main(276, 1), Main(261, 1), {30, 20}, {40, 30}, true},
-            {"water", 0, Main(276, 0), Main(260, 2), {45, 50}, {55, 58}, true},
-            {"building", 1, 0, Main(257, 0), {50, 6}, {50, 6}, false},
-            {"demolition", 4, 0, Main(272, 1), {9, 12}, {15, 14}, true},
-        };
-        std::vector<int> before = picture();
-        for (const Step& step : steps) {
-            SCOPED_TRACE(step.name);
-            if (step.menu)
-                game->MenuCommand(step.menu);
-            if (step.tool)
-                game->MainCommand(step.tool);
-            game->MainCommand(step.choice);
-            Drag(step.from, step.to);
-            ASSERT_TRUE(TheMapView.UnitClassesHold());
-            const std::vector<int> kept = picture();
-            EXPECT_EQ(step.shows, before != kept);
-            TheMapView.NoteAllUnits();
-            EXPECT_EQ(picture(), kept);
-            before = kept;
-        }
+TEST_F(ToolTest, TheShrunkOverviewShowsWhatClassesTakenAfreshShowAfterEachTool) {
+    // 64 cells in 23 pixels: most cells share their pixel and are read only through the class of their
+    // unit word that the map keeps; each tool must keep it as the cells are.
+    std::unique_ptr<IDirectDrawSurface, void (*)(IDirectDrawSurface*)> target(
+        CreateOffscreenSurface(23, 23, 0, DDSCAPS_SYSTEMMEMORY),
+        [](IDirectDrawSurface* s) { SafeRelease(s); });
+    const RECT place{0, 0, 23, 23};
+    ZoomMap overview(target.get(), &place, 21015, nullptr, nullptr);
+    overview.ZoomToFit();
+    ASSERT_EQ(0, overview.level);
+    auto picture = [&] {
+        overview.Render(1);
+        std::vector<int> out;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 23; ++x)
+                out.push_back(GetSurfacePixel(target.get(), x, y));
+        return out;
+    };
+    struct Step {
+        const char* name;
+        uint32_t menu, tool, choice;
+        POINT from, to;
+        bool shows; // a building stands on its land's colour
+    };
+    const Step steps[] = {
+        {"road", 0, Main(275, 0), Main(258, 0), {5, 13}, {60, 13}, true},
+        {"double road", 0, Main(275, 0), Main(258, 1), {21, 2}, {21, 60}, true},
+        {"railway", 0, Main(275, 0), Main(258, 2), {3, 46}, {58, 46}, true},
+        {"zone", 0, Main(276, 1), Main(261, 1), {30, 20}, {40, 30}, true},
+        {"water", 0, Main(276, 0), Main(260, 2), {45, 50}, {55, 58}, true},
+        {"building", 1, 0, Main(257, 0), {50, 6}, {50, 6}, false},
+        {"demolition", 4, 0, Main(272, 1), {9, 12}, {15, 14}, true},
+    };
+    std::vector<int> before = picture();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.menu)
+            game->MenuCommand(step.menu);
+        if (step.tool)
+            game->MainCommand(step.tool);
+        game->MainCommand(step.choice);
+        Drag(step.from, step.to);
+        ASSERT_TRUE(TheMapView.UnitClassesHold());
+        const std::vector<int> kept = picture();
+        EXPECT_EQ(step.shows, before != kept);
+        TheMapView.NoteAllUnits();
+        EXPECT_EQ(picture(), kept);
+        before = kept;
     }
+}
