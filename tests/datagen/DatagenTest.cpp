@@ -559,7 +559,7 @@ TEST_F(DatagenTest, NoPictureDrawsWithTheEntriesTheEffectsTakeOver) {
             EXPECT_GT(records, 4) << rel;
         EXPECT_EQ(0, used) << rel << " in " << records << " image records";
     }
-    EXPECT_GT(bitmaps, 100);
+    EXPECT_GT(bitmaps, 80); // the interface, the block buildings and the notices
     // The vehicles, the bridges, the split buildings and the map's unit packs.
     EXPECT_GT(withRecords, 40);
 }

@@ -320,25 +320,37 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
             5, [] { return Top<MBECheckQuit>() != nullptr; },
             [&] { h.Click(Centre(Top<MBECheckQuit>()->yesButton)); });
     };
-    // The site tool, clicked on cell (x, y) of the site.
+    // The site tool, clicked on cell (x, y) of the site. The public page posts its first building as
+    // it opens: the tool is chosen a step later, once that post has arrived.
+    POINT siteCell{-1, -1};
     auto openSite = [&](int x, int y) {
         CurrentMainApp->MenuCommand(1);
-        CurrentMainApp->MainCommand(294u << 16);
-        const POINT p = At(x, y);
-        h.Mouse(WM_MOUSEMOVE, p);
-        h.Mouse(WM_MOUSEMOVE, POINT{p.x + 1, p.y});
-        h.Mouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
-        h.Mouse(WM_LBUTTONUP, p);
+        siteCell = POINT{x, y};
+    };
+    auto clickSite = [&] {
+        h.Then(5, InGame, [&] {
+            if (siteCell.x < 0)
+                return;
+            CurrentMainApp->MainCommand(294u << 16);
+            const POINT p = At(siteCell.x, siteCell.y);
+            siteCell = POINT{-1, -1};
+            h.Mouse(WM_MOUSEMOVE, p);
+            h.Mouse(WM_MOUSEMOVE, POINT{p.x + 1, p.y});
+            h.Mouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+            h.Mouse(WM_LBUTTONUP, p);
+        });
     };
     FoundFirstCity();
     // A site of 5 x 4 cells zoned as reserved with the zoning tool.
     h.Then(10, InGame, [&] {
         CurrentMainApp->MainCommand(289u << 16);
+        // Zoomed out, the screen reaches open land beside the town.
+        TheMapView.Zoom(1);
         int fx = 0, fy = 0;
         planned = NearestFit(
             400, 250,
             [](int x, int y) {
-                return Land(x - 1, y - 1, x + 5, y + 4) && At(x, y).x > 0 && At(x + 4, y + 3).x > 0;
+                return Land(x - 1, y - 1, x + 5, y + 4) && OnMap(At(x, y)) && OnMap(At(x + 4, y + 3));
             },
             &fx, &fy);
         plan = POINT{fx, fy};
@@ -361,6 +373,7 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
         if (reserved)
             openSite(plan.x + 2, plan.y + 1);
     });
+    clickSite();
     editSite(0);
     h.Then(10, InGame, [&] {
         first = siteBuilding();
@@ -373,6 +386,7 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
                     return;
                 }
     });
+    clickSite();
     editSite(1);
     h.Then(10, InGame, [&] {
         second = siteBuilding();

@@ -70,10 +70,9 @@ toolbar() {
 start overview
 found_city_patiently overview
 sleep 2
+# The greetings are answered; the bottom panels start pinned, so they stay as the mouse moves on.
 answered=$(count "TrainingWindow: step")
-# Enter pins the bottom panels, which would otherwise slide away whenever the mouse leaves them.
-xdotool key Return
-sleep 1
+noticed=$(count "^Notice: ")
 shot city
 . "$WORK/buttons.sh"
 # Four quarter turns to the left; in each the zoom steps with the left button up to level 3, with the
