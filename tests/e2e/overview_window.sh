@@ -42,7 +42,7 @@ noticed=0
 answer_tutorial() {
     local t b
     t=$(count "TrainingWindow: step")
-    b=$(count "^Notice: ")
+    b=$(count "^EventNotice: ")
     if [ "$t" -gt "$answered" ] || [ "$b" -gt "$noticed" ]; then
         sleep 1
         xdotool key Return
@@ -72,7 +72,7 @@ found_city_patiently overview
 sleep 2
 # The greetings are answered; the bottom panels start pinned, so they stay as the mouse moves on.
 answered=$(count "TrainingWindow: step")
-noticed=$(count "^Notice: ")
+noticed=$(count "^EventNotice: ")
 shot city
 . "$WORK/buttons.sh"
 # Four quarter turns to the left; in each the zoom steps with the left button up to level 3, with the
@@ -128,12 +128,12 @@ wait_more "^Earthquake: magnitude" 1 0 || exit 1
 shot quake
 answer_tutorial
 n=$(count "^MessageStrip: icon")
-b=$(count "^Notice: ")
+b=$(count "^EventNotice: ")
 for _ in 1 2 3 4 5; do
     xdotool mousemove --window "$wid" 28 25 click 1
     wait_more "^MessageStrip: icon" 20 "$n" && break
 done
-wait_more "^Notice: " 50 "$b" || exit 1
+wait_more "^EventNotice: " 50 "$b" || exit 1
 sleep 0.5
 import -window "$wid" "$OUT/overview-strip-notice.png"
 xdotool key Return
@@ -175,7 +175,7 @@ for z in 1 2 3; do
 done
 # The drag moved the overview only: the main view moved once, by the click.
 [ "$(grep -ac "^PanelMap: cell" "$OUT/overview-log.txt")" -eq 1 ] || { echo "the main view moved other than by the click"; exit 1; }
-grep -a "^MessageStrip: icon\|^Notice: \|^Earthquake: " "$OUT/overview-log.txt"
+grep -a "^MessageStrip: icon\|^EventNotice: \|^Earthquake: " "$OUT/overview-log.txt"
 grep -aq "^MessageStrip: icon [0-9]* posts message 260" "$OUT/overview-log.txt" || { echo "the strip's icon posted no incident message"; exit 1; }
 # Each step changed the picture: most of the window for a turn, a zoom or a move of the main view,
 # the overview's own part for its zoom, drag and fit, the middle for the notice.

@@ -111,12 +111,10 @@ EventManager::EventManager() = default;
 EventManager::~EventManager() = default;
 
 uint16_t EventManager::ShowNotice(uint16_t style, uint16_t icon, const char* text) {
-    // The notice's first line, for whoever follows a run in the log.
+    // The box stops the city until it is answered: the log tells its first line.
     const char* text0 = text ? text : "";
-    DebugLog("Notice: %.*s\n", static_cast<int>(std::strcspn(text0, "\n")), text0);
+    DebugLog("EventNotice: %.*s\n", static_cast<int>(std::strcspn(text0, "\n")), text0);
     const int32_t left = (ScreenWidth - 470) / 2, top = (ScreenHeight - 255) / 2;
-    // The box stops the city until it is answered: the log says what it asked.
-    DebugLog("EventNotice: %s\n", text ? text : "");
     return ShowMessageBox(left, top, left + 470, top + 255, style, icon, text, &NoticeImages, 0);
 }
 
