@@ -18,15 +18,7 @@ needs_tools xvfb-run xdotool import compare convert iconv
 make_work "$data" "$out"
 rm -f "$out"/site-*.png
 rm -f "$work/data/SaveGame/"*.zvs
-if ! (cd "$work" && ZV_MBESITE_EXPORT="$work/export" "$e2e" --gtest_filter='BuildingSiteRunTest.*' \
-    > "$work/headless.log" 2>&1); then
-    tail -50 "$work/headless.log"
-    echo "the headless run of the site failed"
-    exit 1
-fi
-cp "$work/export/"*.zvs "$work/data/SaveGame/"
-cp "$work/export/points.txt" "$work/points.txt"
-cat "$work/points.txt"
+headless_export "$e2e" 'BuildingSiteRunTest.*' ZV_MBESITE_EXPORT "the headless run of the site failed"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -u

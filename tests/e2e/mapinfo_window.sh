@@ -18,15 +18,7 @@ needs_tools xvfb-run xdotool import compare convert iconv
 make_work "$data" "$out"
 rm -f "$out"/mapinfo-*.png
 rm -f "$work/data/SaveGame/"*.zvs
-if ! (cd "$work" && ZV_MAPINFO_EXPORT="$work/export" "$e2e" --gtest_filter='MapInfoRunTest.*' \
-    > "$work/headless.log" 2>&1); then
-    tail -50 "$work/headless.log"
-    echo "the headless run of the works failed"
-    exit 1
-fi
-cp "$work/export/"*.zvs "$work/data/SaveGame/"
-cp "$work/export/points.txt" "$work/points.txt"
-cat "$work/points.txt"
+headless_export "$e2e" 'MapInfoRunTest.*' ZV_MAPINFO_EXPORT "the headless run of the works failed"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -u

@@ -68,7 +68,7 @@ toolbar() {
     wait_more "^View " 1 "$n" || exit 1
 }
 start overview
-found_city_patiently overview
+found_city overview
 sleep 2
 # The greetings are answered; the bottom panels start pinned, so they stay as the mouse moves on.
 answered=$(count "TrainingWindow: step")

@@ -19,14 +19,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 needs_tools xvfb-run xdotool import compare convert iconv
 make_work "$data" "$out"
 rm -f "$out"/panel-*.png
-if ! (cd "$work" && ZV_PANEL_EXPORT="$work/export" ZORVANE_HOST=headless "$e2e" \
-    --gtest_filter='PanelRunTest.ARoadAndAZone*' > "$work/headless.log" 2>&1); then
-    tail -50 "$work/headless.log"
-    echo "the headless run of the play failed"
-    exit 1
-fi
-cp "$work/export/points.txt" "$work/points.txt"
-cat "$work/points.txt"
+headless_export "$e2e" 'PanelRunTest.ARoadAndAZone*' ZV_PANEL_EXPORT "the headless run of the play failed"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -u

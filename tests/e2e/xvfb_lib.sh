@@ -18,6 +18,24 @@ make_work() {
     cp -r "$1/." "$work/data/"
 }
 
+# Runs the headless whole-program tests matching $2 of the test program $1 with the variable $3 set
+# to $work/export, where they leave the cities they saved and the screen points of their clicks for
+# the window run; exits with the message $4 when they fail. The cities go to the data folder's
+# SaveGame, the points to $work/points.txt.
+headless_export() {
+    if ! (cd "$work" && env "$3=$work/export" ZORVANE_HOST=headless "$1" --gtest_filter="$2" \
+        > "$work/headless.log" 2>&1); then
+        tail -50 "$work/headless.log"
+        echo "$4"
+        exit 1
+    fi
+    if compgen -G "$work/export/*.zvs" >/dev/null; then
+        cp "$work/export/"*.zvs "$work/data/SaveGame/"
+    fi
+    cp "$work/export/points.txt" "$work/points.txt"
+    cat "$work/points.txt"
+}
+
 # Runs $work/inside.sh on a fresh X display with the program $1 in a window, its output in $2. The
 # inside script can source $LIB for start and finish.
 run_inside() {
@@ -81,53 +99,10 @@ greet_city() {
     xdotool key Return
 }
 
-# Inside: founds a city from the title by mouse and waits until it runs, its greetings answered.
-# The new-city dialog is centred on the 800x600 window at (100, 50): the second row of the list is
-# Rivermouth, the second difficulty radio 一般, then OK. Screenshots are named after $1.
-found_city() {
-    # The first menu button takes a click once its hover animation has ended.
-    xdotool mousemove --window "$wid" 140 60
-    sleep 2
-    xdotool click 1
-    sleep 3
-    xdotool mousemove --window "$wid" 200 130 click 1
-    sleep 1
-    xdotool mousemove --window "$wid" 146 389 click 1
-    sleep 1
-    xdotool mousemove --window "$wid" 470 505
-    sleep 1
-    xdotool click 1
-    # The city is running once the game screen logged its last step of setting up; a loaded machine
-    # may take longer than a few seconds.
-    for _ in $(seq 60); do
-        iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -aq "^Step6" && break
-        sleep 0.5
-    done
-    greet_city "$1"
-}
-
-# Inside: founds a city of the first template from the title by mouse (新城市, then OK on the dialog
-# as it opens) and waits until it runs, its greetings answered. Screenshots are named after $1.
-found_first_city() {
-    # The first menu button takes a click once its hover animation has ended.
-    xdotool mousemove --window "$wid" 140 60
-    sleep 2
-    xdotool click 1
-    sleep 3
-    xdotool mousemove --window "$wid" 470 505
-    sleep 1
-    xdotool click 1
-    for _ in $(seq 60); do
-        iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null | grep -aq "^Step6" && break
-        sleep 0.5
-    done
-    greet_city "$1"
-}
-
-# Inside: found_city for a loaded machine, where the first menu button may not take the first click:
-# it is clicked again until the new-city dialog has logged that it opened, then the city is founded
-# as found_city does.
-found_city_patiently() {
+# Inside: clicks the title's first menu button (新城市) until the new-city dialog has logged that it
+# opened: the button takes a click once its hover animation has ended, and a loaded machine may lose
+# the first one.
+open_new_city_dialog() {
     local opened=0
     for _ in 1 2 3 4 5; do
         xdotool mousemove --window "$wid" 140 60
@@ -141,10 +116,11 @@ found_city_patiently() {
     done
     [ $opened -eq 1 ] || { echo "the new-city dialog did not open"; exit 1; }
     sleep 1
-    xdotool mousemove --window "$wid" 200 130 click 1
-    sleep 1
-    xdotool mousemove --window "$wid" 146 389 click 1
-    sleep 1
+}
+
+# Inside: OK on the new-city dialog, then waits until the city runs (the game screen logged its last
+# step of setting up; a loaded machine may take longer than a few seconds) and answers its greetings.
+confirm_new_city() {
     xdotool mousemove --window "$wid" 470 505
     sleep 1
     xdotool click 1
@@ -153,6 +129,24 @@ found_city_patiently() {
         sleep 0.5
     done
     greet_city "$1"
+}
+
+# Inside: founds a city from the title by mouse and waits until it runs, its greetings answered.
+# The new-city dialog is centred on the 800x600 window at (100, 50): the second row of the list is
+# Rivermouth, the second difficulty radio 一般, then OK. Screenshots are named after $1.
+found_city() {
+    open_new_city_dialog
+    xdotool mousemove --window "$wid" 200 130 click 1
+    sleep 1
+    xdotool mousemove --window "$wid" 146 389 click 1
+    sleep 1
+    confirm_new_city "$1"
+}
+
+# Inside: founds a city of the first template as the dialog opens on it, then as found_city.
+found_first_city() {
+    open_new_city_dialog
+    confirm_new_city "$1"
 }
 
 # Inside: the windows a running city opens and waits on, as its log tells of them: message boxes
