@@ -8,24 +8,6 @@
 #include "world/units/NodeUnitClass.h"
 #include "world/units/UnitBaseClass.h"
 
-namespace {
-
-// The first object on the cell, directly or as the first object of a node.
-UnitBaseClass* ObjectOnCell(int x, int y) {
-    const uintptr_t word = TheMapView.GetUnit(x, y);
-    if (MapView::IsCellCode(word))
-        return nullptr;
-    if (NodeUnitClass* node = NodeOfWord(word)) {
-        for (; node; node = node->next)
-            if (node->held && !MapView::IsCellCode(node->held))
-                return UnitOfWord(node->held);
-        return nullptr;
-    }
-    return UnitOfWord(word);
-}
-
-} // namespace
-
 void MainApp::ShowInfoPanel(int show) {
     PanelEvent* panel = GamePanelEvent;
     if (!panel)
@@ -43,7 +25,7 @@ void MainApp::QueryCell(int x, int y) {
     if (!GamePanelEvent || !TheMapView.Cell(x, y))
         return;
     // A grown building that gives way to a new way (state 1) is part of the land it stands on.
-    UnitBaseClass* object = ObjectOnCell(x, y);
+    UnitBaseClass* object = FirstObjectOnCell(x, y);
     if (object && object->GetState() != 1) {
         GamePanelEvent->ShowObjectPage(x, y);
         return;

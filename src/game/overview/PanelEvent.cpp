@@ -88,20 +88,6 @@ double Share(float part, float whole) {
     return whole != 0.0f ? 100.0 * part / whole : 0.0;
 }
 
-// The first object a cell holds: the unit itself, or the first unit in the chain of its node.
-UnitBaseClass* ObjectAt(int x, int y) {
-    const uintptr_t word = TheMapView.GetUnit(x, y);
-    if (MapView::IsCellCode(word))
-        return nullptr;
-    if (NodeUnitClass* node = NodeOfWord(word)) {
-        for (; node; node = node->next)
-            if (node->held && !MapView::IsCellCode(node->held))
-                return UnitOfWord(node->held);
-        return nullptr;
-    }
-    return UnitOfWord(word);
-}
-
 // The remaining share of workers (kind 0) or consumers (kind 1): of what was outstanding when there
 // is a surplus, of the capacity otherwise.
 double Remaining(const MapActionCell* cell, int kind) {
@@ -327,7 +313,7 @@ void PanelEvent::ShowLandPage(int x, int y) {
 void PanelEvent::ShowObjectPage(int x, int y) {
     if (!TheMapView.Cell(x, y))
         return;
-    UnitBaseClass* object = ObjectAt(x, y);
+    UnitBaseClass* object = FirstObjectOnCell(x, y);
     switch (object ? object->type : 0) {
     case UnitBaseClass::Building:
         BeginPage(kBuildingPage);

@@ -8,6 +8,19 @@ NodeUnitClass* NodeOfWord(uintptr_t word) {
     return unit && unit->type == UnitBaseClass::Node ? static_cast<NodeUnitClass*>(unit) : nullptr;
 }
 
+UnitBaseClass* FirstObjectOnCell(int x, int y) {
+    const uintptr_t word = TheMapView.GetUnit(x, y);
+    if (MapView::IsCellCode(word))
+        return nullptr;
+    if (NodeUnitClass* node = NodeOfWord(word)) {
+        for (; node; node = node->next)
+            if (node->held && !MapView::IsCellCode(node->held))
+                return UnitOfWord(node->held);
+        return nullptr;
+    }
+    return UnitOfWord(word);
+}
+
 void* NodeUnitClass::operator new(std::size_t) noexcept {
     return NodeUnitPool.New();
 }

@@ -44,4 +44,8 @@ private:
 // The node the word points at, or none.
 NodeUnitClass* NodeOfWord(uintptr_t word);
 
+// The first object the map cell (x, y) holds: its unit, or the first unit in the chain of its node;
+// none for a cell code or an empty cell.
+UnitBaseClass* FirstObjectOnCell(int x, int y);
+
 extern Pool NodeUnitPool;
