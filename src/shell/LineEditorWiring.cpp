@@ -7,9 +7,7 @@
 #include "game/overview/ZoomMap.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/Cursor.h"
-#include "transport/network/RailRoad.h"
 #include "transport/transit/TransPath.h"
-#include "world/units/StationUnitClass.h"
 
 namespace {
 
@@ -55,20 +53,6 @@ void RestoreGameCursor() {
         TheCursor.SetCursor(InterfacePictures[CursorNormalPicture], nullptr, 12, 1);
 }
 
-// A rail stop's platform n is track n - 1 of its station's layout.
-Track* PlatformTrack(const UnitBaseClass* station, int slot) {
-    if (!station || station->type != UnitBaseClass::Station)
-        return nullptr;
-    const RailRoad* layout = static_cast<const StationUnitClass*>(station)->layout;
-    return layout && slot >= 1 && slot <= layout->trackCount ? layout->GetTrack(slot - 1) : nullptr;
-}
-
-int StationCategory(const UnitBaseClass* station) {
-    return station && station->type == UnitBaseClass::Station
-               ? static_cast<const StationUnitClass*>(station)->GetCategory()
-               : 0;
-}
-
 AppWindow* NewEditor() {
     return new PathEditor;
 }
@@ -78,5 +62,5 @@ AppWindow* NewEditor() {
 void InstallLineEditor() {
     TheLineEditorSeams = {NewOverview, EditName, RestoreGameCursor};
     NewLineEditor = NewEditor;
-    TheStationTrackFinder = {PlatformTrack, StationCategory};
+    TheStationTrackFinder = kStationLayoutTracks;
 }

@@ -17,7 +17,6 @@
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/events/EventManager.h"
 #include "support/DatagenFolder.h"
-#include "transport/network/RailRoad.h"
 #include "transport/transit/AccidentBase.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransPath.h"
@@ -76,20 +75,6 @@ size_t HeapBytes() {
 #endif
 }
 
-// The rail stops' platforms as the program finds them (the shell installs the same with the line
-// editor, which this test does not link): platform n is track n - 1 of the station's layout.
-Track* PlatformTrack(const UnitBaseClass* station, int slot) {
-    if (!station || station->type != UnitBaseClass::Station)
-        return nullptr;
-    const RailRoad* layout = static_cast<const StationUnitClass*>(station)->layout;
-    return layout && slot >= 1 && slot <= layout->trackCount ? layout->GetTrack(slot - 1) : nullptr;
-}
-int StationCategory(const UnitBaseClass* station) {
-    return station && station->type == UnitBaseClass::Station
-               ? static_cast<const StationUnitClass*>(station)->GetCategory()
-               : 0;
-}
-
 uint32_t Used(const Pool& pool) {
     return pool.capacity - pool.freeCount;
 }
@@ -109,7 +94,7 @@ protected:
         years_ = std::atoi(years);
         GrownGameTest::SetUp();
         savedFinder_ = TheStationTrackFinder;
-        TheStationTrackFinder = {PlatformTrack, StationCategory};
+        TheStationTrackFinder = kStationLayoutTracks; // as the program installs it
     }
     void TearDown() override {
         if (years_ == 0)

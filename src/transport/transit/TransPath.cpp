@@ -2,6 +2,7 @@
 
 #include "host/Random.h"
 #include "platform/DebugLog.h"
+#include "transport/network/RailRoad.h"
 #include "transport/network/Track.h"
 #include "transport/transit/RebuildMemo.h"
 #include "transport/vehicles/TrainBaseClass.h"
@@ -28,6 +29,25 @@ const bool kStationLeavesLines = [] {
 } // namespace
 int PathEditorSelection = -1;
 StationTrackFinder TheStationTrackFinder{nullptr, nullptr};
+
+namespace {
+
+Track* LayoutPlatformTrack(const UnitBaseClass* station, int slot) {
+    if (!station || station->type != UnitBaseClass::Station)
+        return nullptr;
+    const RailRoad* layout = static_cast<const StationUnitClass*>(station)->layout;
+    return layout && slot >= 1 && slot <= layout->trackCount ? layout->GetTrack(slot - 1) : nullptr;
+}
+
+int StationCategoryOf(const UnitBaseClass* station) {
+    return station && station->type == UnitBaseClass::Station
+               ? static_cast<const StationUnitClass*>(station)->GetCategory()
+               : 0;
+}
+
+} // namespace
+
+const StationTrackFinder kStationLayoutTracks{LayoutPlatformTrack, StationCategoryOf};
 
 namespace {
 

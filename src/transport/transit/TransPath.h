@@ -62,6 +62,8 @@ struct StationTrackFinder {
     int (*category)(const UnitBaseClass* station);
 };
 extern StationTrackFinder TheStationTrackFinder;
+// The finder the program installs: platform n is track n - 1 of the station's rail layout.
+extern const StationTrackFinder kStationLayoutTracks;
 
 // The notice box of the lines and routes: a plain notice (yesNo 0) or a question (yesNo 1, answer 1 =
 // yes). The editors give it the centred notice box; until then the text goes to the debug log and a
