@@ -2,11 +2,11 @@
 // transport menu with the way sub-panel open and the status strip redrawn every frame, against the
 // same frame with the panel taken off the screen.
 #include "BenchGame.h"
+#include "SceneFrames.h"
 #include "game/MainApp.h"
 #include "game/panel/CommandPanel.h"
 #include "host/Release.h"
 #include "platform/graphics/ImagePack.h"
-#include "world/mapview/MapView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +28,7 @@ void RunFrames(benchmark::State& state, bool withPanel) {
             }
             for (int i = 0; i < 10; ++i)
                 bench.Frame();
-            long frame = 0;
-            for (auto _ : state) {
-                if (frame % 4 == 0)
-                    TheMapView.EdgeScroll((frame / 16) % 2 ? 7 : 3, 1);
-                bench.Frame();
-                ++frame;
-                benchmark::DoNotOptimize(bench.Backend().Frame());
-                benchmark::ClobberMemory();
-            }
+            RunScrollingFrames(state, bench);
             state.counters["subpanel"] = GameCommandPanel->host.current ? 1 : 0;
         }
     }

@@ -1,10 +1,10 @@
 #include "SceneFrames.h"
 
+#include "BenchGame.h"
 #include "TrainScene.h"
 #include "world/mapview/MapView.h"
 
-void RunSceneFrames(benchmark::State& state, TrainScene& scene) {
-    BenchGame& bench = scene.Game();
+void RunScrollingFrames(benchmark::State& state, BenchGame& bench) {
     long frame = 0;
     const int before = bench.Backend().Presents();
     for (auto _ : state) {
@@ -15,10 +15,14 @@ void RunSceneFrames(benchmark::State& state, TrainScene& scene) {
         benchmark::DoNotOptimize(bench.Backend().Frame());
         benchmark::ClobberMemory();
     }
+    if (bench.Backend().Presents() - before != static_cast<int>(state.iterations()))
+        state.SkipWithError("a frame was not presented");
+}
+
+void RunSceneFrames(benchmark::State& state, TrainScene& scene) {
+    RunScrollingFrames(state, scene.Game());
     state.counters["trains"] = TrainScene::Trains();
     state.counters["carriages"] = TrainScene::Carriages();
     state.counters["cars"] = TrainScene::Cars();
     state.counters["shown"] = TrainScene::Shown();
-    if (bench.Backend().Presents() - before != static_cast<int>(state.iterations()))
-        state.SkipWithError("a frame was not presented");
 }
