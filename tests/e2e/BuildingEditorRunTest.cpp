@@ -36,6 +36,7 @@
 #include "world/mapview/MapView.h"
 #include "world/units/UnitBaseClass.h"
 
+#include "support/Mutator.h"
 #include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
@@ -195,8 +196,7 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
             for (int x = plan.x - 15; x <= plan.x && !standing; ++x)
                 if (BuildingUnitClass* b = BuildingAt(x, y))
                     standing = CustomBuildingTable[0] && b->buildingType == CustomBuildingTable[0];
-        std::ifstream in("error.lst", std::ios::binary);
-        log.assign(std::istreambuf_iterator<char>(in), {});
+        log = mutate::ReadFile("error.lst");
         // Esc asks before leaving; Enter answers yes.
         h.Key(VK_ESCAPE);
         h.Key(VK_RETURN);
@@ -257,8 +257,7 @@ TEST_F(BuildingEditorRunTest, TheSaveChooserWritesTheBuildingUnderTheTypedName) 
     h.Then(
         5, [] { return Top<MessageBoxForm>() != nullptr; }, [&] { h.Key(VK_RETURN); });
     h.Then(10, OnTitle, [&] {
-        std::ifstream in("error.lst", std::ios::binary);
-        log.assign(std::istreambuf_iterator<char>(in), {});
+        log = mutate::ReadFile("error.lst");
         h.Key(VK_F12);
     });
 
@@ -390,8 +389,7 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     editSite(1);
     h.Then(10, InGame, [&] {
         second = siteBuilding();
-        std::ifstream in("error.lst", std::ios::binary);
-        log.assign(std::istreambuf_iterator<char>(in), {});
+        log = mutate::ReadFile("error.lst");
         h.Key(VK_ESCAPE);
         h.Key(VK_RETURN);
     });

@@ -13,6 +13,7 @@
 #include "world/buildings/BuildingType.h"
 #include "world/mapview/MapView.h"
 
+#include "support/Mutator.h"
 #include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -60,14 +59,10 @@ bool Reserved(POINT corner) {
 }
 
 void Export(POINT site) {
-    const char* to = std::getenv("ZV_MBESITE_EXPORT");
-    if (!to)
+    const auto out = OpenWindowRunExport("ZV_MBESITE_EXPORT");
+    if (!out)
         return;
-    fs::create_directories(to);
-    for (const auto& e : fs::directory_iterator("SaveGame"))
-        if (e.path().extension() == ".zvs")
-            fs::copy_file(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::overwrite_existing);
-    std::ofstream points(fs::path(to) / "points.txt");
+    std::ofstream& points = *out;
     const POINT category = Centre(GameMapToolbar->categories[2]);
     const POINT page = Centre(GameCommandPanel->pageButtons[5]);
     const POINT cell = At(site.x + 2, site.y + 1);
@@ -84,21 +79,9 @@ TEST_F(BuildingSiteRunTest, TheSitePageOfALoadedCityOpensTheEditorOnAReservedSit
     POINT site{0, 0};
     bool planned = false, reservedAfterLoad = false, opened = false, siteShown = false;
     std::string log;
-    // Loaded from the title, so that the points are those of the view a loaded city opens with.
-    auto load = [&] {
-        h.Then(5, nullptr, [&] {
-            h.Key(VK_ESCAPE);
-            h.Key(VK_RETURN);
-        });
-        h.Then(30, OnTitle, [&] { h.Mouse(WM_MOUSEMOVE, MenuButton(1)); });
-        h.Then(60, nullptr, [&] { h.Click(MenuButton(1)); });
-        h.Then(
-            5, [] { return Top<LoadCityDialog>() != nullptr; },
-            [&] { h.Click(Centre(Top<LoadCityDialog>()->okButton)); });
-    };
     FoundFirstCity();
     h.Then(10, InGame, [&] { h.Key(VK_F2); });
-    load();
+    LeaveAndLoadSaved(); // the points are those of the view a loaded city opens with
     // The view moved onto open land west of the town by a click on the overview map.
     h.Then(10, InGame, [&] { h.Click(kOverviewPoint); });
     // A site on the loaded view zoned as reserved with the zoning tool, then the city saved and loaded.
@@ -125,7 +108,7 @@ TEST_F(BuildingSiteRunTest, TheSitePageOfALoadedCityOpensTheEditorOnAReservedSit
     });
     h.Then(5, InGame, [&] { h.Mouse(WM_LBUTTONUP, At(site.x + kSiteW - 1, site.y + kSiteH - 1)); });
     h.Then(5, InGame, [&] { h.Key(VK_F2); });
-    load();
+    LeaveAndLoadSaved();
     h.Then(
         10, [] { return InGame() && GameMapToolbar && GameCommandPanel; },
         [&] {
@@ -156,8 +139,7 @@ TEST_F(BuildingSiteRunTest, TheSitePageOfALoadedCityOpensTheEditorOnAReservedSit
             h.Key(VK_ESCAPE);
         });
     h.Then(10, InGame, [&] {
-        std::ifstream in("error.lst", std::ios::binary);
-        log.assign(std::istreambuf_iterator<char>(in), {});
+        log = mutate::ReadFile("error.lst");
         h.Key(VK_ESCAPE);
         h.Key(VK_RETURN);
     });

@@ -36,6 +36,7 @@
 #include "world/units/NodeUnitClass.h"
 #include "world/units/StationUnitClass.h"
 
+#include "support/Mutator.h"
 #include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,15 @@ protected:
     void TearDown() override {
         TheEventSeams.showBox = savedBox_;
         ScriptedRun::TearDown();
+    }
+    // The editor's vehicle count raised by a click each on its increase area, under the "+".
+    void RaiseCount(int clicks) {
+        for (int i = 0; i < clicks; ++i)
+            host_->Then(5, nullptr, [this] {
+                int32_t x = 0, y = 0;
+                Top<PathEditor>()->countButton->GetScreenOrigin(&x, &y);
+                host_->Click(POINT{x + 25, y + 9});
+            });
     }
     // While the vehicles run, the city's event and mood boxes are answered yes unseen; the game
     // screen has put its own answer in by then.
@@ -271,13 +281,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
             host_->Click(BerthOnMap(Top<PathEditor>(), *s));
         });
     }
-    for (int i = 0; i < 2; ++i)
-        host_->Then(5, nullptr, [this] {
-            ImageMapButton* count = Top<PathEditor>()->countButton;
-            int32_t x = 0, y = 0;
-            count->GetScreenOrigin(&x, &y);
-            host_->Click(POINT{x + 25, y + 9}); // the increase area, under the "+"
-        });
+    RaiseCount(2);
     host_->Then(5, nullptr, [&] {
         PathEditor* e = Top<PathEditor>();
         line = e->rail;
@@ -317,8 +321,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
             stops = line->StopCount();
             lineTrains = line->trainCount;
             usable = line->CalcLength();
-            std::ifstream in("error.lst", std::ios::binary);
-            log.assign(std::istreambuf_iterator<char>(in), {});
+            log = mutate::ReadFile("error.lst");
             // Esc asks before leaving; Enter answers yes.
             host_->Key(VK_ESCAPE);
             host_->Key(VK_RETURN);
@@ -450,13 +453,7 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
             host_->Click(point());
         });
     }
-    for (int i = 0; i < 2; ++i)
-        host_->Then(5, nullptr, [this] {
-            ImageMapButton* count = Top<PathEditor>()->countButton;
-            int32_t x = 0, y = 0;
-            count->GetScreenOrigin(&x, &y);
-            host_->Click(POINT{x + 25, y + 9}); // the increase area, under the "+"
-        });
+    RaiseCount(2);
     host_->Then(5, nullptr, [&] {
         PathEditor* e = Top<PathEditor>();
         route = e->bus;
@@ -513,8 +510,7 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
             routeStops = route->StopCount();
             busCount = static_cast<int>(route->busCount);
             usable = route->CalcLength();
-            std::ifstream in("error.lst", std::ios::binary);
-            log.assign(std::istreambuf_iterator<char>(in), {});
+            log = mutate::ReadFile("error.lst");
             host_->Key(VK_ESCAPE);
             host_->Key(VK_RETURN);
         });

@@ -22,6 +22,7 @@
 #include "world/units/StationTypes.h"
 #include "world/units/UnitBaseClass.h"
 
+#include "support/Mutator.h"
 #include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,8 +50,7 @@ bool Clear(POINT p) {
 
 // The log from the last map information on.
 std::string LastMapInfo() {
-    std::ifstream in("error.lst", std::ios::binary);
-    const std::string log(std::istreambuf_iterator<char>(in), {});
+    const std::string log = mutate::ReadFile("error.lst");
     const size_t at = log.rfind("MapInfo[");
     return at == std::string::npos ? std::string() : log.substr(at);
 }
@@ -78,14 +76,10 @@ template <class Holds> void Find(Target& t, Holds holds, int x1, int y1, int x2,
 // For the window test: the saved city, and for each target the arrow keys pressed before it (one
 // line "keys ..." when there were any) and its screen point and cell, under its short name.
 void Export(const std::vector<Target>& targets, const std::vector<const char*>& names) {
-    const char* to = std::getenv("ZV_MAPINFO_EXPORT");
-    if (!to)
+    const auto out = OpenWindowRunExport("ZV_MAPINFO_EXPORT");
+    if (!out)
         return;
-    fs::create_directories(to);
-    for (const auto& e : fs::directory_iterator("SaveGame"))
-        if (e.path().extension() == ".zvs")
-            fs::copy_file(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::overwrite_existing);
-    std::ofstream points(fs::path(to) / "points.txt");
+    std::ofstream& points = *out;
     for (size_t i = 0; i < targets.size() && i < names.size(); ++i) {
         const Target& t = targets[i];
         if (!t.keys.empty()) {
@@ -198,15 +192,7 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationTheSchoolAndTheWater)
     host_->Then(
         30, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },
         [this] { host_->Key(VK_F2); });
-    host_->Then(5, nullptr, [this] {
-        host_->Key(VK_ESCAPE);
-        host_->Key(VK_RETURN);
-    });
-    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
-    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
-    host_->Then(
-        5, [] { return Top<LoadCityDialog>() != nullptr; },
-        [this] { host_->Click(Centre(Top<LoadCityDialog>()->okButton)); });
+    LeaveAndLoadSaved();
     host_->Then(10, InGame, [&] {
         Find(
             targets[0], [](int x, int y) { return MapView::UnitKindEx(TheMapView.GetUnit(x, y)) == 3; },

@@ -100,13 +100,11 @@ protected:
     }
     // Into ZV_PANEL_EXPORT/points.txt when that is set.
     void Export() const {
-        const char* to = std::getenv("ZV_PANEL_EXPORT");
-        if (!to)
+        const auto out = OpenWindowRunExport("ZV_PANEL_EXPORT");
+        if (!out)
             return;
-        std::filesystem::create_directories(to);
-        std::ofstream out(std::string(to) + "/points.txt");
         for (const std::string& line : played_)
-            out << line << "\n";
+            *out << line << "\n";
     }
 
     std::vector<std::string> played_;

@@ -22,6 +22,7 @@
 #include "world/units/SectionUnitClass.h"
 #include "world/units/StationUnitClass.h"
 
+#include "support/Mutator.h"
 #include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
@@ -144,24 +145,14 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
             before = Read(plan);
             host_->Key(VK_F2);
         });
-    host_->Then(5, nullptr, [this] {
-        // Esc asks before leaving; Enter answers yes.
-        host_->Key(VK_ESCAPE);
-        host_->Key(VK_RETURN);
-    });
-    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
-    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
-    host_->Then(
-        5, [] { return Top<LoadCityDialog>() != nullptr; },
-        [this] { host_->Click(Centre(Top<LoadCityDialog>()->okButton)); });
+    LeaveAndLoadSaved();
     host_->Then(5, InGame, [&] {
         after = Read(plan);
         host_->Key(VK_ESCAPE);
         host_->Key(VK_RETURN);
     });
     host_->Then(5, OnTitle, [&] {
-        std::ifstream in("error.lst", std::ios::binary);
-        log.assign(std::istreambuf_iterator<char>(in), {});
+        log = mutate::ReadFile("error.lst");
         host_->Key(VK_F12);
     });
 

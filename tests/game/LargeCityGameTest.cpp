@@ -99,27 +99,13 @@ Digest Take() {
 
 class LargeCityGameTest : public GrownGameTest {
 protected:
-    // A screen point whose cell is (x, y), with the view centred between the drag's ends.
-    static bool At(int x, int y, POINT* out) {
-        POINT p;
-        TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
-        for (int dy = -40; dy <= 40; ++dy)
-            for (int dx = -70; dx <= 70; ++dx) {
-                POINT c;
-                TheMapView.ScreenToCell(p.x + dx, p.y + dy, &c);
-                if (c.x == x && c.y == y) {
-                    *out = POINT{p.x + dx, p.y + dy};
-                    return true;
-                }
-            }
-        return false;
-    }
     // The player's drag from one cell to another with the chosen tool, carried out by the processor.
     void Drag(int x1, int y1, int x2, int y2) {
         const POINT centre = ViewCentreFor((x1 + x2) / 2, (y1 + y2) / 2);
         TheMapView.SetViewCenter(centre.x, centre.y);
         POINT a, b;
-        ASSERT_TRUE(At(x1, y1, &a) && At(x2, y2, &b)) << x1 << "," << y1 << " - " << x2 << "," << y2;
+        ASSERT_TRUE(CellScreenPoint(x1, y1, &a) && CellScreenPoint(x2, y2, &b))
+            << x1 << "," << y1 << " - " << x2 << "," << y2;
         game->OnMouseMove(a.x, a.y, 0);
         game->DrawToolPreview();
         game->OnLButtonDown(a.x, a.y, MK_LBUTTON);

@@ -79,15 +79,8 @@ protected:
     // A screen point whose cell is (x, y).
     static POINT At(int x, int y) {
         POINT p;
-        TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
-        for (int dy = -40; dy <= 40; ++dy)
-            for (int dx = -70; dx <= 70; ++dx) {
-                POINT c;
-                TheMapView.ScreenToCell(p.x + dx, p.y + dy, &c);
-                if (c.x == x && c.y == y)
-                    return POINT{p.x + dx, p.y + dy};
-            }
-        ADD_FAILURE() << "no screen point for cell " << x << "," << y;
+        if (!CellScreenPoint(x, y, &p))
+            ADD_FAILURE() << "no screen point for cell " << x << "," << y;
         return p;
     }
     // A press at one cell, a move to another with the preview of that frame, the release and the

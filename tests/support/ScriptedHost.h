@@ -6,6 +6,7 @@
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
 #include "game/TrainingWindow.h"
+#include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
@@ -16,11 +17,14 @@
 #include "world/mapview/MapView.h"
 
 #include "support/PlayFolder.h"
+#include "support/ViewCentre.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -123,16 +127,10 @@ inline POINT MenuButton(int index) {
 // A point on the screen whose cell is (x, y), or (-1, -1) when none near the cell's centre is.
 inline POINT At(int x, int y) {
     POINT p;
-    TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
-    for (int dy = -40; dy <= 40; ++dy)
-        for (int dx = -70; dx <= 70; ++dx) {
-            POINT c;
-            TheMapView.ScreenToCell(p.x + dx, p.y + dy, &c);
-            const int sx = p.x + dx, sy = p.y + dy;
-            if (c.x == x && c.y == y && sx > 0 && sy > 0 && sx < ScreenWidth && sy < ScreenHeight)
-                return POINT{sx, sy};
-        }
-    return POINT{-1, -1};
+    const auto onScreen = [](int sx, int sy) {
+        return sx > 0 && sy > 0 && sx < ScreenWidth && sy < ScreenHeight;
+    };
+    return CellScreenPoint(x, y, &p, onScreen) ? p : POINT{-1, -1};
 }
 
 // On the screen and clear of every window the game screen shows over its map (the panels, the
@@ -172,6 +170,22 @@ inline bool NearestFit(int sx, int sy, const std::function<bool(int, int)>& fits
                     return true;
                 }
     return false;
+}
+
+// For the window run that replays a headless run: when the variable names a folder, the cities saved
+// in SaveGame are copied there and its points.txt is opened for the run's screen points; else none.
+inline std::unique_ptr<std::ofstream> OpenWindowRunExport(const char* variable) {
+    const char* to = std::getenv(variable);
+    if (!to)
+        return nullptr;
+    namespace fs = std::filesystem;
+    fs::create_directories(to);
+    if (fs::is_directory("SaveGame"))
+        for (const auto& e : fs::directory_iterator("SaveGame"))
+            if (e.path().extension() == ".zvs")
+                fs::copy_file(e.path(), fs::path(to) / e.path().filename(),
+                              fs::copy_options::overwrite_existing);
+    return std::make_unique<std::ofstream>(fs::path(to) / "points.txt");
 }
 
 // A macro file's events: delay before the next one, message, wParam, lParam.
@@ -252,6 +266,20 @@ protected:
             [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
         host_->Then(
             1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    }
+
+    // Script steps that leave the running city for the title (Esc asks, Enter answers yes) and load the
+    // city the load dialog offers first, as a player does after saving.
+    void LeaveAndLoadSaved() {
+        host_->Then(5, nullptr, [this] {
+            host_->Key(VK_ESCAPE);
+            host_->Key(VK_RETURN);
+        });
+        host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(1)); });
+        host_->Then(60, nullptr, [this] { host_->Click(MenuButton(1)); });
+        host_->Then(
+            5, [] { return Top<LoadCityDialog>() != nullptr; },
+            [this] { host_->Click(Centre(Top<LoadCityDialog>()->okButton)); });
     }
 
     ScriptedHost* host_ = nullptr;

@@ -24,3 +24,24 @@ inline POINT ViewCentreFor(int cx, int cy) {
     const POINT v = MiddleOfFrameOffset();
     return POINT{cx - v.x, cy - v.y};
 }
+
+// A screen point whose cell is (x, y): searched around the cell's corner point, the first that the
+// view maps back to the cell and that accept allows (any, unless given).
+template <typename Accept = bool (*)(int, int)>
+inline bool CellScreenPoint(
+    int x, int y, POINT* out, Accept accept = [](int, int) { return true; }) {
+    POINT p;
+    TheMapView.CellToScreen(x, y, TheMapView.GetGroundHeight(x, y, 0), &p, 0);
+    for (int dy = -40; dy <= 40; ++dy)
+        for (int dx = -70; dx <= 70; ++dx) {
+            POINT c;
+            const int sx = p.x + dx, sy = p.y + dy;
+            TheMapView.ScreenToCell(sx, sy, &c);
+            if (c.x == x && c.y == y && accept(sx, sy)) {
+                *out = POINT{sx, sy};
+                return true;
+            }
+        }
+    *out = p;
+    return false;
+}
