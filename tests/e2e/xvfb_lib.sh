@@ -46,8 +46,9 @@ run_inside() {
     export ZV="$1" WORK="$work" OUT="$2" LIB="${BASH_SOURCE[0]}"
     export ZORVANE_DATA="$work/data" ZORVANE_WINDOWED=1 SDL_AUDIODRIVER=dummy
     export ZORVANE_REGISTRY="$work/registry"
-    # A script that founds a city and walks many steps may ask for longer (XVFB_TIMEOUT seconds).
-    timeout "${XVFB_TIMEOUT:-110}" xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
+    # A script that founds a city and walks many steps may ask for longer (XVFB_TIMEOUT seconds), and
+    # one that runs the 1024 x 768 mode for a larger display (XVFB_SCREEN).
+    timeout "${XVFB_TIMEOUT:-110}" xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1024x768x24}" bash "$work/inside.sh"
 }
 
 # Inside: starts the program with its log named after $1 and waits for its window; sets pid and wid.
@@ -99,13 +100,13 @@ greet_city() {
     xdotool key Return
 }
 
-# Inside: clicks the title's first menu button (新城市) until the new-city dialog has logged that it
-# opened: the button takes a click once its hover animation has ended, and a loaded machine may lose
-# the first one.
+# Inside: clicks the title's first menu button (新城市, at TITLE_X, TITLE_Y in the 1024 x 768 mode)
+# until the new-city dialog has logged that it opened: the button takes a click once its hover
+# animation has ended, and a loaded machine may lose the first one.
 open_new_city_dialog() {
     local opened=0
     for _ in 1 2 3 4 5; do
-        xdotool mousemove --window "$wid" 140 60
+        xdotool mousemove --window "$wid" "${TITLE_X:-140}" "${TITLE_Y:-60}"
         sleep 2
         xdotool click 1
         for _ in $(seq 20); do
@@ -121,7 +122,7 @@ open_new_city_dialog() {
 # Inside: OK on the new-city dialog, then waits until the city runs (the game screen logged its last
 # step of setting up; a loaded machine may take longer than a few seconds) and answers its greetings.
 confirm_new_city() {
-    xdotool mousemove --window "$wid" 470 505
+    xdotool mousemove --window "$wid" $((470 + ${DIALOG_DX:-0})) $((505 + ${DIALOG_DY:-0}))
     sleep 1
     xdotool click 1
     for _ in $(seq 60); do
@@ -132,13 +133,14 @@ confirm_new_city() {
 }
 
 # Inside: founds a city from the title by mouse and waits until it runs, its greetings answered.
-# The new-city dialog is centred on the 800x600 window at (100, 50): the second row of the list is
-# Rivermouth, the second difficulty radio 一般, then OK. Screenshots are named after $1.
+# The new-city dialog is centred on the 800x600 window at (100, 50), moved by DIALOG_DX, DIALOG_DY on
+# a larger one: the second row of the list is Rivermouth, the second difficulty radio 一般, then OK.
+# Screenshots are named after $1.
 found_city() {
     open_new_city_dialog
-    xdotool mousemove --window "$wid" 200 130 click 1
+    xdotool mousemove --window "$wid" $((200 + ${DIALOG_DX:-0})) $((130 + ${DIALOG_DY:-0})) click 1
     sleep 1
-    xdotool mousemove --window "$wid" 146 389 click 1
+    xdotool mousemove --window "$wid" $((146 + ${DIALOG_DX:-0})) $((389 + ${DIALOG_DY:-0})) click 1
     sleep 1
     confirm_new_city "$1"
 }

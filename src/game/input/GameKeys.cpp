@@ -42,18 +42,29 @@ template <class... Args> void Trace(const char* format, Args... args) {
         TraceLabel->Printf(format, args...);
 }
 
-// The cell under the middle of the screen, which turning and zooming keep.
-POINT MiddleCell() {
+// The cell under the middle of the screen, and the cell the view turns and zooms about.
+struct ViewCells {
     POINT middle{0, 0};
-    TheMapView.ScreenToCell(ScreenWidth / 2, ScreenHeight / 2, &middle);
-    return middle;
+    POINT pivot{0, 0};
+};
+
+ViewCells TakeViewCells() {
+    ViewCells cells;
+    TheMapView.ScreenToCell(ScreenWidth / 2, ScreenHeight / 2, &cells.middle);
+    TheMapView.GetViewOrigin(&cells.pivot);
+    return cells;
 }
 
-void LogViewChange(const char* change, POINT before) {
-    const POINT after = MiddleCell();
-    DebugLog("View %s: rotation %d, zoom %d, middle cell (%ld, %ld) -> (%ld, %ld)\n", change,
-             static_cast<int>(ViewRotation), static_cast<int>(ZoomLevel), static_cast<long>(before.x),
-             static_cast<long>(before.y), static_cast<long>(after.x), static_cast<long>(after.y));
+void LogViewChange(const char* change, const ViewCells& before) {
+    const ViewCells after = TakeViewCells();
+    DebugLog(
+        "View %s: rotation %d, zoom %d, middle cell (%ld, %ld) -> (%ld, %ld), turning cell (%ld, %ld) -> "
+        "(%ld, %ld)\n",
+        change, static_cast<int>(ViewRotation), static_cast<int>(ZoomLevel),
+        static_cast<long>(before.middle.x), static_cast<long>(before.middle.y),
+        static_cast<long>(after.middle.x), static_cast<long>(after.middle.y),
+        static_cast<long>(before.pivot.x), static_cast<long>(before.pivot.y),
+        static_cast<long>(after.pivot.x), static_cast<long>(after.pivot.y));
 }
 
 void ToggleMusic() {
@@ -119,27 +130,27 @@ int MainApp::OnKeyDown(WPARAM key, LPARAM second) {
         TheMapView.EdgeScroll(1, 1);
         break;
     case VK_PRIOR: {
-        const POINT before = MiddleCell();
+        const ViewCells before = TakeViewCells();
         TheMapView.Rotate(1);
         ChangeSelect();
         LogViewChange("turned right", before);
         break;
     }
     case VK_HOME: {
-        const POINT before = MiddleCell();
+        const ViewCells before = TakeViewCells();
         TheMapView.Rotate(-1);
         ChangeSelect();
         LogViewChange("turned left", before);
         break;
     }
     case VK_END: {
-        const POINT before = MiddleCell();
+        const ViewCells before = TakeViewCells();
         TheMapView.Zoom(1);
         LogViewChange("zoomed", before);
         break;
     }
     case VK_NEXT: {
-        const POINT before = MiddleCell();
+        const ViewCells before = TakeViewCells();
         TheMapView.Zoom(-1);
         LogViewChange("zoomed", before);
         break;
