@@ -10,6 +10,7 @@
 #include "platform/graphics/Display.h"
 #include "platform/graphics/ImagePack.h"
 #include "platform/graphics/Projection.h"
+#include "simulation/economy/CensusSeries.h"
 #include "support/DatagenFolder.h"
 #include "support/MapRenderSetup.h"
 #include "support/PixelsTestSupport.h"
@@ -22,6 +23,7 @@
 #include "transport/network/WayDrawing.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/StationFileRecords.h"
+#include "world/CensusData.h"
 #include "world/GameFile.h"
 #include "world/buildings/BuildingCatalogue.h"
 #include "world/buildings/BuildingType.h"
@@ -127,6 +129,13 @@ TEST_F(MapTemplateTest, EachTemplateLoadsCleanlyWithItsUnitsInTheirCells) {
         ASSERT_TRUE(Load(name)) << log_;
         EXPECT_NE(std::string::npos, log_.find("LoadFile OK")) << log_;
         EXPECT_FALSE(std::regex_search(log_, refusal)) << log_;
+        // The area the new-city dialog shows is the land the development pass counts.
+        int land = 0;
+        for (int y = 0; y < TheMapView.height; ++y)
+            for (int x = 0; x < TheMapView.width; ++x)
+                land += TheMapView.Cell(x, y)->TerrainKind() != 3;
+        EXPECT_GT(land, 0);
+        EXPECT_EQ(static_cast<float>(land), Census.values[series::kCounts][series::kCityArea]);
 
         auto area = [](UnitBaseClass* u, int x1, int y1, int x2, int y2) {
             for (int y = y1; y <= y2; ++y)

@@ -6,12 +6,14 @@
 #include "platform/graphics/Projection.h"
 #include "simulation/development/DevelopSeamsSetup.h"
 #include "simulation/development/DevelopTables.h"
+#include "simulation/economy/CensusSeries.h"
 #include "simulation/economy/MapAction.h"
 #include "transport/CityFileWiring.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/RailServices.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/StationFileRecords.h"
+#include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
 #include "world/buildings/BuildingCatalogue.h"
@@ -97,6 +99,13 @@ bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s,
         GameFile::ReleaseCity();
         return false;
     }
+    // The city's area, which the development pass counts: the new-city dialog shows it before any
+    // pass has run.
+    int land = 0;
+    for (int y = 0; y < s.size; ++y)
+        for (int x = 0; x < s.size; ++x)
+            land += TheMapView.Cell(x, y)->TerrainKind() != kWater;
+    Census.values[series::kCounts][series::kCityArea] = static_cast<float>(land);
     // A city founded on the template starts with the location fields its roads and buildings give.
     TheDevelopTables.Read("SingleUnits\\Table.dat");
     ResetMapInfo();
