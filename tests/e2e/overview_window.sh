@@ -129,9 +129,17 @@ if [ "$MODE" = 800 ]; then
     xdotool mouseup 1
     sleep 1
     shot dragged
-    xdotool mousemove --window "$wid" 120 460 click 3
-    sleep 1
-    shot fitted
+    # A right click is a press and release within 300 ms of the game's clock: a loaded machine may
+    # stretch one, and the overview then stays as it was; fitting again changes nothing more.
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$wid" 120 460 click 3
+        sleep 1
+        shot fitted
+        n=$(compare -metric AE -fuzz 2% -extract 173x173+26+375 "$OUT/$NAME-dragged.png" "$OUT/$NAME-fitted.png" \
+            null: 2>&1 | cut -d' ' -f1)
+        case "$n" in '' | *[!0-9]*) break ;; esac
+        [ "$n" -gt 1000 ] && break
+    done
     # An earthquake under the mouse (F3) puts its icon first in the strip at the top-left corner; a click
     # on the icon, once it has slid into place, opens the notice.
     for _ in 1 2 3; do
