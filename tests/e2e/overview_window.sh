@@ -28,7 +28,7 @@ else
     name=overview
     buttons="ROTX=492; ZOOMX=514; BTNY=586"
 fi
-export NAME=$name MODE=$mode
+export NAME=$name MODE=$mode WINDOW_PIXELS=$((mode == 1024 ? 1024 * 768 : 800 * 600))
 rm -f "$out/$name"-*.png "$out/$name"-*.txt
 
 cat > "$work/inside.sh" <<'INSIDE'
@@ -237,7 +237,8 @@ fi
 # Four turns to the left show the first picture again.
 n=$(differs city round-left)
 echo "city round-left: $n pixels differ"
-[ "$n" -lt 20000 ] || { echo "four turns did not come back to the same view"; exit 1; }
+# Cars and trains move meanwhile: up to a twenty-fourth of the window may differ.
+[ "$n" -lt $((WINDOW_PIXELS / 24)) ] || { echo "four turns did not come back to the same view"; exit 1; }
 echo ok
 INSIDE
 echo "$buttons" > "$work/buttons.sh"
