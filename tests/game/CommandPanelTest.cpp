@@ -13,6 +13,7 @@
 #include "platform/graphics/Draw.h"
 #include "platform/graphics/ImagePack.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "support/DatagenFolder.h"
 #include "ui/controls/CaptionBitmapButton.h"
@@ -245,6 +246,37 @@ TEST_F(CommandPanelTest, TransportButtonsPostTheirToolAndList) {
     ASSERT_EQ(1, panel->list->GetCount());
     EXPECT_STREQ(std::string("公車站").c_str(), panel->list->GetString(0));
     EXPECT_EQ((std::vector<LPARAM>{Main(275, 2), Main(265, 0)}), Posted());
+}
+
+// The tip of a listed kind fills its grade, cost and upkeep into the text's own format: the grade's
+// name and the format must not share one text buffer.
+TEST_F(CommandPanelTest, ListTipsNameTheGradeInTheirOwnFormat) {
+    // The tip opens with the format's text up to its first field, then one of the grade names and the
+    // format's next line.
+    auto opensWithAGrade = [](unsigned format, const char* tip) {
+        char fmt[StringBufferSize] = {};
+        if (!LoadStringBuf(format, fmt) || !std::strstr(fmt, "%s\n"))
+            return false;
+        const char* field = std::strstr(fmt, "%s\n");
+        const std::string head(fmt, static_cast<size_t>(field - fmt));
+        for (UINT grade = 3040; grade <= 3043; ++grade) {
+            char name[StringBufferSize] = {};
+            if (LoadStringBuf(grade, name) && std::string(tip).rfind(head + name + "\n", 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    panel->ShowPage(2);
+    Press(3); // train stations
+    ASSERT_EQ(263u, panel->command);
+    EXPECT_TRUE(opensWithAGrade(2025, panel->itemTip)) << panel->itemTip;
+    EXPECT_EQ(nullptr, std::strstr(panel->itemTip, "%"));
+
+    panel->ShowPage(1);
+    Press(2); // health
+    ASSERT_EQ(257u, panel->command);
+    EXPECT_TRUE(opensWithAGrade(2024, panel->itemTip)) << panel->itemTip;
+    EXPECT_EQ(nullptr, std::strstr(panel->itemTip, "%"));
 }
 
 TEST_F(CommandPanelTest, PauseAndResumeAreOneGroupAndSpeedsPostTheirIds) {

@@ -37,6 +37,8 @@ NameInputDialog::NameInputDialog(char* text, uint16_t resultId, Control* parentC
         RestoreButton->SetTextId(1011, 1);
     }
     childList.SetFocus(Edit);
+    // Scripts driving a window wait for this line before they answer the box.
+    DebugLog("NameInputDialog: %s\n", text ? text : "");
 }
 
 NameInputDialog::~NameInputDialog() {

@@ -913,8 +913,10 @@ std::string Money(int value) {
     return s + NumberFormat::GetUnitName(2);
 }
 
-const char* GradeName(int grade) {
-    const char* s = LoadStringBuf(static_cast<UINT>(3040 + (grade >= 0 && grade <= 3 ? grade : 0)), 1);
+// Into a buffer of its own: the tip's format stands in the shared one while both are read.
+std::string GradeName(int grade) {
+    char text[StringBufferSize] = {};
+    const char* s = LoadStringBuf(static_cast<UINT>(3040 + (grade >= 0 && grade <= 3 ? grade : 0)), text);
     return s ? s : "";
 }
 
@@ -936,7 +938,7 @@ void CommandPanel::ShowItemTip(int index, int show) {
     case 257:
         if ((type = At(GameBuildings.types, index))) {
             const BuildingInfo& info = type->info;
-            std::snprintf(itemTip, sizeof itemTip, Format(2024), GradeName(info.grade),
+            std::snprintf(itemTip, sizeof itemTip, Format(2024), GradeName(info.grade).c_str(),
                           GetBuildingServiceRadius(info.category, info.grade) * 20, Money(info.cost).c_str(),
                           Money(info.upkeep).c_str());
         }
@@ -948,13 +950,13 @@ void CommandPanel::ShowItemTip(int index, int show) {
                            : static_cast<const StationTypeBase*>(At(GameStations.airports, index));
         if (station && (type = station->GetBuildingType()))
             std::snprintf(itemTip, sizeof itemTip, Format(command == 263 ? 2025 : 2026),
-                          GradeName(type->info.grade), Money(type->info.cost).c_str(),
+                          GradeName(type->info.grade).c_str(), Money(type->info.cost).c_str(),
                           Money(type->info.upkeep).c_str());
         break;
     }
     case 266:
         if (const Bridge* bridge = At(BridgeTypes, index))
-            std::snprintf(itemTip, sizeof itemTip, Format(2027), GradeName(bridge->extraByte),
+            std::snprintf(itemTip, sizeof itemTip, Format(2027), GradeName(bridge->extraByte).c_str(),
                           bridge->deckHeight, bridge->width, Money(bridge->prices[0]).c_str(),
                           Money(bridge->prices[1]).c_str());
         break;
