@@ -7,8 +7,8 @@
 namespace {
 
 // How far ahead the car itself and, nearer, the cells around it are fetched.
-constexpr size_t kFetchCarAhead = 8;
-constexpr size_t kFetchCellsAhead = 4;
+constexpr size_t kFetchCarAhead = 16;
+constexpr size_t kFetchCellsAhead = 8;
 
 } // namespace
 
