@@ -212,7 +212,11 @@ CarriageDUnitClass* CarriageDUnitClass::Last() {
 }
 
 float CarriageDUnitClass::GetSpeed() {
-    return Front() ? Front()->GetSpeed() : speed;
+    // The speed of the unit at the head of the chain, walked up without a call per carriage.
+    const CarriageDUnitClass* head = this;
+    while (const CarriageDUnitClass* front = head->Front())
+        head = front;
+    return head->speed;
 }
 
 int CarriageDUnitClass::GetState() {
