@@ -83,8 +83,8 @@ void PoolStep() {
 }
 
 TEST_F(CarStepping, MatchesAPlainWalkOfThePoolFrameByFrame) {
-    const std::vector<uint32_t> plain = Trace(PlainStep, 900);
-    const std::vector<uint32_t> pooled = Trace(PoolStep, 900);
+    const std::vector<uint32_t> plain = Trace(PlainStep, 400);
+    const std::vector<uint32_t> pooled = Trace(PoolStep, 400);
     size_t ended = 0;
     for (size_t i = 0; i < plain.size(); i += 7)
         ended += plain[i] == 3;

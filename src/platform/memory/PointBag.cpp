@@ -3,28 +3,36 @@
 #include "host/Random.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace {
 
-// The place of the (k + 1)-th set bit of w, which holds more than k: halves narrowed down to a byte,
-// then the lowest bits cleared.
+// kSelectInByte[b][k]: the place of the (k + 1)-th set bit of the byte b (0 past its last).
+constexpr auto kSelectInByte = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int bit = 0, n = 0; bit < 8; ++bit)
+            if (b >> bit & 1)
+                table[static_cast<size_t>(b)][static_cast<size_t>(n++)] = static_cast<uint8_t>(bit);
+    return table;
+}();
+
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+
+// The place of the (k + 1)-th set bit of w, which holds more than k. Without a branch to guess
+// wrong: the bits counted per byte, summed up byte by byte, the byte found where the sum passes k,
+// and the bit in it from a table.
 int32_t NthSetBit(uint64_t w, int32_t k) {
-    int32_t at = 0;
-    for (int32_t width = 32; width >= 8; width >>= 1) {
-        const uint64_t low = w & ((uint64_t{1} << width) - 1);
-        const int32_t n = std::popcount(low);
-        if (k >= n) {
-            k -= n;
-            w >>= width;
-            at += width;
-        } else {
-            w = low;
-        }
-    }
-    for (; k > 0; --k)
-        w &= w - 1;
-    return at + std::countr_zero(w);
+    uint64_t s = w - ((w >> 1) & 0x5555555555555555);
+    s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    const uint64_t upTo = s * kEveryByte; // byte i: the set bits of bytes 0..i, at most 64
+    // Bit 7 of byte i is set where that sum is above k (the sum plus 127 - k reaches 128).
+    const uint64_t above = (upTo + (127 - static_cast<uint64_t>(k)) * kEveryByte) & (kEveryByte << 7);
+    const int32_t shift = std::countr_zero(above) - 7;
+    const int32_t before = static_cast<int32_t>((upTo << 8) >> shift & 0xFF);
+    return shift + kSelectInByte[static_cast<size_t>(w >> shift & 0xFF)][static_cast<size_t>(k - before)];
 }
 
 } // namespace
