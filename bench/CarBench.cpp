@@ -2,6 +2,7 @@
 // map with a two-lane road every 8 cells, all stepped once with drawing off.
 #include "transport/vehicles/CarBaseClass.h"
 #include "transport/vehicles/CarDUnitClass.h"
+#include "transport/vehicles/CarStepping.h"
 #include "transport/vehicles/MotionConstants.h"
 #include "world/mapview/MapView.h"
 
@@ -64,13 +65,7 @@ void BM_StepCars_2000(benchmark::State& state) {
                               made++ % 10 == 9 ? &serviceKind : &privateKind);
         }
     };
-    auto stepAll = [] {
-        for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next()) {
-            auto* car = static_cast<CarDUnitClass*>(p);
-            if (car->Update() == 3)
-                delete car;
-        }
-    };
+    auto stepAll = [] { StepCarPool(nullptr, nullptr); };
     fill();
     for (int frame = 0; frame < 100; ++frame) {
         TickTrafficSignals();

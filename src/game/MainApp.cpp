@@ -31,6 +31,7 @@
 #include "transport/transit/BusPath.h"
 #include "transport/transit/TransPath.h"
 #include "transport/vehicles/CarDUnitClass.h"
+#include "transport/vehicles/CarStepping.h"
 #include "transport/vehicles/DUnitSign.h"
 #include "transport/vehicles/DUnitSorter.h"
 #include "transport/vehicles/EffectDUnitClass.h"
@@ -354,19 +355,12 @@ template <class Unit> void StepPool(Pool& pool) {
 // told to the private traffic, which may retire one that left its area, and only then added. One
 // that arrived starts the trip that follows from there before it goes.
 void StepCars() {
-    std::vector<CarDUnitClass*> cars, arrived;
-    for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next())
-        cars.push_back(static_cast<CarDUnitClass*>(p));
-    for (CarDUnitClass* car : cars) {
-        if (car->Update() == 3)
-            arrived.push_back(car);
-        else if (TheTrafficGenerator.OnCarEvent(car, 0) == 1)
-            TheDUnitSorter.Add(car, kCarSortMargin, kCarSortMargin);
-    }
-    for (CarDUnitClass* car : arrived) {
-        TheTrafficGenerator.OnCarEvent(car, 3);
-        delete car;
-    }
+    StepCarPool(
+        [](CarDUnitClass* car) {
+            if (TheTrafficGenerator.OnCarEvent(car, 0) == 1)
+                TheDUnitSorter.Add(car, kCarSortMargin, kCarSortMargin);
+        },
+        [](CarDUnitClass* car) { TheTrafficGenerator.OnCarEvent(car, 3); });
 }
 
 } // namespace

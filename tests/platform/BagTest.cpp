@@ -60,7 +60,7 @@ TEST(PointBag, DrawsFollowTheSharedGenerator) {
 // through draws and refills of a small bag, so that it packs its slots many times, and of the tile
 // requests' bag filled to the top.
 TEST(PointBag, DrawsInTheOrderOfAListThatClosesUpBehindEachDraw) {
-    for (const int capacity : {7, 30000}) {
+    for (const int capacity : {7, 64, 200, 30000}) {
         PointBag bag(capacity);
         std::vector<PointBagRecord> list;
         // The bag draws from the shared generator, the list from a copy of it.

@@ -2,8 +2,9 @@
 // following the scan order.
 //
 // A draw takes the record at a random place in the order the records were added, the ones drawn before
-// left out. The records keep their slots and a counting tree over the slots finds the n-th one left,
-// so a draw costs a few steps whatever the bag holds instead of moving every record behind it. The
+// left out. The records keep their slots; one bit a slot marks the records left, and a counting tree
+// over the 64-slot words of those bits finds the word that holds the n-th one, so a draw costs a few
+// steps in a table small enough to stay in the cache instead of moving every record behind it. The
 // slots are packed again when an add finds the last one filled.
 #pragma once
 
@@ -40,11 +41,11 @@ private:
     void Pack();
 
     std::vector<PointBagRecord> slots_;
-    std::vector<uint8_t> taken_; // 1 for a slot whose record is still in the bag
-    std::vector<int32_t> tree_;  // records left per slot range, 1-based (a Fenwick tree)
-    int32_t count_ = 0;          // records in the bag
-    int32_t used_ = 0;           // slots filled since the last packing
-    int32_t span_ = 1;           // the slots the tree spans: the least power of two not below capacity
+    std::vector<uint64_t> taken_; // bit s % 64 of word s / 64 set for a slot whose record is still in
+    std::vector<int32_t> tree_;   // records left per range of words, 1-based (a Fenwick tree)
+    int32_t count_ = 0;           // records in the bag
+    int32_t used_ = 0;            // slots filled since the last packing
+    int32_t span_ = 1;            // the words the tree spans: the least power of two not below their count
 };
 
 // The tiles that want to grow (value 2) or be rebuilt (value 3); 30000 requests at most.

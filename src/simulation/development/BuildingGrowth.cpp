@@ -307,6 +307,12 @@ int DevelopManager::GrowBuildings(RECT* rect) {
         _MapUnit* t = TheMapView.Cell(x, y);
         if (!t)
             return 0;
+        // The rows above and below are read next (the roads beside the tile): ask for them together
+        // with the tile, so that the three reads overlap.
+        if (y > 0)
+            __builtin_prefetch(t - TheMapView.width);
+        if (y + 1 < TheMapView.height)
+            __builtin_prefetch(t + TheMapView.width);
         RECT seen{0, 0, 0, 0};
         bool any = false;
         if (request.value == 3) {

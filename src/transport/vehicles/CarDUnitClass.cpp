@@ -6,6 +6,7 @@
 #include "transport/network/DirStep.h"
 #include "transport/vehicles/CarBaseClass.h"
 #include "transport/vehicles/DirTanTable.h"
+#include "transport/vehicles/Distance2D.h"
 #include "transport/vehicles/MotionConstants.h"
 #include "transport/vehicles/TurnRecord.h"
 #include "world/mapview/MapView.h"
@@ -196,6 +197,18 @@ void CarDUnitClass::GetHalfSize(float* halfLength, float* halfWidth) {
         *halfWidth = kind->halfWidth;
 }
 
+void CarDUnitClass::PrefetchStep() const {
+    const int cx = CellOf(position[0]), cy = CellOf(position[1]);
+    const int w = TheMapView.width, h = TheMapView.height;
+    if (!TheMapView.cells || cx < 1 || cy < 1 || cx + 1 >= w || cy + 1 >= h)
+        return;
+    for (int y = cy - 1; y <= cy + 1; ++y) {
+        const _MapUnit* row = &TheMapView.cells[static_cast<size_t>(y) * static_cast<size_t>(w)];
+        __builtin_prefetch(row + cx - 1);
+        __builtin_prefetch(row + cx + 1);
+    }
+}
+
 int CarDUnitClass::Update() {
     if (state == kCarNew)
         Start();
@@ -372,7 +385,7 @@ void CarDUnitClass::Move() {
         return;
     }
     // A level crossing that a train holds: stop short of it.
-    const float remaining = std::hypot(wayPoint[0] - out.x, wayPoint[1] - out.y);
+    const float remaining = Distance2D(wayPoint[0] - out.x, wayPoint[1] - out.y);
     const float len = static_cast<float>(GetLength());
     if (remaining < len && len - remaining < step) {
         static constexpr float kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};

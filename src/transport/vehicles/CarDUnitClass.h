@@ -69,6 +69,9 @@ public:
     int Draw() override;
     int SoundUpdate() override;
     int Update() override;
+    // Asks the memory for what the car's next step reads first: the map cells around it. A loop that
+    // steps many cars calls it a few cars ahead, so that their cells arrive while it works.
+    void PrefetchStep() const;
     int HitTest(DUnitBaseClass* asking, float x, float y, float z) override;
     // Never -1: a car that stands where its last step started shows the heading of its flag word.
     int GetDirection() override;

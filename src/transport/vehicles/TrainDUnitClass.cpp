@@ -6,6 +6,7 @@
 #include "transport/transit/TransPath.h"
 #include "transport/vehicles/DUnitSorter.h"
 #include "transport/vehicles/DirTanTable.h"
+#include "transport/vehicles/Distance2D.h"
 #include "transport/vehicles/MotionConstants.h"
 #include "transport/vehicles/TrainBaseClass.h"
 #include "ui/controls/TextLabel.h"
@@ -211,7 +212,11 @@ CarriageDUnitClass* CarriageDUnitClass::Last() {
 }
 
 float CarriageDUnitClass::GetSpeed() {
-    return Front() ? Front()->GetSpeed() : speed;
+    // The speed of the unit at the head of the chain, walked up without a call per carriage.
+    const CarriageDUnitClass* head = this;
+    while (const CarriageDUnitClass* front = head->Front())
+        head = front;
+    return head->speed;
 }
 
 int CarriageDUnitClass::GetState() {
@@ -331,7 +336,7 @@ int CarriageDUnitClass::StepOnTracks(float distance) {
         float E[3], target[3];
         track->GetEndPoint(state, 1, &E[0], &E[1], &E[2]);
         TargetPoint(target);
-        const float dE = std::hypot(E[0] - position[0], E[1] - position[1]);
+        const float dE = Distance2D(E[0] - position[0], E[1] - position[1]);
         if (dE > distance) {
             if (turn.radius != 0 && turn.kind != kTurnReverse) {
                 // Round the arc of the turn track; the same arc for every unit, as each enters it
@@ -898,7 +903,7 @@ int TrainDUnitClass::Update() {
             speed = std::fmax(speed - brakingRate, speedLimit);
         float E[3];
         track->GetEndPoint(state, 1, &E[0], &E[1], &E[2]);
-        const float dE = std::hypot(E[0] - position[0], E[1] - position[1]);
+        const float dE = Distance2D(E[0] - position[0], E[1] - position[1]);
         if (dwell > 0 && dE <= std::fmax(speed, 0.01f)) {
             reference[0] = position[0], reference[1] = position[1], reference[2] = position[2];
             position[0] = E[0], position[1] = E[1], position[2] = E[2];

@@ -1,0 +1,98 @@
+// The frame's car step against a plain walk of the pool: the same cars in the same places after
+// every frame, and the same cars told that they stayed or ended.
+#include "CarWorld.h"
+
+#include "host/Random.h"
+#include "transport/vehicles/CarStepping.h"
+
+#include <cstring>
+
+namespace cartest {
+namespace {
+
+std::vector<uint32_t>* Told = nullptr;
+
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// What a car shows after its step, as exact bits.
+void Note(std::vector<uint32_t>* into, const CarDUnitClass* car, uint32_t mark) {
+    into->insert(into->end(), {mark, Bits(car->position[0]), Bits(car->position[1]), Bits(car->position[2]),
+                               Bits(car->speed), car->flags, car->state});
+}
+
+class CarStepping : public CarWorld {
+protected:
+    // A fresh grid with seeded cars; answers the trace of `frames` frames of `step`.
+    std::vector<uint32_t> Trace(void (*step)(), int frames) {
+        ClearCars();
+        TheMapView.Release();
+        EXPECT_EQ(1, TheMapView.CreateBlank(64, 64));
+        ResetTrafficSignals();
+        host::srand(23);
+        TwoLaneGrid(8, 56, 8);
+        std::vector<std::pair<int, int>> roads;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (TheMapView.GetCode(x, y, nullptr) == 3)
+                    roads.emplace_back(x, y);
+        std::vector<uint32_t> trace;
+        Told = &trace;
+        for (int frame = 0; frame < frames; ++frame) {
+            TickTrafficSignals();
+            // New cars keep joining where the road is free, so that cars also end and slots recycle.
+            for (int i = 0; i < 6; ++i) {
+                const auto& s = roads[static_cast<size_t>(host::rand()) % roads.size()];
+                const auto& d = roads[static_cast<size_t>(host::rand()) % roads.size()];
+                if (!TheMapView.GetMovers(s.first, s.second) && CarDUnitPool.freeCount > 0)
+                    new CarDUnitClass(s.first, s.second, d.first, d.second, kNoBusRoute,
+                                      i == 5 ? policeKind : privateKind);
+            }
+            step();
+            for (const CarDUnitClass* car : Cars())
+                Note(&trace, car, 0);
+        }
+        Told = nullptr;
+        return trace;
+    }
+};
+
+// The walk the frame made before: every car of the pool in its order, the ended ones deleted after.
+void PlainStep() {
+    std::vector<CarDUnitClass*> cars, ended;
+    for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next())
+        cars.push_back(static_cast<CarDUnitClass*>(p));
+    for (CarDUnitClass* car : cars) {
+        if (car->Update() == 3)
+            ended.push_back(car);
+        else
+            Note(Told, car, 1);
+    }
+    for (CarDUnitClass* car : ended) {
+        Note(Told, car, 3);
+        delete car;
+    }
+}
+
+void PoolStep() {
+    StepCarPool([](CarDUnitClass* car) { Note(Told, car, 1); },
+                [](CarDUnitClass* car) { Note(Told, car, 3); });
+}
+
+TEST_F(CarStepping, MatchesAPlainWalkOfThePoolFrameByFrame) {
+    const std::vector<uint32_t> plain = Trace(PlainStep, 400);
+    const std::vector<uint32_t> pooled = Trace(PoolStep, 400);
+    size_t ended = 0;
+    for (size_t i = 0; i < plain.size(); i += 7)
+        ended += plain[i] == 3;
+    EXPECT_GT(ended, 20u) << "too few cars ended to show their order";
+    ASSERT_EQ(plain.size(), pooled.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(plain[i], pooled[i]) << "record " << i / 7 << " field " << i % 7;
+}
+
+} // namespace
+} // namespace cartest

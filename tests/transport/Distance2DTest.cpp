@@ -1,0 +1,49 @@
+#include "transport/vehicles/Distance2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// The way length must round exactly as the library's float hypot, or a moved train's stop and
+// carriages land a bit away from where the saved cities and seeded runs put them.
+TEST(Distance2D, RoundsAsTheLibraryHypot) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float table[][2] = {{0, 0},
+                              {3, 4},
+                              {-3, 4},
+                              {1e-3f, 7.5f},
+                              {1200.5f, -0.25f},
+                              {FLT_MAX, FLT_MAX},
+                              {FLT_MIN, FLT_MIN},
+                              {1e-45f, 3e-45f},
+                              {1e30f, 1e-30f},
+                              {inf, 2},
+                              {-inf, std::nanf("")}};
+    for (const auto& v : table) {
+        const float want = std::hypot(v[0], v[1]), got = Distance2D(v[0], v[1]);
+        EXPECT_EQ(Bits(want), Bits(got)) << v[0] << ", " << v[1];
+    }
+    // Values along a way: world positions of a 1000-cell map and the small steps between them.
+    uint32_t seed = 1;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float dx = static_cast<float>(static_cast<int32_t>(seed) >> 8) / 397.0f;
+        seed = seed * 1664525u + 1013904223u;
+        const float dy = static_cast<float>(static_cast<int32_t>(seed) >> 12) / 1301.0f;
+        ASSERT_EQ(Bits(std::hypot(dx, dy)), Bits(Distance2D(dx, dy))) << dx << ", " << dy;
+    }
+}
+
+} // namespace
