@@ -38,27 +38,10 @@ drag() {
 }
 # A screenshot with the mouse over the panel, away from the edges that scroll the view.
 shot() { xdotool mousemove --window "$wid" 400 470; sleep 0.4; import -window "$wid" "$OUT/whole-$1.png"; }
-# Waits up to $2 half seconds for a log line matching $1.
-wait_log() { for _ in $(seq "$2"); do log | grep -aq "$1" && return 0; sleep 0.5; done; return 1; }
 city="$WORK/data/SaveGame/Rivermouth.zvs"
-# Leaves the game for the title (Esc, then Enter for yes) once $1 games have ended in all; a box that
-# came first takes the Esc, so it is tried again.
-leave_game() {
-    for _ in 1 2 3 4 5; do
-        answer_boxes
-        xdotool key Escape
-        sleep 1
-        xdotool key Return
-        sleep 2
-        [ "$(log | grep -ac '^terminate MainApp')" -ge "$1" ] && return 0
-    done
-    echo "the game did not end"
-    exit 1
-}
-
 start whole
 # The title is up once its background city has been read.
-wait_log "^LoadFile OK" 60
+wait_log "^LoadFile OK" 0 30
 sleep 3
 found_city whole
 sleep 1
@@ -109,17 +92,17 @@ shot grown
 # The statistics screen: the fifth category's fifth button; its last button leaves it.
 click 393 586 1.5
 click 245 528 2
-wait_log "new AdviserOffice OK" 20 || { echo "the statistics screen did not open"; exit 1; }
+wait_log "new AdviserOffice OK" 0 10 || { echo "the statistics screen did not open"; exit 1; }
 shot statistics
 click 28 512 1.5
-wait_log "delete AdviserOffice OK" 20 || { echo "the statistics screen did not close"; exit 1; }
+wait_log "delete AdviserOffice OK" 0 10 || { echo "the statistics screen did not close"; exit 1; }
 answer_boxes
 xdotool key F2
 sleep 1.5
 saved=$(saved_day "$city")
 echo "saved on day $saved"
 echo "$saved" > "$OUT/whole-saved-day.txt"
-leave_game 1
+leave_city || { echo "the game did not end"; exit 1; }
 # The second menu button: the load dialog, the only saved city in its first row, then OK.
 xdotool mousemove --window "$wid" 140 115
 sleep 1
@@ -139,7 +122,7 @@ click 540 391
 answer_boxes
 shot loaded
 log > "$OUT/whole-log.txt"
-leave_game 2
+leave_city || { echo "the loaded game did not end"; exit 1; }
 xdotool key F12
 finish whole
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
