@@ -2,12 +2,13 @@
 # The statistics screens of a grown city in the real SDL window under Xvfb: Rivermouth is founded by
 # mouse and run at the fastest speed until a month closes with income tax paid; the fifth category's
 # 詳細資料 opens the statistics screen, whose four tabs (finance report, city development, life index,
-# history with each of its three periods and two figures) are each shown; on the finance report the income tax's
-# slider is raised by its arrow from 7.0 % to 9.0 %, and once the screen is closed and the city runs
-# again the next month's close (in the game's log) books the income tax at the new rate and more of
-# it. Then the finance, history-graph and indicator sub-panels and the options sub-panel are opened
-# beside the map. Every screen is kept as a screenshot; every click is checked by the log line or the
-# change of picture it makes, and made again once a box that took it is answered.
+# history with each of its three periods and two figures) are each shown; on the finance report the
+# income tax's slider is raised by its arrow from 7.0 % to 9.0 %, and once the screen is closed and
+# the city runs again the next month's close (in the game's log) books the income tax at the new
+# rate and more of it. Then the finance, history-graph and indicator sub-panels and the options
+# sub-panel are opened beside the map. Every screen is kept as a screenshot; every click is checked
+# by the log line or the change of picture it makes, and made again once a box that took it is
+# answered.
 # Usage: stats_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
 set -u
 zorvane=$1
@@ -105,8 +106,8 @@ sleep 1
 shot tab0
 # The tabs: city development, life index, history (on 百年, the period of a new city), each differing
 # from the one before; then the history's periods 十年 and 一年, whose buttons stand at (615, 384) and
-# (615, 360) of its page (700x480 at (50, 60) of the 800x600 window), and on 一年 the figure 所得稅
-# at (320, 408). A young city has no whole decade: 十年 checks its button and shows at most a point.
+# (615, 360) of its page (700x480 at (50, 60) of the 800x600 window), and on 一年 the figure 失業率
+# at (220, 384). A young city has no whole decade: 十年 checks its button and shows at most a point.
 previous=tab0
 for tab in 1 2 3; do
     click_shows 30 $((241 + 68 * tab)) "tab$tab" "$previous"
@@ -114,10 +115,10 @@ for tab in 1 2 3; do
 done
 click_shows 697 455 history-decade tab3 30
 click_shows 697 431 history-year history-decade
-click_shows 412 479 history-income history-year
+click_shows 312 455 history-jobless history-year 100
 # The finance report again; the income tax's slider: twenty clicks on its right arrow, a tenth of a
 # percent each.
-click_shows 30 241 report history-income
+click_shows 30 241 report history-jobless
 for _ in $(seq 20); do
     click 223 145
     sleep 0.15
