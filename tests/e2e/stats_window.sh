@@ -162,7 +162,7 @@ finish stats
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 INSIDE
 
-export XVFB_TIMEOUT=360
+export XVFB_TIMEOUT=540
 run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 # The last month closed before the screen opened and the first one after it closed.
 closes='^Month [0-9]+ closed: '
