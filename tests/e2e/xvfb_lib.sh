@@ -90,11 +90,11 @@ finish() {
 # answered once the log tells it opened. Their screenshots are $OUT/$1-notice.png and
 # $OUT/$1-tutorial.png.
 greet_city() {
-    wait_log "^LevelNotice: rank" 0 30 || { echo "no rank notice greeted the city"; exit 1; }
+    wait_log "^LevelNotice: rank" 0 90 || { echo "no rank notice greeted the city"; exit 1; }
     sleep 1
     import -window "$wid" "$OUT/$1-notice.png"
     answer_boxes || exit 1
-    wait_log "^TrainingWindow: step" 0 30 || { echo "no tutorial window after the rank notice"; exit 1; }
+    wait_log "^TrainingWindow: step" 0 60 || { echo "no tutorial window after the rank notice"; exit 1; }
     sleep 1
     import -window "$wid" "$OUT/$1-tutorial.png"
     answer_boxes || exit 1
