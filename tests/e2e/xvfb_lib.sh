@@ -86,14 +86,16 @@ finish() {
     cat "$WORK/zorvane-$1.log"
 }
 
-# Inside: a new city greets with the notice of its rank and then the tutorial's first window; each is
-# answered once the log tells it opened. Their screenshots are $OUT/$1-notice.png and
-# $OUT/$1-tutorial.png.
+# Inside: a new city greets with the notice of its rank (a city started from a picture has none) and
+# then the tutorial's first window; each is answered once the log tells it opened. Their screenshots
+# are $OUT/$1-notice.png and $OUT/$1-tutorial.png.
 greet_city() {
-    wait_log "^LevelNotice: rank" 0 90 || { echo "no rank notice greeted the city"; exit 1; }
-    sleep 1
-    import -window "$wid" "$OUT/$1-notice.png"
-    answer_boxes || exit 1
+    wait_log "^LevelNotice: rank|^TrainingWindow: step" 0 90 || { echo "no greeting of the new city"; exit 1; }
+    if [ "$(log_count "^LevelNotice: rank")" -gt 0 ]; then
+        sleep 1
+        import -window "$wid" "$OUT/$1-notice.png"
+        answer_boxes || exit 1
+    fi
     wait_log "^TrainingWindow: step" 0 60 || { echo "no tutorial window after the rank notice"; exit 1; }
     sleep 1
     import -window "$wid" "$OUT/$1-tutorial.png"
