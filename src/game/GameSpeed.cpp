@@ -1,6 +1,7 @@
 #include "game/GameSpeed.h"
 
 #include "game/MainApp.h"
+#include "platform/DebugLog.h"
 #include "ui/controls/TextLabel.h"
 
 uint32_t GameSpeed = 0;
@@ -8,6 +9,7 @@ uint32_t SelectedGameSpeed = 0;
 uint32_t PausedSpeed = 0;
 
 void MainApp::SetGameSpeed(int speed) {
+    const uint32_t before = GameSpeed;
     switch (speed) {
     case 1:
     case 5:
@@ -34,6 +36,9 @@ void MainApp::SetGameSpeed(int speed) {
     default:
         break;
     }
+    // Logged, so that whoever reads the log knows when the city stood still.
+    if (GameSpeed != before)
+        DebugLog("Game speed %u\n", GameSpeed);
     if (TraceLabel)
         TraceLabel->Printf("SET_GAMESPEED[%d/%d]\n", GameSpeed, SelectedGameSpeed);
 }

@@ -135,4 +135,5 @@ void RunLevelNotice(int id) {
     auto* notice = new LevelNotice(static_cast<uint16_t>(id), CurrentMainApp);
     notice->Run();
     delete notice;
+    DebugLog("LevelNotice: closed\n");
 }

@@ -2,6 +2,7 @@
 // particles burst until the show's timer, the right button or Esc ends it.
 #include "game/GameSpeed.h"
 #include "game/MainApp.h"
+#include "platform/DebugLog.h"
 #include "platform/TimerManager.h"
 #include "simulation/events/EventManager.h"
 #include "simulation/weather/ParticlePool.h"
@@ -16,6 +17,7 @@ void MainApp::StartFireworks(float minutes) {
     SetGameSpeed(0);
     FireworksSpeed = PausedSpeed;
     FireworksShow = 1;
+    DebugLog("Fireworks: start\n");
     FireworksEndDue = 0;
     TheParticlePool.StartFireworks();
     if (minutes > 0.0f)
@@ -29,6 +31,7 @@ void MainApp::StopFireworks() {
     SetGameSpeed(10000);
     FireworksShow = 0;
     FireworksEndDue = 0;
+    DebugLog("Fireworks: end\n");
     TheParticlePool.Stop();
     if (FireworksTimer != TimerManager::kNone)
         TheTimerManager.RemoveTimer(FireworksTimer);

@@ -82,4 +82,5 @@ void RunTrainingWindow(uint32_t step) {
     auto* window = new TrainingWindow(TrainingWindow::kWindowId, CurrentMainApp, step);
     window->Run();
     delete window;
+    DebugLog("TrainingWindow: closed\n");
 }

@@ -215,6 +215,7 @@ uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom
     box->Run();
     uint16_t result = box->result;
     delete box;
+    DebugLog("MessageBox closed: %u\n", static_cast<unsigned>(result));
     if (game != nullptr)
         game->ResumeAfterBox();
     return result;

@@ -46,7 +46,7 @@ xdotool click 1
 # The city is running once the game screen logged its last step of setting up; a loaded machine
 # may take longer than a few seconds.
 for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
-# A new city opens with the notice of its rank and then the tutorial; Enter closes each.
+# A new city opens with the notice of its rank and then the tutorial; each is answered.
 greet_city game
 sleep 1
 xdotool mousemove --window "$wid" 400 300
@@ -55,10 +55,8 @@ import -window "$wid" "$OUT/game-city.png"
 xdotool key F2
 sleep 0.5
 # Esc asks before leaving; Enter answers yes.
-xdotool key Escape
+leave_city || { echo "the game screen did not end"; kill "$pid"; exit 1; }
 sleep 1
-xdotool key Return
-sleep 1.5
 # The second menu button: the load dialog, which shows its first row, the damaged city, at once.
 xdotool mousemove --window "$wid" 140 115
 sleep 1

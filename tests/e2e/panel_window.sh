@@ -30,11 +30,9 @@ start panel
 found_first_city panel
 sleep 1
 shot opened
-# The greetings are answered already.
-answered=$(city_windows)
 n=0
 while read -r what ax ay bx by rest; do
-    answer_windows
+    answer_boxes
     case "$what" in
     click)
         xdotool mousemove --window "$wid" "$ax" "$ay"
@@ -73,37 +71,28 @@ zone_changed() {
 }
 # The mouse rests over the map, away from the panels and the screen's edges.
 xdotool mousemove --window "$wid" 400 80
-answer_windows
+answer_boxes
 shot running
 crop running "$left" "$top" "$right" "$bottom" zone
 # Houses rise on the zone: its picture changes in a tenth of its pixels. The headless run holds the
 # play to two game years; here a loaded machine may run the days slower, so the wait is long.
 grown=0
 for _ in $(seq 90); do
-    answer_windows
+    answer_boxes
     shot grown
     # A window that opened meanwhile may cover the zone: it is answered before the zone is judged.
-    [ "$(city_windows)" -gt "$answered" ] && continue
+    [ "$(open_boxes)" -gt 0 ] && continue
     d=$(zone_changed grown)
     case "$d" in ''|*[!0-9]*) d=0 ;; esac
     [ "$d" -gt $((area / 10)) ] && { grown=1; break; }
     sleep 1
 done
 echo "zone: $d of $area pixels changed"
-answer_windows
-# Esc asks before leaving (or first ends a promotion's fireworks); Enter answers yes.
-for _ in 1 2 3; do
-    xdotool key Escape
-    sleep 1
-    xdotool key Return
-    for _ in $(seq 10); do log | grep -aq "terminate MainApp" && break 2; sleep 0.3; done
-    answer_windows
-done
-sleep 1
+leave_city
 log > "$OUT/panel-log.txt"
 xdotool key F12
 finish panel
-echo "$answered windows answered"
+echo "${boxes:-0} boxes answered"
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 grep -aq "terminate MainApp" "$OUT/panel-log.txt" || { echo "Yes in the exit question did not leave"; exit 1; }
 [ $grown -eq 1 ] || { echo "no houses rose on the zone"; exit 1; }

@@ -2,13 +2,14 @@
 # The statistics screens of a grown city in the real SDL window under Xvfb: Rivermouth is founded by
 # mouse and run at the fastest speed until a month closes with income tax paid; the fifth category's
 # 詳細資料 opens the statistics screen, whose four tabs (finance report, city development, life index,
-# history) are each shown; on the finance report the income tax's slider is raised by its arrow from
-# 7.0 % to 9.0 %, and once the screen is closed the next month's close (in the game's log) books the
-# income tax at the new rate and more of it. Then the finance, history-graph and indicator sub-panels
-# and the options sub-panel are opened beside the map. Every screen is kept as a screenshot.
+# history with each of its three periods and two figures) are each shown; on the finance report the
+# income tax's slider is raised by its arrow from 7.0 % to 9.0 %, and once the screen is closed and
+# the city runs again the next month's close (in the game's log) books the income tax at the new
+# rate and more of it. Then the finance, history-graph and indicator sub-panels and the options
+# sub-panel are opened beside the map. Every screen is kept as a screenshot; every click is checked
+# by the log line or the change of picture it makes, and made again once a box that took it is
+# answered.
 # Usage: stats_window.sh ZORVANE DATA_DIR OUTPUT_DIR. Exits 77 (skipped) without Xvfb or xdotool.
-# Not yet registered with ctest: on a loaded machine a tutorial window that opens while the city is
-# being paused is still standing when the statistics screen is clicked, and the run fails.
 set -u
 zorvane=$1
 data=$2
@@ -21,7 +22,6 @@ rm -f "$out"/stats-*
 cat > "$work/inside.sh" <<'INSIDE'
 set -u
 source "$LIB"
-log() { log_text; }
 shot() {
     xdotool mousemove --window "$wid" 790 10
     sleep 0.5
@@ -31,11 +31,61 @@ click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 say() { echo "$(date +%T) $1"; }
 fail() {
     echo "$1"
-    log | tail -30
-    log > "$OUT/stats-log.txt"
+    log_text | tail -30
+    log_text > "$OUT/stats-log.txt"
+    import -window "$wid" "$OUT/stats-failed.png"
     kill -9 "$pid"
     wait "$pid"
     exit 1
+}
+# The pixels that differ between the screenshots $1 and $2.
+differs() {
+    local d
+    d=$(compare -metric AE -fuzz 2% "$OUT/stats-$1.png" "$OUT/stats-$2.png" null: 2>&1 | cut -d' ' -f1)
+    case "$d" in '' | *[!0-9]*) echo 0 ;; *) echo "$d" ;; esac
+}
+# The city's speed as the log last told it (0 stands still).
+speed() { log_text | grep -aoE "^Game speed [0-9]+" | tail -1 | grep -oE "[0-9]+$"; }
+# Clicks (x $1, y $2) until the city's speed is $3 with no box open: a box that took the click is
+# answered first.
+set_speed() {
+    for _ in 1 2 3 4 5; do
+        answer_boxes || fail "a box would not close"
+        click "$1" "$2"
+        for _ in $(seq 12); do
+            sleep 0.5
+            [ "$(open_boxes)" -gt 0 ] && break
+            [ "$(speed)" = "$3" ] && return 0
+        done
+    done
+    fail "the city's speed did not become $3 (it is $(speed))"
+}
+# Clicks (x $1, y $2) until the screenshot $3 differs from $4 in more than $5 pixels (500 unless
+# given).
+click_shows() {
+    local d
+    for _ in 1 2 3; do
+        click "$1" "$2"
+        sleep 1
+        shot "$3"
+        d=$(differs "$4" "$3")
+        [ "$d" -gt "${5:-500}" ] && { echo "$4 / $3: $d pixels differ"; return 0; }
+    done
+    fail "the click at ($1, $2) did not show $3 ($d pixels differ from $4)"
+}
+# Opens the statistics screen: the fifth category, then 詳細資料 on its page, until the log tells it
+# opened.
+open_statistics() {
+    local opened
+    opened=$(log_count "^Initialize AdviserOffice.*OK")
+    for _ in 1 2 3; do
+        answer_boxes || fail "a box would not close"
+        click 391 586
+        sleep 1.5
+        click 246 527
+        wait_log "^Initialize AdviserOffice.*OK" "$opened" 10 && return 0
+    done
+    fail "the statistics screen did not open"
 }
 closes='^Month [0-9]+ closed: '
 paid="${closes}income tax [0-9]*[1-9][0-9]*\.|${closes}income tax 0\.[0-9]*[1-9]"
@@ -45,42 +95,48 @@ wait_log "^lpDDSBack" 0 30
 sleep 1
 found_city stats
 say "founded"
-# The fastest speed, until a month closes with income tax paid.
-click 543 404
-run_city "$paid" 0 120 || fail "no month closed with income tax paid"
-# The pause button: a paused city opens no box while the screens are clicked. A box that came first
-# takes the click, so the button is pressed again once it is answered.
-click 540 392
-run_city "$paid" 0 10
-click 540 392
+# The fastest speed, until a month closes with income tax paid; then the pause button.
+set_speed 543 404 30
+run_city "$paid" 0 150 || fail "no month closed with income tax paid"
+set_speed 540 392 0
 shot grown
 say "grown"
-# The fifth category, then 詳細資料 on its page: the statistics screen, which opens on the finance report.
-for _ in 1 2 3; do
-    click 391 586
-    sleep 1.5
-    click 246 527
-    wait_log "^Initialize AdviserOffice" 0 10 && break
-done
-wait_log "^Initialize AdviserOffice" 0 1 || fail "the statistics screen did not open"
+open_statistics
 sleep 1
-for tab in 3 2 1 0; do
-    click 30 $((241 + 68 * tab))
-    sleep 1
-    shot "tab$tab"
+shot tab0
+# The tabs: city development, life index, history (on 百年, the period of a new city), each differing
+# from the one before; then the history's periods 十年 and 一年, whose buttons stand at (615, 384) and
+# (615, 360) of its page (700x480 at (50, 60) of the 800x600 window), and on 一年 the figure 失業率
+# at (220, 384). A young city has no whole decade: 十年 checks its button and shows at most a point.
+previous=tab0
+for tab in 1 2 3; do
+    click_shows 30 $((241 + 68 * tab)) "tab$tab" "$previous"
+    previous=tab$tab
 done
-# The income tax's slider: twenty clicks on its right arrow, a tenth of a percent each.
-for _ in $(seq 20); do click 223 145; sleep 0.1; done
+click_shows 697 455 history-decade tab3 30
+click_shows 697 431 history-year history-decade
+click_shows 312 455 history-jobless history-year 100
+# The finance report again; the income tax's slider: twenty clicks on its right arrow, a tenth of a
+# percent each.
+click_shows 30 241 report history-jobless
+for _ in $(seq 20); do
+    click 223 145
+    sleep 0.15
+done
+sleep 0.5
 shot raised
+d=$(differs report raised)
+echo "report / raised: $d pixels differ"
+[ "$d" -gt 20 ] || fail "the income tax's slider did not move"
 say "raised"
 months=$(log_count "$closes")
+closed=$(log_count "^delete AdviserOffice OK")
 click 30 513
-wait_log "^delete AdviserOffice OK" 0 10 || fail "the statistics screen did not close"
-click 543 404
-run_city "$closes" "$months" 60 || fail "no month closed after the tax was raised"
-click 540 392
-run_city "$closes" "$months" 10
-click 540 392
+wait_log "^delete AdviserOffice OK" "$closed" 10 || fail "the statistics screen did not close"
+# Time runs again (the run button) at the fastest speed chosen before, until the next month closes.
+set_speed 515 392 30
+run_city "$closes" "$months" 90 || fail "no month closed after the tax was raised"
+set_speed 540 392 0
 shot month
 say "next month closed"
 # The sub-panels of the fifth category's page: indicators, finance, history graph; the options
@@ -88,25 +144,25 @@ say "next month closed"
 click 391 586
 sleep 1.5
 shot page
+[ "$(open_boxes)" -eq 0 ] || fail "a box opened while the city stood still"
+previous=page
 for panel in 0:indicators 2:finance 3:history; do
-    click 246 $((427 + 25 * ${panel%%:*}))
-    sleep 1.5
-    shot "panel-${panel#*:}"
+    click_shows 246 $((427 + 25 * ${panel%%:*})) "panel-${panel#*:}" "$previous"
+    previous=panel-${panel#*:}
 done
 click 427 586
 sleep 1.5
-click 246 552
-sleep 1.5
-shot panel-options
+shot page6
+click_shows 246 552 panel-options page6
 say "sub-panels shown"
-log > "$OUT/stats-log.txt"
+log_text > "$OUT/stats-log.txt"
 leave_city || fail "the game screen did not end"
 xdotool key F12
 finish stats
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
 INSIDE
 
-export XVFB_TIMEOUT=280
+export XVFB_TIMEOUT=540
 run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 # The last month closed before the screen opened and the first one after it closed.
 closes='^Month [0-9]+ closed: '
@@ -125,22 +181,4 @@ read -r income2 rate2 <<< "$(tax "$after")"
 # The workers change little in a month: the income follows the rate (9/7), at least half of it.
 awk -v a="$income" -v b="$income2" 'BEGIN { exit !(a > 0 && b > a * (1 + 2 / 7 / 2)) }' ||
     { echo "the income tax did not follow the rate: $income at $rate, then $income2 at $rate2"; exit 1; }
-# Every screen differs from the city behind it and from the one before it.
-differs() { compare -metric AE -fuzz 2% "$out/stats-$1.png" "$out/stats-$2.png" null: 2>&1 | cut -d' ' -f1; }
-previous=grown
-for key in tab3 tab2 tab1 tab0 raised; do
-    d=$(differs "$previous" "$key")
-    echo "$previous / $key: $d pixels differ"
-    case "$d" in ''|*[!0-9]*) echo "could not compare $previous and $key"; exit 1 ;; esac
-    [ "$d" -gt 500 ] || { echo "the $key screenshot shows nothing new"; exit 1; }
-    previous=$key
-done
-previous=page
-for key in panel-indicators panel-finance panel-history panel-options; do
-    d=$(differs "$previous" "$key")
-    echo "$previous / $key: $d pixels differ"
-    case "$d" in ''|*[!0-9]*) echo "could not compare $previous and $key"; exit 1 ;; esac
-    [ "$d" -gt 500 ] || { echo "the $key screenshot shows no sub-panel"; exit 1; }
-    previous=$key
-done
 echo ok

@@ -41,31 +41,12 @@ drag() {
 }
 # A screenshot with the mouse over the panel, away from the edges that scroll the view.
 shot() { xdotool mousemove --window "$wid" 400 470; sleep 0.4; import -window "$wid" "$OUT/whole-$1.png"; }
-# Waits up to $2 half seconds for a log line matching $1.
-wait_log() { for _ in $(seq "$2"); do log | grep -aq "$1" && return 0; sleep 0.5; done; return 1; }
-# Waits up to $3 seconds until the log holds more than $2 lines matching the extended pattern $1.
-wait_more() { for _ in $(seq $(($3 * 4))); do [ "$(log_count "$1")" -gt "$2" ] && return 0; sleep 0.25; done; return 1; }
 # The first arrivals of the two-train line at its stops, counted over the whole run.
 arrivals() { log_count "^Line .*: first train at stop $1 of 2 \(2 trains\)"; }
 city="$WORK/data/SaveGame/Rivermouth.zvs"
-# Leaves the game for the title (Esc, then Enter for yes) once $1 games have ended in all; a box that
-# came first takes the Esc, so it is tried again.
-leave_game() {
-    for _ in 1 2 3 4 5; do
-        answer_boxes
-        xdotool key Escape
-        sleep 1
-        xdotool key Return
-        sleep 2
-        [ "$(log | grep -ac '^terminate MainApp')" -ge "$1" ] && return 0
-    done
-    echo "the game did not end"
-    exit 1
-}
-
 start whole
 # The title is up once its background city has been read.
-wait_log "^LoadFile OK" 60
+wait_log "^LoadFile OK" 0 30
 sleep 3
 found_city whole
 sleep 1
@@ -93,7 +74,7 @@ drag 420 300 600 210
 # One step out (End): the view's middle cell, which the log tells, places every cell below. At this
 # zoom the cell (x, y) of the view's offsets from its corner cell stands at (16 (x + y), 8 (y - x)).
 xdotool key End
-wait_more "^View zoomed: rotation 0, zoom 2" 0 10 || { echo "the view did not zoom out"; exit 1; }
+wait_log "^View zoomed: rotation 0, zoom 2" 0 10 || { echo "the view did not zoom out"; exit 1; }
 read -r mx my < <(log | grep -a "^View zoomed: rotation 0, zoom 2" | tail -1 |
     sed -E 's/.*-> \((-?[0-9]+), (-?[0-9]+)\).*/\1 \2/')
 # The middle point (400, 300) lies on the view's offsets (-6, 31).
@@ -123,7 +104,7 @@ for row in 14 28; do
     import -window "$wid" "$OUT/whole-station-$row.png"
     xdotool click 1
     sleep 1
-    wait_more "^NameInputDialog: " "$names" 10 || { echo "no station was placed on row $row"; shot station; exit 1; }
+    wait_log "^NameInputDialog: " "$names" 10 || { echo "no station was placed on row $row"; shot station; exit 1; }
     names=$((names + 1))
     sleep 0.5
     xdotool key Return
@@ -137,9 +118,9 @@ echo "$SECONDS s: stations built"
 # trains; 返回 twice.
 click 391 586 1.5
 click 246 552 2
-wait_more "^Initialize PathEditor" 0 20 || { echo "the line editor did not open"; exit 1; }
+wait_log "^Initialize PathEditor" 0 20 || { echo "the line editor did not open"; exit 1; }
 click 39 315 1.5
-wait_more "^NameInputDialog: " "$names" 10 || { echo "the line editor asked for no name"; exit 1; }
+wait_log "^NameInputDialog: " "$names" 10 || { echo "the line editor asked for no name"; exit 1; }
 names=$((names + 1))
 xdotool key Return
 sleep 1
@@ -177,11 +158,11 @@ shot grown
 # The statistics screen: the fifth category's fifth button; its last button leaves it.
 click 393 586 1.5
 click 245 528 2
-wait_log "new AdviserOffice OK" 20 || { echo "the statistics screen did not open"; exit 1; }
+wait_log "new AdviserOffice OK" 0 10 || { echo "the statistics screen did not open"; exit 1; }
 shot statistics
 echo "$SECONDS s: statistics"
 click 28 512 1.5
-wait_log "delete AdviserOffice OK" 20 || { echo "the statistics screen did not close"; exit 1; }
+wait_log "delete AdviserOffice OK" 0 10 || { echo "the statistics screen did not close"; exit 1; }
 answer_boxes
 xdotool key F2
 sleep 1.5
@@ -191,7 +172,7 @@ echo "$saved" > "$OUT/whole-saved-day.txt"
 first=$(arrivals 1)
 second=$(arrivals 2)
 echo "$first $second" > "$OUT/whole-arrivals.txt"
-leave_game 1
+leave_city || { echo "the game did not end"; exit 1; }
 # The second menu button: the load dialog, the only saved city in its first row, then OK.
 xdotool mousemove --window "$wid" 140 115
 sleep 1
@@ -217,7 +198,7 @@ answer_boxes
 shot loaded
 echo "$SECONDS s: loaded"
 log > "$OUT/whole-log.txt"
-leave_game 2
+leave_city || { echo "the loaded game did not end"; exit 1; }
 xdotool key F12
 finish whole
 [ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }

@@ -87,17 +87,20 @@ finish() {
     cat "$WORK/zorvane-$1.log"
 }
 
-# Inside: a new city greets with the notice of its rank and then the tutorial's first window; Enter
-# closes each. Their screenshots are $OUT/$1-notice.png and $OUT/$1-tutorial.png.
+# Inside: a new city greets with the notice of its rank (a city started from a picture has none) and
+# then the tutorial's first window; each is answered once the log tells it opened. Their screenshots
+# are $OUT/$1-notice.png and $OUT/$1-tutorial.png.
 greet_city() {
-    sleep 1
-    import -window "$wid" "$OUT/$1-notice.png"
-    xdotool key Return
-    for _ in $(seq 60); do grep -aq "TrainingWindow: step" "$ZORVANE_DATA/error.lst" && break; sleep 0.5; done
-    grep -aq "TrainingWindow: step" "$ZORVANE_DATA/error.lst" || { echo "no tutorial window after the rank notice"; exit 1; }
+    wait_log "^LevelNotice: rank|^TrainingWindow: step" 0 90 || { echo "no greeting of the new city"; exit 1; }
+    if [ "$(log_count "^LevelNotice: rank")" -gt 0 ]; then
+        sleep 1
+        import -window "$wid" "$OUT/$1-notice.png"
+        answer_boxes || exit 1
+    fi
+    wait_log "^TrainingWindow: step" 0 60 || { echo "no tutorial window after the rank notice"; exit 1; }
     sleep 1
     import -window "$wid" "$OUT/$1-tutorial.png"
-    xdotool key Return
+    answer_boxes || exit 1
 }
 
 # Inside: clicks the title's first menu button (新城市, at TITLE_X, TITLE_Y in the 1024 x 768 mode)
@@ -151,32 +154,6 @@ found_first_city() {
     confirm_new_city "$1"
 }
 
-# Inside: the windows a running city opens and waits on, as its log tells of them: message boxes
-# (such as "注意：失業率升高"), the tutorial's windows and the rank notices, counted together.
-city_windows() {
-    grep -ac -e "^MessageBox\[" -e "TrainingWindow: step" -e "^LevelNotice: rank" "$ZORVANE_DATA/error.lst" 2>/dev/null
-}
-
-# Inside: answers every window city_windows counts beyond the $answered already answered: Escape
-# closes a message box (and declines a question), Enter the tutorial's window and a rank notice. Sets
-# answered to the new count.
-answer_windows() {
-    local seen kind
-    seen=$(city_windows)
-    while [ "${seen:-0}" -gt "$answered" ]; do
-        answered=$((answered + 1))
-        kind=$(grep -a -e "^MessageBox\[" -e "TrainingWindow: step" -e "^LevelNotice: rank" "$ZORVANE_DATA/error.lst" |
-            sed -n "${answered}p")
-        sleep 0.5
-        case "$kind" in
-        MessageBox*) xdotool key Escape ;;
-        *) xdotool key Return ;;
-        esac
-        sleep 0.3
-        seen=$(city_windows)
-    done
-}
-
 # Inside: the log as UTF-8; bytes that are no Big5 text (a name cut in the middle of a character) are
 # dropped rather than ending the conversion there.
 log_text() {
@@ -209,41 +186,44 @@ wait_file() {
     return 1
 }
 
-# Inside: answers the box whose line the log has just written ($1) with its OK button, or Enter for
-# a rank notice; again while the window shows what it showed before (a box is drawn some time after
-# its line on a loaded machine). The event boxes stand 470x255 and the tutorial's 500x290 in the
-# middle of the 800x600 window.
-answer_box() {
-    local before="$WORK/box-before.png" after="$WORK/box-after.png" d
-    sleep 1
-    for _ in 1 2 3 4; do
-        import -window "$wid" "$before"
-        case "$1" in
-        EventNotice*) xdotool mousemove --window "$wid" 400 404 click 1 ;;
-        TrainingWindow*) xdotool mousemove --window "$wid" 400 424 click 1 ;;
-        *) xdotool key Return ;;
-        esac
-        sleep 1
-        import -window "$wid" "$after"
-        d=$(compare -metric AE -fuzz 2% "$before" "$after" null: 2>&1 | cut -d' ' -f1)
-        case "$d" in '' | *[!0-9]*) return ;; esac
-        [ "$d" -gt 20000 ] && return
+# Inside: what stops the city until the player answers it, as the log tells it opening and ending:
+# message boxes (an event's, a mood's such as "注意：失業率升高", the leave question), the tutorial's
+# windows, the rank notices and a promotion's fireworks.
+box_opens='^MessageBox[[]|^TrainingWindow: step|^LevelNotice: rank|^Fireworks: start'
+box_ends='^MessageBox closed: |^TrainingWindow: closed|^LevelNotice: closed|^Fireworks: end'
+
+# Inside: the number of boxes (and shows) standing open now.
+open_boxes() {
+    log_text | awk -v o="$box_opens" -v e="$box_ends" '$0 ~ o { n++ } $0 ~ e { n-- } END { print n + 0 }'
+}
+
+# Inside: answers every box standing open, each with Escape until the log tells it ended: Escape
+# closes a notice and the tutorial's window, gives a message box its Esc answer (declining a
+# question) and ends the fireworks. A key the program has not yet read is only sent again after a
+# long wait; should it then reach the city instead, it asks the leave question, which is answered
+# no in turn. Enter is never sent: on the city it would hide the panels. The count answered goes on
+# in boxes. Returns 1 when a box does not end.
+answer_boxes() {
+    boxes=${boxes:-0}
+    local ended tries=0
+    while [ "$(open_boxes)" -gt 0 ]; do
+        tries=$((tries + 1))
+        [ $tries -le 20 ] || { echo "a box stands open after 20 answers"; return 1; }
+        ended=$(log_count "$box_ends")
+        xdotool key Escape
+        wait_log "$box_ends" "$ended" 8 && boxes=$((boxes + 1))
     done
+    return 0
 }
 
 # Inside: lets the city run until the log holds more than $2 lines matching the extended pattern $1,
-# for at most $3 seconds; each event box, rank notice and tutorial window it opens on the way is
-# answered, and it returns once two seconds have passed without one after the lines came. The boxes
-# before its first call are taken as answered.
-# Returns 1 when the lines do not come.
+# for at most $3 seconds, answering every box that opens on the way; it returns once two seconds
+# have passed without one after the lines came. Returns 1 when the lines do not come.
 run_city() {
-    local boxes="^(EventNotice|LevelNotice): |^TrainingWindow: step" quiet=0
-    # The boxes answered so far, kept from one call to the next: a box may open between two.
-    answered_boxes=${answered_boxes:-$(log_count "$boxes")}
-    for _ in $(seq $(($3 * 4))); do
-        if [ "$(log_count "$boxes")" -gt "$answered_boxes" ]; then
-            answer_box "$(log_text | grep -aE "$boxes" | tail -1)"
-            answered_boxes=$(log_count "$boxes")
+    local quiet=0 until=$((SECONDS + $3))
+    while [ $SECONDS -lt $until ]; do
+        if [ "$(open_boxes)" -gt 0 ]; then
+            answer_boxes || return 1
             quiet=0
         elif [ "$(log_count "$1")" -gt "$2" ]; then
             quiet=$((quiet + 1))
@@ -252,28 +232,6 @@ run_city() {
         sleep 0.25
     done
     return 1
-}
-
-# Inside: 1 when a modal box (a notice, the tutorial, an event or mood box) covers the middle of the
-# window: its parchment shows at four points that a map view never all paints that pale.
-box_shown() {
-    local shot="$WORK/box-probe.png" p
-    import -window "$wid" "$shot" 2>/dev/null || return 1
-    for p in 200,200 600,200 200,380 600,380; do
-        convert "$shot" -format "%[fx:p{$p}.r>0.85 && p{$p}.g>0.78 && p{$p}.b>0.6 ? 1 : 0]" info: |
-            grep -q 1 || return 1
-    done
-}
-
-# Inside: answers with Enter every modal box that is shown now; the count answered goes to boxes.
-answer_boxes() {
-    boxes=${boxes:-0}
-    for _ in 1 2 3 4 5; do
-        box_shown || return 0
-        xdotool key Return
-        boxes=$((boxes + 1))
-        sleep 0.7
-    done
 }
 
 # The game day of the saved city file $1: the first word after GLOBALDATA, the day mixed with the key
@@ -288,14 +246,20 @@ saved_day() {
     echo $(((word ^ (((key << 16) | (key >> 16)) & 0xFFFFFFFF)) & 0xFFFFFFFF))
 }
 
-# Inside: leaves the city for the title: Esc asks and Enter answers yes; an Esc that went to a box the
-# city opened meanwhile is followed by another. Returns 1 when the game screen did not end.
+# Inside: leaves the city for the title: every box is answered, Esc asks the leave question and Enter,
+# once the log tells the question stands, answers yes. Returns 1 when the game screen did not end.
 leave_city() {
+    local asked ended question='^MessageBox[[][0-9]+[]]: 你確定要離開遊戲了嗎'
+    ended=$(log_count "^terminate MainApp")
     for _ in 1 2 3; do
+        answer_boxes || return 1
+        asked=$(log_count "$question")
         xdotool key Escape
-        sleep 1
+        # An Esc that a box opening meanwhile took asks nothing: the next round answers that box.
+        wait_log "$question" "$asked" 10 || continue
+        [ "$(open_boxes)" -eq 1 ] || continue
         xdotool key Return
-        wait_log "terminate MainApp" 0 10 && return 0
+        wait_log "^terminate MainApp" "$ended" 10 && return 0
     done
     return 1
 }
