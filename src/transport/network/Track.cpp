@@ -142,6 +142,7 @@ void BuildSearchGraph() {
 
 // Opens a node: 1 with the result when it is answered without searching its links (memo, a train of
 // the line, a dead end, the target one link away); else 0, the node marked as being searched.
+template <bool kLine>
 [[gnu::always_inline]] inline int BeginSearch(uint32_t v, uint32_t target, const TransPath* line,
                                               uint32_t epoch, int32_t* result, uint32_t* outEnd) {
     SearchNode& node = searchNodes[v];
@@ -154,7 +155,7 @@ void BuildSearchGraph() {
     node.memo = kNoWay; // being searched: a way back here is cut
     node.stamp = epoch << 1 | end;
     *outEnd = end;
-    if (line) {
+    if (kLine) {
         ++TheTrackSearchCounters.lineChecks;
         const Track* t = searchTracks[v >> 1];
         for (TrackLink* n = t->locks[end]; n; n = n->next) {
@@ -930,31 +931,11 @@ void Track::ReleaseLocks(const TrainDUnitClass* value) {
     }
 }
 
-void Track::GraphChanged() {
-    MarkGraphChanged();
-}
-
-int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int* outEnd, int reset) {
-    ++TheTrackSearchCounters.calls;
-    if (target == this)
-        return kNoWay;
-    if (searchGraphStale)
-        BuildSearchGraph();
-    if (reset && ++searchEpoch == kEpochLimit) {
-        for (SearchNode& n : searchNodes)
-            n.stamp = 0;
-        searchEpoch = 1;
-    }
-    const uint32_t epoch = searchEpoch;
-    const uint32_t targetIndex = target ? target->PoolIndex() : kNoNode;
-    int32_t result = kNoWay;
-    uint32_t out = static_cast<uint32_t>(end);
-    uint32_t v = 2u * PoolIndex() + (end == 0 ? 0u : 1u);
-    if (BeginSearch(v, targetIndex, line, epoch, &result, &out)) {
-        if (outEnd)
-            *outEnd = static_cast<int>(out);
-        return result;
-    }
+// The search below a start node that BeginSearch left open; a search with a line and one without
+// are compiled apart, so that the one without carries none of the line's tests.
+template <bool kLine>
+void SearchBelow(uint32_t v, uint32_t targetIndex, const TransPath* line, uint32_t epoch, int32_t* result,
+                 uint32_t* out) {
     // Depth first with an explicit stack: a chain of every track in the pool is as deep as it gets.
     // The node in hand (its link being asked, and the first link's answer once the second is asked)
     // lives in locals; only the nodes above it wait on the stack.
@@ -971,7 +952,7 @@ int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int
             o = v & 1;
         } else {
             ++calls;
-            if (!BeginSearch(n, targetIndex, line, epoch, &r, &o)) {
+            if (!BeginSearch<kLine>(n, targetIndex, line, epoch, &r, &o)) {
                 if (depth + 1 < kSearchFrames) {
                     ++expansions;
                     searchFrames[depth++] = SearchFrame{
@@ -995,7 +976,7 @@ int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int
             const int32_t length = node.length;
             int32_t total;
             uint32_t out1;
-            if (!line) {
+            if (!kLine) {
                 const bool second = r < r0;
                 total = (second ? r : r0) + length;
                 if (total > kNoWay)
@@ -1013,8 +994,8 @@ int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int
             node.memo = total;
             node.stamp = epoch << 1 | out1;
             if (depth == 0) {
-                result = total;
-                out = out1;
+                *result = total;
+                *out = out1;
                 done = true;
                 break;
             }
@@ -1029,6 +1010,39 @@ int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int
     }
     TheTrackSearchCounters.calls += calls;
     TheTrackSearchCounters.expansions += expansions;
+}
+
+void Track::GraphChanged() {
+    MarkGraphChanged();
+}
+
+int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int* outEnd, int reset) {
+    ++TheTrackSearchCounters.calls;
+    if (target == this)
+        return kNoWay;
+    if (searchGraphStale)
+        BuildSearchGraph();
+    if (reset && ++searchEpoch == kEpochLimit) {
+        for (SearchNode& n : searchNodes)
+            n.stamp = 0;
+        searchEpoch = 1;
+    }
+    const uint32_t epoch = searchEpoch;
+    const uint32_t targetIndex = target ? target->PoolIndex() : kNoNode;
+    int32_t result = kNoWay;
+    uint32_t out = static_cast<uint32_t>(end);
+    uint32_t v = 2u * PoolIndex() + (end == 0 ? 0u : 1u);
+    const int answered = line ? BeginSearch<true>(v, targetIndex, line, epoch, &result, &out)
+                              : BeginSearch<false>(v, targetIndex, line, epoch, &result, &out);
+    if (answered) {
+        if (outEnd)
+            *outEnd = static_cast<int>(out);
+        return result;
+    }
+    if (line)
+        SearchBelow<true>(v, targetIndex, line, epoch, &result, &out);
+    else
+        SearchBelow<false>(v, targetIndex, line, epoch, &result, &out);
     if (outEnd)
         *outEnd = static_cast<int>(out);
     return result;
