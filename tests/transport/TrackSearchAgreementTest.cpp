@@ -254,3 +254,20 @@ TEST_F(TrackTest, SearchFollowsTheLinksAndEndsAsTheyChange) {
 }
 
 } // namespace
+
+namespace {
+
+// The search makes its arrays again while a caller walks the pool's used list, whose cursor is the
+// pool's own: the walk must still meet every track.
+TEST_F(TrackTest, SearchInsideAWalkOfThePoolLeavesTheWalkWhole) {
+    std::vector<Track*> c = Chain(8);
+    int walked = 0;
+    for (void* p = TrackPool.First(); p; p = TrackPool.Next()) {
+        static_cast<Track*>(p)->Move(0, 0); // a change, so that the search makes its arrays again
+        EXPECT_EQ(7 * 21, c[0]->FindPath(c[7], 0, nullptr, nullptr, 1));
+        ++walked;
+    }
+    EXPECT_EQ(8, walked);
+}
+
+} // namespace

@@ -114,19 +114,20 @@ void MarkGraphChanged() {
     searchGraphStale = true;
 }
 
+// By slot, not along the pool's used list: a caller may be walking that list (its cursor is the
+// pool's own) when it asks for a search.
 void BuildSearchGraph() {
-    for (SearchNode& n : searchNodes)
-        n = SearchNode{0, 0, {kNoNode, kNoNode}, 0};
-    for (Track*& t : searchTracks)
-        t = nullptr;
-    for (void* p = TrackPool.First(); p; p = TrackPool.Next()) {
-        auto* t = static_cast<Track*>(p);
-        const uint16_t index = t->PoolIndex();
-        if (index >= kTrackPoolSize)
-            continue;
+    const uint32_t slots = TrackPool.capacity < kTrackPoolSize ? TrackPool.capacity : kTrackPoolSize;
+    for (uint32_t index = 0; index < kTrackPoolSize; ++index) {
+        auto* t = index < slots ? static_cast<Track*>(TrackPool.GetAt(index)) : nullptr;
+        if (t && TrackPool.IsFree(t))
+            t = nullptr;
         searchTracks[index] = t;
         for (int end = 0; end < 2; ++end) {
             SearchNode& node = searchNodes[2 * index + end];
+            node = SearchNode{0, 0, {kNoNode, kNoNode}, 0};
+            if (!t)
+                continue;
             node.length = t->Length();
             for (int s = 0; s < 2; ++s) {
                 const Track* n = t->LinksAt(end)[s];
