@@ -88,6 +88,26 @@ void BM_FindPath_Ladder5k(benchmark::State& state) {
 }
 BENCHMARK(BM_FindPath_Ladder5k);
 
+// The same search right after a link changed, as when a rail is laid: the search's array form of
+// the graph is made again first.
+void BM_FindPath_Ladder5k_Relinked(benchmark::State& state) {
+    Graph g;
+    Ladder(g);
+    Track* a = g.tracks[0];
+    Track* b = g.tracks[2]; // the first piece's neighbour on its rail
+    int32_t length = 0;
+    for (auto _ : state) {
+        a->Unlink(b);
+        Join(a, 0, b, 1);
+        int out = 0;
+        length = g.start->FindPath(g.target, 0, nullptr, &out, 1);
+        benchmark::DoNotOptimize(length);
+    }
+    if (length >= kNoWay)
+        state.SkipWithError("no way found");
+}
+BENCHMARK(BM_FindPath_Ladder5k_Relinked);
+
 void BM_FindPath_Chain5k(benchmark::State& state) {
     FindPath(state, Chain);
 }

@@ -35,8 +35,6 @@ constexpr float kLaneShift = 3.0f;
 constexpr float kLaneShiftDiagonal = 2.121f;
 constexpr float kEdgeInset = 20.0f;
 
-uint32_t searchEpoch = 1;
-
 uint16_t DefaultToIndex(const Track* t) {
     return t ? Pool::IndexOf(t) : Pool::None;
 }
@@ -91,17 +89,114 @@ float StoredHeight(int level) {
     return static_cast<float>(level > 0 ? level + 1 : level);
 }
 
+// The graph as the search reads it. A node is one end of one track, numbered 2 x pool index + end;
+// its two successors are the linked tracks' nodes the way leads into (their far end from this end's
+// point), so that the search follows small arrays instead of the records' pointers.
+constexpr uint16_t kNoNode = 0xFFFF;
+constexpr uint32_t kNodes = 2 * kTrackPoolSize;
+
+struct SearchNode {
+    int32_t memo;     // 0 none; kNoWay also while the node is being searched
+    uint32_t stamp;   // the search the memo belongs to << 1 | the out end memoised with it
+    uint16_t succ[2]; // by link slot, kNoNode for none
+    int32_t length;   // Track::Length of the node's track
+};
+static_assert(sizeof(SearchNode) == 16);
+
+SearchNode searchNodes[kNodes];
+Track* searchTracks[kTrackPoolSize];
+bool searchGraphStale = true;
+// The search the memo belongs to: below 2^31, so that it fits a stamp with its out end.
+uint32_t searchEpoch = 1;
+constexpr uint32_t kEpochLimit = 1u << 31;
+
+void MarkGraphChanged() {
+    searchGraphStale = true;
+}
+
+// By slot, not along the pool's used list: a caller may be walking that list (its cursor is the
+// pool's own) when it asks for a search.
+void BuildSearchGraph() {
+    const uint32_t slots = TrackPool.capacity < kTrackPoolSize ? TrackPool.capacity : kTrackPoolSize;
+    for (uint32_t index = 0; index < kTrackPoolSize; ++index) {
+        auto* t = index < slots ? static_cast<Track*>(TrackPool.GetAt(index)) : nullptr;
+        if (t && TrackPool.IsFree(t))
+            t = nullptr;
+        searchTracks[index] = t;
+        for (int end = 0; end < 2; ++end) {
+            SearchNode& node = searchNodes[2 * index + end];
+            node = SearchNode{0, 0, {kNoNode, kNoNode}, 0};
+            if (!t)
+                continue;
+            node.length = t->Length();
+            for (int s = 0; s < 2; ++s) {
+                const Track* n = t->LinksAt(end)[s];
+                const uint16_t ni = n ? n->PoolIndex() : kNoNode;
+                node.succ[s] = ni < kTrackPoolSize
+                                   ? static_cast<uint16_t>(2 * ni + n->FarEnd(t->x[end], t->y[end]))
+                                   : kNoNode;
+            }
+        }
+    }
+    searchGraphStale = false;
+}
+
+// Opens a node: 1 with the result when it is answered without searching its links (memo, a train of
+// the line, a dead end, the target one link away); else 0, the node marked as being searched.
+template <bool kLine>
+[[gnu::always_inline]] inline int BeginSearch(uint32_t v, uint32_t target, const TransPath* line,
+                                              uint32_t epoch, int32_t* result, uint32_t* outEnd) {
+    SearchNode& node = searchNodes[v];
+    const uint32_t end = v & 1;
+    if ((node.stamp >> 1) == epoch && node.memo != 0) {
+        *result = node.memo;
+        *outEnd = node.stamp & 1;
+        return 1;
+    }
+    node.memo = kNoWay; // being searched: a way back here is cut
+    node.stamp = epoch << 1 | end;
+    *outEnd = end;
+    if (kLine) {
+        ++TheTrackSearchCounters.lineChecks;
+        const Track* t = searchTracks[v >> 1];
+        for (TrackLink* n = t->locks[end]; n; n = n->next) {
+            const auto* train = static_cast<const TrainDUnitClass*>(n->value);
+            if (train && train->line == line) {
+                const int other = 1 - static_cast<int>(end);
+                *result = -static_cast<int32_t>(std::fabs(t->x[other] - train->position[0]) +
+                                                std::fabs(t->y[other] - train->position[1]));
+                node.memo = *result;
+                return 1;
+            }
+        }
+    }
+    const uint16_t s0 = node.succ[0], s1 = node.succ[1];
+    if (s0 == kNoNode && s1 == kNoNode) {
+        *result = kNoWay;
+        return 1;
+    }
+    for (uint16_t n : {s0, s1})
+        if (n != kNoNode && (n >> 1) == target) {
+            *result = node.length;
+            node.memo = *result;
+            *outEnd = n & 1u;
+            node.stamp = epoch << 1 | *outEnd;
+            return 1;
+        }
+    return 0;
+}
+
+// A node waiting for the answer of one of its links.
 struct SearchFrame {
-    Track* t;
-    int32_t result[2];
-    uint8_t end;
-    uint8_t stage; // links asked so far
-    uint8_t outEnd[2];
+    int32_t result0; // the first link's answer, once the second is being asked
+    uint16_t node;
+    uint8_t stage;   // the link being asked
+    uint8_t outEnd0; // the first link's out end
 };
 
-// A (track, end) is on the search stack only while its memo marks it as being searched, so two
-// frames per pool record (and the start) always suffice.
-constexpr size_t kSearchFrames = 2 * kTrackPoolSize + 2;
+// A node is on the search stack only while its memo marks it as being searched, so one frame per node
+// (and the start) always suffices.
+constexpr size_t kSearchFrames = kNodes + 2;
 SearchFrame searchFrames[kSearchFrames];
 
 } // namespace
@@ -138,13 +233,16 @@ void DropLinksToFreeTracks() {
                 if (link && TrackPool.IsFree(link))
                     link = nullptr;
     }
+    MarkGraphChanged();
 }
 
 void* Track::operator new(std::size_t) noexcept {
+    MarkGraphChanged();
     return TrackPool.New();
 }
 
 void Track::operator delete(void* record) noexcept {
+    MarkGraphChanged();
     TrackPool.Delete(record);
 }
 
@@ -172,6 +270,7 @@ Track::~Track() {
             if (n && !TrackPool.IsFree(n))
                 n->ReplaceLink(this, nullptr);
     next[0] = next[1] = prev[0] = prev[1] = nullptr;
+    MarkGraphChanged();
     LeaveEdgeLists();
     // A reservation that names this track must not clear flags in whatever record takes its slot.
     for (void* p = LockDataPool.First(); p; p = LockDataPool.Next()) {
@@ -192,8 +291,7 @@ void Track::Clear() {
     for (int e = 0; e < 2; ++e)
         x[e] = y[e] = h[e] = 0;
     kind = kTrackNull;
-    cache[0] = cache[1] = 0;
-    cacheEpoch_ = 0;
+    MarkGraphChanged();
 }
 
 void Track::LeaveEdgeLists() {
@@ -210,6 +308,7 @@ uint16_t Track::PoolIndex() const {
 }
 
 void Track::Set(float x1, float y1, int h1, float x0, float y0, int h0, int k) {
+    MarkGraphChanged();
     x[1] = x1;
     y[1] = y1;
     h[1] = static_cast<float>(static_cast<int16_t>(h1));
@@ -228,6 +327,7 @@ void Track::Set(float x1, float y1, int h1, float x0, float y0, int h0, int k) {
 }
 
 void Track::SetByTiles(uint32_t tile0, uint32_t tile1, int level0, int level1, int k, int direction) {
+    MarkGraphChanged();
     kind = static_cast<uint8_t>(k < 0 ? 0 : k);
     x[0] = static_cast<float>((static_cast<int>(tile0 & 0xFFFF) - 1) * 20);
     y[0] = static_cast<float>((static_cast<int>(tile0 >> 16) - 1) * 20);
@@ -323,6 +423,7 @@ bool Track::Load(std::FILE* file) {
         h[e] = GetF32(r + 18 + 12 * e);
     }
     kind = r[34];
+    MarkGraphChanged();
     if (kind == kTrackEdge) {
         const int list = x[0] != x[1] ? (x[0] <= 0 ? 1 : 3) : (y[0] <= 0 ? 0 : 2);
         if (TrackEdgeLists[list])
@@ -341,6 +442,7 @@ int Track::AddLink(int end, Track* t) {
     for (int s = 0; s < 2; ++s)
         if (!links[s]) {
             links[s] = t;
+            MarkGraphChanged();
             NotifyLockOwners();
             Trace(end == 0 ? "%d Next[%d] %d\n" : "%d Prev[%d] %d\n", PoolIndex(), s, t->PoolIndex());
             return s;
@@ -374,6 +476,7 @@ void Track::ReplaceLink(Track* old, Track* replacement) {
         for (int s = 0; s < 2; ++s)
             if (links[s] == old) {
                 links[s] = links[1 - s] == replacement ? nullptr : replacement;
+                MarkGraphChanged();
                 Trace(end == 0 ? "%d Next %d => %d\n" : "%d Prev %d => %d\n", PoolIndex(), IndexForTrace(old),
                       IndexForTrace(replacement));
             }
@@ -406,6 +509,7 @@ int Track::ConnectAt(Track* other, float px, float py, float) {
             for (int i = 0; i < 2; ++i)
                 if (links[i] == this)
                     links[i] = nullptr;
+            MarkGraphChanged();
         }
         return 0;
     }
@@ -423,6 +527,7 @@ void Track::Splice(Track* prevHeir, Track* nextHeir) {
             if (!n)
                 continue;
             links[s] = nullptr;
+            MarkGraphChanged();
             n->ReplaceLink(this, heir);
             if (heir && heir->AddLink(end, n) < 0)
                 n->ReplaceLink(heir, nullptr); // the heir's end is full: no one-sided link
@@ -592,6 +697,7 @@ void Track::GetEndTiles(uint32_t* tile0, uint32_t* tile1) const {
 }
 
 void Track::Move(float dx, float dy) {
+    MarkGraphChanged();
     for (int e = 0; e < 2; ++e) {
         x[e] += dx;
         y[e] += dy;
@@ -826,146 +932,118 @@ void Track::ReleaseLocks(const TrainDUnitClass* value) {
     }
 }
 
-__attribute__((always_inline)) inline int Track::BeginSearch(const Track* target, int end,
-                                                             const TransPath* line, uint32_t epoch,
-                                                             int32_t* result, uint32_t* outEnd) {
-    if (cacheEpoch_ != epoch) {
-        cacheEpoch_ = epoch;
-        cache[0] = cache[1] = 0;
-    }
-    if (cache[end] != 0) {
-        *result = cache[end];
-        *outEnd = (cacheOut_ >> end) & 1u;
-        return 1;
-    }
-    cache[end] = kNoWay; // being searched: a way back here is cut
-    SetCacheOut(end, static_cast<uint32_t>(end));
-    *outEnd = static_cast<uint32_t>(end);
-    if (line) {
-        ++TheTrackSearchCounters.lineChecks;
-        for (TrackLink* n = locks[end]; n; n = n->next) {
-            const auto* train = static_cast<const TrainDUnitClass*>(n->value);
-            if (train && train->line == line) {
-                const int other = 1 - end;
-                *result = -static_cast<int32_t>(std::fabs(x[other] - train->position[0]) +
-                                                std::fabs(y[other] - train->position[1]));
-                cache[end] = *result;
-                return 1;
+// The search below a start node that BeginSearch left open; a search with a line and one without
+// are compiled apart, so that the one without carries none of the line's tests.
+template <bool kLine>
+void SearchBelow(uint32_t v, uint32_t targetIndex, const TransPath* line, uint32_t epoch, int32_t* result,
+                 uint32_t* out) {
+    // Depth first with an explicit stack: a chain of every track in the pool is as deep as it gets.
+    // The node in hand (its link being asked, and the first link's answer once the second is asked)
+    // lives in locals; only the nodes above it wait on the stack.
+    uint32_t calls = 0, expansions = 1;
+    size_t depth = 0;
+    uint32_t stage = 0, o0 = 0;
+    int32_t r0 = 0;
+    bool done = false;
+    while (!done) {
+        const uint32_t n = searchNodes[v].succ[stage];
+        int32_t r = kNoWay;
+        uint32_t o;
+        if (n == kNoNode) {
+            o = v & 1;
+        } else {
+            ++calls;
+            if (!BeginSearch<kLine>(n, targetIndex, line, epoch, &r, &o)) {
+                if (depth + 1 < kSearchFrames) {
+                    ++expansions;
+                    searchFrames[depth++] = SearchFrame{
+                        r0, static_cast<uint16_t>(v), static_cast<uint8_t>(stage), static_cast<uint8_t>(o0)};
+                    v = n;
+                    stage = 0;
+                    continue;
+                }
+                o = n & 1;
             }
         }
-    }
-    const LinkPair& links = LinksAt(end);
-    if (!links[0] && !links[1]) {
-        *result = kNoWay;
-        return 1;
-    }
-    for (Track* n : links)
-        if (n && n == target) {
-            *result = Length();
-            cache[end] = *result;
-            *outEnd = static_cast<uint32_t>(n->FarEnd(x[end], y[end]));
-            SetCacheOut(end, *outEnd);
-            return 1;
+        // (r, o) answers link `stage` of node v; once both are in, v is done and answers its caller.
+        for (;;) {
+            if (stage == 0) {
+                r0 = r;
+                o0 = o;
+                stage = 1;
+                break;
+            }
+            SearchNode& node = searchNodes[v];
+            const int32_t length = node.length;
+            int32_t total;
+            uint32_t out1;
+            if (!kLine) {
+                const bool second = r < r0;
+                total = (second ? r : r0) + length;
+                if (total > kNoWay)
+                    total = kNoWay;
+                out1 = second ? o : o0;
+            } else {
+                const bool second = std::abs(r) < std::abs(r0);
+                total = second ? r : r0;
+                out1 = second ? o : o0;
+                if (total >= 0)
+                    total = total + length > kNoWay ? kNoWay : total + length;
+                else
+                    total -= length;
+            }
+            node.memo = total;
+            node.stamp = epoch << 1 | out1;
+            if (depth == 0) {
+                *result = total;
+                *out = out1;
+                done = true;
+                break;
+            }
+            const SearchFrame& f = searchFrames[--depth];
+            v = f.node;
+            stage = f.stage;
+            r0 = f.result0;
+            o0 = f.outEnd0;
+            r = total;
+            o = out1;
         }
-    return 0;
+    }
+    TheTrackSearchCounters.calls += calls;
+    TheTrackSearchCounters.expansions += expansions;
+}
+
+void Track::GraphChanged() {
+    MarkGraphChanged();
 }
 
 int32_t Track::FindPath(const Track* target, int end, const TransPath* line, int* outEnd, int reset) {
     ++TheTrackSearchCounters.calls;
     if (target == this)
         return kNoWay;
-    if (reset && ++searchEpoch == 0) {
-        for (void* p = TrackPool.First(); p; p = TrackPool.Next())
-            static_cast<Track*>(p)->cacheEpoch_ = 0;
+    if (searchGraphStale)
+        BuildSearchGraph();
+    if (reset && ++searchEpoch == kEpochLimit) {
+        for (SearchNode& n : searchNodes)
+            n.stamp = 0;
         searchEpoch = 1;
     }
     const uint32_t epoch = searchEpoch;
+    const uint32_t targetIndex = target ? target->PoolIndex() : kNoNode;
     int32_t result = kNoWay;
     uint32_t out = static_cast<uint32_t>(end);
-    if (BeginSearch(target, end, line, epoch, &result, &out)) {
+    uint32_t v = 2u * PoolIndex() + (end == 0 ? 0u : 1u);
+    const int answered = line ? BeginSearch<true>(v, targetIndex, line, epoch, &result, &out)
+                              : BeginSearch<false>(v, targetIndex, line, epoch, &result, &out);
+    if (answered) {
         if (outEnd)
             *outEnd = static_cast<int>(out);
         return result;
     }
-    // Depth first with an explicit stack: a chain of every track in the pool is as deep as it gets.
-    // The frame in hand lives in locals; only the frames above it wait on the stack.
-    uint32_t calls = 0, expansions = 1;
-    size_t depth = 0;
-    Track* t = this;
-    uint8_t te = static_cast<uint8_t>(end), stage = 0;
-    int32_t res[2] = {0, 0};
-    uint8_t oe[2] = {0, 0};
-    for (;;) {
-        while (stage < 2) {
-            const int s = stage++;
-            Track* n = t->LinksAt(te)[s];
-            if (!n) {
-                res[s] = kNoWay;
-                oe[s] = te;
-                continue;
-            }
-            ++calls;
-            // One call per entry end with the end a constant: the end becomes a predicted branch
-            // instead of a value the next loads wait for.
-            int32_t r = kNoWay;
-            uint32_t o;
-            int e;
-            bool answered;
-            if (n->FarEnd(t->x[te], t->y[te])) {
-                e = 1;
-                answered = n->BeginSearch(target, 1, line, epoch, &r, &o);
-            } else {
-                e = 0;
-                answered = n->BeginSearch(target, 0, line, epoch, &r, &o);
-            }
-            if (answered || depth + 1 >= kSearchFrames) {
-                if (!answered)
-                    o = static_cast<uint32_t>(e);
-                res[s] = r;
-                oe[s] = static_cast<uint8_t>(o);
-                continue;
-            }
-            ++expansions;
-            searchFrames[depth++] = SearchFrame{t, {res[0], res[1]}, te, stage, {oe[0], oe[1]}};
-            t = n;
-            te = static_cast<uint8_t>(e);
-            stage = 0;
-        }
-        const int32_t length = t->Length();
-        int pick;
-        int32_t r;
-        if (!line) {
-            pick = res[1] < res[0] ? 1 : 0;
-            r = res[pick] + length;
-            if (r > kNoWay)
-                r = kNoWay;
-        } else {
-            pick = std::abs(res[1]) < std::abs(res[0]) ? 1 : 0;
-            r = res[pick];
-            if (r >= 0)
-                r = r + length > kNoWay ? kNoWay : r + length;
-            else
-                r -= length;
-        }
-        const uint8_t o = oe[pick];
-        t->cache[te] = r;
-        t->SetCacheOut(te, o);
-        if (depth == 0) {
-            result = r;
-            out = o;
-            break;
-        }
-        const SearchFrame& p = searchFrames[--depth];
-        t = p.t;
-        te = p.end;
-        stage = p.stage;
-        res[0] = p.result[0], res[1] = p.result[1];
-        oe[0] = p.outEnd[0], oe[1] = p.outEnd[1];
-        res[stage - 1] = r;
-        oe[stage - 1] = o;
-    }
-    TheTrackSearchCounters.calls += calls;
-    TheTrackSearchCounters.expansions += expansions;
+    if (line)
+        SearchBelow<true>(v, targetIndex, line, epoch, &result, &out);
+    else
+        SearchBelow<false>(v, targetIndex, line, epoch, &result, &out);
     if (outEnd)
         *outEnd = static_cast<int>(out);
     return result;

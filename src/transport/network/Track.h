@@ -37,8 +37,7 @@ constexpr int32_t kNoWay = 99999;
 constexpr int kTrackPoolSize = 5000;
 constexpr size_t kTrackRecordSize = 35;
 
-// Aligned so that what a search reads of a track (links, end points, memo) is one cache line.
-class alignas(64) Track final {
+class Track final {
 public:
     Track();
     Track(float x1, float y1, int h1, float x0, float y0, int h0, int kind);
@@ -111,7 +110,12 @@ public:
     // Length of the shortest way to the target leaving through `end`, kNoWay when there is none; with
     // a line, a train of that line met on the way ends the search with minus the distance to it.
     // Top-level callers pass reset = 1.
+    // The memo (one length per track end) lives beside the search's arrays, not in the records.
     int32_t FindPath(const Track* target, int end, const TransPath* line, int* outEnd, int reset);
+    // The search walks an array form of the links (each end's two neighbours as the ends they are
+    // entered by, and each track's length), made again at the next search after any change to links
+    // or ends. The operations of this class call it themselves.
+    static void GraphChanged();
     // Appends the tracks of the way (not the target); 0 when the target cannot be reached.
     int CollectPath(const Track* target, int end, GeneralSlot* list);
 
@@ -120,17 +124,11 @@ public:
     const LinkPair& LinksAt(int end) const { return end == 0 ? next : prev; }
     uint16_t PoolIndex() const;
 
-    // What a search reads comes first, in the first cache line.
+    // The search reads a copy of the links and ends kept as arrays (see GraphChanged): code that
+    // writes these fields itself, not through the operations above, must call GraphChanged after.
     Track* next[2] = {nullptr, nullptr}; // neighbours at end 0
     Track* prev[2] = {nullptr, nullptr}; // neighbours at end 1
     float x[2] = {0, 0}, y[2] = {0, 0};  // indexed by end
-    int32_t cache[2] = {0, 0};           // search memo per end; valid only in the search it was made in
-
-private:
-    uint32_t cacheEpoch_ = 0; // the search the memo belongs to
-    uint8_t cacheOut_ = 0;    // bit e: the out end memoised with cache[e]
-
-public:
     uint8_t kind = kTrackNull;
     uint8_t heading[2] = {0, 0}; // direction code out of the track from each end
     float h[2] = {0, 0};
@@ -145,11 +143,6 @@ private:
     int OpenAt(int end, int depth) const;
     Track* PickNextAt(int end, const TrainDUnitClass* value, int depth) const;
     void LeaveEdgeLists();
-    void SetCacheOut(int end, uint32_t out) {
-        cacheOut_ = static_cast<uint8_t>((cacheOut_ & ~(1u << end)) | (out & 1u) << end);
-    }
-    int BeginSearch(const Track* target, int end, const TransPath* line, uint32_t epoch, int32_t* result,
-                    uint32_t* outEnd);
 };
 
 extern Pool TrackPool;
