@@ -444,8 +444,7 @@ HRESULT IDirectDrawSurface::BltTwin(IDirectDrawSurface* twin, const RECT* destRe
     };
     if (!twin || twin == this || !src || src == this || src == twin || !destRect || !(flags & DDBLT_KEYSRC) ||
         (flags & (DDBLT_COLORFILL | DDBLT_KEYSRCOVERRIDE)) || !src->hasKey_ || src->keyLow_ > src->keyHigh_ ||
-        IsPrimary() || twin->IsPrimary() || twin->width_ != width_ || twin->height_ != height_ ||
-        twin->pitch_ != pitch_)
+        IsPrimary() || twin->IsPrimary())
         return apart();
     const RECT dest = *destRect;
     const RECT from = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
@@ -464,8 +463,8 @@ HRESULT IDirectDrawSurface::BltTwin(IDirectDrawSurface* twin, const RECT* destRe
     static const host::KeyedTwinRectFn twinRect = host::FastestKeyedTwinRect();
     const uint8_t* srcBase = &src->Bits()[static_cast<size_t>(from.top) * src->pitch_ + from.left];
     for (const RECT& r : parts) {
-        const size_t at = static_cast<size_t>(r.top) * pitch_ + r.left;
-        twinRect(&Bits()[at], &twin->Bits()[at], pitch_,
+        twinRect(&Bits()[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_,
+                 &twin->Bits()[static_cast<size_t>(r.top) * twin->pitch_ + r.left], twin->pitch_,
                  srcBase + static_cast<size_t>(r.top - dest.top) * src->pitch_ + (r.left - dest.left),
                  src->pitch_, r.right - r.left, r.bottom - r.top, src->keyLow_,
                  static_cast<uint8_t>(src->keyHigh_ - src->keyLow_));

@@ -226,8 +226,9 @@ class IDirectDrawSurface : public IUnknownLike {
 public:
     HRESULT Blt(const RECT* dest, IDirectDrawSurface* src, const RECT* srcRect, DWORD flags,
                 const DDBLTFX* fx);
-    // The same blit into this surface and into its twin, as two Blt calls would make it. Where both
-    // have one size and clip list and the copy is keyed and unstretched, the source is read once.
+    // The same blit into this surface and into its twin, as two Blt calls would make it. Where a keyed,
+    // unstretched copy may write the same parts of both (their sizes and pitches may differ), the
+    // source is read once.
     HRESULT BltTwin(IDirectDrawSurface* twin, const RECT* dest, IDirectDrawSurface* src, const RECT* srcRect,
                     DWORD flags);
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, const RECT* srcRect, DWORD trans);

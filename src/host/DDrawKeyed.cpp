@@ -103,14 +103,15 @@ __attribute__((target("avx512bw,bmi2"))) void KeyedRectAvx512(uint8_t* d, int de
     }
 }
 // Both destinations from one load and one test of each source block.
-__attribute__((target("avx512bw,bmi2"))) void KeyedTwinRectAvx512(uint8_t* d, uint8_t* e, int destPitch,
-                                                                  const uint8_t* s, int srcPitch, int n,
-                                                                  int h, uint8_t low, uint8_t span) {
+__attribute__((target("avx512bw,bmi2"))) void KeyedTwinRectAvx512(uint8_t* d, int destPitch, uint8_t* e,
+                                                                  int twinPitch, const uint8_t* s,
+                                                                  int srcPitch, int n, int h, uint8_t low,
+                                                                  uint8_t span) {
     const __m512i vLow = _mm512_set1_epi8(static_cast<char>(low));
     const __m512i vSpan = _mm512_set1_epi8(static_cast<char>(span));
     const int whole = n & ~63;
     const __mmask64 inside = _bzhi_u64(~0ull, static_cast<unsigned>(n - whole));
-    for (int y = 0; y < h; ++y, d += destPitch, e += destPitch, s += srcPitch) {
+    for (int y = 0; y < h; ++y, d += destPitch, e += twinPitch, s += srcPitch) {
         for (int i = 0; i < whole; i += 64) {
             const __m512i v = _mm512_loadu_si512(s + i);
             const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vLow), vSpan);
@@ -128,9 +129,9 @@ __attribute__((target("avx512bw,bmi2"))) void KeyedTwinRectAvx512(uint8_t* d, ui
 #endif
 
 template <KeyedRowFn Row>
-void KeyedTwinRect(uint8_t* d, uint8_t* e, int destPitch, const uint8_t* s, int srcPitch, int n, int h,
-                   uint8_t low, uint8_t span) {
-    for (int y = 0; y < h; ++y, d += destPitch, e += destPitch, s += srcPitch) {
+void KeyedTwinRect(uint8_t* d, int destPitch, uint8_t* e, int twinPitch, const uint8_t* s, int srcPitch,
+                   int n, int h, uint8_t low, uint8_t span) {
+    for (int y = 0; y < h; ++y, d += destPitch, e += twinPitch, s += srcPitch) {
         Row(d, s, n, low, span);
         Row(e, s, n, low, span);
     }

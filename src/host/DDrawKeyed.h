@@ -14,9 +14,10 @@ using KeyedRowFn = void (*)(uint8_t* d, const uint8_t* s, int n, uint8_t low, ui
 using KeyedRectFn = void (*)(uint8_t* d, int destPitch, const uint8_t* s, int srcPitch, int n, int h,
                              uint8_t low, uint8_t span);
 
-// The same copy into two destinations of one pitch at once: the source is read and tested once.
-using KeyedTwinRectFn = void (*)(uint8_t* d, uint8_t* e, int destPitch, const uint8_t* s, int srcPitch, int n,
-                                 int h, uint8_t low, uint8_t span);
+// The same copy into two destinations at once, each with its own pitch: the source is read and tested
+// once.
+using KeyedTwinRectFn = void (*)(uint8_t* d, int destPitch, uint8_t* e, int twinPitch, const uint8_t* s,
+                                 int srcPitch, int n, int h, uint8_t low, uint8_t span);
 
 struct KeyedRowForm {
     const char* name;

@@ -63,17 +63,19 @@ TEST(KeyedRow, EveryRectangleFormMatchesThePlainRule) {
                         uint8_t& d = expected[y * destPitch + i];
                         d = Reference(d, src[y * srcPitch + i], 1, 3);
                     }
-                auto twinA = dest, twinB = RandomPixels(rng, dest.size());
+                // The second destination a few bytes wider a row, as the map's upper layer is.
+                const int twinPitch = destPitch + 4;
+                auto twinA = dest, twinB = RandomPixels(rng, static_cast<size_t>(twinPitch) * h);
                 auto expectedB = twinB;
                 for (int y = 0; y < h; ++y)
                     for (int i = 0; i < n; ++i) {
-                        uint8_t& d = expectedB[y * destPitch + i];
+                        uint8_t& d = expectedB[y * twinPitch + i];
                         d = Reference(d, src[y * srcPitch + i], 1, 3);
                     }
                 form.rect(dest.data(), destPitch, src.data(), srcPitch, n, h, 1, 2);
                 ASSERT_EQ(expected, dest) << form.name << " n=" << n << " h=" << h;
                 // Two destinations at once, each as one copy alone leaves it.
-                form.twin(twinA.data(), twinB.data(), destPitch, src.data(), srcPitch, n, h, 1, 2);
+                form.twin(twinA.data(), destPitch, twinB.data(), twinPitch, src.data(), srcPitch, n, h, 1, 2);
                 ASSERT_EQ(expected, twinA) << form.name << " twin n=" << n << " h=" << h;
                 ASSERT_EQ(expectedB, twinB) << form.name << " twin n=" << n << " h=" << h;
             }
@@ -170,18 +172,18 @@ TEST(KeyedRow, TwinBltMatchesTwoBlts) {
         const auto px = RandomPixels(rng, static_cast<size_t>(s->Pitch()) * s->Height());
         std::copy(px.begin(), px.end(), s->Bits());
     };
+    // The picture's pixels, without the bytes that pad a row out to the pitch.
     auto bytes = [](IDirectDrawSurface* s) {
-        return std::vector<uint8_t>(s->Bits(), s->Bits() + static_cast<size_t>(s->Pitch()) * s->Height());
+        std::vector<uint8_t> out;
+        for (int y = 0; y < s->Height(); ++y)
+            out.insert(out.end(), s->Bits() + static_cast<size_t>(y) * s->Pitch(),
+                       s->Bits() + static_cast<size_t>(y) * s->Pitch() + s->Width());
+        return out;
     };
     IDirectDrawSurface* src = make(150, 60);
     fill(src);
     DDCOLORKEY key{1, 3};
     ASSERT_EQ(DD_OK, src->SetColorKey(DDCKEY_SRCBLT | DDCKEY_COLORSPACE, &key));
-    // Four surfaces of one size: a pair drawn apart, a pair drawn as twins.
-    IDirectDrawSurface* a = make(300, 130);
-    IDirectDrawSurface* b = make(300, 130);
-    IDirectDrawSurface* ta = make(300, 130);
-    IDirectDrawSurface* tb = make(300, 130);
     struct List {
         RGNDATAHEADER header;
         RECT rects[2];
@@ -210,26 +212,36 @@ TEST(KeyedRow, TwinBltMatchesTwoBlts) {
         {"one clipped", one, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, {100, 60, 245, 117}},
         {"unkeyed", one, two, DDBLT_WAIT, {3, 40, 148, 97}},
         {"outside", nullptr, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, {200, 100, 345, 157}},
+        {"at the right edge", nullptr, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, {155, 10, 300, 67}},
+        {"at the right edge, one list", one, two, DDBLT_KEYSRC | DDBLT_WAIT, {155, 60, 300, 117}},
     };
-    for (const auto& c : cases) {
-        fill(a);
-        fill(b);
-        ASSERT_EQ(DD_OK, ta->BltFast(0, 0, a, nullptr, DDBLTFAST_NOCOLORKEY));
-        ASSERT_EQ(DD_OK, tb->BltFast(0, 0, b, nullptr, DDBLTFAST_NOCOLORKEY));
-        a->SetClipper(c.first);
-        ta->SetClipper(c.first);
-        b->SetClipper(c.second);
-        tb->SetClipper(c.second);
-        const HRESULT apart = a->Blt(&c.dest, src, &from, c.flags, nullptr);
-        const HRESULT second = b->Blt(&c.dest, src, &from, c.flags, nullptr);
-        const HRESULT twin = ta->BltTwin(tb, &c.dest, src, &from, c.flags);
-        EXPECT_EQ(FAILED(apart) || FAILED(second), FAILED(twin)) << c.name;
-        EXPECT_EQ(bytes(a), bytes(ta)) << c.name;
-        EXPECT_EQ(bytes(b), bytes(tb)) << c.name;
-    }
-    for (IDirectDrawSurface* s : {a, b, ta, tb}) {
-        s->SetClipper(nullptr);
-        s->Release();
+    // The second surface of each pair as wide as the first, a column wider (another pitch, as the
+    // map's upper layer has) and a column narrower.
+    for (int twinWidth : {300, 301, 299}) {
+        IDirectDrawSurface* a = make(300, 130);
+        IDirectDrawSurface* b = make(twinWidth, 130);
+        IDirectDrawSurface* ta = make(300, 130);
+        IDirectDrawSurface* tb = make(twinWidth, 130);
+        for (const auto& c : cases) {
+            fill(a);
+            fill(b);
+            ASSERT_EQ(DD_OK, ta->BltFast(0, 0, a, nullptr, DDBLTFAST_NOCOLORKEY));
+            ASSERT_EQ(DD_OK, tb->BltFast(0, 0, b, nullptr, DDBLTFAST_NOCOLORKEY));
+            a->SetClipper(c.first);
+            ta->SetClipper(c.first);
+            b->SetClipper(c.second);
+            tb->SetClipper(c.second);
+            const HRESULT apart = a->Blt(&c.dest, src, &from, c.flags, nullptr);
+            const HRESULT second = b->Blt(&c.dest, src, &from, c.flags, nullptr);
+            const HRESULT twin = ta->BltTwin(tb, &c.dest, src, &from, c.flags);
+            EXPECT_EQ(FAILED(apart) || FAILED(second), FAILED(twin)) << c.name << ", twin " << twinWidth;
+            EXPECT_EQ(bytes(a), bytes(ta)) << c.name << ", twin " << twinWidth;
+            EXPECT_EQ(bytes(b), bytes(tb)) << c.name << ", twin " << twinWidth;
+        }
+        for (IDirectDrawSurface* s : {a, b, ta, tb}) {
+            s->SetClipper(nullptr);
+            s->Release();
+        }
     }
     for (IDirectDrawClipper* c : {one, two, three})
         c->Release();
