@@ -336,7 +336,8 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
                 results[visit] = e->ResultPtr ? *e->ResultPtr : 0;
                 siteSize[0] = e->EditView->X;
                 siteSize[1] = e->EditView->Y;
-                copiedWasBuilt = visit == 1 && !e->EditView->IsEmpty();
+                if (visit == 1)
+                    copiedWasBuilt = !e->EditView->IsEmpty();
                 e->OnCommand(MBEApp::kPickerId, visit);
                 h.Click(CellPoint(1, 1));
                 h.Click(CellPoint(2 + visit, 2));
@@ -449,7 +450,7 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     EXPECT_EQ(h.Steps(), h.next) << "the run ended before its script\n" << log;
     ASSERT_TRUE(planned);
     EXPECT_TRUE(reserved) << "the zoning tool reserved the site";
-    EXPECT_EQ(2, modesSeen) << "both visits ran the editor on the site";
+    EXPECT_EQ(3, modesSeen) << "every visit ran the editor on the site";
     EXPECT_EQ(5, siteSize[0]);
     EXPECT_EQ(4, siteSize[1]);
     EXPECT_EQ(uint32_t(MBEApp::kStarted), results[0]) << "an empty site";

@@ -42,12 +42,12 @@ public:
 };
 
 PathEditor* Shown = nullptr;
-std::vector<std::string> Notices;
+std::vector<std::string> BoxTexts;
 int Depth = 0;
 
 // A modal box turns the program's idle loop while it is open, which draws the screen beneath it.
 int BoxThatRedraws(const char* text, int) {
-    Notices.emplace_back(text);
+    BoxTexts.emplace_back(text);
     if (Shown && Depth < 3) {
         ++Depth;
         Shown->UpdateFrame();
@@ -77,7 +77,7 @@ protected:
         InstallBusServices();
         savedNotice_ = LineNoticeBox;
         LineNoticeBox = BoxThatRedraws;
-        Notices.clear();
+        BoxTexts.clear();
         busKind_.reset(cartest::MakeKind(2, 12));
         savedSeams_ = TheLineEditorSeams;
         TheLineEditorSeams.newOverview = [](LPDIRECTDRAWSURFACE, const RECT*, uint16_t,
@@ -130,20 +130,20 @@ TEST_F(PathEditorNoticeTest, ARouteTooLongToTraceTellsSoOnceWhileItsBoxRedrawsTh
     e.listButtons[2]->SetChecked(1);
     e.overlayBoxes[2]->SetChecked(1);
     e.bus = route;
-    Notices.clear();
+    BoxTexts.clear();
     Shown = &e;
     e.flags |= PathEditor::kRedraw;
     e.UpdateFrame();
-    ASSERT_EQ(1u, Notices.size()) << "one notice, not one more for each frame drawn behind it";
-    EXPECT_EQ("這條路線太長了 !!", Notices[0]);
+    ASSERT_EQ(1u, BoxTexts.size()) << "one notice, not one more for each frame drawn behind it";
+    EXPECT_EQ("這條路線太長了 !!", BoxTexts[0]);
     EXPECT_EQ(0u, e.flags & (PathEditor::kRedraw | PathEditor::kViewChanged));
 
     // The next frame has nothing to redraw and tells nothing again; a change of view traces anew.
     e.UpdateFrame();
-    EXPECT_EQ(1u, Notices.size());
+    EXPECT_EQ(1u, BoxTexts.size());
     e.flags |= PathEditor::kViewChanged;
     e.UpdateFrame();
-    EXPECT_EQ(2u, Notices.size());
+    EXPECT_EQ(2u, BoxTexts.size());
     EXPECT_EQ(CarDUnitPool.capacity, CarDUnitPool.freeCount) << "no probe stays behind";
     Shown = nullptr;
     e.Terminate();
