@@ -104,8 +104,11 @@ xdotool mousemove --window "$wid" "$sx" "$sy"
 sleep 1
 shot new-preview
 xdotool click 1
-wait_log "Create ShellBuildingType-Tower3" 0 20 || { echo "the catalogue's building was not put up"; exit 1; }
-sleep 1
+wait_log "Create BuildingUnit OK!" 0 20 || {
+    log_text > "$OUT/site-new-log.txt"
+    echo "the catalogue's building was not put up"
+    exit 1
+}
 xdotool mousemove --window "$wid" 700 560
 shot new-after
 log_text > "$OUT/site-new-log.txt"
@@ -188,10 +191,15 @@ echo "pixels changed around the site: $changed"
 [ "${changed%.*}" -gt 3000 ] 2>/dev/null || { echo "the site looks as it did before the editor"; fail=1; }
 # Around the spot in the new city the building stands where the land was open.
 read -r sx sy <<< "$(grep "^spot " "$work/new-points.txt" | cut -d' ' -f2,3)"
-region="240x200+$((sx - 120))+$((sy - 170))"
+# Zoomed out twice, its modules on three cells show some 40 x 30 pixels below and right of the spot.
+x0=$((sx > 40 ? sx - 40 : 0))
+region="160x140+$x0+$sy"
+# The editor's building, the whole 16 x 16 site it was saved on, not the data set's kind of that name.
+grep -aA1 "^new ShellBuilding" "$out/site-new-log.txt" | grep -aq "XSize=16,YSize=16" ||
+    { echo "the building put up is not the editor's"; fail=1; }
 convert "$out/site-new-before.png" -crop "$region" +repage "$work/new-before.png"
 convert "$out/site-new-after.png" -crop "$region" +repage "$work/new-after.png"
 changed=$(compare -metric AE "$work/new-before.png" "$work/new-after.png" null: 2>&1 | cut -d' ' -f1)
 echo "pixels changed around the new city's spot: $changed"
-[ "${changed%.*}" -gt 3000 ] 2>/dev/null || { echo "the new city's spot looks as it did before"; fail=1; }
+[ "${changed%.*}" -gt 150 ] 2>/dev/null || { echo "the new city's spot looks as it did before"; fail=1; }
 exit $fail
