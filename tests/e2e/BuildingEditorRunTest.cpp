@@ -202,8 +202,7 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
             *out << "category " << categoryPoint.x << ' ' << categoryPoint.y << '\n'
                  << "page " << pagePoint.x << ' ' << pagePoint.y << '\n'
                  << "row " << rowPoint.x << ' ' << rowPoint.y << '\n'
-                 << "spot " << spot.x << ' ' << spot.y << '\n'
-                 << "kind " << placedKind << " 0\n";
+                 << "spot " << spot.x << ' ' << spot.y << '\n';
         }
     });
     // The tool judges the site in the frame it draws under the mouse: the press comes after that.
