@@ -109,8 +109,17 @@ wait_log "Create BuildingUnit OK!" 0 20 || {
     echo "the catalogue's building was not put up"
     exit 1
 }
+# The next frames draw it: shots until the land around the spot has changed, for at most 10 seconds.
 xdotool mousemove --window "$wid" 700 560
-shot new-after
+region="160x140+$((sx > 40 ? sx - 40 : 0))+$sy"
+convert "$OUT/site-new-before.png" -crop "$region" +repage "$WORK/spot-before.png"
+for _ in $(seq 20); do
+    shot new-after
+    convert "$OUT/site-new-after.png" -crop "$region" +repage "$WORK/spot-after.png"
+    d=$(compare -metric AE "$WORK/spot-before.png" "$WORK/spot-after.png" null: 2>&1 | cut -d' ' -f1)
+    [ "${d%.*}" -gt 150 ] 2>/dev/null && break
+    sleep 0.2
+done
 log_text > "$OUT/site-new-log.txt"
 leave_city || { echo "the new city did not end"; exit 1; }
 sleep 1.5
