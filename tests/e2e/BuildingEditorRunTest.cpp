@@ -33,6 +33,7 @@
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
 #include "world/buildings/ModuleBuilding.h"
+#include "world/buildings/SiteEditorSeams.h"
 #include "world/mapview/MapView.h"
 #include "world/units/UnitBaseClass.h"
 
@@ -74,6 +75,14 @@ BuildingUnitClass* BuildingAt(int x, int y) {
     return u && u->type == UnitBaseClass::Building ? static_cast<BuildingUnitClass*>(u) : nullptr;
 }
 
+// The site editor the program runs, watched for the result code it hands back to the city.
+void (*ProgramSiteEditor)(uint32_t*, int32_t*, const uint8_t*, int, int) = nullptr;
+uint32_t LastSiteResult = 0;
+void WatchedSiteEditor(uint32_t* result, int32_t* cell, const uint8_t* mask, int width, int height) {
+    ProgramSiteEditor(result, cell, mask, width, height);
+    LastSiteResult = *result;
+}
+
 class BuildingEditorRunTest : public ScriptedRun {
 protected:
     void SetUp() override { Start("zv-mbe", 12000, {"Description", "buildings"}); }
@@ -85,7 +94,7 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
     ScriptedHost& h = *host_;
     int floorsSeen = 0, placedKind = -1, chosenKind = -1;
     bool planned = false, catalogued = false, listed = false, standing = false;
-    POINT plan{0, 0};
+    POINT plan{0, 0}, categoryPoint{0, 0}, pagePoint{0, 0}, rowPoint{0, 0};
     std::string log;
     // The title takes typed words.
     h.Then(40, OnTitle, [&] {
@@ -144,14 +153,18 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
         TheMapView.Zoom(1);
         // The toolbar's public buildings, then the panel's landmarks page, as the player picks them.
         for (BitmapRadioButton* category : GameMapToolbar->categories)
-            if (category && category->GetId() == 1)
-                h.Click(Centre(category));
+            if (category && category->GetId() == 1) {
+                categoryPoint = Centre(category);
+                h.Click(categoryPoint);
+            }
     });
     h.Then(
         10, [&] { return !catalogued || (GameCommandPanel->slide == CommandPanel::kShown); },
         [&] {
-            if (catalogued)
-                h.Click(Centre(GameCommandPanel->pageButtons[4]));
+            if (catalogued) {
+                pagePoint = Centre(GameCommandPanel->pageButtons[4]);
+                h.Click(pagePoint);
+            }
         });
     // The building's row in the list: a click on it chooses the building for the tool.
     h.Then(5, nullptr, [&] {
@@ -161,7 +174,8 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
                 i < list->topRow + list->visibleRows) {
                 int32_t x = 0, y = 0;
                 list->GetScreenOrigin(&x, &y);
-                h.Click(POINT{x + 40, y + (i - list->topRow) * list->rowHeight + list->rowHeight / 2});
+                rowPoint = POINT{x + 40, y + (i - list->topRow) * list->rowHeight + list->rowHeight / 2};
+                h.Click(rowPoint);
                 listed = true;
             }
     });
@@ -182,6 +196,14 @@ TEST_F(BuildingEditorRunTest, ABuildingMadeInTheEditorStandsInANewCity) {
             return;
         plan = POINT{fx, fy};
         h.Mouse(WM_MOUSEMOVE, At(plan.x, plan.y));
+        // The same clicks for the window run, which makes the same building and founds the same city.
+        if (const auto out = OpenWindowRunExport("ZV_MBENEW_EXPORT")) {
+            const POINT spot = At(plan.x, plan.y);
+            *out << "category " << categoryPoint.x << ' ' << categoryPoint.y << '\n'
+                 << "page " << pagePoint.x << ' ' << pagePoint.y << '\n'
+                 << "row " << rowPoint.x << ' ' << rowPoint.y << '\n'
+                 << "spot " << spot.x << ' ' << spot.y << '\n';
+        }
     });
     // The tool judges the site in the frame it draws under the mouse: the press comes after that.
     h.Then(2, nullptr, [&] {
@@ -274,16 +296,20 @@ TEST_F(BuildingEditorRunTest, TheSaveChooserWritesTheBuildingUnderTheTypedName) 
 }
 
 // A reserved site of a running city opens the editor on the site; what is saved there stands on the
-// site when the city comes back, and a second visit starts from that building and replaces it.
+// site when the city comes back, and a second visit starts from that building and replaces it. A
+// third visit whose save cannot be written leaves the city told that nothing was saved, and the
+// building stays as it was rather than being replaced by the description left from before.
 TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItSaved) {
     ScriptedHost& h = *host_;
     POINT plan{0, 0};
     bool planned = false, reserved = false;
-    uint32_t results[2] = {0, 0};
+    uint32_t results[3] = {0, 0, 0}, unwrittenResult = 0;
     int siteSize[2] = {0, 0}, modesSeen = 0;
     bool copiedWasBuilt = false, toolCursorBack = false;
     BuildingType* first = nullptr;
     BuildingType* second = nullptr;
+    BuildingType* third = nullptr;
+    int standingAfterReplace = 0, standingAfterUnwritten = 0;
     std::string log;
     int standingTypes = 0, rising = 0;
     // The editor's building on the site (the only one there, counted in standingTypes).
@@ -309,12 +335,18 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
                 results[visit] = e->ResultPtr ? *e->ResultPtr : 0;
                 siteSize[0] = e->EditView->X;
                 siteSize[1] = e->EditView->Y;
-                copiedWasBuilt = visit == 1 && !e->EditView->IsEmpty();
+                if (visit == 1)
+                    copiedWasBuilt = !e->EditView->IsEmpty();
                 e->OnCommand(MBEApp::kPickerId, visit);
                 h.Click(CellPoint(1, 1));
                 h.Click(CellPoint(2 + visit, 2));
             });
-        h.Then(5, nullptr, [&] { h.Key(VK_ESCAPE); });
+        h.Then(5, nullptr, [&, visit] {
+            // The save goes beside the description first: a folder in that place cannot be written.
+            if (visit == 2)
+                fs::create_directories("Temp/temp.mdl.tmp");
+            h.Key(VK_ESCAPE);
+        });
         h.Then(
             5, [] { return Top<MBECheckQuit>() != nullptr; },
             [&] { h.Click(Centre(Top<MBECheckQuit>()->yesButton)); });
@@ -342,6 +374,8 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     FoundFirstCity();
     // A site of 5 x 4 cells zoned as reserved with the zoning tool.
     h.Then(10, InGame, [&] {
+        ProgramSiteEditor = TheSiteEditorSeams.run;
+        TheSiteEditorSeams.run = WatchedSiteEditor;
         CurrentMainApp->MainCommand(289u << 16);
         // Zoomed out, the screen reaches open land beside the town.
         TheMapView.Zoom(1);
@@ -389,6 +423,22 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     editSite(1);
     h.Then(10, InGame, [&] {
         second = siteBuilding();
+        standingAfterReplace = standingTypes;
+        for (int y = plan.y; y < plan.y + 4 && second; ++y)
+            for (int x = plan.x; x < plan.x + 5 && second; ++x)
+                if (BuildingUnitClass* b = BuildingAt(x, y); b && b->buildingType == second) {
+                    openSite(x, y);
+                    return;
+                }
+    });
+    clickSite();
+    editSite(2);
+    h.Then(10, InGame, [&] {
+        unwrittenResult = LastSiteResult;
+        third = siteBuilding();
+        standingAfterUnwritten = standingTypes;
+        fs::remove_all("Temp/temp.mdl.tmp");
+        TheSiteEditorSeams.run = ProgramSiteEditor;
         log = mutate::ReadFile("error.lst");
         h.Key(VK_ESCAPE);
         h.Key(VK_RETURN);
@@ -399,7 +449,7 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     EXPECT_EQ(h.Steps(), h.next) << "the run ended before its script\n" << log;
     ASSERT_TRUE(planned);
     EXPECT_TRUE(reserved) << "the zoning tool reserved the site";
-    EXPECT_EQ(2, modesSeen) << "both visits ran the editor on the site";
+    EXPECT_EQ(3, modesSeen) << "every visit ran the editor on the site";
     EXPECT_EQ(5, siteSize[0]);
     EXPECT_EQ(4, siteSize[1]);
     EXPECT_EQ(uint32_t(MBEApp::kStarted), results[0]) << "an empty site";
@@ -409,6 +459,12 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     ASSERT_NE(nullptr, first) << "the first visit's building stands on the site\n" << log;
     ASSERT_NE(nullptr, second) << log;
     EXPECT_NE(first, second) << "the second visit replaced it";
-    EXPECT_EQ(1, standingTypes) << "the old building is gone from the site";
+    EXPECT_EQ(1, standingAfterReplace) << "the old building is gone from the site";
     EXPECT_EQ(0, rising) << "the editor's building stands finished, not as a site under construction";
+    // The third visit's save failed.
+    EXPECT_EQ(uint32_t(MBEApp::kCopied), results[2]);
+    EXPECT_NE(std::string::npos, log.find("MBE: Temp\\temp.mdl not written")) << log;
+    EXPECT_EQ(uint32_t(MBEApp::kLeftUnsaved), unwrittenResult) << "the city is told nothing was saved";
+    EXPECT_EQ(second, third) << "the building stays as the second visit left it";
+    EXPECT_EQ(1, standingAfterUnwritten) << "one building on the site after each visit";
 }

@@ -5,7 +5,9 @@
 # On a site: the headless run of the same clicks leaves a saved city with a reserved site and the
 # screen points of the panel's site page; the city is loaded from the title by mouse, the site page and
 # the site are clicked, modules are placed in the editor, Esc and Enter save them, and the city puts
-# the building up. Screenshots are kept in the output folder.
+# the building up. Between the two, a new city is founded: the building just saved is picked from the
+# command panel's landmarks list and put up on open land by mouse, the headless run of the same clicks
+# giving their screen points. Screenshots are kept in the output folder.
 # Usage: building_site_window.sh ZORVANE DATA_DIR OUTPUT_DIR E2E_TESTS. Exits 77 (skipped) without
 # Xvfb or xdotool.
 set -u
@@ -18,6 +20,9 @@ needs_tools xvfb-run xdotool import compare convert iconv
 make_work "$data" "$out"
 rm -f "$out"/site-*.png
 rm -f "$work/data/SaveGame/"*.zvs
+headless_export "$e2e" 'BuildingEditorRunTest.ABuildingMadeInTheEditorStandsInANewCity' ZV_MBENEW_EXPORT \
+    "the headless run of the new city's building failed"
+mv "$work/points.txt" "$work/new-points.txt"
 headless_export "$e2e" 'BuildingSiteRunTest.*' ZV_MBESITE_EXPORT "the headless run of the site failed"
 
 cat > "$work/inside.sh" <<'INSIDE'
@@ -26,8 +31,7 @@ source "$LIB"
 log() { iconv -f CP950 -t UTF-8 "$ZORVANE_DATA/error.lst" 2>/dev/null; }
 click() { xdotool mousemove --window "$wid" "$1" "$2" click "${3:-1}"; sleep 0.4; }
 shot() { sleep 0.3; import -window "$wid" "$OUT/site-$1.png"; }
-wait_log() { for _ in $(seq "${2:-40}"); do log | grep -aq "$1" && return 0; sleep 0.5; done; return 1; }
-point() { grep "^$1 " "$WORK/points.txt" | cut -d' ' -f2,3; }
+point() { grep "^$1 " "$WORK/${2:-points}.txt" | cut -d' ' -f2,3; }
 # The 800 x 600 editor: the view's middle cell (8, 8) of the 16 x 16 site at (320, 288), a cell's
 # neighbours 32 pixels across and 16 down; the strip's slots 72 pixels apart from x = 50, y = 512
 # (slot 7 holds the first house, slot 6 a fountain); 增加樓層 at (725, 46), 儲存 at (655, 42). The
@@ -37,7 +41,7 @@ opened=0
 for _ in 1 2 3; do
     sleep 2
     xdotool type --delay 80 loadmbe
-    wait_log "MBE: ready, mode 1" 20 && { opened=1; break; }
+    wait_log "MBE: ready, mode 1" 0 10 && { opened=1; break; }
 done
 [ $opened -eq 1 ] || { echo "loadmbe did not open the editor"; exit 1; }
 sleep 1
@@ -65,28 +69,74 @@ sleep 1
 shot chooser
 click 400 200
 xdotool key --repeat 20 BackSpace
-xdotool type --delay 60 WinTower
+xdotool type --delay 60 Tower3
 sleep 0.3
 click 400 425
-for _ in $(seq 20); do [ -f "$ZORVANE_DATA/Description/WinTower.mdl" ] && break; sleep 0.3; done
+wait_file "$ZORVANE_DATA/Description/Tower3.mdl" 10
 shot saved
 xdotool key Escape
 sleep 0.5
 xdotool key Return
+wait_log "MBE Terminate" 0 20 || { echo "the editor did not close"; exit 1; }
+sleep 1.5
+# A new city of the first template, paused at once; End twice zooms out as the headless run did.
+found_first_city site-new
+click 540 391
+answer_boxes
+for n in 0 1; do
+    xdotool key End
+    wait_log "^View zoomed" $n 20 || { echo "End did not zoom the view"; exit 1; }
+done
+read -r cx cy <<< "$(point category new-points)"
+read -r px py <<< "$(point page new-points)"
+read -r rx ry <<< "$(point row new-points)"
+read -r sx sy <<< "$(point spot new-points)"
+# The public buildings' category, its landmarks page, then the building's row in the list.
+click "$cx" "$cy"
+sleep 1.5
+click "$px" "$py"
+sleep 1
+click "$rx" "$ry"
+xdotool mousemove --window "$wid" 700 560
+shot new-before
+# The tool shows the building under the mouse first; the press comes after that.
+xdotool mousemove --window "$wid" "$sx" "$sy"
+sleep 1
+shot new-preview
+xdotool click 1
+wait_log "Create BuildingUnit OK!" 0 20 || {
+    log_text > "$OUT/site-new-log.txt"
+    echo "the catalogue's building was not put up"
+    exit 1
+}
+# The next frames draw it: shots until the land around the spot has changed, for at most 10 seconds.
+xdotool mousemove --window "$wid" 700 560
+region="160x140+$((sx > 40 ? sx - 40 : 0))+$sy"
+convert "$OUT/site-new-before.png" -crop "$region" +repage "$WORK/spot-before.png"
+for _ in $(seq 20); do
+    shot new-after
+    convert "$OUT/site-new-after.png" -crop "$region" +repage "$WORK/spot-after.png"
+    d=$(compare -metric AE "$WORK/spot-before.png" "$WORK/spot-after.png" null: 2>&1 | cut -d' ' -f1)
+    [ "${d%.*}" -gt 150 ] 2>/dev/null && break
+    sleep 0.2
+done
+log_text > "$OUT/site-new-log.txt"
+leave_city || { echo "the new city did not end"; exit 1; }
 sleep 1.5
 # The saved city from the title: the second menu button, then OK of the load dialog.
 for _ in 1 2 3; do
     xdotool mousemove --window "$wid" 140 115
     sleep 2
     xdotool click 1
-    wait_log "^LoadCityDialog:" 4 && break
+    wait_log "^LoadCityDialog:" 0 2 && break
 done
+tutorials=$(log_count "TrainingWindow: step")
 xdotool mousemove --window "$wid" 470 505
 sleep 0.3
 xdotool click 1
-wait_log "^Step6" 60 || { echo "the saved city did not load"; exit 1; }
+wait_log "^Step6" 1 30 || { echo "the saved city did not load"; exit 1; }
 sleep 2
-if log | grep -aq "TrainingWindow: step"; then xdotool key Return; sleep 1; fi
+if [ "$(log_count "TrainingWindow: step")" -gt "$tutorials" ]; then xdotool key Return; sleep 1; fi
 read -r ox oy <<< "$(point overview)"
 read -r cx cy <<< "$(point category)"
 read -r px py <<< "$(point page)"
@@ -101,7 +151,7 @@ sleep 1.5
 click "$px" "$py"
 sleep 0.5
 click "$sx" "$sy"
-wait_log "MBE: ready, mode 2, site 5x4" 20 || { echo "the site did not open the editor"; exit 1; }
+wait_log "MBE: ready, mode 2, site 5x4" 0 10 || { echo "the site did not open the editor"; exit 1; }
 sleep 1
 shot site-editor
 # The 5 x 4 site's middle cell (2, 2) at (320, 288), (2, 3) below right of it, (2, 1) above left.
@@ -115,7 +165,7 @@ xdotool key Escape
 sleep 1
 shot site-question
 xdotool key Return
-wait_log "Create BuildingType-" 20 || { echo "the city put up no building from the site"; exit 1; }
+wait_log "Create BuildingType-" 0 10 || { echo "the city put up no building from the site"; exit 1; }
 sleep 1
 xdotool mousemove --window "$wid" 700 560
 shot city-after
@@ -129,14 +179,14 @@ finish site
 echo ok
 INSIDE
 
-export XVFB_TIMEOUT=300
+export XVFB_TIMEOUT=480
 run_inside "$zorvane" "$out" || exit 1
 fail=0
-[ -f "$work/data/Description/WinTower.mdl" ] || { echo "the save chooser wrote no WinTower.mdl"; fail=1; }
+[ -f "$work/data/Description/Tower3.mdl" ] || { echo "the save chooser wrote no Tower3.mdl"; fail=1; }
 if [ $fail -eq 0 ]; then
-    cp "$work/data/Description/WinTower.mdl" "$out/"
-    floors=$(sed -n 2p "$work/data/Description/WinTower.mdl" | awk '{print $3 + 0}')
-    echo "WinTower.mdl: $floors floors"
+    cp "$work/data/Description/Tower3.mdl" "$out/"
+    floors=$(sed -n 2p "$work/data/Description/Tower3.mdl" | awk '{print $3 + 0}')
+    echo "Tower3.mdl: $floors floors"
     [ "$floors" = 3 ] || { echo "the saved building has $floors floors, not 3"; fail=1; }
 fi
 [ -f "$work/data/Temp/temp.mdl" ] || { echo "the site's building was not written"; fail=1; }
@@ -148,4 +198,17 @@ convert "$out/site-city-after.png" -crop "$region" +repage "$work/after.png"
 changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)
 echo "pixels changed around the site: $changed"
 [ "${changed%.*}" -gt 3000 ] 2>/dev/null || { echo "the site looks as it did before the editor"; fail=1; }
+# Around the spot in the new city the building stands where the land was open.
+read -r sx sy <<< "$(grep "^spot " "$work/new-points.txt" | cut -d' ' -f2,3)"
+# Zoomed out twice, its modules on three cells show some 40 x 30 pixels below and right of the spot.
+x0=$((sx > 40 ? sx - 40 : 0))
+region="160x140+$x0+$sy"
+# The editor's building, the whole 16 x 16 site it was saved on, not the data set's kind of that name.
+grep -aA1 "^new ShellBuilding" "$out/site-new-log.txt" | grep -aq "XSize=16,YSize=16" ||
+    { echo "the building put up is not the editor's"; fail=1; }
+convert "$out/site-new-before.png" -crop "$region" +repage "$work/new-before.png"
+convert "$out/site-new-after.png" -crop "$region" +repage "$work/new-after.png"
+changed=$(compare -metric AE "$work/new-before.png" "$work/new-after.png" null: 2>&1 | cut -d' ' -f1)
+echo "pixels changed around the new city's spot: $changed"
+[ "${changed%.*}" -gt 150 ] 2>/dev/null || { echo "the new city's spot looks as it did before"; fail=1; }
 exit $fail
