@@ -57,6 +57,22 @@ void BM_MovePackets_2500(benchmark::State& state) {
     TheMapView.Release();
 }
 
+// What a sweep of that city cannot go below while its fills read the tiles: its job fills walk every
+// tile of every cell, and the first test of each is its land use. One pass over the whole map reading
+// only that byte, in memory order.
+void BM_ReadTiles_500(benchmark::State& state) {
+    MakeCity(500);
+    const int tiles = TheMapView.width * TheMapView.height;
+    for (auto _ : state) {
+        unsigned zoned = 0;
+        for (int i = 0; i < tiles; ++i)
+            zoned += TheMapView.cells[i].LandUse() != 0;
+        benchmark::DoNotOptimize(zoned);
+    }
+    TheMapView.Release();
+}
+
 } // namespace
 
 BENCHMARK(BM_MovePackets_2500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadTiles_500)->Unit(benchmark::kMicrosecond);
