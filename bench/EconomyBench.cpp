@@ -41,15 +41,38 @@ void BM_MovePackets_2500(benchmark::State& state) {
     std::memcpy(static_cast<void*>(start.get()), TheMapAction.cells, sizeof TheMapAction.cells);
     int32_t active = 0;
     for (auto _ : state) {
+        // Only the sweep is timed: the cells it starts from are put back apart from it.
+        state.PauseTiming();
         std::memcpy(static_cast<void*>(TheMapAction.cells), start.get(), sizeof TheMapAction.cells);
         TheMapAction.RebuildActiveList();
         active = TheMapAction.activeList.count;
-        benchmark::DoNotOptimize(TheMapAction.MovePackets(60));
+        state.ResumeTiming();
+        // One call is one whole sweep: 25 offsets, well within the frame's 60.
+        if (TheMapAction.MovePackets(60) != 1) {
+            state.SkipWithError("the sweep did not end in one call");
+            break;
+        }
     }
     state.counters["active"] = active;
+    TheMapView.Release();
+}
+
+// What a sweep of that city cannot go below while its fills read the tiles: its job fills walk every
+// tile of every cell, and the first test of each is its land use. One pass over the whole map reading
+// only that byte, in memory order.
+void BM_ReadTiles_500(benchmark::State& state) {
+    MakeCity(500);
+    const int tiles = TheMapView.width * TheMapView.height;
+    for (auto _ : state) {
+        unsigned zoned = 0;
+        for (int i = 0; i < tiles; ++i)
+            zoned += TheMapView.cells[i].LandUse() != 0;
+        benchmark::DoNotOptimize(zoned);
+    }
     TheMapView.Release();
 }
 
 } // namespace
 
 BENCHMARK(BM_MovePackets_2500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadTiles_500)->Unit(benchmark::kMicrosecond);
