@@ -1,6 +1,7 @@
 #include "game/GameSpeed.h"
 
 #include "game/MainApp.h"
+#include "platform/DebugLog.h"
 #include "ui/controls/TextLabel.h"
 
 uint32_t GameSpeed = 0;
@@ -34,6 +35,7 @@ void MainApp::SetGameSpeed(int speed) {
     default:
         break;
     }
+    DebugLog("Game speed %u, chosen %u\n", GameSpeed, SelectedGameSpeed);
     if (TraceLabel)
         TraceLabel->Printf("SET_GAMESPEED[%d/%d]\n", GameSpeed, SelectedGameSpeed);
 }

@@ -75,7 +75,8 @@ TEST_F(FireRunTest, AFireStartedByMouseOnABuildingBurnsThereWithItsSigns) {
     uint16_t toolState = 0;
     size_t before = 0, made = 0;
     int fx = -1, fy = -1, burning = 0, marked = 0, icons = 0;
-    bool onBuilding = false;
+    bool onBuilding = false, still = false;
+    uint32_t speed = 0, paused = 1;
     FoundFirstCity();
     host_->Then(10, InGame, [&] {
         TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
@@ -87,6 +88,8 @@ TEST_F(FireRunTest, AFireStartedByMouseOnABuildingBurnsThereWithItsSigns) {
             house = POINT{cx, cy};
             press = At(cx, cy);
         }
+        // The slowest speed: the fire burns the longest before the responders put it out.
+        Click("click", Centre(GameCommandPanel->speedButtons[0]));
         for (BitmapRadioButton* b : GameMapToolbar->categories)
             if (b && b->GetId() == 6)
                 Click("click", Centre(b));
@@ -110,10 +113,13 @@ TEST_F(FireRunTest, AFireStartedByMouseOnABuildingBurnsThereWithItsSigns) {
             Click("fire", press);
     });
     host_->Then(10, nullptr, [&] {
+        speed = GameSpeed;
         host_->Mouse(WM_MOUSEMOVE, POINT{ScreenWidth / 2, 60});
         const AccidentBase* fire = RunningFire();
         if (!fire)
             return;
+        // Paused, the fire waits for its picture.
+        Click("pause", Centre(GameCommandPanel->pauseButton));
         fx = fire->x, fy = fire->y;
         made = AccidentPool.size() - before;
         const _MapUnit* pressed = TheMapView.Cell(house.x, house.y);
@@ -140,6 +146,8 @@ TEST_F(FireRunTest, AFireStartedByMouseOnABuildingBurnsThereWithItsSigns) {
              POINT{sx + MessageStrip::kFirstX + MessageStrip::kIconW / 2, sy + MessageStrip::kIconH / 2});
     });
     host_->Then(40, nullptr, [&] {
+        paused = GameSpeed;
+        still = RunningFire() != nullptr;
         Capture("fire-burning");
         host_->Key(VK_ESCAPE);
         host_->Key(VK_RETURN);
@@ -155,4 +163,7 @@ TEST_F(FireRunTest, AFireStartedByMouseOnABuildingBurnsThereWithItsSigns) {
     EXPECT_TRUE(onBuilding) << "the fire burns at the pressed building, at (" << fx << ", " << fy << ")";
     EXPECT_GT(marked, 0) << "the fire's cells carry its mark";
     EXPECT_EQ(1, icons) << "the strip shows the fire's icon";
+    EXPECT_EQ(1u, speed) << "the slowest speed";
+    EXPECT_EQ(0u, paused);
+    EXPECT_TRUE(still) << "the paused fire still burns";
 }
