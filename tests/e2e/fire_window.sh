@@ -32,18 +32,8 @@ fail() {
     wait "$pid"
     exit 1
 }
-box_lines="^(EventNotice|LevelNotice): |^TrainingWindow: step"
-# Every box the log has told of since the last call is answered in turn, as run_city answers them
-# (without its wait for a quiet city), then any box still covering the map.
-clear_boxes() {
-    answered_boxes=${answered_boxes:-$(log_count "$box_lines")}
-    for _ in 1 2 3 4 5 6; do
-        [ "$(log_count "$box_lines")" -gt "$answered_boxes" ] || break
-        answered_boxes=$((answered_boxes + 1))
-        answer_box "$(log_text | grep -aE "$box_lines" | sed -n "${answered_boxes}p")"
-    done
-    answer_boxes
-}
+box_lines="^(EventNotice|LevelNotice|MessageBox\[)|^TrainingWindow: step"
+clear_boxes() { answer_open_boxes; }
 # A screenshot with no box over it: taken again when a box opened meanwhile.
 shot() {
     local seen
@@ -83,29 +73,32 @@ step "founded"
 shot before
 step "before"
 read -r _ fx fy < <(grep '^fire ' "$WORK/points.txt")
+read -r _ px py < <(grep '^pause ' "$WORK/points.txt")
 take_tool
 started=0
 for _ in 1 2 3 4; do
     clear_boxes
     fires=$(log_count "^Incident: type 1 ")
-    click "$fx" "$fy"
-    step "pressed"
+    xdotool mousemove --window "$wid" "$fx" "$fy"
+    sleep 0.4
+    xdotool click 1
     if wait_log "^Incident: type 1 " "$fires" 8; then
         started=1
         break
     fi
+    step "pressed, no fire"
     # A box took the press, or the tool with it: the tool is taken again.
     take_tool
 done
 [ $started -eq 1 ] || fail "no fire started at the pressed building"
-# Paused, the fire waits for its picture: the speed the log tells last, once no box is open, is 0.
-read -r _ px py < <(grep '^pause ' "$WORK/points.txt")
+# Paused at once, before the fire engines come, the flames wait for their picture. The speed the log
+# tells last, once no box is open, must be 0; a box may have taken the click.
+xdotool mousemove --window "$wid" "$px" "$py" click 1
 paused=0
 for _ in 1 2 3 4; do
     clear_boxes
-    click "$px" "$py"
-    clear_boxes
     log_text | grep -a "^Game speed " | tail -1 | grep -q "^Game speed 0," && { paused=1; break; }
+    click "$px" "$py"
 done
 [ $paused -eq 1 ] || fail "the city was not paused"
 step "paused"
