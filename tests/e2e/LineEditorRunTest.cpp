@@ -538,4 +538,6 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
     EXPECT_EQ('O', usable);
     EXPECT_GE(running, 1u);
     EXPECT_EQ((std::set<const UnitBaseClass*>{stops[0], stops[1]}), served) << "the buses stop at both stops";
+    for (const char* line : {": first bus at stop 1 of 2 (2 buses)", ": first bus at stop 2 of 2 (2 buses)"})
+        EXPECT_NE(std::string::npos, log.find(line)) << "the log tells" << line << "\n" << log;
 }

@@ -101,8 +101,9 @@ shot list
 click 189 315
 wait_log "^delete BusPathEditor OK" 0 20 || fail "the line editor did not close"
 step "closed"
-run_city "^Bus route .*: first bus at stop 1 of 2 \(2 buses\)" 0 90 || fail "no bus of the route reached its first stop"
-run_city "^Bus route .*: first bus at stop 2 of 2 \(2 buses\)" 0 90 || fail "no bus of the route reached its second stop"
+run_city_until "^Bus route .*: first bus at stop 1 of 2 \(2 buses\)" 120 || fail "no bus of the route reached its first stop"
+step "first stop"
+run_city_until "^Bus route .*: first bus at stop 2 of 2 \(2 buses\)" 90 || fail "no bus of the route reached its second stop"
 step "served"
 answer_open_boxes
 shot running
@@ -114,7 +115,7 @@ finish bus
 INSIDE
 
 # A loaded machine takes long to load the city and to answer its boxes.
-export XVFB_TIMEOUT=280
+export XVFB_TIMEOUT=330
 run_inside "$zorvane" "$out" || { echo "the window run failed or did not end in time"; exit 1; }
 grep -a "^Bus route .*: first bus" "$out/bus-window-log.txt"
 # The editor's screens differ from the city behind them, and the route's screen from the bus list's.

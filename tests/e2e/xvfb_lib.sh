@@ -326,3 +326,16 @@ load_first_saved_city() {
     xdotool mousemove --window "$wid" 470 505 click 1
     wait_log "^Step6" 0 60
 }
+
+# Inside: lets the city run until the log holds a line matching the extended pattern $1, for at most
+# $2 seconds by the clock (a loaded machine stretches counted waits), answering the boxes it opens on
+# the way as answer_open_boxes does. Returns 1 when the line does not come.
+run_city_until() {
+    local end=$((SECONDS + $2))
+    while [ $SECONDS -lt "$end" ]; do
+        [ "$(log_count "$1")" -gt 0 ] && return 0
+        answer_open_boxes
+        sleep 0.5
+    done
+    [ "$(log_count "$1")" -gt 0 ]
+}
