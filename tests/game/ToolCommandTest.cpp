@@ -171,13 +171,14 @@ TEST_F(ToolTest, CommandsChooseTheToolAndThePressAndReleaseFollowIt) {
     game->MainCommand(Main(276, 9));
     EXPECT_EQ(1, CommandState);
 
-    // What the press makes of each tool, and what the release makes of that.
+    // What the press makes of each tool, and what the release makes of that. An incident pressed for
+    // is still to start when the release comes before the frame's processor.
     struct Press {
         uint16_t state;
         uint16_t pressed, released;
     };
     const Press presses[] = {{3, 4, 24},  {4, 4, 24}, {5, 4, 24},  {6, 2, 22},  {8, 2, 22},
-                             {15, 2, 22}, {9, 3, 23}, {11, 3, 23}, {17, 3, 23}, {20, 12, 0}};
+                             {15, 2, 22}, {9, 3, 23}, {11, 3, 23}, {17, 3, 23}, {20, 12, 12}};
     const POINT p = At(30, 30);
     for (const Press& c : presses) {
         SCOPED_TRACE(c.state);
