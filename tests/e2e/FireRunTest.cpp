@@ -118,8 +118,9 @@ TEST_F(FireRunTest, AFireStartedByMouseOnABuildingBurnsThereWithItsSigns) {
         const AccidentBase* fire = RunningFire();
         if (!fire)
             return;
-        // Paused, the fire waits for its picture.
+        // Paused, the fire waits for its picture; the window run may need to resume.
         Click("pause", Centre(GameCommandPanel->pauseButton));
+        Note("resume", Centre(GameCommandPanel->resumeButton));
         fx = fire->x, fy = fire->y;
         made = AccidentPool.size() - before;
         const _MapUnit* pressed = TheMapView.Cell(house.x, house.y);

@@ -75,6 +75,7 @@ step "before"
 read -r _ fx fy < <(grep '^fire ' "$WORK/points.txt")
 read -r _ px py < <(grep '^pause ' "$WORK/points.txt")
 take_tool
+read -r _ rx ry < <(grep '^resume ' "$WORK/points.txt")
 started=0
 for _ in 1 2 3 4; do
     clear_boxes
@@ -82,18 +83,23 @@ for _ in 1 2 3 4; do
     xdotool mousemove --window "$wid" "$fx" "$fy"
     sleep 0.4
     xdotool click 1
+    # Paused at once, a few frames after the press started the fire and before the fire engines
+    # come, the flames wait for their picture.
+    sleep 0.5
+    xdotool mousemove --window "$wid" "$px" "$py" click 1
     if wait_log "^Incident: type 1 " "$fires" 8; then
         started=1
         break
     fi
     step "pressed, no fire"
-    # A box took the press, or the tool with it: the tool is taken again.
+    # A box took the press, or the tool with it, or the pause came first: the city runs again and the
+    # tool is taken again.
+    clear_boxes
+    click "$rx" "$ry"
     take_tool
 done
 [ $started -eq 1 ] || fail "no fire started at the pressed building"
-# Paused at once, before the fire engines come, the flames wait for their picture. The speed the log
-# tells last, once no box is open, must be 0; a box may have taken the click.
-xdotool mousemove --window "$wid" "$px" "$py" click 1
+# The speed the log tells last, once no box is open, must be 0; a box may have taken the click.
 paused=0
 for _ in 1 2 3 4; do
     clear_boxes
