@@ -38,7 +38,7 @@ void MainApp::SetGameSpeed(int speed) {
     }
     // Logged, so that whoever reads the log knows when the city stood still.
     if (GameSpeed != before)
-        DebugLog("Game speed %u\n", GameSpeed);
+        DebugLog("Game speed %u, chosen %u\n", GameSpeed, SelectedGameSpeed);
     if (TraceLabel)
         TraceLabel->Printf("SET_GAMESPEED[%d/%d]\n", GameSpeed, SelectedGameSpeed);
 }

@@ -343,7 +343,8 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
 
 // The bus line the same way: a road is laid and two stops are put beside it with the game's stop tool
 // by mouse; in the editor the bus list is chosen, a route added, its two stops picked on the map and
-// two buses given to it. Once the editor is closed the buses run and stop at both stops.
+// two buses given to it. Once the editor is closed the buses run and stop at both stops. The city saved
+// before the editor opened and the points clicked in it are kept for a run in a window.
 TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) {
     int rx = 0, ry = 0; // the road runs along row ry from column rx
     bool planned = false;
@@ -359,6 +360,8 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
     char usable = 0;
     size_t running = 0;
     std::string log;
+    POINT listButton{-1, -1};
+    std::vector<POINT> picked; // where the stops were clicked on the editor's overview
     // The stops the map holds now, in the order they were made.
     auto stopsOnMap = [&] {
         std::vector<StationUnitClass*> found;
@@ -422,6 +425,8 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
     host_->Then(
         10, [] { return TheMacroPlayer.GetMode() == MacroPlayer::Idle && InGame(); },
         [&] {
+            // The city with its two stops is saved, for a run in a window to open again.
+            host_->Key(VK_F2);
             host_->InjectMessage({nullptr,
                                   WM_USER,
                                   MainApp::kMainCommandId,
@@ -431,7 +436,10 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
         });
     host_->Then(
         10, [] { return Top<PathEditor>() != nullptr; },
-        [this] { host_->Click(Centre(Top<PathEditor>()->listButtons[2])); });                 // 公車
+        [&] {
+            listButton = Centre(Top<PathEditor>()->listButtons[2]);
+            host_->Click(listButton); // 公車
+        });
     host_->Then(5, nullptr, [this] { host_->Click(Centre(Top<PathEditor>()->buttons[0])); }); // 新增
     host_->Then(
         5, [] { return Top<NameInputDialog>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
@@ -447,10 +455,11 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
             return CellOnMap(Top<PathEditor>(), (a.x + b.x) / 2, (a.y + b.y) / 2);
         };
         host_->Then(5, nullptr, [this, point] { host_->Mouse(WM_MOUSEMOVE, point()); });
-        host_->Then(5, nullptr, [this, point, i] {
+        host_->Then(5, nullptr, [this, point, i, &picked] {
             if (i == 1)
                 Capture("bus-editor-hover");
-            host_->Click(point());
+            picked.push_back(point());
+            host_->Click(picked.back());
         });
     }
     RaiseCount(2);
@@ -461,6 +470,9 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
             if (TheBusPathManager.GetPath(i) == route)
                 routeIndex = i;
         Capture("bus-editor-route");
+        // The window run clicks the bus list's button first, then the stops.
+        if (picked.size() == 2)
+            KeepCity("bus-stops", {listButton, picked[0], picked[1]});
         host_->Click(Centre(e->buttons[3])); // 返回: the list of routes
     });
     host_->Then(5, nullptr, [&] {
@@ -526,4 +538,6 @@ TEST_F(LineEditorRunTest, ABusRouteAddedByMouseRunsTwoBusesThatStopAtBothStops) 
     EXPECT_EQ('O', usable);
     EXPECT_GE(running, 1u);
     EXPECT_EQ((std::set<const UnitBaseClass*>{stops[0], stops[1]}), served) << "the buses stop at both stops";
+    for (const char* line : {": first bus at stop 1 of 2 (2 buses)", ": first bus at stop 2 of 2 (2 buses)"})
+        EXPECT_NE(std::string::npos, log.find(line)) << "the log tells" << line << "\n" << log;
 }

@@ -171,13 +171,14 @@ TEST_F(ToolTest, CommandsChooseTheToolAndThePressAndReleaseFollowIt) {
     game->MainCommand(Main(276, 9));
     EXPECT_EQ(1, CommandState);
 
-    // What the press makes of each tool, and what the release makes of that.
+    // What the press makes of each tool, and what the release makes of that. An incident pressed for
+    // is still to start when the release comes before the frame's processor.
     struct Press {
         uint16_t state;
         uint16_t pressed, released;
     };
     const Press presses[] = {{3, 4, 24},  {4, 4, 24}, {5, 4, 24},  {6, 2, 22},  {8, 2, 22},
-                             {15, 2, 22}, {9, 3, 23}, {11, 3, 23}, {17, 3, 23}, {20, 12, 0}};
+                             {15, 2, 22}, {9, 3, 23}, {11, 3, 23}, {17, 3, 23}, {20, 12, 12}};
     const POINT p = At(30, 30);
     for (const Press& c : presses) {
         SCOPED_TRACE(c.state);
@@ -504,7 +505,8 @@ TEST_F(ToolTest, ABridgeTornDownGivesBackItsRunningCostAndChargesAShareOfItsPric
 }
 
 // The disaster and drill tools act on the press: the next frame's processor starts the incident at
-// the pressed cell and gives the tool back; a refused cell keeps the tool for another try.
+// the pressed cell and gives the tool back; a refused cell keeps the tool for another try. A quick
+// click, released before that frame, still starts its incident.
 TEST_F(ToolTest, TheIncidentToolStartsItsIncidentAtThePressedCellBeforeTheRelease) {
     const uint32_t speed = GameSpeed;
     GameSpeed = 1;
@@ -513,14 +515,17 @@ TEST_F(ToolTest, TheIncidentToolStartsItsIncidentAtThePressedCellBeforeTheReleas
         uint32_t incident;
         size_t started;
         uint16_t stateAfter;
+        bool quick; // released before the frame's processor ran
     };
     // Grass cannot burn; a fire drill needs no building.
-    const Case cases[] = {{1, 0, 20}, {6, 1, 1}};
+    const Case cases[] = {{1, 0, 20, false}, {6, 1, 1, false}, {6, 1, 1, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.incident);
+        SCOPED_TRACE(testing::Message() << c.incident << (c.quick ? " quick" : ""));
         TheEventManager.Reset();
         game->MainCommand(Main(304, c.incident));
         game->OnLButtonDown(p.x, p.y, MK_LBUTTON);
+        if (c.quick)
+            game->OnLButtonUp(p.x, p.y, 0);
         game->CommandProcessor();
         EXPECT_EQ(kMouseIdle, MouseAction);
         ASSERT_EQ(c.started, AccidentPool.size());

@@ -142,6 +142,10 @@ int MainApp::OnLButtonUp(int x, int y, WPARAM) {
     childList.ReleaseCapture();
     if (MouseAction == kMouseIdle)
         return 1;
+    // A quick click is let go before the frame's processor has started its incident: the press
+    // still starts it.
+    if (MouseAction == kMouseIncident)
+        return 1;
     if (CommandState == 1) {
         FootprintWidth = FootprintHeight = 1;
         MouseAction = kMouseIdle;

@@ -1,6 +1,7 @@
 // How incidents enter the city: at random from its service levels, from the player's tools, and from
 // a train meeting cars on a level crossing. All of them pass CreateAccident.
 #include "host/Random.h"
+#include "platform/DebugLog.h"
 #include "simulation/development/DevelopManager.h"
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/economy/EconomySeams.h"
@@ -136,8 +137,10 @@ int EventManager::CreateAccident(int x, int y, int type) {
     default:
         return 1;
     }
-    if (made)
+    if (made) {
+        DebugLog("Incident: type %d at (%d, %d)\n", type, x, y);
         PostDelayed(speed * 30, this, kIncidentTime, reinterpret_cast<LPARAM>(made));
+    }
     return 1;
 }
 

@@ -116,7 +116,9 @@ void NextStop(CarDUnitClass* bus, int x, int y) {
         }
         return;
     }
-    if (stop && bus->state != kCarNew)
+    // A new bus stands at the stop it sets off from: on a route between two termini every run
+    // starts at the first stop and no bus ever arrives there.
+    if (stop)
         route->NoteArrival(bus->stopIndex);
     const bool ends = stop && bus->state != kCarNew && AsStop(stop) &&
                       AsStop(stop)->GetCategory() == StationTypeBase::kBusStopGrade3 &&
@@ -291,6 +293,9 @@ int BusPath::SetBusCount(int n) {
         Notice(text);
         return 0;
     }
+    // The log tells each stop again for the buses of the new count.
+    if (busCount != static_cast<uint32_t>(n))
+        arrived_ = 0;
     busCount = static_cast<uint32_t>(n);
     return 1;
 }

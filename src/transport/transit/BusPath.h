@@ -97,7 +97,7 @@ public:
     int32_t launchCounter = 0;
 
 private:
-    uint32_t arrived_ = 0; // the stops (the first 32) reached since the stops changed; not saved
+    uint32_t arrived_ = 0; // the stops (the first 32) served since the stops or count changed; not saved
 
     char Walk(void (*leg)(void*, int, int, int, int), void* context, int stepLimit, int32_t* walked,
               int* steps);
