@@ -51,18 +51,17 @@ start bus
 wait_log "^lpDDSBack" 0 30
 sleep 1
 # The boxes the loaded city opens, its tutorial's window first, are all to be answered.
-answered_boxes=0
 load_first_saved_city || fail "the saved city did not open"
 step "loaded"
 sleep 2
-answer_open_boxes
+answer_boxes
 shot city
 # The fifth category, then 路線編輯, the last button of its page; again when a box took a click.
 for _ in 1 2 3 4; do
-    answer_open_boxes
+    answer_boxes
     click 391 586
     sleep 1.5
-    answer_open_boxes
+    answer_boxes
     click 246 552
     wait_log "^Initialize PathEditor" 0 10 && break
 done
@@ -101,11 +100,11 @@ shot list
 click 189 315
 wait_log "^delete BusPathEditor OK" 0 20 || fail "the line editor did not close"
 step "closed"
-run_city_until "^Bus route .*: first bus at stop 1 of 2 \(2 buses\)" 120 || fail "no bus of the route reached its first stop"
+run_city "^Bus route .*: first bus at stop 1 of 2 \(2 buses\)" 0 120 || fail "no bus of the route reached its first stop"
 step "first stop"
-run_city_until "^Bus route .*: first bus at stop 2 of 2 \(2 buses\)" 90 || fail "no bus of the route reached its second stop"
+run_city "^Bus route .*: first bus at stop 2 of 2 \(2 buses\)" 0 90 || fail "no bus of the route reached its second stop"
 step "served"
-answer_open_boxes
+answer_boxes
 shot running
 log_text > "$OUT/bus-window-log.txt"
 leave_city || fail "the game screen did not end"

@@ -33,17 +33,16 @@ fail() {
     exit 1
 }
 box_lines="^(EventNotice|LevelNotice|MessageBox\[)|^TrainingWindow: step"
-clear_boxes() { answer_open_boxes; }
 # A screenshot with no box over it: taken again when a box opened meanwhile.
 shot() {
     local seen
     for _ in 1 2 3 4; do
-        clear_boxes
+        answer_boxes
         xdotool mousemove --window "$wid" 400 60
         sleep 0.5
         seen=$(log_count "$box_lines")
         shot_at "$1"
-        [ "$(log_count "$box_lines")" -eq "$seen" ] && ! box_shown && return 0
+        [ "$(log_count "$box_lines")" -eq "$seen" ] && [ "$(open_boxes)" -eq 0 ] && return 0
     done
     fail "a box covered every screenshot $1"
 }
@@ -61,7 +60,7 @@ click() {
 # The toolbar's category, the disasters page and the fire button, each with no box over the window.
 take_tool() {
     while read -r _ x y; do
-        clear_boxes
+        answer_boxes
         click "$x" "$y"
         step "clicked $x $y"
     done < <(grep '^click ' "$WORK/points.txt")
@@ -78,7 +77,7 @@ take_tool
 read -r _ rx ry < <(grep '^resume ' "$WORK/points.txt")
 started=0
 for _ in 1 2 3 4; do
-    clear_boxes
+    answer_boxes
     fires=$(log_count "^Incident: type 1 ")
     xdotool mousemove --window "$wid" "$fx" "$fy"
     sleep 0.4
@@ -94,7 +93,7 @@ for _ in 1 2 3 4; do
     step "pressed, no fire"
     # A box took the press, or the tool with it, or the pause came first: the city runs again and the
     # tool is taken again.
-    clear_boxes
+    answer_boxes
     click "$rx" "$ry"
     take_tool
 done
@@ -102,7 +101,7 @@ done
 # The speed the log tells last, once no box is open, must be 0; a box may have taken the click.
 paused=0
 for _ in 1 2 3 4; do
-    clear_boxes
+    answer_boxes
     log_text | grep -a "^Game speed " | tail -1 | grep -q "^Game speed 0," && { paused=1; break; }
     click "$px" "$py"
 done

@@ -264,20 +264,6 @@ leave_city() {
     return 1
 }
 
-# Inside: answers in turn every event box, rank notice and tutorial window the log has told of since
-# the last call (as run_city does, without its wait for a quiet city), then any box still covering
-# the map. The boxes before its first call are taken as answered.
-answer_open_boxes() {
-    local lines="^(EventNotice|LevelNotice): |^TrainingWindow: step"
-    answered_boxes=${answered_boxes:-$(log_count "$lines")}
-    for _ in 1 2 3 4 5 6; do
-        [ "$(log_count "$lines")" -gt "$answered_boxes" ] || break
-        answered_boxes=$((answered_boxes + 1))
-        answer_box "$(log_text | grep -aE "$lines" | sed -n "${answered_boxes}p")"
-    done
-    answer_boxes
-}
-
 # Inside: loads the city the load dialog offers first from the title: the second menu button, once
 # its hover animation has ended, then OK; waits until the city runs. Returns 1 when the dialog did
 # not open or the city did not start.
@@ -291,17 +277,4 @@ load_first_saved_city() {
     wait_log "^LoadCityDialog:" 0 1 || return 1
     xdotool mousemove --window "$wid" 470 505 click 1
     wait_log "^Step6" 0 60
-}
-
-# Inside: lets the city run until the log holds a line matching the extended pattern $1, for at most
-# $2 seconds by the clock (a loaded machine stretches counted waits), answering the boxes it opens on
-# the way as answer_open_boxes does. Returns 1 when the line does not come.
-run_city_until() {
-    local end=$((SECONDS + $2))
-    while [ $SECONDS -lt "$end" ]; do
-        [ "$(log_count "$1")" -gt 0 ] && return 0
-        answer_open_boxes
-        sleep 0.5
-    done
-    [ "$(log_count "$1")" -gt 0 ]
 }
