@@ -76,7 +76,7 @@ drag 420 300 600 210
 xdotool key End
 wait_log "^View zoomed: rotation 0, zoom 2" 0 10 || { echo "the view did not zoom out"; exit 1; }
 read -r mx my < <(log | grep -a "^View zoomed: rotation 0, zoom 2" | tail -1 |
-    sed -E 's/.*-> \((-?[0-9]+), (-?[0-9]+)\).*/\1 \2/')
+    sed -E 's/.*middle cell \([^)]*\) -> \((-?[0-9]+), (-?[0-9]+)\).*/\1 \2/')
 # The middle point (400, 300) lies on the view's offsets (-6, 31).
 cx=$((mx + 6))
 cy=$((my - 31))
