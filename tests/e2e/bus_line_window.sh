@@ -56,16 +56,7 @@ step "loaded"
 sleep 2
 answer_boxes
 shot city
-# The fifth category, then 路線編輯, the last button of its page; again when a box took a click.
-for _ in 1 2 3 4; do
-    answer_boxes
-    click 391 586
-    sleep 1.5
-    answer_boxes
-    click 246 552
-    wait_log "^Initialize PathEditor" 0 10 && break
-done
-wait_log "^Initialize PathEditor" 0 1 || fail "the line editor did not open"
+open_line_editor || fail "the line editor did not open"
 step "editor"
 sleep 1
 shot editor
@@ -107,10 +98,7 @@ step "served"
 answer_boxes
 shot running
 log_text > "$OUT/bus-window-log.txt"
-leave_city || fail "the game screen did not end"
-xdotool key F12
-finish bus
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+quit_program bus
 INSIDE
 
 # A loaded machine takes long to load the city and to answer its boxes.

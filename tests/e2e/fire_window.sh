@@ -110,10 +110,7 @@ step "paused"
 shot burning
 step "burning"
 log_text > "$OUT/fire-window-log.txt"
-leave_city || fail "the game screen did not end"
-xdotool key F12
-finish fire
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+quit_program fire
 INSIDE
 
 # A loaded machine takes long to found the city and to answer its boxes.

@@ -46,29 +46,12 @@ fail() {
 start line
 wait_log "^lpDDSBack" 0 30
 sleep 1
-# The second menu button, once its hover animation has ended: the load dialog with the saved city in
-# its first row; OK loads it.
-for _ in 1 2 3; do
-    xdotool mousemove --window "$wid" 140 115
-    sleep 2
-    xdotool click 1
-    wait_log "^LoadCityDialog:" 0 5 && break
-done
-wait_log "^LoadCityDialog:" 0 1 || fail "the load dialog did not open"
-click 470 505
-wait_log "^Step6" 0 60 || fail "the saved city did not open"
+load_first_saved_city || fail "the saved city did not open"
 sleep 2
-# A tutorial window that a loaded city may open is closed first.
-if log | grep -aq "TrainingWindow: step"; then xdotool key Return; sleep 1; fi
+# The boxes the loaded city opens, its tutorial's window first, are all to be answered.
+answer_boxes
 shot city
-# The fifth category, then 路線編輯, the last button of its page.
-click 391 586
-sleep 1.5
-for _ in 1 2 3; do
-    click 246 552
-    wait_log "^Initialize PathEditor" 0 10 && break
-done
-wait_log "^Initialize PathEditor" 0 1 || fail "the line editor did not open"
+open_line_editor || fail "the line editor did not open"
 sleep 1
 shot editor
 # 新增 asks for the line's name; Enter takes the one offered. 編輯 then lets the map pick the stops.
@@ -98,10 +81,7 @@ run_city "^Line .*: first train at stop 1 of 2 \(2 trains\)" 0 90 || fail "no tr
 run_city "^Line .*: first train at stop 2 of 2 \(2 trains\)" 0 90 || fail "no train of the line reached its second stop"
 shot running
 log > "$OUT/line-window-log.txt"
-leave_city || fail "the game screen did not end"
-xdotool key F12
-finish line
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+quit_program line
 INSIDE
 
 export XVFB_TIMEOUT=240

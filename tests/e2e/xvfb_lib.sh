@@ -278,3 +278,26 @@ load_first_saved_city() {
     xdotool mousemove --window "$wid" 470 505 click 1
     wait_log "^Step6" 0 60
 }
+
+# Inside: opens the line editor from the running city: the fifth category, then 路線編輯, the last
+# button of its page; again when a box took a click. Returns 1 when the editor did not open.
+open_line_editor() {
+    for _ in 1 2 3 4; do
+        answer_boxes
+        xdotool mousemove --window "$wid" 391 586 click 1
+        sleep 1.5
+        answer_boxes
+        xdotool mousemove --window "$wid" 246 552 click 1
+        wait_log "^Initialize PathEditor" 0 10 && return 0
+    done
+    return 1
+}
+
+# Inside: leaves the city for the title, closes the program there (F12) and checks that it ended by
+# itself with code 0 (the log of the program started as $1 is printed). Exits 1 when it did not.
+quit_program() {
+    leave_city || { echo "the game screen did not end"; kill -9 "$pid"; exit 1; }
+    xdotool key F12
+    finish "$1"
+    [ "$ended" -eq 1 ] && [ "$rc" -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+}
