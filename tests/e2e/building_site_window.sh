@@ -123,20 +123,10 @@ done
 log_text > "$OUT/site-new-log.txt"
 leave_city || { echo "the new city did not end"; exit 1; }
 sleep 1.5
-# The saved city from the title: the second menu button, then OK of the load dialog.
-for _ in 1 2 3; do
-    xdotool mousemove --window "$wid" 140 115
-    sleep 2
-    xdotool click 1
-    wait_log "^LoadCityDialog:" 0 2 && break
-done
-tutorials=$(log_count "TrainingWindow: step")
-xdotool mousemove --window "$wid" 470 505
-sleep 0.3
-xdotool click 1
-wait_log "^Step6" 1 30 || { echo "the saved city did not load"; exit 1; }
+# The saved city from the title, after the new one; the tutorial greets it again.
+load_first_saved_city 1 || { echo "the saved city did not load"; exit 1; }
 sleep 2
-if [ "$(log_count "TrainingWindow: step")" -gt "$tutorials" ]; then xdotool key Return; sleep 1; fi
+answer_boxes
 read -r ox oy <<< "$(point overview)"
 read -r cx cy <<< "$(point category)"
 read -r px py <<< "$(point page)"
@@ -169,13 +159,7 @@ wait_log "Create BuildingType-" 0 10 || { echo "the city put up no building from
 sleep 1
 xdotool mousemove --window "$wid" 700 560
 shot city-after
-xdotool key Escape
-sleep 0.5
-xdotool key Return
-sleep 1.5
-xdotool key F12
-finish site
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+quit_program site
 echo ok
 INSIDE
 

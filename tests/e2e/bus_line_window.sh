@@ -60,35 +60,15 @@ open_line_editor || fail "the line editor did not open"
 step "editor"
 sleep 1
 shot editor
-# The bus list, then 新增, which asks for the route's name; Enter takes the one offered. 編輯 then
-# lets the map pick the stops.
+# The bus list's button is the first point, the two stops the others.
 {
     read -r lx ly
     click "$lx" "$ly"
     sleep 1.5
     shot buses
-    click 39 315
-    sleep 1.5
-    shot name
-    xdotool key Return
-    sleep 1
-    click 239 315
-    sleep 1
-    while read -r x y; do
-        xdotool mousemove --window "$wid" "$x" "$y"
-        sleep 0.5
-        xdotool click 1
-        sleep 1
-    done
+    add_line_with_stops bus-window || fail "the line editor asked for no route's name"
 } < "$WORK/points.txt"
-# The count button's increase area, under its "+", twice.
-for _ in 1 2; do click 41 445; sleep 0.5; done
-shot route
-# 返回 to the list of routes, then 返回 out of the editor.
-click 189 315
-sleep 1
-shot list
-click 189 315
+close_line_with_two bus-window route
 wait_log "^delete BusPathEditor OK" 0 20 || fail "the line editor did not close"
 step "closed"
 run_city "^Bus route .*: first bus at stop 1 of 2 \(2 buses\)" 0 120 || fail "no bus of the route reached its first stop"

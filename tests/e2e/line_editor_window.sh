@@ -34,7 +34,6 @@ set -u
 source "$LIB"
 log() { log_text; }
 shot() { sleep 0.5; import -window "$wid" "$OUT/line-window-$1.png"; }
-click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 fail() {
     echo "$1"
     log | tail -30
@@ -54,28 +53,8 @@ shot city
 open_line_editor || fail "the line editor did not open"
 sleep 1
 shot editor
-# 新增 asks for the line's name; Enter takes the one offered. 編輯 then lets the map pick the stops.
-click 39 315
-sleep 1.5
-shot name
-xdotool key Return
-sleep 1
-click 239 315
-sleep 1
-while read -r x y; do
-    xdotool mousemove --window "$wid" "$x" "$y"
-    sleep 0.5
-    xdotool click 1
-    sleep 1
-done < "$WORK/points.txt"
-# The count button's increase area, under its "+", twice.
-for _ in 1 2; do click 41 445; sleep 0.5; done
-shot line
-# 返回 to the list of lines, then 返回 out of the editor.
-click 189 315
-sleep 1
-shot list
-click 189 315
+add_line_with_stops line-window < "$WORK/points.txt" || fail "the line editor asked for no name"
+close_line_with_two line-window line
 sleep 1
 run_city "^Line .*: first train at stop 1 of 2 \(2 trains\)" 0 90 || fail "no train of the line reached its first stop"
 run_city "^Line .*: first train at stop 2 of 2 \(2 trains\)" 0 90 || fail "no train of the line reached its second stop"

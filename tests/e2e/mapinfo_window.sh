@@ -42,7 +42,7 @@ xdotool click 1
 for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
 sleep 2
 # A tutorial window that a loaded city may open is closed first.
-if log | grep -aq "TrainingWindow: step"; then xdotool key Return; sleep 1; fi
+answer_boxes
 xdotool mousemove --window "$wid" 400 300
 shot city
 while read -r key rest; do
@@ -69,15 +69,8 @@ while read -r key rest; do
     sleep 0.8
 done < "$WORK/points.txt"
 shot closed
-xdotool key Escape
-sleep 1
-xdotool key Return
-sleep 1.5
 log > "$OUT/mapinfo-log.txt"
-xdotool key F12
-finish mapinfo
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
-grep -aq "terminate MainApp" "$OUT/mapinfo-log.txt" || { echo "Yes in the exit question did not leave"; exit 1; }
+quit_program mapinfo
 says() {
     grep -aq "$2" "$OUT/mapinfo-$1.txt" || { echo "the map information of the $1 does not say $2:"; cat "$OUT/mapinfo-$1.txt"; exit 1; }
 }

@@ -165,14 +165,7 @@ if [ "$MODE" = 800 ]; then
     sleep 1
 fi
 log > "$OUT/$NAME-log.txt"
-# Esc asks before leaving; Enter answers yes.
-xdotool key Escape
-sleep 1
-xdotool key Return
-sleep 1.5
-xdotool key F12
-finish $NAME
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+quit_program "$NAME"
 grep -aq "^Step6" "$OUT/$NAME-log.txt" || { echo "the city did not start"; exit 1; }
 # The steps passed every rotation and every zoom level. The view turns and zooms about the cell the
 # game keeps as its origin, a little above the middle of the screen: every turn keeps that cell, and

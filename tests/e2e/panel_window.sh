@@ -88,13 +88,9 @@ for _ in $(seq 90); do
     sleep 1
 done
 echo "zone: $d of $area pixels changed"
-leave_city
 log > "$OUT/panel-log.txt"
-xdotool key F12
-finish panel
 echo "${boxes:-0} boxes answered"
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
-grep -aq "terminate MainApp" "$OUT/panel-log.txt" || { echo "Yes in the exit question did not leave"; exit 1; }
+quit_program panel
 [ $grown -eq 1 ] || { echo "no houses rose on the zone"; exit 1; }
 # The strip's population figure: 0 when time was resumed (a new city has no people yet), another
 # figure once people have moved in.

@@ -42,10 +42,7 @@ xdotool mousemove --window "$wid" 400 300
 sleep 0.5
 import -window "$wid" "$OUT/photo-after.png"
 log > "$OUT/photo-log.txt"
-leave_city || { echo "the game screen did not end"; kill -9 "$pid"; exit 1; }
-xdotool key F12
-finish photo
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+quit_program photo
 INSIDE
 
 export XVFB_TIMEOUT=240

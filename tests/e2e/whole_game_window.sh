@@ -116,27 +116,12 @@ echo "$SECONDS s: stations built"
 # The line editor (the fifth category's 路線編輯): 新增 a line, its offered name, 編輯 and both stations
 # picked on the editor's map, which shows the whole 256 x 256 map a pixel a cell from (401, 142); two
 # trains; 返回 twice.
-click 391 586 1.5
-click 246 552 2
-wait_log "^Initialize PathEditor" 0 20 || { echo "the line editor did not open"; exit 1; }
-click 39 315 1.5
-wait_log "^NameInputDialog: " "$names" 10 || { echo "the line editor asked for no name"; exit 1; }
-names=$((names + 1))
-xdotool key Return
-sleep 1
-click 239 315 1
-for row in 14 28; do
-    xdotool mousemove --window "$wid" $((401 + cx + 7)) $((142 + cy + row + 5))
-    sleep 0.7
-    xdotool click 1
-    sleep 1.5
-done
-click 41 445 0.5
-click 41 445 0.5
-shot line
+open_line_editor || { echo "the line editor did not open"; exit 1; }
+for row in 14 28; do echo "$((401 + cx + 7)) $((142 + cy + row + 5))"; done > "$WORK/line-stops.txt"
+add_line_with_stops whole < "$WORK/line-stops.txt" || { echo "the line editor asked for no name"; exit 1; }
+close_line_with_two whole line
 echo "$SECONDS s: line made"
-click 189 315 1
-click 189 315 1.5
+sleep 1.5
 answer_boxes
 # Time runs again, at the fastest of the four speeds.
 click 515 391
@@ -173,16 +158,8 @@ first=$(arrivals 1)
 second=$(arrivals 2)
 echo "$first $second" > "$OUT/whole-arrivals.txt"
 leave_city || { echo "the game did not end"; exit 1; }
-# The second menu button: the load dialog, the only saved city in its first row, then OK.
-xdotool mousemove --window "$wid" 140 115
-sleep 1
-xdotool click 1
-sleep 2
-click 200 110 1
-xdotool mousemove --window "$wid" 470 505
-sleep 0.5
-xdotool click 1
-for _ in $(seq 60); do [ "$(log | grep -ac '^Step6')" -ge 2 ] && break; sleep 0.5; done
+# The load dialog offers the only saved city first.
+load_first_saved_city 1 || { echo "the saved city did not load"; exit 1; }
 # The tutorial greets the loaded city again; its window may take a moment.
 for _ in 1 2 3 4; do
     sleep 1.5
@@ -198,10 +175,7 @@ answer_boxes
 shot loaded
 echo "$SECONDS s: loaded"
 log > "$OUT/whole-log.txt"
-leave_city || { echo "the loaded game did not end"; exit 1; }
-xdotool key F12
-finish whole
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+quit_program whole
 INSIDE
 
 run_inside "$zorvane" "$out" || exit 1

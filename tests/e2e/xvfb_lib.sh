@@ -265,8 +265,9 @@ leave_city() {
 }
 
 # Inside: loads the city the load dialog offers first from the title: the second menu button, once
-# its hover animation has ended, then OK; waits until the city runs. Returns 1 when the dialog did
-# not open or the city did not start.
+# its hover animation has ended, then OK; waits until the city runs, the game screen having set up
+# $1 cities before in this run (0 unless given). Returns 1 when the dialog did not open or the city
+# did not start.
 load_first_saved_city() {
     for _ in 1 2 3; do
         xdotool mousemove --window "$wid" 140 115
@@ -276,7 +277,7 @@ load_first_saved_city() {
     done
     wait_log "^LoadCityDialog:" 0 1 || return 1
     xdotool mousemove --window "$wid" 470 505 click 1
-    wait_log "^Step6" 0 60
+    wait_log "^Step6" "${1:-0}" 60
 }
 
 # Inside: opens the line editor from the running city: the fifth category, then 路線編輯, the last
@@ -300,4 +301,44 @@ quit_program() {
     xdotool key F12
     finish "$1"
     [ "$ended" -eq 1 ] && [ "$rc" -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+}
+
+# Inside: in the line editor's list of lines (or bus routes), 新增 adds one and Enter, once the name box
+# has logged that it opened, takes the name it offers; 編輯 then lets the editor's map pick the stops:
+# a click at each "x y" line of standard input. The name box's screenshot is $OUT/$1-name.png.
+# Returns 1 when no name was asked for.
+add_line_with_stops() {
+    local names x y
+    names=$(log_count "^NameInputDialog: ")
+    xdotool mousemove --window "$wid" 39 315 click 1
+    wait_log "^NameInputDialog: " "$names" 10 || return 1
+    sleep 1
+    import -window "$wid" "$OUT/$1-name.png"
+    xdotool key Return
+    sleep 1
+    xdotool mousemove --window "$wid" 239 315 click 1
+    sleep 1
+    # The map's pick follows the pointer a frame after it moves.
+    while read -r x y; do
+        xdotool mousemove --window "$wid" "$x" "$y"
+        sleep 0.7
+        xdotool click 1
+        sleep 1.5
+    done
+}
+
+# Inside: raises the count of the edited line's vehicles by two (the increase area under the count
+# button's "+"), then 返回 to the list and 返回 out of the editor. The screenshots are $OUT/$1-$2.png of
+# the line and $OUT/$1-list.png of the list.
+close_line_with_two() {
+    for _ in 1 2; do
+        xdotool mousemove --window "$wid" 41 445 click 1
+        sleep 0.5
+    done
+    sleep 0.5
+    import -window "$wid" "$OUT/$1-$2.png"
+    xdotool mousemove --window "$wid" 189 315 click 1
+    sleep 1.5
+    import -window "$wid" "$OUT/$1-list.png"
+    xdotool mousemove --window "$wid" 189 315 click 1
 }
