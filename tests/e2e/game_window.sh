@@ -40,14 +40,8 @@ sleep 0.5
 xdotool mousemove --window "$wid" 600 420
 sleep 0.3
 import -window "$wid" "$OUT/game-newcity-chosen.png"
-xdotool mousemove --window "$wid" 470 505
-sleep 0.3
-xdotool click 1
-# The city is running once the game screen logged its last step of setting up; a loaded machine
-# may take longer than a few seconds.
-for _ in $(seq 60); do log | grep -aq "^Step6" && break; sleep 0.5; done
-# A new city opens with the notice of its rank and then the tutorial; each is answered.
-greet_city game
+# OK; a new city opens with the notice of its rank and then the tutorial, each answered.
+confirm_new_city game
 sleep 1
 xdotool mousemove --window "$wid" 400 300
 sleep 0.5

@@ -156,10 +156,7 @@ shot page6
 click_shows 246 552 panel-options page6
 say "sub-panels shown"
 log_text > "$OUT/stats-log.txt"
-leave_city || fail "the game screen did not end"
-xdotool key F12
-finish stats
-[ $ended -eq 1 ] && [ $rc -eq 0 ] || { echo "zorvane ended with $rc (ended $ended)"; exit 1; }
+quit_program stats
 INSIDE
 
 export XVFB_TIMEOUT=540
