@@ -382,7 +382,10 @@ bool LoadPaths(std::FILE* f) {
     TheTransPathManager.Clear();
     TheBusPathManager.Clear();
     bool ok;
-    {
+    if (!TheGameFile.KindsNeeded()) {
+        // A picture of the city has no vehicle kinds and no station kinds: the records are stepped over.
+        ok = TransPathManager::Skip(in) && BusPathManager::Skip(in);
+    } else {
         FileNaming naming;
         ok = TheTransPathManager.Load(in) && TheBusPathManager.Load(in);
     }

@@ -22,9 +22,12 @@
 #include "transport/network/RailRoad.h"
 #include "transport/network/Railway.h"
 #include "transport/network/Track.h"
+#include "transport/transit/BusPath.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransPath.h"
 #include "transport/transit/TransitStationType.h"
+#include "transport/vehicles/CarBaseClass.h"
+#include "transport/vehicles/TrainBaseClass.h"
 #include "world/CensusData.h"
 #include "world/GameFile.h"
 #include "world/buildings/BuildingCatalogue.h"
@@ -623,9 +626,92 @@ TEST_F(CityFileUseTest, EveryDamagedTemplateIsRefusedOrUsedCleanly) {
     EXPECT_LT(loaded, kMutants);
 }
 
+// What a line or a bus route is, as the file holds it.
+struct PathState {
+    std::string name;
+    const void* kind;
+    uint32_t count, carriages;
+    std::vector<std::pair<const void*, int>> stops;
+    bool operator==(const PathState&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const PathState& p) {
+    return o << p.name << " kind " << p.kind << " x" << p.count << "/" << p.carriages << " stops "
+             << p.stops.size();
+}
+std::vector<PathState> PathStates() {
+    std::vector<PathState> out;
+    for (int list = 0; list < 2; ++list)
+        for (int i = 0; i < TheTransPathManager.GetCount(list); ++i) {
+            const TransPath* p = TheTransPathManager.GetPath(list, i);
+            PathState s{std::to_string(list) + ":" + p->name, p->kind, p->trainCount, p->carriages, {}};
+            for (int k = 0; k < p->StopCount(); ++k)
+                s.stops.emplace_back(p->Stop(k)->object, p->Stop(k)->slot);
+            out.push_back(std::move(s));
+        }
+    for (int i = 0; i < TheBusPathManager.GetCount(); ++i) {
+        const BusPath* p = TheBusPathManager.GetPath(i);
+        PathState s{std::string("bus:") + p->name, p->kind, p->busCount, 0, {}};
+        for (int k = 0; k < p->StopCount(); ++k)
+            s.stops.emplace_back(p->GetStop(k), 0);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// A line of every train kind made as the line editor makes one, the two high-speed lines the game
+// lays itself at a station, and a bus route of every road-vehicle kind: each comes back from the file
+// with its own kind, its counts and its stops, and the load says nothing about a missing kind.
+TEST_F(CityFileUseTest, LinesAndBusRoutesKeepTheirKinds) {
+    ASSERT_GT(TrainKindCount, 1) << data_->Log();
+    ASSERT_GT(CarKindCount, 1) << data_->Log();
+    ASSERT_GT(HighSpeedTrainKindCount, 0) << data_->Log();
+    for (int k = 0; k < TrainKindCount; ++k) {
+        const int list = TrainKinds[k]->trainType == kTrainRapid ? 1 : 0;
+        TransPath* line = TheTransPathManager.NewPath(list);
+        std::snprintf(line->name, sizeof line->name, "%d線", 70 + k);
+        line->AddStop(new StopDataClass(list ? other_ : station_, 1));
+        ASSERT_EQ(1, line->MaxCarriagesFor(TrainKinds[k])) << k;
+        line->trainCount = static_cast<uint32_t>(1 + k % 3);
+    }
+    CreateBulletPath(station_, 0);
+    StationUnitClass* stop = nullptr;
+    for (StationUnitClass* s : All<StationUnitClass>(StationUnitPool))
+        if (s->kind == GameStations.stops[0])
+            stop = s;
+    ASSERT_NE(nullptr, stop);
+    for (int k = 0; k < CarKindCount; ++k) {
+        BusPath* route = TheBusPathManager.NewPath();
+        ASSERT_NE(nullptr, route);
+        std::snprintf(route->name, sizeof route->name, "%d路", 1 + k);
+        route->kind = CarKinds[k];
+        ASSERT_EQ(1, route->AddStop(stop));
+        route->busCount = static_cast<uint32_t>(1 + k);
+    }
+    const std::vector<PathState> made = PathStates();
+    std::vector<const void*> kinds;
+    for (const PathState& p : made)
+        if (p.kind && std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end())
+            kinds.push_back(p.kind);
+    ASSERT_EQ(static_cast<size_t>(TrainKindCount + CarKindCount), kinds.size()) << "every kind on a path";
+
+    const Bytes saved = SaveBytes();
+    ASSERT_EQ(1, Load(saved)) << data_->Log();
+    EXPECT_EQ(made, PathStates());
+    const std::string log = data_->Log();
+    EXPECT_EQ(std::string::npos, log.find("names no")) << log;
+    EXPECT_EQ(std::string::npos, log.find("not found")) << log;
+    EXPECT_EQ(std::string::npos, log.find("KindAt:")) << log;
+}
+
 // The title has no building catalogue: its preview reads a city whose kinds it lacks, shows what the
 // cells hold and the stored figures, and writes nothing about the kinds to the log.
 TEST_F(CityFileUseTest, ThePreviewReadsACityWithoutItsKindsQuietly) {
+    // The line and a bus route name vehicle kinds the title has not loaded either.
+    ASSERT_EQ(1, TheTransPathManager.GetPath(0, 0)->MaxCarriagesFor(TrainKinds[0]));
+    BusPath* route = TheBusPathManager.NewPath();
+    ASSERT_TRUE(route && CarKindCount > 0);
+    route->kind = CarKinds[0];
+    route->AddStop(All<StationUnitClass>(StationUnitPool)[2]);
     ASSERT_EQ(1, TheGameFile.SaveGame("Kinds", 0));
     std::vector<uint8_t> expected;
     for (int i = 0; i < kSide * kSide; ++i) {
@@ -645,5 +731,7 @@ TEST_F(CityFileUseTest, ThePreviewReadsACityWithoutItsKindsQuietly) {
     EXPECT_EQ(std::string::npos, log.find("LoadCB Error")) << log;
     EXPECT_EQ(std::string::npos, log.find("SourceFile not Found")) << log;
     EXPECT_EQ(std::string::npos, log.find("dropped")) << log;
+    EXPECT_EQ(std::string::npos, log.find("train kind")) << log;
+    EXPECT_EQ(std::string::npos, log.find("vehicle kind")) << log;
     EXPECT_TRUE(CityIsEmpty());
 }

@@ -24,10 +24,11 @@ Palette Build() {
     SetRamp(p, kGrey, {12, 12, 22}, {118, 118, 128}, {240, 236, 226});
     p[0] = {0, 0, 0};
 
-    // Interface colours named by the program's colour table: 16 panel fill, 17 disabled text,
+    // Interface colours named by the program's colour table: 16 panel fill, 17 the text of an edit box
+    // on that fill and the fill of the statistics' note boxes under white text (both at least 3.5 : 1),
     // 18 and 19 the light and dark of a gold bevel.
-    p[16] = {34, 48, 98};
-    p[17] = {138, 150, 186};
+    p[16] = {12, 18, 44};
+    p[17] = {110, 128, 190};
     p[18] = {252, 222, 130};
     p[19] = {120, 80, 26};
     // Concrete and stone, cool dark to warm light.

@@ -545,6 +545,22 @@ void BusPathManager::Save(ByteWriter& out) const {
         p->Save(out);
 }
 
+bool BusPathManager::Skip(ByteReader& in) {
+    const unsigned count = in.U16();
+    std::vector<uint8_t> stops;
+    for (unsigned i = 0; i < count && !in.Failed(); ++i) {
+        char name[kNameBytes];
+        in.Raw(name, sizeof name);
+        in.U16();                                      // kind
+        in.U32();                                      // buses
+        stops.resize(in.U16() * sizeof(uint16_t) + 1); // never empty: Raw copies into it
+        in.Raw(stops.data(), stops.size() - 1);
+    }
+    if (in.Failed())
+        DebugLog("Bus routes cut short\n");
+    return !in.Failed();
+}
+
 bool BusPathManager::Load(ByteReader& in) {
     const unsigned count = in.U16();
     if (in.Failed()) {

@@ -127,6 +127,8 @@ public:
     void Save(ByteWriter& out) const;
     // False (logged) on a bad record; the routes read before it are kept.
     bool Load(ByteReader& in);
+    // Steps over the routes' records without making a route (see TransPathManager::Skip).
+    static bool Skip(ByteReader& in);
 
     std::vector<BusPath*> paths; // owned
 };

@@ -748,6 +748,26 @@ bool TransPathManager::Load(ByteReader& in) {
     return true;
 }
 
+bool TransPathManager::Skip(ByteReader& in) {
+    constexpr size_t kStopBytes = 3; // u16 object, u8 slot
+    std::vector<uint8_t> stops;
+    for (int list = 0; list < 2; ++list) {
+        const uint16_t count = in.U16();
+        for (int i = 0; i < count && !in.Failed(); ++i) {
+            char name[kNameBytes];
+            in.Raw(name, sizeof name);
+            in.U32();                                // trains
+            in.U32();                                // carriages
+            in.U16();                                // kind
+            stops.resize(in.U16() * kStopBytes + 1); // never empty: Raw copies into it
+            in.Raw(stops.data(), stops.size() - 1);
+        }
+    }
+    if (in.Failed())
+        DebugLog("PATHDATA lines cut short\n");
+    return !in.Failed();
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 namespace {

@@ -170,6 +170,9 @@ public:
     void AdjustCarriageNum();
     void Save(ByteWriter& out) const;
     bool Load(ByteReader& in);
+    // Steps over the lines' records without making a line: a picture of the city has neither the
+    // kinds nor the stations the records name. False (logged) when they are cut short.
+    static bool Skip(ByteReader& in);
 
     GeneralSlot lists[2];
 };
