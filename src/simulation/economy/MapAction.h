@@ -124,6 +124,14 @@ public:
         else
             CountInCensus(column);
     }
+    // The same count up by times at once.
+    void Count(int column, int times) {
+        if (gathering_)
+            gathered_[column] += times;
+        else
+            for (int i = 0; i < times; ++i)
+                CountInCensus(column);
+    }
     void GatherCounts();
     void AddGatheredCounts();
 
