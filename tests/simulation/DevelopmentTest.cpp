@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,12 +52,12 @@ protected:
     // A 57 x 43 map of every land use, water, units, random development fields and service bits,
     // with the economy's counts cleared.
     static constexpr int kW = 57, kH = 43;
-    static void LayMixed() {
+    static void LayMixed(int width = kW, int height = kH) {
         TheMapView.Release();
-        MakeMap(kW, kH);
+        MakeMap(width, height);
         uint32_t state = 11;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 const uint32_t r = host::rand(state);
                 _MapUnit& t = *TheMapView.Cell(x, y);
                 static constexpr int kUses[] = {0, 1, 2, 3, 1, 2, 3, 4, 7, 9, 13};
@@ -89,7 +90,7 @@ protected:
     // bag and the random stream.
     static std::vector<uint8_t> Seen() {
         std::vector<uint8_t> bytes;
-        for (int i = 0; i < kW * kH; ++i)
+        for (int i = 0; i < TheMapView.width * TheMapView.height; ++i)
             bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
         for (const MapActionCell& c : TheMapAction.cells) {
             const auto* p = reinterpret_cast<const uint8_t*>(&c.capacity);
@@ -195,16 +196,21 @@ TEST_F(DevelopmentTest, TheSliceLeavesWhatThePlainTileStepsLeave) {
         }
         return seen;
     };
-    LayMixed();
-    const std::vector<uint8_t> sliced = passes();
-    EXPECT_EQ(6u, DevelopManager::PassCount);
-    LayMixed();
-    DevelopManager::TileStep = [](_MapUnit* tile, int x, int y, int k) {
-        DevelopManager::TileDevelop(tile, x, y, k);
-    };
-    const std::vector<uint8_t> plain = passes();
-    ASSERT_EQ(plain.size(), sliced.size());
-    EXPECT_TRUE(plain == sliced) << "the slice left another map than the plain steps";
+    // The second map reaches past the economy grid's last column, and its width is no multiple of a cell.
+    for (const auto [w, h] : {std::pair{kW, kH}, std::pair{997, 4}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        DevelopManager::TileStep = DevelopManager::TileDevelop;
+        LayMixed(w, h);
+        const std::vector<uint8_t> sliced = passes();
+        EXPECT_EQ(6u, DevelopManager::PassCount);
+        LayMixed(w, h);
+        DevelopManager::TileStep = [](_MapUnit* tile, int x, int y, int k) {
+            DevelopManager::TileDevelop(tile, x, y, k);
+        };
+        const std::vector<uint8_t> plain = passes();
+        ASSERT_EQ(plain.size(), sliced.size());
+        EXPECT_TRUE(plain == sliced) << "the slice left another map than the plain steps";
+    }
 }
 
 TEST_F(DevelopmentTest, DeclineTakesASixteenthOfTheDensity) {

@@ -437,8 +437,9 @@ void DevelopManager::CalcAccess(int force) {
     if (!TheMapView.cells)
         return;
     const int w = TheMapView.width, h = TheMapView.height;
+    _MapUnit* const cells = TheMapView.cells;
     for (int i = 0; i < w * h; ++i)
-        TheMapView.cells[i].At(12) &= 3;
+        cells[i].At(12) &= 3;
     struct Stop {
         StationUnitClass* station;
         int x, y, r;

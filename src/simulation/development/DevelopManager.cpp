@@ -151,58 +151,76 @@ int DevelopManager::UpdateTiles(int n) {
         return UpdateTilesPlain(n);
     const int width = TheMapView.width;
     const int64_t tiles = TheMapView.cells ? static_cast<int64_t>(width) * TheMapView.height : 0;
+    if (n <= 0)
+        return 0;
+    // The pass ends inside this slice when fewer than n tiles are left: those are done, then the
+    // step that finds the cursor past the last tile closes the pass.
+    const bool closes = PassCursor + static_cast<int64_t>(n) > tiles;
+    const int64_t end = closes ? tiles : PassCursor + static_cast<int64_t>(n);
     _MapUnit* const cells = TheMapView.cells;
     int x = width > 0 ? PassCursor % width : 0, y = width > 0 ? PassCursor / width : 0;
-    int32_t cursor = PassCursor;
     const uint8_t stamp = static_cast<uint8_t>((GameDate / 2) % 256);
     const bool testIdle = PassCount % 2 == 0;
-    const std::array<uint8_t, 256> hits = ServiceHits();
-    int area = 0, zoned = 0;
-    int served[4] = {};
-    int done = 0;
+    // The economy cell changes every ten columns and where its grid ends: looked up only there.
+    const int cellWidth = TheMapAction.mapWidth;
+    const auto nextEdge = [cellWidth](int column) {
+        const int edge = (column / MapAction::kCellTiles + 1) * MapAction::kCellTiles;
+        return column < cellWidth ? std::min(edge, cellWidth) : edge;
+    };
+    MapActionCell* cell = TheMapAction.CellAtTile(x, y);
+    int edge = nextEdge(x);
+    // The zoned tiles counted by their service byte; the four service counts follow at the end.
+    int byServices[256] = {};
+    int area = 0;
     TheMapAction.GatherCounts();
-    for (int step = 0; step < n; ++step) {
-        if (cursor >= tiles) {
-            cursor = 0;
-            ++PassCount;
-            done = 1;
-            break;
-        }
+    for (int64_t cursor = PassCursor; cursor < end; ++cursor) {
         _MapUnit& tile = cells[cursor];
         area += tile.TerrainKind() != kWaterTerrain;
         if (const int use = tile.LandUse(); use != 0) {
             const int k = kKindOfUse[use];
-            const uint8_t services = tile.At(21);
-            ++zoned;
-            const int hit = hits[services];
-            for (int i = 0; i < 4; ++i)
-                served[i] += (hit >> i) & 1;
+            ++byServices[tile.At(21)];
             const uint8_t last = tile.At(20);
             tile.At(20) = stamp;
             const int state = tile.At(18);
-            if (last != stamp && (state == kDensity || state == kConstruct)) {
-                PassCursor = cursor;
+            if (last != stamp && (state == kDensity || state == kConstruct))
                 RunDownWait(&tile, x, y, (stamp - last) & 255);
-            }
             if (testIdle && k >= 0 && tile.At(18) == kNull && tile.At(14) > 0)
                 TestIdleTile(&tile, k);
             StoreLandValue(&tile, x, y, k);
-            if (MapActionCell* cell = TheMapAction.CellAtTile(x, y))
+            if (cell)
                 TheMapAction.TallyTile(cell, &tile);
         }
-        ++cursor;
         if (++x == width) {
             x = 0;
             ++y;
+            cell = TheMapAction.CellAtTile(x, y);
+            edge = nextEdge(x);
+        } else if (x == edge) {
+            cell = TheMapAction.CellAtTile(x, y);
+            edge = nextEdge(x);
         }
     }
-    PassCursor = cursor;
+    const std::array<uint8_t, 256> hits = ServiceHits();
+    int zoned = 0;
+    int served[4] = {};
+    for (int b = 0; b < 256; ++b) {
+        zoned += byServices[b];
+        for (int i = 0; i < 4; ++i)
+            if (hits[static_cast<size_t>(b)] & (1 << i))
+                served[i] += byServices[b];
+    }
     TheMapAction.Count(series::kCityArea, area);
     TheMapAction.Count(series::kZoned, zoned);
     for (int i = 0; i < 4; ++i)
         TheMapAction.Count(series::kZoned + 1 + i, served[i]);
     TheMapAction.AddGatheredCounts();
-    return done;
+    if (closes) {
+        PassCursor = 0;
+        ++PassCount;
+        return 1;
+    }
+    PassCursor = static_cast<int32_t>(end);
+    return 0;
 }
 
 int DevelopManager::HasAdjacentUnit(int x, int y) {
