@@ -7,6 +7,7 @@
 #include "simulation/development/DevelopTables.h"
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/economy/MapAction.h"
+#include "simulation/economy/TileTally.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/mapview/MapView.h"

@@ -52,7 +52,8 @@ public:
         return &cells[cx + kGridSide * cy];
     }
     void TallyTileAt(int x, int y, int kindIndex);
-    void TallyTile(MapActionCell* cell, _MapUnit* tile);
+    // Defined in TileTally.h.
+    inline void TallyTile(MapActionCell* cell, _MapUnit* tile);
     void TallyServices(_MapUnit* tile, int serviceBits);
     // The period step; reset 1 starts a new city.
     void Step(int reset);
