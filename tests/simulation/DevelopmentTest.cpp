@@ -197,7 +197,7 @@ TEST_F(DevelopmentTest, TheSliceLeavesWhatThePlainTileStepsLeave) {
         return seen;
     };
     // The second map reaches past the economy grid's last column, and its width is no multiple of a cell.
-    for (const auto [w, h] : {std::pair{kW, kH}, std::pair{997, 4}}) {
+    for (const auto& [w, h] : {std::pair{kW, kH}, std::pair{997, 4}}) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         DevelopManager::TileStep = DevelopManager::TileDevelop;
         LayMixed(w, h);
