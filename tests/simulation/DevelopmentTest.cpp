@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +48,65 @@ protected:
         uint32_t code = 0;
         TheMapView.SetFamily4000Code(&code, 1, 1, widthClass, 0, y * TheMapView.width + x);
         TheMapView.Cell(x, y)->SetZoning(4, 0);
+    }
+    // A 57 x 43 map of every land use, water, units, random development fields and service bits,
+    // with the economy's counts cleared.
+    static constexpr int kW = 57, kH = 43;
+    static void LayMixed(int width = kW, int height = kH) {
+        TheMapView.Release();
+        MakeMap(width, height);
+        uint32_t state = 11;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t r = host::rand(state);
+                _MapUnit& t = *TheMapView.Cell(x, y);
+                static constexpr int kUses[] = {0, 1, 2, 3, 1, 2, 3, 4, 7, 9, 13};
+                t.SetTerrain(r % 9 == 0 ? 3 : 2, 0);
+                t.SetZoning(kUses[(r >> 4) % 11], 0);
+                t.At(12) = static_cast<uint8_t>(host::rand(state));
+                t.At(14) = static_cast<uint8_t>((r >> 8) % 5 == 0 ? 0 : host::rand(state) % 120);
+                t.At(15) = static_cast<uint8_t>(host::rand(state));
+                t.At(17) = static_cast<uint8_t>(host::rand(state) & 0x1F);
+                t.At(18) = static_cast<uint8_t>((r >> 12) % 4 == 0 ? 2 : (r >> 12) % 7 == 0 ? 3 : 0);
+                t.At(19) = static_cast<uint8_t>(host::rand(state) % 4);
+                t.At(21) = static_cast<uint8_t>(host::rand(state));
+                if ((r >> 16) % 13 == 0)
+                    t.unit = 0x0400;
+            }
+        std::fill(std::begin(TheMapAction.cells), std::end(TheMapAction.cells), MapActionCell{});
+        std::fill(std::begin(Census.values[series::kRunningCounts]),
+                  std::end(Census.values[series::kRunningCounts]), 0.0f);
+        ZoneHistograms::ClearCurrent();
+        TileRequestBag.Clear();
+        DevelopManager::PassCursor = 0;
+        DevelopManager::PassCount = 0;
+        GameDate = 37;
+        host::srand(3);
+        // Masks that a service byte meets in part as well as in full.
+        const uint16_t masks[4] = {0x02, 0x06, 0x30, 0x48};
+        std::copy(std::begin(masks), std::end(masks), TheMapAction.ServiceMasks);
+    }
+    // Everything a pass writes: the tiles, the economy cells, the counts, the histograms, the request
+    // bag and the random stream.
+    static std::vector<uint8_t> Seen() {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < TheMapView.width * TheMapView.height; ++i)
+            bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
+        for (const MapActionCell& c : TheMapAction.cells) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&c.capacity);
+            bytes.insert(bytes.end(), p, p + sizeof c.capacity);
+            p = reinterpret_cast<const uint8_t*>(&c.outstanding);
+            bytes.insert(bytes.end(), p, p + sizeof c.outstanding);
+            bytes.push_back(static_cast<uint8_t>(c.flags));
+            bytes.push_back(static_cast<uint8_t>(c.Value));
+        }
+        const auto* counts = reinterpret_cast<const uint8_t*>(Census.values[series::kRunningCounts]);
+        bytes.insert(bytes.end(), counts, counts + sizeof Census.values[series::kRunningCounts]);
+        const auto* bins = reinterpret_cast<const uint8_t*>(&ZoneHistograms::Current);
+        bytes.insert(bytes.end(), bins, bins + sizeof ZoneHistograms::Current);
+        bytes.push_back(static_cast<uint8_t>(TileRequestBag.Count()));
+        bytes.push_back(static_cast<uint8_t>(host::rand()));
+        return bytes;
     }
     // The 1 x 1 kinds of the terrain catalogue: one kind for every density of every zone.
     static void OneSmallKind() {
@@ -78,58 +138,6 @@ TEST_F(DevelopmentTest, APassTakesTheTilesOverFiveThousandPlusOneCalls) {
 // the running counts as one slice over the whole map leaves them, and every tile step is told the
 // column and row of the tile it is given.
 TEST_F(DevelopmentTest, SlicesOfAnySizeLeaveWhatOneWholeSliceLeaves) {
-    constexpr int kW = 57, kH = 43;
-    const auto lay = [] {
-        TheMapView.Release();
-        MakeMap(kW, kH);
-        uint32_t state = 11;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const uint32_t r = host::rand(state);
-                _MapUnit& t = *TheMapView.Cell(x, y);
-                static constexpr int kUses[] = {0, 1, 2, 3, 1, 2, 3, 4, 7, 9, 13};
-                t.SetTerrain(r % 9 == 0 ? 3 : 2, 0);
-                t.SetZoning(kUses[(r >> 4) % 11], 0);
-                t.At(12) = static_cast<uint8_t>(host::rand(state));
-                t.At(14) = static_cast<uint8_t>((r >> 8) % 5 == 0 ? 0 : host::rand(state) % 120);
-                t.At(15) = static_cast<uint8_t>(host::rand(state));
-                t.At(17) = static_cast<uint8_t>(host::rand(state) & 0x1F);
-                t.At(18) = static_cast<uint8_t>((r >> 12) % 4 == 0 ? 2 : (r >> 12) % 7 == 0 ? 3 : 0);
-                t.At(19) = static_cast<uint8_t>(host::rand(state) % 4);
-                t.At(21) = static_cast<uint8_t>(host::rand(state));
-                if ((r >> 16) % 13 == 0)
-                    t.unit = 0x0400;
-            }
-        std::fill(std::begin(TheMapAction.cells), std::end(TheMapAction.cells), MapActionCell{});
-        std::fill(std::begin(Census.values[series::kRunningCounts]),
-                  std::end(Census.values[series::kRunningCounts]), 0.0f);
-        ZoneHistograms::ClearCurrent();
-        TileRequestBag.Clear();
-        DevelopManager::PassCursor = 0;
-        DevelopManager::PassCount = 0;
-        GameDate = 37;
-        host::srand(3);
-    };
-    const auto seen = [] {
-        std::vector<uint8_t> bytes;
-        for (int i = 0; i < kW * kH; ++i)
-            bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
-        for (const MapActionCell& c : TheMapAction.cells) {
-            const auto* p = reinterpret_cast<const uint8_t*>(&c.capacity);
-            bytes.insert(bytes.end(), p, p + sizeof c.capacity);
-            p = reinterpret_cast<const uint8_t*>(&c.outstanding);
-            bytes.insert(bytes.end(), p, p + sizeof c.outstanding);
-            bytes.push_back(static_cast<uint8_t>(c.flags));
-            bytes.push_back(static_cast<uint8_t>(c.Value));
-        }
-        const auto* counts = reinterpret_cast<const uint8_t*>(Census.values[series::kRunningCounts]);
-        bytes.insert(bytes.end(), counts, counts + sizeof Census.values[series::kRunningCounts]);
-        const auto* bins = reinterpret_cast<const uint8_t*>(&ZoneHistograms::Current);
-        bytes.insert(bytes.end(), bins, bins + sizeof ZoneHistograms::Current);
-        bytes.push_back(static_cast<uint8_t>(TileRequestBag.Count()));
-        bytes.push_back(static_cast<uint8_t>(host::rand()));
-        return bytes;
-    };
     const auto run = [](std::initializer_list<int> sizes) {
         int calls = 0;
         for (bool done = false; !done; ++calls)
@@ -141,7 +149,7 @@ TEST_F(DevelopmentTest, SlicesOfAnySizeLeaveWhatOneWholeSliceLeaves) {
         return calls;
     };
 
-    lay();
+    LayMixed();
     int land = 0, zoned = 0;
     for (int i = 0; i < kW * kH; ++i) {
         land += TheMapView.cells[i].TerrainKind() != 3;
@@ -151,16 +159,16 @@ TEST_F(DevelopmentTest, SlicesOfAnySizeLeaveWhatOneWholeSliceLeaves) {
     EXPECT_EQ(1u, DevelopManager::PassCount);
     EXPECT_FLOAT_EQ(static_cast<float>(land), Series(series::kRunningCounts, series::kCityArea));
     EXPECT_FLOAT_EQ(static_cast<float>(zoned), Series(series::kRunningCounts, series::kZoned));
-    const std::vector<uint8_t> whole = seen();
+    const std::vector<uint8_t> whole = Seen();
     for (const auto& sizes : {std::initializer_list<int>{1}, {7, 56, 3}, {57, 58}, {9, 500, 1, 130}}) {
         SCOPED_TRACE(testing::Message() << "first slice " << *sizes.begin());
-        lay();
+        LayMixed();
         run(sizes);
         EXPECT_EQ(0, DevelopManager::PassCursor);
-        EXPECT_TRUE(whole == seen()) << "the slices left another map";
+        EXPECT_TRUE(whole == Seen()) << "the slices left another map";
     }
 
-    lay();
+    LayMixed();
     static int stepped, misplaced;
     stepped = misplaced = 0;
     DevelopManager::TileStep = [](_MapUnit* tile, int x, int y, int) {
@@ -170,6 +178,39 @@ TEST_F(DevelopmentTest, SlicesOfAnySizeLeaveWhatOneWholeSliceLeaves) {
     run({13, 100, 5});
     EXPECT_EQ(zoned, stepped);
     EXPECT_EQ(0, misplaced);
+}
+
+// The slice's own loop against the plain one that calls the tile step for each zoned tile: over
+// passes on even and odd cycles, with the date moving on and standing still, both leave the same map,
+// cells, counts, requests and random stream.
+TEST_F(DevelopmentTest, TheSliceLeavesWhatThePlainTileStepsLeave) {
+    // What every pass leaves, one after the other.
+    const auto passes = [] {
+        std::vector<uint8_t> seen;
+        for (int day : {37, 37, 40, 520, 521, 600}) {
+            GameDate = day;
+            while (DevelopManager::UpdateTiles(700) == 0) {
+            }
+            const std::vector<uint8_t> now = Seen();
+            seen.insert(seen.end(), now.begin(), now.end());
+        }
+        return seen;
+    };
+    // The second map reaches past the economy grid's last column, and its width is no multiple of a cell.
+    for (const auto& [w, h] : {std::pair{kW, kH}, std::pair{997, 4}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        DevelopManager::TileStep = DevelopManager::TileDevelop;
+        LayMixed(w, h);
+        const std::vector<uint8_t> sliced = passes();
+        EXPECT_EQ(6u, DevelopManager::PassCount);
+        LayMixed(w, h);
+        DevelopManager::TileStep = [](_MapUnit* tile, int x, int y, int k) {
+            DevelopManager::TileDevelop(tile, x, y, k);
+        };
+        const std::vector<uint8_t> plain = passes();
+        ASSERT_EQ(plain.size(), sliced.size());
+        EXPECT_TRUE(plain == sliced) << "the slice left another map than the plain steps";
+    }
 }
 
 TEST_F(DevelopmentTest, DeclineTakesASixteenthOfTheDensity) {

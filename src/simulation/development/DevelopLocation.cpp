@@ -437,8 +437,11 @@ void DevelopManager::CalcAccess(int force) {
     if (!TheMapView.cells)
         return;
     const int w = TheMapView.width, h = TheMapView.height;
-    for (int i = 0; i < w * h; ++i)
-        TheMapView.cells[i].At(12) &= 3;
+    // The access of every tile while it is worked out, a byte a tile: the circles read and raise it in
+    // a block that stays in the cache instead of the map's records, which take it in one sweep at the end.
+    static std::vector<uint8_t> plane;
+    plane.assign(static_cast<size_t>(w) * h, 0);
+    const auto at = [w](int x, int y) -> uint8_t& { return plane[static_cast<size_t>(y) * w + x]; };
     struct Stop {
         StationUnitClass* station;
         int x, y, r;
@@ -454,9 +457,8 @@ void DevelopManager::CalcAccess(int force) {
         SpiralScan scan;
         for (int more = SpiralScan::Begin(&scan, cx, cy, &WholeMap(), static_cast<float>(radius)); more;
              more = SpiralScan::Next(&scan, cx, cy, &WholeMap(), static_cast<float>(radius))) {
-            _MapUnit* t = TheMapView.Cell(scan.x, scan.y);
-            const int access = std::min(63, (t->At(12) >> 2) + 1);
-            t->At(12) = static_cast<uint8_t>((t->At(12) & 3) | (access << 2));
+            uint8_t& access = at(scan.x, scan.y);
+            access = static_cast<uint8_t>(std::min(63, access + 1));
         }
     };
     if (!stations.empty()) {
@@ -477,8 +479,8 @@ void DevelopManager::CalcAccess(int force) {
             std::vector<StationUnitClass*> set;
             for (int more = SpiralScan::Begin(&scan, s.x, s.y, &WholeMap(), R); more;
                  more = SpiralScan::Next(&scan, s.x, s.y, &WholeMap(), R)) {
-                _MapUnit* t = TheMapView.Cell(scan.x, scan.y);
-                if ((t->At(12) >> 2) != 0)
+                uint8_t& access = at(scan.x, scan.y);
+                if (access != 0)
                     continue;
                 set.clear();
                 for (const Stop* o : candidates) {
@@ -490,8 +492,7 @@ void DevelopManager::CalcAccess(int force) {
                 if (set.size() < 2)
                     score *= std::min(1.0f, (R1 - scan.distance) / std::max(R, 1.0f));
                 score = static_cast<int>(R / largest * score);
-                const int access = std::clamp(static_cast<int>(score), 1, 63);
-                t->At(12) = static_cast<uint8_t>((t->At(12) & 3) | (access << 2));
+                access = static_cast<uint8_t>(std::clamp(static_cast<int>(score), 1, 63));
             }
         }
         TheDirectReach.FreeCache(3);
@@ -507,4 +508,7 @@ void DevelopManager::CalcAccess(int force) {
         if (radius > 0 && GetObjectCentre(WordOfUnit(c), &cx, &cy))
             raise(cx, cy, radius);
     }
+    _MapUnit* const cells = TheMapView.cells;
+    for (size_t i = 0; i < plane.size(); ++i)
+        cells[i].At(12) = static_cast<uint8_t>((cells[i].At(12) & 3) | (plane[i] << 2));
 }

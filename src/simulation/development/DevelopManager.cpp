@@ -7,6 +7,7 @@
 #include "simulation/development/DevelopTables.h"
 #include "simulation/economy/CensusSeries.h"
 #include "simulation/economy/MapAction.h"
+#include "simulation/economy/TileTally.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
 #include "world/mapview/MapView.h"
@@ -91,45 +92,135 @@ int DevelopManager::ZoneKindIndex(int landUse) {
     }
 }
 
-int DevelopManager::UpdateTiles(int n) {
+// The pass one tile at a time through TileStep: the step a test put in its place, or the plain
+// reference for the slice below.
+int DevelopManager::UpdateTilesPlain(int n) {
     const int width = TheMapView.width;
     const int64_t tiles = TheMapView.cells ? static_cast<int64_t>(width) * TheMapView.height : 0;
     _MapUnit* const cells = TheMapView.cells;
-    // The pass's hot loop: the column and row kept beside the cursor instead of divided out per tile,
-    // and the usual tile step called directly so that it can be inlined.
     int x = width > 0 ? PassCursor % width : 0, y = width > 0 ? PassCursor / width : 0;
-    const bool usual = TileStep == TileDevelop;
-    int32_t cursor = PassCursor;
     TheMapAction.GatherCounts();
     for (int step = 0; step < n; ++step) {
-        if (cursor >= tiles) {
+        if (PassCursor >= tiles) {
             PassCursor = 0;
             ++PassCount;
             TheMapAction.AddGatheredCounts();
             return 1;
         }
-        _MapUnit& tile = cells[cursor];
+        _MapUnit& tile = cells[PassCursor];
         if (tile.TerrainKind() != kWaterTerrain)
             TheMapAction.Count(series::kCityArea);
         if (const int use = tile.LandUse(); use != 0) {
             const int k = ZoneKindIndex(use);
-            if (usual) {
-                TileDevelop(&tile, x, y, k);
-            } else {
-                PassCursor = cursor;
-                TileStep(&tile, x, y, k);
-            }
+            TileStep(&tile, x, y, k);
             if (MapActionCell* cell = TheMapAction.CellAtTile(x, y))
                 TheMapAction.TallyTile(cell, &tile);
         }
-        ++cursor;
+        ++PassCursor;
         if (++x == width) {
             x = 0;
             ++y;
         }
     }
-    PassCursor = cursor;
     TheMapAction.AddGatheredCounts();
+    return 0;
+}
+
+namespace {
+
+// Zone kind index by land use 0..15.
+constexpr int8_t kKindOfUse[16] = {-1, 2, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// Per service byte, which of the economy's four service masks it holds in full (bit i mask i).
+std::array<uint8_t, 256> ServiceHits() {
+    std::array<uint8_t, 256> hits{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 4; ++i)
+            if ((b & TheMapAction.ServiceMasks[i]) == TheMapAction.ServiceMasks[i])
+                hits[b] |= static_cast<uint8_t>(1 << i);
+    return hits;
+}
+
+} // namespace
+
+// The slice as TileDevelop and the economy's tally would run it tile by tile, with what stays the
+// same for the whole slice taken once and the counts kept apart until the end. Most tiles only have
+// their land value refreshed and are tallied: the wait and the growth test are taken only where they
+// can change something.
+int DevelopManager::UpdateTiles(int n) {
+    if (TileStep != TileDevelop)
+        return UpdateTilesPlain(n);
+    const int width = TheMapView.width;
+    const int64_t tiles = TheMapView.cells ? static_cast<int64_t>(width) * TheMapView.height : 0;
+    if (n <= 0)
+        return 0;
+    // The pass ends inside this slice when fewer than n tiles are left: those are done, then the
+    // step that finds the cursor past the last tile closes the pass.
+    const bool closes = PassCursor + static_cast<int64_t>(n) > tiles;
+    const int64_t end = closes ? tiles : PassCursor + static_cast<int64_t>(n);
+    _MapUnit* const cells = TheMapView.cells;
+    int x = width > 0 ? PassCursor % width : 0, y = width > 0 ? PassCursor / width : 0;
+    const uint8_t stamp = static_cast<uint8_t>((GameDate / 2) % 256);
+    const bool testIdle = PassCount % 2 == 0;
+    // The economy cell changes every ten columns and where its grid ends: looked up only there.
+    const int cellWidth = TheMapAction.mapWidth;
+    const auto nextEdge = [cellWidth](int column) {
+        const int edge = (column / MapAction::kCellTiles + 1) * MapAction::kCellTiles;
+        return column < cellWidth ? std::min(edge, cellWidth) : edge;
+    };
+    MapActionCell* cell = TheMapAction.CellAtTile(x, y);
+    int edge = nextEdge(x);
+    // The zoned tiles counted by their service byte; the four service counts follow at the end.
+    int byServices[256] = {};
+    int area = 0;
+    TheMapAction.GatherCounts();
+    for (int64_t cursor = PassCursor; cursor < end; ++cursor) {
+        _MapUnit& tile = cells[cursor];
+        area += tile.TerrainKind() != kWaterTerrain;
+        if (const int use = tile.LandUse(); use != 0) {
+            const int k = kKindOfUse[use];
+            ++byServices[tile.At(21)];
+            const uint8_t last = tile.At(20);
+            tile.At(20) = stamp;
+            const int state = tile.At(18);
+            if (last != stamp && (state == kDensity || state == kConstruct))
+                RunDownWait(&tile, x, y, (stamp - last) & 255);
+            if (testIdle && k >= 0 && tile.At(18) == kNull && tile.At(14) > 0)
+                TestIdleTile(&tile, k);
+            StoreLandValue(&tile, x, y, k);
+            if (cell)
+                TheMapAction.TallyTile(cell, &tile);
+        }
+        if (++x == width) {
+            x = 0;
+            ++y;
+            cell = TheMapAction.CellAtTile(x, y);
+            edge = nextEdge(x);
+        } else if (x == edge) {
+            cell = TheMapAction.CellAtTile(x, y);
+            edge = nextEdge(x);
+        }
+    }
+    const std::array<uint8_t, 256> hits = ServiceHits();
+    int zoned = 0;
+    int served[4] = {};
+    for (int b = 0; b < 256; ++b) {
+        zoned += byServices[b];
+        for (int i = 0; i < 4; ++i)
+            if (hits[static_cast<size_t>(b)] & (1 << i))
+                served[i] += byServices[b];
+    }
+    TheMapAction.Count(series::kCityArea, area);
+    TheMapAction.Count(series::kZoned, zoned);
+    for (int i = 0; i < 4; ++i)
+        TheMapAction.Count(series::kZoned + 1 + i, served[i]);
+    TheMapAction.AddGatheredCounts();
+    if (closes) {
+        PassCursor = 0;
+        ++PassCount;
+        return 1;
+    }
+    PassCursor = static_cast<int32_t>(end);
     return 0;
 }
 
@@ -157,6 +248,12 @@ int DevelopManager::LandValueOf(const _MapUnit* tile, int k) {
     return std::clamp(v, 1, 255);
 }
 
+// The last part of every tile's step, in the slice and in TileDevelop alike: the land value and its copy.
+void DevelopManager::StoreLandValue(_MapUnit* tile, int, int, int k) {
+    tile->At(16) = static_cast<uint8_t>(LandValueOf(tile, k));
+    tile->At(13) = tile->At(16);
+}
+
 void DevelopManager::TileDevelop(_MapUnit* tile, int x, int y, int k) {
     TheMapAction.TallyServices(tile, tile->At(21));
     const int s = static_cast<int>((GameDate / 2) % 256);
@@ -166,29 +263,37 @@ void DevelopManager::TileDevelop(_MapUnit* tile, int x, int y, int k) {
     if (s != tile->At(20))
         tile->At(20) = static_cast<uint8_t>(s);
     const int state = tile->At(18);
-    if (elapsed > 0 && (state == kDensity || state == kConstruct) &&
-        (state == kConstruct || HasAdjacentUnit(x, y))) {
-        const int wait = std::max(0, tile->At(19) - elapsed);
-        tile->At(19) = static_cast<uint8_t>(wait);
-        if (wait == 0)
-            AdvanceState(x, y, tile);
-    }
+    if (elapsed > 0 && (state == kDensity || state == kConstruct))
+        RunDownWait(tile, x, y, elapsed);
+    if (tile->At(18) == kNull && tile->At(14) > 0 && PassCount % 2 == 0 && k >= 0)
+        TestIdleTile(tile, k);
+    StoreLandValue(tile, x, y, k);
+}
+
+// A tile waiting to grow or to be rebuilt, some half-days later: a growing one waits only while a unit
+// stands next to it.
+void DevelopManager::RunDownWait(_MapUnit* tile, int x, int y, int elapsed) {
+    if (tile->At(18) != kConstruct && !HasAdjacentUnit(x, y))
+        return;
+    const int wait = std::max(0, tile->At(19) - elapsed);
+    tile->At(19) = static_cast<uint8_t>(wait);
+    if (wait == 0)
+        AdvanceState(x, y, tile);
+}
+
+void DevelopManager::TestIdleTile(_MapUnit* tile, int k) {
     const int density = tile->At(14);
-    if (tile->At(18) == kNull && density > 0 && PassCount % 2 == 0 && k >= 0) {
-        const DevelopTables& t = TheDevelopTables;
-        const int r = GrowthTest(tile, t.density[k][density], t.density[k][density + 1], k);
-        if (r > 0) {
-            OpenTile(tile);
-        } else if (r == 0) {
-            // The vitality is a signed byte: the decay stops at its floor instead of wrapping round.
-            const int w = static_cast<int8_t>(tile->At(15)) - DevelopLevel[k];
-            tile->At(15) = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(w, -128, 127)));
-        } else {
-            DeclineTile(tile);
-        }
+    const DevelopTables& t = TheDevelopTables;
+    const int r = GrowthTest(tile, t.density[k][density], t.density[k][density + 1], k);
+    if (r > 0) {
+        OpenTile(tile);
+    } else if (r == 0) {
+        // The vitality is a signed byte: the decay stops at its floor instead of wrapping round.
+        const int w = static_cast<int8_t>(tile->At(15)) - DevelopLevel[k];
+        tile->At(15) = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(w, -128, 127)));
+    } else {
+        DeclineTile(tile);
     }
-    tile->At(16) = static_cast<uint8_t>(LandValueOf(tile, k));
-    tile->At(13) = tile->At(16);
 }
 
 int DevelopManager::GrowthTest(_MapUnit* tile, const DensityRule& here, const DensityRule& next, int k) {

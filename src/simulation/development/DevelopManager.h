@@ -34,6 +34,8 @@ public:
 
     // The pass over the map's tiles, n at a time: 1 once it went past the last tile.
     static int UpdateTiles(int n);
+    // The same pass calling TileStep on each zoned tile.
+    static int UpdateTilesPlain(int n);
     static void TileDevelop(_MapUnit* tile, int x, int y, int kindIndex);
     // The step the pass runs on each zoned tile: TileDevelop, or for a test of the economy alone one
     // that leaves the tiles' development fields as the test laid them.
@@ -41,10 +43,15 @@ public:
     // 1 open, 0 stay, -1 decline.
     static int GrowthTest(_MapUnit* tile, const DensityRule& here, const DensityRule& next, int kindIndex);
     static void OpenTile(_MapUnit* tile);
+    // The two halves of a tile's step that change its state: a waiting tile's wait run down by the
+    // half-days elapsed, and an idle tile's growth test with what follows from it.
+    static void RunDownWait(_MapUnit* tile, int x, int y, int elapsed);
+    static void TestIdleTile(_MapUnit* tile, int kindIndex);
     static void DeclineTile(_MapUnit* tile);
     static void AdvanceState(int x, int y, _MapUnit* tile);
     static int HasAdjacentUnit(int x, int y);
     static int LandValueOf(const _MapUnit* tile, int kindIndex);
+    static void StoreLandValue(_MapUnit* tile, int x, int y, int kindIndex);
 
     // Location fields. A rectangle comes as two corners; with x1 < 0 the whole map is done.
     static void CalcRoadProximity(int x1, int y1, int x2, int y2);

@@ -102,12 +102,15 @@ void DirectReach::SetParams(int step, int cap) {
 double DirectReach::Query(const std::vector<StationUnitClass*>& stops, std::vector<const void*>* lines,
                           int flag) {
     const int n = static_cast<int>(stops.size());
-    std::vector<uintptr_t> ids(stops.size());
-    for (size_t i = 0; i < stops.size(); ++i)
-        ids[i] = reinterpret_cast<uintptr_t>(stops[i]);
-    if (stopCache && n <= kMaxKey)
-        if (const Entry* e = stopCache->Find(ids.data(), n))
+    // A key the cache can hold is built on the stack: a recount asks once a tile.
+    uintptr_t key[kMaxKey];
+    const bool keyed = stopCache && n <= kMaxKey;
+    if (keyed) {
+        for (int i = 0; i < n; ++i)
+            key[i] = reinterpret_cast<uintptr_t>(stops[static_cast<size_t>(i)]);
+        if (const Entry* e = stopCache->Find(key, n))
             return e->score;
+    }
     bool kinds[3] = {};
     for (StationUnitClass* s : stops) {
         switch (s->GetCategory()) {
@@ -127,19 +130,20 @@ double DirectReach::Query(const std::vector<StationUnitClass*>& stops, std::vect
             break;
         }
     }
-    std::vector<const void*> found;
-    std::vector<const void*>& list = lines ? *lines : found;
-    std::vector<StationUnitClass*> reached;
+    std::vector<const void*>& list = lines ? *lines : scratchLines_;
+    if (!lines)
+        scratchLines_.clear();
+    scratchReached_.clear();
     int outer = 0;
     for (int k = 0; k < 3; ++k)
         if (kinds[k])
-            CollectLines(reached, list, stops, k, &outer, flag);
-    double s = Score(reached, list);
+            CollectLines(scratchReached_, list, stops, k, &outer, flag);
+    double s = Score(scratchReached_, list);
     for (int bit = 0; bit < 4; ++bit)
         if (outer & (1 << bit))
             s += 0.1;
-    if (stopCache && n <= kMaxKey)
-        stopCache->Append(ids.data(), n, static_cast<float>(s));
+    if (keyed)
+        stopCache->Append(key, n, static_cast<float>(s));
     return s;
 }
 
@@ -176,9 +180,13 @@ void DirectReach::CollectLines(std::vector<StationUnitClass*>& reached, std::vec
                 static_cast<const StationUnitClass*>(u)->GetCategory() != StationTypeBase::kBusStop);
     };
     for (BusPath* route : TheBusPathManager.paths) {
+        // Whether the route serves one of the stops: the short list of stops is looked at first.
         bool through = false;
         for (UnitBaseClass* u : route->stops)
-            through = through || (counts(u) && Holds(stops, u));
+            if (Holds(stops, u) && counts(u)) {
+                through = true;
+                break;
+            }
         if (!through)
             continue;
         lines.push_back(route);
@@ -191,12 +199,14 @@ void DirectReach::CollectLines(std::vector<StationUnitClass*>& reached, std::vec
 double DirectReach::Score(const std::vector<StationUnitClass*>& reached,
                           const std::vector<const void*>& lines) {
     const int nLines = static_cast<int>(lines.size());
-    std::vector<uintptr_t> ids(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        ids[i] = reinterpret_cast<uintptr_t>(lines[i]);
-    if (lineCache && nLines <= kMaxKey)
-        if (const Entry* e = lineCache->Find(ids.data(), nLines))
+    uintptr_t key[kMaxKey];
+    const bool keyed = lineCache && nLines <= kMaxKey;
+    if (keyed) {
+        for (int i = 0; i < nLines; ++i)
+            key[i] = reinterpret_cast<uintptr_t>(lines[static_cast<size_t>(i)]);
+        if (const Entry* e = lineCache->Find(key, nLines))
             return e->score;
+    }
     const int p = std::max(1, gridStep);
     const int gw = TheMapView.width / p, gh = TheMapView.height / p;
     struct Circle {
@@ -244,7 +254,7 @@ double DirectReach::Score(const std::vector<StationUnitClass*>& reached,
     if (area <= 0.0)
         area = static_cast<double>(TheMapView.width) * TheMapView.height;
     const double score = area > 0.0 ? covered / (area / (static_cast<double>(p) * p)) : 0.0;
-    if (lineCache && nLines <= kMaxKey)
-        lineCache->Append(ids.data(), nLines, static_cast<float>(score));
+    if (keyed)
+        lineCache->Append(key, nLines, static_cast<float>(score));
     return score;
 }

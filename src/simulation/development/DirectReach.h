@@ -54,6 +54,11 @@ public:
     std::vector<const void*> standing;
     int32_t gridStep = 1;
     int32_t overlapCap = 6;
+
+private:
+    // The lines and stations a query gathers, kept between queries so that a recount allocates once.
+    std::vector<const void*> scratchLines_;
+    std::vector<StationUnitClass*> scratchReached_;
 };
 
 extern DirectReach TheDirectReach;

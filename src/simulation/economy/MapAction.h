@@ -52,7 +52,8 @@ public:
         return &cells[cx + kGridSide * cy];
     }
     void TallyTileAt(int x, int y, int kindIndex);
-    void TallyTile(MapActionCell* cell, _MapUnit* tile);
+    // Defined in TileTally.h.
+    inline void TallyTile(MapActionCell* cell, _MapUnit* tile);
     void TallyServices(_MapUnit* tile, int serviceBits);
     // The period step; reset 1 starts a new city.
     void Step(int reset);
@@ -123,6 +124,14 @@ public:
             ++gathered_[column];
         else
             CountInCensus(column);
+    }
+    // The same count up by times at once.
+    void Count(int column, int times) {
+        if (gathering_)
+            gathered_[column] += times;
+        else
+            for (int i = 0; i < times; ++i)
+                CountInCensus(column);
     }
     void GatherCounts();
     void AddGatheredCounts();
