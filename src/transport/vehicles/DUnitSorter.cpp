@@ -164,6 +164,8 @@ DUnitSorter::DUnitSorter()
     addedLefts_.resize(n);
     addedRights_.resize(n);
     addedLeftYs_.resize(n);
+    for (auto* v : {&addedLineA_, &addedLineB_, &addedLineC_, &lineA_, &lineB_, &lineC_})
+        v->resize(n);
     addedOutlines_.resize(n);
     xOrder_.resize(n);
     drawOrder_.resize(n);
@@ -265,6 +267,9 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
                 ec = PickFloat(onFirst, e[0].c, e[1].c);
     const float onLine = -(ea * left + ec) / eb;
     addedLeftYs_[number] = PickFloat(std::fabs(eb) < 1e-6f, static_cast<float>(pt.y), onLine);
+    addedLineA_[number] = ea;
+    addedLineB_[number] = eb;
+    addedLineC_[number] = ec;
     addedOutlines_[number] = SorterOutline{e[0].a, e[0].b, e[0].c, e[0].x0, e[0].x1, e[1].a, e[1].b, e[1].c};
     xOrder_[number] = static_cast<uint16_t>(number);
     drawOrder_[number] = static_cast<uint16_t>(number);
@@ -376,13 +381,16 @@ void DUnitSorter::Prepare() {
         lefts_[s] = addedLefts_[number];
         rights_[s] = addedRights_[number];
         leftYs_[s] = addedLeftYs_[number];
+        lineA_[s] = addedLineA_[number];
+        lineB_[s] = addedLineB_[number];
+        lineC_[s] = addedLineC_[number];
         slotOf_[number] = static_cast<uint16_t>(s);
     }
     // Every slot past the last, not only those a group reaches now: a slot left over from a fuller
     // frame would extend a window.
     for (uint32_t s = n; s < kHeadSlot; ++s) {
         lefts_[s] = std::numeric_limits<float>::quiet_NaN();
-        leftYs_[s] = 0;
+        leftYs_[s] = lineA_[s] = lineB_[s] = lineC_[s] = 0;
         ranks_[s] = 0;
     }
     auto setRank = [this](uint16_t s, uint64_t rank) { ranks_[s] = static_cast<int64_t>(rank); };
@@ -409,6 +417,7 @@ struct RepairState {
     int n;
     const SorterOutline* outline;
     const float *left, *right, *leftY;
+    const float *lineA, *lineB, *lineC; // the line of each box's edge at its own left edge
     SorterBox* const* boxes;
     uint16_t *prev, *next;
     // Signed, so that the eight-wide comparison reads them as they are.
@@ -628,6 +637,7 @@ void RepairFour(const RepairState& state) {
         const __m256 a1 = _mm256_set1_ps(o.a1), b1 = _mm256_set1_ps(o.b1), c1 = _mm256_set1_ps(o.c1);
         const __m256 from = _mm256_set1_ps(o.from), to = _mm256_set1_ps(o.to);
         const __m256 right = _mm256_set1_ps(aRight), leftEdge = _mm256_set1_ps(aLeft);
+        const __m256 aY = _mm256_set1_ps(r.leftY[i]);
         const __m256i aRank = _mm256_set1_epi64x(r.rank[i]);
         int fronts = 0, backs = 0;
         // The first two groups whatever the window holds (most windows end in them), so that the end
@@ -648,10 +658,19 @@ void RepairFour(const RepairState& state) {
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.rank + j + 4)), aRank)))
                     << 4;
             const int window = _mm256_movemask_ps(_mm256_cmp_ps(x, right, _CMP_LE_OQ));
-            int moving = window & ~(inFront ^ later);
+            // A box that starts where a does (common where units share a point and a heading) is
+            // decided by its own edge at a's left point, as Compare decides it, beside the rest
+            // rather than after a branch.
             const int atLeft = window & _mm256_movemask_ps(_mm256_cmp_ps(x, leftEdge, _CMP_LE_OQ));
-            if (atLeft) [[unlikely]]
-                moving = r.AtLeft(i, j, atLeft, later, moving);
+            const __m256 s1 =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(r.lineA + j), leftEdge),
+                                            _mm256_mul_ps(_mm256_loadu_ps(r.lineB + j), aY)),
+                              _mm256_loadu_ps(r.lineC + j));
+            const int inFrontAtLeft = _mm256_movemask_ps(
+                _mm256_and_ps(_mm256_cmp_ps(leftEdge, _mm256_loadu_ps(r.right + j), _CMP_LT_OQ),
+                              _mm256_cmp_ps(s1, _mm256_setzero_ps(), _CMP_GT_OQ)));
+            const int inFrontAll = (inFront & ~atLeft) | (inFrontAtLeft & atLeft);
+            const int moving = window & ~(inFrontAll ^ later);
             fronts = AppendLanes(r.toFront, fronts, j, static_cast<unsigned>(moving & later));
             backs = AppendLanes(r.toBack, backs, j, static_cast<unsigned>(moving & ~later));
         }
@@ -687,6 +706,9 @@ void DUnitSorter::Resolve() {
                   lefts_.data(),
                   rights_.data(),
                   leftYs_.data(),
+                  lineA_.data(),
+                  lineB_.data(),
+                  lineC_.data(),
                   boxes_.data(),
                   prev_.data(),
                   next_.data(),
@@ -761,6 +783,9 @@ void DUnitSorter::RemoveNumber(uint32_t k) {
         addedLefts_[i] = addedLefts_[i + 1];
         addedRights_[i] = addedRights_[i + 1];
         addedLeftYs_[i] = addedLeftYs_[i + 1];
+        addedLineA_[i] = addedLineA_[i + 1];
+        addedLineB_[i] = addedLineB_[i + 1];
+        addedLineC_[i] = addedLineC_[i + 1];
         addedOutlines_[i] = addedOutlines_[i + 1];
     }
     count_ = n - 1;

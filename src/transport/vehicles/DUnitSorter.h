@@ -86,6 +86,8 @@ private:
     std::vector<SorterBox*> addedBoxes_;
     std::vector<SorterLink*> addedLinks_;
     std::vector<float> addedLefts_, addedRights_, addedLeftYs_;
+    // The line of the edge that covers the box's own left edge.
+    std::vector<float> addedLineA_, addedLineB_, addedLineC_;
     std::vector<SorterOutline> addedOutlines_;
     std::vector<uint16_t> xOrder_;    // the numbers in x-list order
     std::vector<uint16_t> drawOrder_; // the numbers in drawing order
@@ -95,7 +97,7 @@ private:
     // read whole groups of four or eight and stop there.
     std::vector<SorterBox*> boxes_;
     std::vector<SorterOutline> outlines_;
-    std::vector<float> lefts_, rights_, leftYs_;
+    std::vector<float> lefts_, rights_, leftYs_, lineA_, lineB_, lineC_;
     std::vector<int64_t> ranks_;
     std::vector<uint16_t> slotOf_; // by number
     // The drawing list by slot, between a head and a tail slot past the boxes' own.
