@@ -186,7 +186,9 @@ DUnitSorter::DUnitSorter()
     digitStarts_.resize(3 * 2049);
 }
 
-void DUnitSorter::BuildBox(DUnitBaseClass* unit, float sx, float sy, SorterEdge* edges) {
+// Inlined into Add, so that the edges reach the box and the arrays from registers.
+[[gnu::always_inline]] inline void DUnitSorter::BuildBox(DUnitBaseClass* unit, float sx, float sy,
+                                                         SorterEdge* edges) {
     int n = unit->GetDirectionCount();
     if (n < 2)
         n = 8;
