@@ -1,5 +1,6 @@
 // Trains and the depth sorter, each set against presenting one frame: 200 trains of 8 carriages on
-// fifty long looped lines stepped once with drawing off, and 2000 clustered boxes added and resolved.
+// fifty long looped lines stepped once with drawing off, and 2000 clustered boxes, stepped a little
+// between frames, added and resolved.
 #include "BenchRails.h"
 #include "transport/network/Track.h"
 #include "transport/transit/TransPath.h"
@@ -60,10 +61,19 @@ BENCHMARK(BM_StepTrains_200x8)->Unit(benchmark::kMicrosecond);
 
 class Box : public DUnitBaseClass {
 public:
-    Box(float x, float y, float heading) {
+    Box(float x, float y, float heading) : dx_(std::cos(heading)), dy_(std::sin(heading)) {
         position[0] = x, position[1] = y;
-        reference[0] = x - std::cos(heading), reference[1] = y - std::sin(heading);
+        reference[0] = x - dx_, reference[1] = y - dy_;
     }
+    // A step along the heading, as a unit moves between two frames (back the other way when the
+    // heading is turned round).
+    void Step(float by) {
+        reference[0] = position[0], reference[1] = position[1];
+        position[0] += dx_ * by, position[1] += dy_ * by;
+    }
+
+private:
+    float dx_, dy_;
 };
 
 void BM_DepthSort_2000(benchmark::State& state) {
@@ -78,7 +88,13 @@ void BM_DepthSort_2000(benchmark::State& state) {
         for (int i = 0; i < 250; ++i)
             boxes.push_back(
                 std::make_unique<Box>(c * 150.0f + next() * 60, c * 90.0f + next() * 60, next() * 6.28f));
+    // Every unit steps a little before each frame, as on the map, and turns round every 64 frames so
+    // that the scene stays where it is: a frame sorts what moved, never the very scene it sorted last.
+    int frame = 0;
     for (auto _ : state) {
+        const float by = (frame++ & 64) ? -0.5f : 0.5f;
+        for (auto& b : boxes)
+            b->Step(by);
         TheDUnitSorter.Clear();
         for (auto& b : boxes)
             TheDUnitSorter.Add(b.get(), 100000, 100000);

@@ -287,3 +287,72 @@ TEST(DepthSorterOrder, OfTwoOverlappingUnitsTheNearerIsDrawnLaterInEveryRotation
 }
 
 } // namespace
+
+// Frame after frame, as the game sorts: the units step a little between frames (so the last frame's
+// x order is nearly the next one's), some drop out and others come in, the view turns, and stacked
+// units move onto and off each other's left edges. Each frame gives the plain repair's order and the
+// x list of a stable sort by left edge, on both repairs.
+TEST(DepthSorterRepair, MatchesThePlainRepairFrameAfterFrame) {
+    ViewRestorer restorer;
+    ZoomScale = 1.0f;
+    DUnitSorter& s = TheDUnitSorter;
+    std::vector<DUnitBaseClass*> drawn;
+    uint32_t seed = 5;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / float(1 << 24);
+    };
+    struct Mover {
+        std::unique_ptr<Sized> unit;
+        float dx, dy;
+    };
+    std::vector<Mover> movers;
+    const float kPi = 3.14159265f;
+    for (int i = 0; i < 900; ++i) {
+        // Every third unit one of a stack of three on one point and heading, which then move apart
+        // and together again, so that equal left edges come and go between frames.
+        const bool stacked = i % 3 != 0;
+        const float x = stacked ? movers[i - i % 3].unit->position[0] : 300 + next() * 120;
+        const float y = stacked ? movers[i - i % 3].unit->position[1] : 300 + next() * 120;
+        const float angle = stacked ? 0.0f : static_cast<int>(next() * 16) * kPi / 8;
+        const float speed = stacked ? (i % 3) * 0.7f : 0.4f + next();
+        movers.push_back({std::make_unique<Sized>(x, y, angle, 16, 9 + i % 5, 4, &drawn),
+                          speed * std::cos(angle + (i % 3) * 2.0f),
+                          speed * std::sin(angle + (i % 3) * 2.0f)});
+    }
+    for (int frame = 0; frame < 24; ++frame) {
+        ViewRotation = frame / 6;
+        // Some frames lose the last units or a run from the middle; later ones get them back.
+        const size_t count = frame % 5 == 3 ? movers.size() - 150 : movers.size();
+        const size_t skipFrom = frame % 7 == 4 ? 200 : movers.size(), skipTo = skipFrom + 60;
+        const float back = (frame / 3) % 2 ? -1.0f : 1.0f;
+        for (Mover& m : movers) {
+            float* p = m.unit->position;
+            m.unit->reference[0] = p[0], m.unit->reference[1] = p[1];
+            p[0] += back * m.dx, p[1] += back * m.dy;
+        }
+        s.Clear();
+        std::vector<SorterBox*> added;
+        for (size_t i = 0; i < count; ++i) {
+            if (i >= skipFrom && i < skipTo)
+                continue;
+            ASSERT_EQ(1, s.Add(movers[i].unit.get(), 100000, 100000));
+            added.push_back(s.tail);
+        }
+        std::vector<SorterBox*> byLeft = added;
+        std::stable_sort(byLeft.begin(), byLeft.end(),
+                         [](const SorterBox* a, const SorterBox* b) { return a->left < b->left; });
+        const std::vector<SorterBox*> expected = ReferenceOrder(s, byLeft);
+        s.allowWideRepair = frame % 4 != 1;
+        ASSERT_EQ(static_cast<int>(added.size()), s.Draw(1, -1, 0));
+        EXPECT_EQ(expected, DrawList(s)) << "frame " << frame;
+        std::vector<SorterBox*> xs;
+        for (SorterLink* l = s.xList; l; l = l->next)
+            xs.push_back(l->box);
+        EXPECT_EQ(byLeft, xs) << "frame " << frame;
+        size_t ties = 0;
+        for (size_t i = 1; i < byLeft.size(); ++i)
+            ties += byLeft[i]->left == byLeft[i - 1]->left;
+        EXPECT_GT(ties, 10u) << "frame " << frame << " has too few equal left edges to test them";
+    }
+}

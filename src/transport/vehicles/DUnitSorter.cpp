@@ -99,7 +99,7 @@ struct HeadingTables {
 
 const HeadingTables kHeadings;
 
-// Ranks stay below this, so that a double holds every one exactly.
+// Ranks stay below this, far inside a signed 64-bit number.
 constexpr uint64_t kRankTop = uint64_t{1} << 53;
 // The least room a respaced window leaves between two ranks.
 constexpr uint64_t kMinSpacing = uint64_t{1} << 24;
@@ -107,6 +107,26 @@ constexpr uint64_t kMinSpacing = uint64_t{1} << 24;
 // after them, which ends the window; then the drawing list's head and tail.
 constexpr int kPadding = 24;
 constexpr uint16_t kHeadSlot = DUnitSorter::kCapacity + kPadding, kTailSlot = kHeadSlot + 1;
+// A slot on no list, linked to itself: what a move that is not there moves, so that the first moves
+// of a box need no branch on how many there are.
+constexpr uint16_t kSpareSlot = kTailSlot + 1;
+
+// The number of bits of n, 0 for 0, without the branch the library's takes on a zero.
+inline int BitWidth(int n) {
+    return 63 - __builtin_clzll(static_cast<uint64_t>(n) << 1 | 1);
+}
+
+// x when c, else y, in masks: the compiler turns a plain choice into a branch.
+inline uint16_t Pick(bool c, uint16_t x, uint16_t y) {
+    const unsigned mask = 0u - static_cast<unsigned>(c);
+    return static_cast<uint16_t>(y ^ ((x ^ y) & mask));
+}
+
+inline float PickFloat(bool c, float x, float y) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    const uint32_t xb = std::bit_cast<uint32_t>(x), yb = std::bit_cast<uint32_t>(y);
+    return std::bit_cast<float>(yb ^ ((xb ^ yb) & mask));
+}
 
 SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
     SorterEdge e;
@@ -115,9 +135,9 @@ SorterEdge EdgeLine(float sx, float sy, int d, float u, float v, float w) {
     const float s = kTables.sine[d], c = kTables.cosine[d];
     e.c = -(sx * e.a) - (sy * e.b) - w * kTables.across[d];
     const float x0 = sx + u * c + w * s, x1 = sx + v * c + w * s;
-    const bool reversed = x0 > x1;
-    e.x0 = reversed ? x1 : x0;
-    e.x1 = reversed ? x0 : x1;
+    // The smaller first, in the forms that compile without a branch (either way round is as likely).
+    e.x0 = std::min(x0, x1);
+    e.x1 = std::max(x1, x0);
     return e;
 }
 
@@ -138,11 +158,14 @@ DUnitSorter::DUnitSorter()
     : boxPool(kCapacity, sizeof(SorterBox), alignof(SorterBox)),
       linkPool(kCapacity, sizeof(SorterLink), alignof(SorterLink)) {
     // Every buffer at its full size once, so that no frame allocates.
-    const size_t n = kTailSlot + 1;
+    const size_t n = kSpareSlot + 1;
     addedBoxes_.resize(n);
     addedLinks_.resize(n);
     addedLefts_.resize(n);
     addedRights_.resize(n);
+    addedLeftYs_.resize(n);
+    for (auto* v : {&addedLineA_, &addedLineB_, &addedLineC_, &lineA_, &lineB_, &lineC_})
+        v->resize(n);
     addedOutlines_.resize(n);
     xOrder_.resize(n);
     drawOrder_.resize(n);
@@ -152,18 +175,20 @@ DUnitSorter::DUnitSorter()
     rights_.resize(n);
     leftYs_.resize(n);
     ranks_.resize(n);
-    rankValues_.resize(n);
     slotOf_.resize(n);
     prev_.resize(n);
     next_.resize(n);
     toFront_.resize(n);
     toBack_.resize(n);
     keys_.resize(n);
+    lastXOrder_.resize(n);
     sortedKeys_.resize(n);
     digitStarts_.resize(3 * 2049);
 }
 
-void DUnitSorter::BuildBox(SorterBox* box, DUnitBaseClass* unit) const {
+// Inlined into Add, so that the edges reach the box and the arrays from registers.
+[[gnu::always_inline]] inline void DUnitSorter::BuildBox(DUnitBaseClass* unit, float sx, float sy,
+                                                         SorterEdge* edges) {
     int n = unit->GetDirectionCount();
     if (n < 2)
         n = 8;
@@ -178,12 +203,9 @@ void DUnitSorter::BuildBox(SorterBox* box, DUnitBaseClass* unit) const {
     const float scale = ZoomScale > 0 ? ZoomScale : 1.0f;
     hl *= scale;
     hw *= scale;
-    const float sx = static_cast<float>(box->sx), sy = static_cast<float>(box->sy);
     const HeadingEdges& t = kHeadings.at[D];
-    box->edge[0] = EdgeLine(sx, sy, t.d[0], -hl, hl, t.sideOfSize[0] * std::fabs(hw) + t.side[0] * hw);
-    box->edge[1] = EdgeLine(sx, sy, t.d[1], -hw, hw, t.sideOfSize[1] * std::fabs(hl) + t.side[1] * hl);
-    box->left = std::min(box->edge[0].x0, box->edge[1].x0);
-    box->right = std::max(box->edge[0].x1, box->edge[1].x1);
+    edges[0] = EdgeLine(sx, sy, t.d[0], -hl, hl, t.sideOfSize[0] * std::fabs(hw) + t.side[0] * hw);
+    edges[1] = EdgeLine(sx, sy, t.d[1], -hw, hw, t.sideOfSize[1] * std::fabs(hl) + t.side[1] * hl);
 }
 
 int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
@@ -206,13 +228,21 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
         boxPool.Delete(boxMemory);
         return 0;
     }
-    auto* box = new (boxMemory) SorterBox;
-    box->unit = unit;
-    box->prev = tail;
-    box->sx = pt.x;
-    box->sy = pt.y;
-    BuildBox(box, unit);
-    box->order = tail ? static_cast<uint16_t>(tail->order + 1) : 0;
+    // The edges are worked out into locals and stored from there, into the box and the arrays alike:
+    // read back from the box, the wide loads would wait for the narrow stores that wrote it.
+    SorterEdge e[2];
+    BuildBox(unit, static_cast<float>(pt.x), static_cast<float>(pt.y), e);
+    const float left = std::min(e[0].x0, e[1].x0), right = std::max(e[0].x1, e[1].x1);
+    auto* box = static_cast<SorterBox*>(boxMemory);
+    new (box) SorterBox{unit,
+                        nullptr,
+                        tail,
+                        pt.x,
+                        pt.y,
+                        {e[0], e[1]},
+                        tail ? static_cast<uint16_t>(tail->order + 1) : uint16_t{0},
+                        left,
+                        right};
     if (tail)
         tail->next = box;
     else
@@ -221,18 +251,28 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     auto* link = new (linkMemory) SorterLink{nullptr, box};
     const uint32_t number = count_++;
     if (xTail_) {
-        xSorted_ = xSorted_ && addedLefts_[xOrder_[number - 1]] <= box->left;
+        xSorted_ = xSorted_ && xLastLeft_ <= left;
         xTail_->next = link;
     } else {
         xList = link;
     }
     xTail_ = link;
-    const SorterEdge &e0 = box->edge[0], &e1 = box->edge[1];
+    xLastLeft_ = left;
     addedBoxes_[number] = box;
     addedLinks_[number] = link;
-    addedLefts_[number] = box->left;
-    addedRights_[number] = box->right;
-    addedOutlines_[number] = SorterOutline{e0.a, e0.b, e0.c, e0.x0, e0.x1, e1.a, e1.b, e1.c};
+    addedLefts_[number] = left;
+    addedRights_[number] = right;
+    // The box's height at its own left edge, as Compare works it out, without a branch on which edge
+    // covers it (either is as likely).
+    const bool onFirst = (left >= e[0].x0) & (left < e[0].x1);
+    const float ea = PickFloat(onFirst, e[0].a, e[1].a), eb = PickFloat(onFirst, e[0].b, e[1].b),
+                ec = PickFloat(onFirst, e[0].c, e[1].c);
+    const float onLine = -(ea * left + ec) / eb;
+    addedLeftYs_[number] = PickFloat(std::fabs(eb) < 1e-6f, static_cast<float>(pt.y), onLine);
+    addedLineA_[number] = ea;
+    addedLineB_[number] = eb;
+    addedLineC_[number] = ec;
+    addedOutlines_[number] = SorterOutline{e[0].a, e[0].b, e[0].c, e[0].x0, e[0].x1, e[1].a, e[1].b, e[1].c};
     xOrder_[number] = static_cast<uint16_t>(number);
     drawOrder_[number] = static_cast<uint16_t>(number);
     return 1;
@@ -254,44 +294,74 @@ int DUnitSorter::Compare(const SorterBox& a, const SorterBox& b) {
     return s > 0 ? 1 : (s < 0 ? -1 : 0);
 }
 
-// The x list in order of the left edges, equal edges keeping their places: a radix sort of the edges
-// as bits that order like the numbers, eleven bits at a time from the lowest, each pass stable.
+// The x list in order of the left edges, equal edges keeping their places: the edges as bits that
+// order like the numbers, above the number each box was added as, so that every key is its own and
+// any way of sorting them gives the one order. Units move little from one frame to the next and are
+// added in much the same order, so the last sort's order, sorted again by insertion, is nearly always
+// the quickest; a scene that changed too much for that takes a radix sort, eleven bits at a time from
+// the lowest, each pass stable over the keys in the order they were added.
 void DUnitSorter::SortXList() {
     const uint32_t n = count_;
     if (xSorted_ || n == 0)
         return;
-    for (uint32_t i = 0; i < n; ++i) {
+    uint64_t* keys = keys_.data();
+    for (uint32_t k = 0; k < n; ++k) {
         // Adding zero makes -0 into +0, which compares equal to it and must sort with it.
-        const float left = addedLefts_[xOrder_[i]] + 0.0f;
+        const float left = addedLefts_[k] + 0.0f;
         uint32_t bits;
         std::memcpy(&bits, &left, sizeof bits);
         const uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-        keys_[i] = uint64_t{key} << 32 | xOrder_[i];
+        keys[k] = uint64_t{key} << 32 | k;
     }
-    uint32_t* starts = digitStarts_.data();
-    std::memset(starts, 0, digitStarts_.size() * sizeof(uint32_t));
-    uint64_t* from = keys_.data();
-    uint64_t* to = sortedKeys_.data();
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t k = from[i];
-        ++starts[((k >> 32) & 0x7FF) + 1];
-        ++starts[2049 + ((k >> 43) & 0x7FF) + 1];
-        ++starts[2 * 2049 + ((k >> 54) & 0x3FF) + 1];
-    }
-    for (int pass = 0; pass < 3; ++pass) {
-        uint32_t* at = starts + pass * 2049;
-        const int shift = 32 + 11 * pass;
-        // A digit all keys share moves nothing.
-        if (at[((from[0] >> shift) & 0x7FF) + 1] == n)
+    uint64_t* sorted = sortedKeys_.data();
+    uint32_t m = 0;
+    for (uint32_t p = 0; p < lastCount_; ++p)
+        if (lastXOrder_[p] < n)
+            sorted[m++] = keys[lastXOrder_[p]];
+    for (uint32_t k = lastCount_; k < n; ++k)
+        sorted[m++] = keys[k];
+    // Past this many places moved, a radix sort is the cheaper.
+    uint64_t moves = 0;
+    const uint64_t budget = 8 * uint64_t{n};
+    for (uint32_t i = 1; i < n && moves <= budget; ++i) {
+        const uint64_t k = sorted[i];
+        if (sorted[i - 1] <= k)
             continue;
-        for (int d = 0; d < 2048; ++d)
-            at[d + 1] += at[d];
-        for (uint32_t i = 0; i < n; ++i)
-            to[at[(from[i] >> shift) & 0x7FF]++] = from[i];
-        std::swap(from, to);
+        uint32_t j = i;
+        do {
+            sorted[j] = sorted[j - 1];
+            --j;
+        } while (j > 0 && sorted[j - 1] > k);
+        sorted[j] = k;
+        moves += i - j;
+    }
+    if (moves > budget) {
+        uint32_t* starts = digitStarts_.data();
+        std::memset(starts, 0, digitStarts_.size() * sizeof(uint32_t));
+        uint64_t* from = keys;
+        uint64_t* to = sorted;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint64_t k = from[i];
+            ++starts[((k >> 32) & 0x7FF) + 1];
+            ++starts[2049 + ((k >> 43) & 0x7FF) + 1];
+            ++starts[2 * 2049 + ((k >> 54) & 0x3FF) + 1];
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            uint32_t* at = starts + pass * 2049;
+            const int shift = 32 + 11 * pass;
+            // A digit all keys share moves nothing.
+            if (at[((from[0] >> shift) & 0x7FF) + 1] == n)
+                continue;
+            for (int d = 0; d < 2048; ++d)
+                at[d + 1] += at[d];
+            for (uint32_t i = 0; i < n; ++i)
+                to[at[(from[i] >> shift) & 0x7FF]++] = from[i];
+            std::swap(from, to);
+        }
+        sorted = from;
     }
     for (uint32_t i = 0; i < n; ++i)
-        xOrder_[i] = static_cast<uint16_t>(from[i]);
+        xOrder_[i] = static_cast<uint16_t>(sorted[i]);
     for (uint32_t i = 0; i + 1 < n; ++i)
         addedLinks_[xOrder_[i]]->next = addedLinks_[xOrder_[i + 1]];
     xList = addedLinks_[xOrder_[0]];
@@ -304,32 +374,28 @@ void DUnitSorter::SortXList() {
 void DUnitSorter::Prepare() {
     SortXList();
     const uint32_t n = count_;
+    std::memcpy(lastXOrder_.data(), xOrder_.data(), n * sizeof(uint16_t));
+    lastCount_ = n;
     for (uint32_t s = 0; s < n; ++s) {
         const uint16_t number = xOrder_[s];
         boxes_[s] = addedBoxes_[number];
         outlines_[s] = addedOutlines_[number];
         lefts_[s] = addedLefts_[number];
         rights_[s] = addedRights_[number];
-        // The box's height at its own left edge, as Compare works it out: here, where one box's
-        // division need not wait for the last one's.
-        const SorterOutline& o = outlines_[s];
-        const float x = lefts_[s];
-        const bool onFirst = x >= o.from && x < o.to;
-        const SorterEdge e{onFirst ? o.a0 : o.a1, onFirst ? o.b0 : o.b1, onFirst ? o.c0 : o.c1, 0, 0};
-        leftYs_[s] = YOn(e, x, static_cast<float>(boxes_[s]->sy));
+        leftYs_[s] = addedLeftYs_[number];
+        lineA_[s] = addedLineA_[number];
+        lineB_[s] = addedLineB_[number];
+        lineC_[s] = addedLineC_[number];
         slotOf_[number] = static_cast<uint16_t>(s);
     }
     // Every slot past the last, not only those a group reaches now: a slot left over from a fuller
     // frame would extend a window.
     for (uint32_t s = n; s < kHeadSlot; ++s) {
         lefts_[s] = std::numeric_limits<float>::quiet_NaN();
-        leftYs_[s] = 0;
-        rankValues_[s] = 0;
+        leftYs_[s] = lineA_[s] = lineB_[s] = lineC_[s] = 0;
+        ranks_[s] = 0;
     }
-    auto setRank = [this](uint16_t s, uint64_t rank) {
-        ranks_[s] = rank;
-        rankValues_[s] = static_cast<double>(static_cast<int64_t>(rank));
-    };
+    auto setRank = [this](uint16_t s, uint64_t rank) { ranks_[s] = static_cast<int64_t>(rank); };
     setRank(kHeadSlot, 0);
     setRank(kTailSlot, kRankTop);
     uint16_t last = kHeadSlot;
@@ -343,6 +409,7 @@ void DUnitSorter::Prepare() {
     }
     next_[last] = kTailSlot;
     prev_[kTailSlot] = last;
+    prev_[kSpareSlot] = next_[kSpareSlot] = kSpareSlot;
 }
 
 namespace {
@@ -352,30 +419,41 @@ struct RepairState {
     int n;
     const SorterOutline* outline;
     const float *left, *right, *leftY;
+    const float *lineA, *lineB, *lineC; // the line of each box's edge at its own left edge
     SorterBox* const* boxes;
     uint16_t *prev, *next;
-    uint64_t* rank;
-    double* rankValue; // the ranks again, as the four- and eight-wide comparisons read them
+    // Signed, so that the eight-wide comparison reads them as they are.
+    int64_t* rank;
     // The boxes that move past the one being compared: those drawn later go just before it, those
     // drawn earlier just after it, each list in the order the boxes were compared.
     uint16_t *toFront, *toBack;
 
-    void SetRank(uint16_t s, uint64_t r) {
-        rank[s] = r;
-        rankValue[s] = static_cast<double>(static_cast<int64_t>(r));
-    }
+    void SetRank(uint16_t s, uint64_t r) { rank[s] = static_cast<int64_t>(r); }
 
+    // (Respace works on a copy of this, so that the repair's own copy stays in registers.)
     // Moving the boxes one at a time, each to just before or just after a, leaves those that went
     // before a in the order they moved and those that went after a in the reverse order, right beside
     // it, and every other box where it was; a box going to a's front comes from behind it and one
     // going to its back from in front of it, so neither kind disturbs the other's run. Each run is
     // linked in as it is taken out, and its ranks are spread evenly between its neighbours'.
+    // Most boxes move none, one or two others to each side, in no order a branch could foresee: the
+    // first two moves to each side are always made, those that are not there moving the spare slot.
     [[gnu::always_inline]] void MoveAll(int i, int fronts, int backs) {
+        constexpr int kAlways = 2;
         const uint16_t a = static_cast<uint16_t>(i);
         uint16_t l = prev[a];
         const uint64_t lo = rank[l];
-        const uint64_t frontSpacing = (rank[a] - lo) >> std::bit_width(static_cast<unsigned>(fronts));
-        for (int m = 0; m < fronts; ++m) {
+        const uint64_t frontSpacing = (rank[a] - lo) >> BitWidth(fronts);
+        for (int m = 0; m < kAlways; ++m) {
+            const bool there = m < fronts;
+            const uint16_t b = Pick(there, toFront[m], kSpareSlot);
+            Unlink(b);
+            next[Pick(there, l, kSpareSlot)] = b;
+            prev[b] = Pick(there, l, kSpareSlot);
+            SetRank(b, lo + frontSpacing * (m + 1));
+            l = Pick(there, b, l);
+        }
+        for (int m = kAlways; m < fronts; ++m) {
             const uint16_t b = toFront[m];
             Unlink(b);
             next[l] = b;
@@ -386,11 +464,20 @@ struct RepairState {
         next[l] = a;
         prev[a] = l;
         if (frontSpacing == 0) [[unlikely]]
-            Respace(toFront[0], l, fronts);
+            RepairState(*this).Respace(toFront[0], l, fronts);
         uint16_t r = next[a];
         const uint64_t hi = rank[r];
-        const uint64_t backSpacing = (hi - rank[a]) >> std::bit_width(static_cast<unsigned>(backs));
-        for (int m = 0; m < backs; ++m) {
+        const uint64_t backSpacing = (hi - rank[a]) >> BitWidth(backs);
+        for (int m = 0; m < kAlways; ++m) {
+            const bool there = m < backs;
+            const uint16_t b = Pick(there, toBack[m], kSpareSlot);
+            Unlink(b);
+            prev[Pick(there, r, kSpareSlot)] = b;
+            next[b] = Pick(there, r, kSpareSlot);
+            SetRank(b, hi - backSpacing * (m + 1));
+            r = Pick(there, b, r);
+        }
+        for (int m = kAlways; m < backs; ++m) {
             const uint16_t b = toBack[m];
             Unlink(b);
             prev[r] = b;
@@ -401,7 +488,7 @@ struct RepairState {
         prev[r] = a;
         next[a] = r;
         if (backSpacing == 0) [[unlikely]]
-            Respace(r, toBack[0], backs);
+            RepairState(*this).Respace(r, toBack[0], backs);
     }
 
     void Unlink(uint16_t b) {
@@ -449,8 +536,9 @@ struct RepairState {
             const int l = std::countr_zero(static_cast<unsigned>(atLeft));
             float s = 0;
             if (aLeft < right[j + l]) {
-                const SorterEdge& e = EdgeAt(*boxes[j + l], aLeft);
-                s = e.a * aLeft + e.b * aY + e.c;
+                const SorterOutline& o = outline[j + l];
+                const bool onFirst = aLeft >= o.from && aLeft < o.to;
+                s = onFirst ? o.a0 * aLeft + o.b0 * aY + o.c0 : o.a1 * aLeft + o.b1 * aY + o.c1;
             }
             const bool inFront = s > 0;
             moving = (moving & ~(1 << l)) | (inFront == (((later >> l) & 1) != 0)) << l;
@@ -475,7 +563,8 @@ struct RepairState {
 // not in front of it and b is drawn earlier. A move changes only the moved box's place against a, so
 // the boxes after a are decided first and only those that must move are moved then, in the same order.
 // The left edges past the last slot are NaN, which no comparison passes: the window ends there.
-void RepairFour(RepairState& r) {
+void RepairFour(const RepairState& state) {
+    RepairState r = state;
     for (int i = 0; i < r.n; ++i) {
         const SorterOutline o = r.outline[i];
         const float aLeft = r.left[i], aRight = r.right[i];
@@ -498,9 +587,9 @@ void RepairFour(RepairState& r) {
                 const __m128 t = _mm_or_ps(_mm_and_ps(onFirst, t0), _mm_andnot_ps(onFirst, t1));
                 const int inFront =
                     _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(x, right), _mm_cmplt_ps(t, _mm_setzero_ps())));
-                const __m128d aRank = _mm_set1_pd(r.rankValue[i]);
-                later = _mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(r.rankValue + j), aRank)) |
-                        _mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(r.rankValue + j + 2), aRank)) << 2;
+                const int64_t aRank = r.rank[i];
+                later = (r.rank[j] > aRank) | (r.rank[j + 1] > aRank) << 1 | (r.rank[j + 2] > aRank) << 2 |
+                        (r.rank[j + 3] > aRank) << 3;
                 const int window = _mm_movemask_ps(_mm_cmple_ps(x, right));
                 moving = window & ~(inFront ^ later);
                 atLeft = window & _mm_movemask_ps(_mm_cmple_ps(x, _mm_set1_ps(aLeft)));
@@ -512,7 +601,7 @@ void RepairFour(RepairState& r) {
                 const bool onFirst = x >= o.from && x < o.to;
                 const float t = onFirst ? o.a0 * x + o.b0 * y + o.c0 : o.a1 * x + o.b1 * y + o.c1;
                 const bool inFront = x < aRight && t < 0;
-                const bool isLater = r.rankValue[j + l] > r.rankValue[i];
+                const bool isLater = r.rank[j + l] > r.rank[i];
                 const bool inWindow = x <= aRight;
                 moving |= (inWindow && inFront == isLater) << l;
                 later |= isLater << l;
@@ -541,7 +630,8 @@ void RepairFour(RepairState& r) {
 }
 
 // The same eight at a time.
-[[gnu::target("avx2,bmi2")]] void RepairEight(RepairState& r) {
+[[gnu::target("avx2,bmi2")]] void RepairEight(const RepairState& state) {
+    RepairState r = state;
     for (int i = 0; i < r.n; ++i) {
         const SorterOutline o = r.outline[i];
         const float aLeft = r.left[i], aRight = r.right[i];
@@ -549,7 +639,8 @@ void RepairFour(RepairState& r) {
         const __m256 a1 = _mm256_set1_ps(o.a1), b1 = _mm256_set1_ps(o.b1), c1 = _mm256_set1_ps(o.c1);
         const __m256 from = _mm256_set1_ps(o.from), to = _mm256_set1_ps(o.to);
         const __m256 right = _mm256_set1_ps(aRight), leftEdge = _mm256_set1_ps(aLeft);
-        const __m256d aRank = _mm256_set1_pd(r.rankValue[i]);
+        const __m256 aY = _mm256_set1_ps(r.leftY[i]);
+        const __m256i aRank = _mm256_set1_epi64x(r.rank[i]);
         int fronts = 0, backs = 0;
         // The first two groups whatever the window holds (most windows end in them), so that the end
         // of the window is looked for only past them.
@@ -563,14 +654,25 @@ void RepairFour(RepairState& r) {
             const int inFront = _mm256_movemask_ps(_mm256_and_ps(
                 _mm256_cmp_ps(x, right, _CMP_LT_OQ), _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_LT_OQ)));
             const int later =
-                _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(r.rankValue + j), aRank, _CMP_GT_OQ)) |
-                _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(r.rankValue + j + 4), aRank, _CMP_GT_OQ))
+                _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.rank + j)), aRank))) |
+                _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.rank + j + 4)), aRank)))
                     << 4;
             const int window = _mm256_movemask_ps(_mm256_cmp_ps(x, right, _CMP_LE_OQ));
-            int moving = window & ~(inFront ^ later);
+            // A box that starts where a does (common where units share a point and a heading) is
+            // decided by its own edge at a's left point, as Compare decides it, beside the rest
+            // rather than after a branch.
             const int atLeft = window & _mm256_movemask_ps(_mm256_cmp_ps(x, leftEdge, _CMP_LE_OQ));
-            if (atLeft) [[unlikely]]
-                moving = r.AtLeft(i, j, atLeft, later, moving);
+            const __m256 s1 =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(r.lineA + j), leftEdge),
+                                            _mm256_mul_ps(_mm256_loadu_ps(r.lineB + j), aY)),
+                              _mm256_loadu_ps(r.lineC + j));
+            const int inFrontAtLeft = _mm256_movemask_ps(
+                _mm256_and_ps(_mm256_cmp_ps(leftEdge, _mm256_loadu_ps(r.right + j), _CMP_LT_OQ),
+                              _mm256_cmp_ps(s1, _mm256_setzero_ps(), _CMP_GT_OQ)));
+            const int inFrontAll = (inFront & ~atLeft) | (inFrontAtLeft & atLeft);
+            const int moving = window & ~(inFrontAll ^ later);
             fronts = AppendLanes(r.toFront, fronts, j, static_cast<unsigned>(moving & later));
             backs = AppendLanes(r.toBack, backs, j, static_cast<unsigned>(moving & ~later));
         }
@@ -606,11 +708,13 @@ void DUnitSorter::Resolve() {
                   lefts_.data(),
                   rights_.data(),
                   leftYs_.data(),
+                  lineA_.data(),
+                  lineB_.data(),
+                  lineC_.data(),
                   boxes_.data(),
                   prev_.data(),
                   next_.data(),
                   ranks_.data(),
-                  rankValues_.data(),
                   toFront_.data(),
                   toBack_.data()};
 #ifdef __x86_64__
@@ -661,8 +765,10 @@ void DUnitSorter::RemoveNumber(uint32_t k) {
         ++at;
     SorterLink* before = at > 0 ? addedLinks_[xOrder_[at - 1]] : nullptr;
     (before ? before->next : xList) = link->next;
-    if (xTail_ == link)
+    if (xTail_ == link) {
         xTail_ = before;
+        xLastLeft_ = before ? before->box->left : 0;
+    }
     auto close = [k, n](std::vector<uint16_t>& numbers) {
         uint32_t out = 0;
         for (uint32_t i = 0; i < n; ++i) {
@@ -678,6 +784,10 @@ void DUnitSorter::RemoveNumber(uint32_t k) {
         addedLinks_[i] = addedLinks_[i + 1];
         addedLefts_[i] = addedLefts_[i + 1];
         addedRights_[i] = addedRights_[i + 1];
+        addedLeftYs_[i] = addedLeftYs_[i + 1];
+        addedLineA_[i] = addedLineA_[i + 1];
+        addedLineB_[i] = addedLineB_[i + 1];
+        addedLineC_[i] = addedLineC_[i + 1];
         addedOutlines_[i] = addedOutlines_[i + 1];
     }
     count_ = n - 1;

@@ -71,7 +71,7 @@ public:
     Pool linkPool;
 
 private:
-    void BuildBox(SorterBox* box, DUnitBaseClass* unit) const;
+    static void BuildBox(DUnitBaseClass* unit, float sx, float sy, SorterEdge* edges);
     void SortXList();
     void Prepare();
     void Renumber();
@@ -79,31 +79,35 @@ private:
 
     SorterLink* xTail_ = nullptr;
     bool xSorted_ = true;
+    float xLastLeft_ = 0; // the left edge at the end of the x list
     // Every box by the order it was added in (its number): what Resolve reads, kept in arrays so that
     // nothing has to follow the lists.
     uint32_t count_ = 0;
     std::vector<SorterBox*> addedBoxes_;
     std::vector<SorterLink*> addedLinks_;
-    std::vector<float> addedLefts_, addedRights_;
+    std::vector<float> addedLefts_, addedRights_, addedLeftYs_;
+    // The line of the edge that covers the box's own left edge.
+    std::vector<float> addedLineA_, addedLineB_, addedLineC_;
     std::vector<SorterOutline> addedOutlines_;
     std::vector<uint16_t> xOrder_;    // the numbers in x-list order
     std::vector<uint16_t> drawOrder_; // the numbers in drawing order
     // The same while Resolve runs, by place in the x list (a slot): each box's x range, its height at
     // its own left edge, and its rank, which increases along the drawing list and is spaced so that a
     // move rarely renumbers anything. Past the last slot the left edges are NaN, so that the comparisons
-    // read whole groups of four or eight and stop there. Ranks stay below 2^53, so that each is exact as a
-    // double, which the comparisons read.
+    // read whole groups of four or eight and stop there.
     std::vector<SorterBox*> boxes_;
     std::vector<SorterOutline> outlines_;
-    std::vector<float> lefts_, rights_, leftYs_;
-    std::vector<uint64_t> ranks_;
-    std::vector<double> rankValues_;
+    std::vector<float> lefts_, rights_, leftYs_, lineA_, lineB_, lineC_;
+    std::vector<int64_t> ranks_;
     std::vector<uint16_t> slotOf_; // by number
     // The drawing list by slot, between a head and a tail slot past the boxes' own.
     std::vector<uint16_t> prev_, next_;
     // The boxes that move past the one being compared, to its front and to its back.
     std::vector<uint16_t> toFront_, toBack_;
     std::vector<uint64_t> keys_, sortedKeys_;
+    // The x order the last repair read, the first guess at the next one's.
+    std::vector<uint16_t> lastXOrder_;
+    uint32_t lastCount_ = 0;
     std::vector<uint32_t> digitStarts_;
 };
 

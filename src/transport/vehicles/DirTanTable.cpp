@@ -57,13 +57,11 @@ int DirTanTable::QuantizeDirection(float x1, float y1, float, float x2, float y2
     int k = 0;
     for (int j = 0; j < n / 4; ++j)
         k += r > part[j];
-    int i;
-    if (dx >= 0)
-        i = e > 0 ? k : n / 2 - k;
-    else
-        i = e < 0 ? k + n / 2 : n - k;
+    // The quadrant picked in masks too: headings in every direction would mispredict its branches.
+    auto pick = [](bool c, int x, int y) { return y ^ ((x ^ y) & -static_cast<int>(c)); };
+    int i = pick(dx >= 0, pick(e > 0, k, n / 2 - k), pick(e < 0, k + n / 2, n - k));
     i += 3 * n / 4; // below 2n, as i was at most n
-    return i >= n ? i - n : i;
+    return pick(i >= n, i - n, i);
 }
 
 int DirTanTable::QuantizeOr(float x1, float y1, float x2, float y2, int n, int keep) const {
