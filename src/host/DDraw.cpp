@@ -168,6 +168,22 @@ std::vector<RECT> IDirectDrawClipper::Rects(int width, int height) const {
     return out;
 }
 
+void IDirectDrawClipper::AppendRects(int width, int height, const RECT& area, std::vector<RECT>& out) const {
+    const RECT whole{0, 0, width, height};
+    RECT inside;
+    if (!Intersect(area, whole, inside))
+        return;
+    if (hasList_) {
+        for (const RECT& r : list_) {
+            RECT c;
+            if (Intersect(r, inside, c))
+                out.push_back(c);
+        }
+    } else if (bound_) {
+        out.push_back(inside);
+    }
+}
+
 // ---- Surface ----
 
 IDirectDrawSurface::IDirectDrawSurface(DWORD caps) : caps_(caps) {}

@@ -194,6 +194,8 @@ public:
 
     // Host side: the rectangles a blit may write, for a destination of the given size.
     std::vector<RECT> Rects(int width, int height) const;
+    // The same pieces cut to `area`, appended to out: no list is built for each small blit.
+    void AppendRects(int width, int height, const RECT& area, std::vector<RECT>& out) const;
 
 private:
     friend class IDirectDraw;

@@ -218,6 +218,8 @@ TEST_F(TrainRender, TrainsOnALoopPastBuildingsAndAFireAtEveryZoomAndRotation) {
 
     LPDIRECTDRAWSURFACE photo = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
     LPDIRECTDRAWSURFACE bare = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    LPDIRECTDRAWSURFACE plain = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    ASSERT_NE(nullptr, plain);
     ASSERT_NE(nullptr, photo);
     ASSERT_NE(nullptr, bare);
     // Pixels in which the photo with the moving units differs from the one without, around a point.
@@ -240,6 +242,17 @@ TEST_F(TrainRender, TrainsOnALoopPastBuildingsAndAFireAtEveryZoomAndRotation) {
             EffectRect::Add(&ScreenFullRect); // a zoom or a turn paints the whole view again
             ASSERT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, photo));
             const std::string name = "loop_z" + std::to_string(z) + "_r" + std::to_string(r) + ".bmp";
+            // The vehicles drawn again by the plain loop give the same pixels, wherever the buildings
+            // and the upper layer hide them.
+            SetVehicleRowForm(VehicleRowForms().front().rect);
+            EffectRect::Add(&ScreenFullRect);
+            ASSERT_EQ(1, TheMapView.RenderToSurface(c.x, c.y, plain));
+            SetVehicleRowForm(nullptr);
+            int differ = 0;
+            for (int y = 0; y < 600; ++y)
+                for (int x = 0; x < 800; ++x)
+                    differ += GetSurfacePixel(photo, x, y) != GetSurfacePixel(plain, x, y);
+            EXPECT_EQ(0, differ) << name << ": the fastest vehicle loop against the plain one";
             EXPECT_EQ(1, SaveSurfaceBmp(photo, Out(name).c_str(), palette_)) << name;
             // Every engine and the fire show on the photo.
             TheMapView.SetViewCenter(c.x, c.y);
@@ -254,6 +267,7 @@ TEST_F(TrainRender, TrainsOnALoopPastBuildingsAndAFireAtEveryZoomAndRotation) {
                       0)
                 << name << ": no fire";
         }
+    plain->Release();
     bare->Release();
     photo->Release();
     TheTransPathManager.Clear();

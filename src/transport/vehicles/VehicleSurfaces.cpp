@@ -84,6 +84,9 @@ VehicleBlock(uint8_t* d, const uint8_t* s, const uint8_t* u, __mmask64 inside, _
         const __m512i w = _mm512_maskz_loadu_epi8(inside, u);
         const __mmask64 outside = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(w, low), span) | all;
         keep &= ~(_mm512_cmpneq_epi8_mask(w, clear) & outside);
+        // Most of a picture that stands behind something is hidden whole: no store at all then.
+        if (!keep)
+            return;
     }
     _mm512_mask_storeu_epi8(d, keep, v);
 }
@@ -161,12 +164,7 @@ void BlitVehiclePicture(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE src, const
     parts.clear();
     LPDIRECTDRAWCLIPPER clipper = nullptr;
     if (SUCCEEDED(dest->GetClipper(&clipper)) && clipper) {
-        for (const RECT& c : clipper->Rects(dest->Width(), dest->Height())) {
-            const RECT part{std::max(c.left, area.left), std::max(c.top, area.top),
-                            std::min(c.right, area.right), std::min(c.bottom, area.bottom)};
-            if (part.left < part.right && part.top < part.bottom)
-                parts.push_back(part);
-        }
+        clipper->AppendRects(dest->Width(), dest->Height(), area, parts);
         clipper->Release();
     } else if (area.left >= 0 && area.top >= 0 && area.right <= dest->Width() &&
                area.bottom <= dest->Height()) {
