@@ -580,4 +580,48 @@ TEST_F(RedrawTest, CellOutlineMatchesTheClippedPlatformOutline) {
     ScrollKeptRect = RECT{0, 0, 0, 0};
 }
 
+// The zone mark drawn from the cell's point writes the same pixels as the outline from its corners: on
+// raised ground, at every zoom, in every rotation, for cells hanging off the surface's top and left
+// edges, with an origin that falls between pixels at the smaller zooms, with and without a kept picture.
+TEST_F(RedrawTest, AnOutlineFromTheCellsPointMatchesTheOneFromItsCorners) {
+    constexpr int kW = 800, kH = 600;
+    for (int y = 1; y < 159; ++y)
+        for (int x = 1; x < 159; ++x)
+            TheMapView.SetGroundHeight(x, y, (x * 7 + y * 3) % 11);
+    const RECT kept{100, 80, 700, 520};
+    const POINT origins[] = {{-32, -16}, {-31, -15}, {-30, -17}, {-33, -14}};
+    for (int z = 1; z <= 3; ++z)
+        for (int rotation = 0; rotation < 4; ++rotation)
+            for (const POINT& origin : origins)
+                for (int mode : {0, 2}) {
+                    SetProjection(z, rotation);
+                    CentreOn(80, 80);
+                    TheMapView.originX = origin.x;
+                    TheMapView.originY = origin.y;
+                    std::vector<uint8_t> ours(kW * kH, 7), theirs(kW * kH, 7);
+                    SurfaceBits a{ours.data(), kW, kW, kH, mode}, b{theirs.data(), kW, kW, kH, mode};
+                    TheMapView.RedrawMode = mode;
+                    ScrollKeptRect = mode == 2 ? kept : RECT{0, 0, 0, 0};
+                    int offLeft = 0;
+                    for (int y = 1; y < 159; ++y)
+                        for (int x = 1; x < 159; ++x) {
+                            POINT p;
+                            TheMapView.CellToScreen(x, y, TheMapView.Cell(x, y)->Height(), &p, -1);
+                            if (p.x < -80 || p.x > kW + 16 || p.y < -48 || p.y > kH + 16)
+                                continue;
+                            offLeft += p.x < 0 || p.y < 0;
+                            const uint8_t colour = static_cast<uint8_t>(10 + (x * 3 + y) % 200);
+                            TheMapView.DrawCellOutlineAt(&a, x, y, p, colour);
+                            TheMapView.DrawCellOutline(&b, x, y, colour);
+                        }
+                    ASSERT_GT(offLeft, 4);
+                    ASSERT_EQ(theirs, ours) << "zoom " << z << " rotation " << rotation << " origin "
+                                            << origin.x << "," << origin.y << " mode " << mode;
+                }
+    TheMapView.RedrawMode = 0;
+    TheMapView.originX = -32;
+    TheMapView.originY = -16;
+    ScrollKeptRect = RECT{0, 0, 0, 0};
+}
+
 } // namespace

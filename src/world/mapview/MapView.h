@@ -39,7 +39,10 @@ constexpr uint8_t kUpperClearIndex = 0;
 
 // The view offset from the diamond column d0 and half-row d1, and back; the column is taken so that
 // the half-row's parity is never negative, so tiles of odd rows above the centre sit on the lattice.
-void ViewToDiamond(int vx, int vy, int* d0, int* d1);
+inline void ViewToDiamond(int vx, int vy, int* d0, int* d1) {
+    *d1 = vy - vx;
+    *d0 = (vx + vy - (*d1 & 1)) / 2;
+}
 void SpanAroundCenter(int column, int halfRow, int* vx, int* vy);
 void ViewOffsetToScreen(int vx, int vy, POINT* out);
 // Neighbour masks and auto-tile indexes over the eight neighbours of a cell in ring order.
@@ -260,8 +263,12 @@ public:
     int RenderToSurface(int x, int y, LPDIRECTDRAWSURFACE target);
     void DrawTerrainTile(int x, int y, int index, int sx, int sy);
     void DrawOverlaySprite(int kind, int tile, int sx, int sy);
-    void DrawZoneOutline(int x, int y, int index);
+    // The zone mark of a cell whose point at its own height is already known.
+    void DrawZoneOutline(int x, int y, const POINT& point);
     void DrawCellOutline(SurfaceBits* bits, int x, int y, int colour);
+    // The same outline from the cell's point at its height, as CellToScreen gives it: the corners are
+    // that point plus the tile's offsets wherever the view's origin falls on whole pixels.
+    void DrawCellOutlineAt(SurfaceBits* bits, int x, int y, const POINT& point, int colour);
     void DrawMarkers(int x, int y, int height, int value);
     void DrawUnitNames(const class GeneralSlot& units);
     // The value an information mode shows for a cell; signedByte15 reads mode 5 as RedrawRect does.
@@ -383,6 +390,8 @@ private:
     void PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, class GeneralSlot* named);
     void PaintCell(Walk walk, int x, int y, class GeneralSlot* named);
     void AddNamed(class GeneralSlot* named, uintptr_t word);
+    // An outline through the corners bottom, left, top and right, clipped as the redraw clips.
+    void DrawOutlinePoints(SurfaceBits* bits, const int32_t* points, int colour);
     LPDIRECTDRAWSURFACE markerScratch = nullptr;
 
     int AllocateCells(int w, int h);
@@ -392,6 +401,60 @@ private:
     int RingTile(int x, int y, int rotation, int (*value)(const _MapUnit&)) const;
     void SetClipList(const RECT* rects, int count);
 };
+
+// The projection's inner steps, inline: the redraw asks them for every cell it paints.
+inline void MapView::CellToView(POINT* p) const {
+    const int x = p->x, y = p->y, cx = centerX, cy = centerY;
+    switch (ViewRotation) {
+    case 0:
+        *p = POINT{x - cx, y - cy};
+        break;
+    case 1:
+        *p = POINT{cy - y, x - cx};
+        break;
+    case 2:
+        *p = POINT{cx - x, cy - y};
+        break;
+    case 3:
+        *p = POINT{y - cy, cx - x};
+        break;
+    default:
+        break;
+    }
+}
+
+inline void MapView::ViewToScreen(int vx, int vy, int h, POINT* out, int corner) const {
+    int d0, d1;
+    ViewToDiamond(vx, vy, &d0, &d1);
+    const TileMetricsRecord& m = TileMetrics;
+    int ox = 0, oy = 0;
+    switch (corner) {
+    case 0:
+        ox = m.halfWidth, oy = m.half;
+        break;
+    case 1:
+        ox = m.halfWidth, oy = 0;
+        break;
+    case 2:
+        ox = m.width, oy = m.quarter;
+        break;
+    case 3:
+        ox = 0, oy = m.quarter;
+        break;
+    default:
+        break;
+    }
+    const int x = static_cast<int>(d0 * m.width + (d1 & 1) * m.half + originX * ZoomScale + ox);
+    int y = static_cast<int>(d1 * m.quarter + originY * ZoomScale + oy);
+    y = static_cast<int>(y - 8 * h * ZoomScale);
+    *out = POINT{x, y};
+}
+
+inline void MapView::CellToScreen(int x, int y, int h, POINT* out, int corner) const {
+    POINT p{x, y};
+    CellToView(&p);
+    ViewToScreen(p.x, p.y, h, out, corner);
+}
 
 extern MapView TheMapView;
 

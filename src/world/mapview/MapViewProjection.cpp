@@ -18,11 +18,6 @@ int FloorDiv2(int v) {
 
 } // namespace
 
-void ViewToDiamond(int vx, int vy, int* d0, int* d1) {
-    *d1 = vy - vx;
-    *d0 = (vx + vy - RowParity(*d1)) / 2;
-}
-
 void SpanAroundCenter(int column, int halfRow, int* vx, int* vy) {
     const int half = FloorDiv2(halfRow);
     *vx = column - half;
@@ -67,26 +62,6 @@ void MapView::SetViewCenter(int x, int y) {
     centerWorldY = static_cast<float>((y - 0.5) * 20.0);
 }
 
-void MapView::CellToView(POINT* p) const {
-    const int x = p->x, y = p->y, cx = centerX, cy = centerY;
-    switch (ViewRotation) {
-    case 0:
-        *p = POINT{x - cx, y - cy};
-        break;
-    case 1:
-        *p = POINT{cy - y, x - cx};
-        break;
-    case 2:
-        *p = POINT{cx - x, cy - y};
-        break;
-    case 3:
-        *p = POINT{y - cy, cx - x};
-        break;
-    default:
-        break;
-    }
-}
-
 void MapView::ViewToCell(POINT* p) const {
     const int vx = p->x, vy = p->y, cx = centerX, cy = centerY;
     switch (ViewRotation) {
@@ -115,39 +90,6 @@ void MapView::SlotToCell(int column, int halfRow, int* x, int* y) const {
     ViewToCell(&p);
     *x = p.x;
     *y = p.y;
-}
-
-void MapView::ViewToScreen(int vx, int vy, int h, POINT* out, int corner) const {
-    int d0, d1;
-    ViewToDiamond(vx, vy, &d0, &d1);
-    const TileMetricsRecord& m = TileMetrics;
-    int ox = 0, oy = 0;
-    switch (corner) {
-    case 0:
-        ox = m.halfWidth, oy = m.half;
-        break;
-    case 1:
-        ox = m.halfWidth, oy = 0;
-        break;
-    case 2:
-        ox = m.width, oy = m.quarter;
-        break;
-    case 3:
-        ox = 0, oy = m.quarter;
-        break;
-    default:
-        break;
-    }
-    const int x = static_cast<int>(d0 * m.width + RowParity(d1) * m.half + originX * ZoomScale + ox);
-    int y = static_cast<int>(d1 * m.quarter + originY * ZoomScale + oy);
-    y = static_cast<int>(y - 8 * h * ZoomScale);
-    *out = POINT{x, y};
-}
-
-void MapView::CellToScreen(int x, int y, int h, POINT* out, int corner) const {
-    POINT p{x, y};
-    CellToView(&p);
-    ViewToScreen(p.x, p.y, h, out, corner);
 }
 
 void MapView::GetViewOrigin(POINT* out) const {

@@ -661,7 +661,7 @@ void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named) {
     // screen too: the mark then depends on the cell alone, and a scroll keeps the marks a full redraw
     // draws.
     if (ground && ZoneMarkFlag == 1 && !tree)
-        DrawZoneOutline(x, y, index);
+        DrawZoneOutline(x, y, pt);
     if (walk != Walk::Photo && InfoViewMode > 0 && NeedsObjectPass(word, c.LandUse(), c.TerrainKind())) {
         // The pillar stands in for the cell's object.
         const int value = InfoValue(c, InfoViewMode, walk == Walk::Front);
@@ -763,10 +763,10 @@ void MapView::DrawOverlaySprite(int kind, int tile, int sx, int sy) {
     SpriteTwin(Lower(), Upper(), sx, y, sheet, src);
 }
 
-void MapView::DrawZoneOutline(int x, int y, int) {
+void MapView::DrawZoneOutline(int x, int y, const POINT& point) {
     const _MapUnit* c = Cell(x, y);
     if (c)
-        DrawCellOutline(nullptr, x, y, kZoneColours[c->LandUse()]);
+        DrawCellOutlineAt(nullptr, x, y, point, kZoneColours[c->LandUse()]);
 }
 
 void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
@@ -782,8 +782,6 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
     ViewToDiamond(v.x, v.y, &d0, &d1);
     const int h = c ? c->Height() : 0;
     int32_t points[8];
-    bool allKept = true;
-    const RECT& k = ScrollKeptRect;
     for (int i = 0; i < 4; ++i) {
         POINT p;
         p.x = static_cast<int>(d0 * m.width + (d1 & 1) * m.half + originX * ZoomScale + offsets[i][0]);
@@ -791,7 +789,32 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
         p.y = static_cast<int>(p.y - 8 * h * ZoomScale);
         points[2 * i] = p.x;
         points[2 * i + 1] = p.y;
-        allKept = allKept && p.x >= k.left && p.x <= k.right && p.y >= k.top && p.y <= k.bottom;
+    }
+    DrawOutlinePoints(bits, points, colour);
+}
+
+void MapView::DrawCellOutlineAt(SurfaceBits* bits, int x, int y, const POINT& point, int colour) {
+    // The point is the truncated sum of the same terms without the corner's offset: adding the offset
+    // after the truncation gives the same pixel only when the origin's part of the sum is whole (the
+    // height's part, 8 h at a quarter or more, always is).
+    const float ox = originX * ZoomScale, oy = originY * ZoomScale;
+    if (ox != static_cast<float>(static_cast<int>(ox)) || oy != static_cast<float>(static_cast<int>(oy))) {
+        DrawCellOutline(bits, x, y, colour);
+        return;
+    }
+    const TileMetricsRecord& m = TileMetrics;
+    const int px = point.x, py = point.y;
+    const int32_t points[8] = {px + m.halfWidth, py + m.half, px,           py + m.quarter,
+                               px + m.halfWidth, py,          px + m.width, py + m.quarter};
+    DrawOutlinePoints(bits, points, colour);
+}
+
+void MapView::DrawOutlinePoints(SurfaceBits* bits, const int32_t* points, int colour) {
+    bool allKept = true;
+    const RECT& k = ScrollKeptRect;
+    for (int i = 0; i < 4; ++i) {
+        const int px = points[2 * i], py = points[2 * i + 1];
+        allKept = allKept && px >= k.left && px <= k.right && py >= k.top && py <= k.bottom;
     }
     if (allKept)
         return;
