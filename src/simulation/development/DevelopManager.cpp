@@ -187,7 +187,10 @@ void DevelopManager::TileDevelop(_MapUnit* tile, int x, int y, int k) {
             DeclineTile(tile);
         }
     }
-    tile->At(16) = static_cast<uint8_t>(LandValueOf(tile, k));
+    const int value = LandValueOf(tile, k);
+    if ((tile->At(16) == 0) != (value == 0))
+        TheZoneMarks.Note(x, y); // the vitality fills take only valued land
+    tile->At(16) = static_cast<uint8_t>(value);
     tile->At(13) = tile->At(16);
 }
 
@@ -221,6 +224,7 @@ void DevelopManager::OpenTile(_MapUnit* tile) {
 }
 
 void DevelopManager::DeclineTile(_MapUnit* tile) {
+    TheZoneMarks.NoteCell(tile);
     tile->At(15) = 0;
     tile->At(21) |= 1;
     const int density = tile->At(14);
@@ -256,6 +260,8 @@ void DevelopManager::AdvanceState(int x, int y, _MapUnit* tile) {
         }
         return;
     default:
+        if (tile->At(18) != kNull)
+            TheZoneMarks.Note(x, y);
         tile->At(18) = kNull;
         return;
     }
