@@ -99,12 +99,12 @@ int MapAction::MovePackets(int n) {
     for (int step = 0; step < n; ++step) {
         int dx = 0, dy = 0;
         if (NextRingOffset(&dx, &dy) == 0) {
-            for (int k = 0; k < 4; ++k) {
-                float sum = 0.0f;
-                for (const MapActionCell& cell : cells)
-                    sum += static_cast<float>(Whole(cell.outstanding[k] - cell.capacity[k]));
-                NetDemand[k] = sum;
-            }
+            // One pass over the cells for the four kinds, each summed in cell order.
+            float sum[4] = {};
+            for (const MapActionCell& cell : cells)
+                for (int k = 0; k < 4; ++k)
+                    sum[k] += static_cast<float>(Whole(cell.outstanding[k] - cell.capacity[k]));
+            std::copy(sum, sum + 4, NetDemand);
             return 1;
         }
         for (int i = 0; i < activeList.count;) {
