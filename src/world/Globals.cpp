@@ -6,5 +6,6 @@
 
 Pool NodeUnitPool(20000, sizeof(NodeUnitClass), alignof(NodeUnitClass));
 
-MapView TheMapView;
+// Before the map view: its release marks every block, to its last.
 ZoneMarks TheZoneMarks;
+MapView TheMapView;
