@@ -259,9 +259,18 @@ TEST_F(SweepWalkTest, TheFillsFollowEveryWriterOfTheBytesTheyTest) {
          [] { WayType::MarkWayCell(kX, kY); }},
         {"public building", [](_MapUnit* t) { t->SetZoning(1, 0), t->At(14) = 90, t->At(16) = 30; },
          [] { MarkPublicCell(TheMapView.Cell(kX, kY)); }},
+        // On an odd pass the tiles are not tested for growth: only the land value is new.
         {"land value of the development pass",
          [](_MapUnit* t) { t->SetZoning(1, 0), t->At(12) = 2, t->At(14) = 90, t->At(16) = 0; },
          [] {
+             DevelopManager::PassCount = 1;
+             DevelopManager::TileStep = DevelopManager::TileDevelop;
+             Pass();
+         }},
+        {"decline of the development pass",
+         [](_MapUnit* t) { t->SetZoning(1, 0), t->At(14) = 90, t->At(15) = 0, t->At(16) = 30; },
+         [] {
+             DevelopManager::PassCount = 0;
              DevelopManager::TileStep = DevelopManager::TileDevelop;
              Pass();
          }},
