@@ -57,9 +57,9 @@ void BM_MovePackets_2500(benchmark::State& state) {
     TheMapView.Release();
 }
 
-// What a sweep of that city cannot go below while its fills read the tiles: its job fills walk every
-// tile of every cell, and the first test of each is its land use. One pass over the whole map reading
-// only that byte, in memory order.
+// What a sweep of that city could not go below if its fills walked every tile of every cell (theirs
+// visit only the tiles each cell's summary says they reach): one pass over the whole map reading only
+// each tile's land use, in memory order.
 void BM_ReadTiles_500(benchmark::State& state) {
     MakeCity(500);
     const int tiles = TheMapView.width * TheMapView.height;

@@ -1056,6 +1056,7 @@ bool GameFile::LoadInfo(std::FILE* f) {
     in.Skip(9);
     DebugLog("LoadInfo[%ld]...", FilePos(f));
     _MapUnit* cells = TheMapView.cells;
+    TheZoneMarks.NoteAll(); // the planes write the cells' zoning and development bytes directly
     PlaneValues planes(kInfoPlanes, 8, cellCount_);
     if (!planes.Ok())
         return Refuse("no memory for the information planes");

@@ -1,8 +1,10 @@
-// The matching's fast paths against the plain walks they replace: the vitality fills taken as runs
-// along a cell's rows, and the sweep that passes over pairs a match would leave as they are. Both must
-// leave every tile and cell byte for byte as the plain forms do.
+// The matching's fast paths against the plain walks they replace: the vitality fills that visit only
+// the tiles a cell's summary says they reach, and the sweep that passes over pairs a match would leave as
+// they are. Both must leave every tile and cell byte for byte as the plain forms do.
 #include "EconomyFixture.h"
 #include "simulation/economy/DemandCurves.h"
+#include "transport/network/WayType.h"
+#include "world/buildings/BuildingType.h"
 
 #include <algorithm>
 #include <iterator>
@@ -217,4 +219,104 @@ TEST_F(SweepWalkTest, TheSweepLeavesWhatMatchingEveryPairLeaves) {
     };
     const std::vector<uint8_t> plain = run(true);
     EXPECT_EQ(plain, run(false));
+}
+
+// The fills walk only the tiles a cell's summary says they can reach; every writer of a tile's land
+// use, density, land value or development state keeps it true. After each writer, on a cell whose
+// summary a fill has just taken, the four fills leave what the plain walks leave.
+TEST_F(SweepWalkTest, TheFillsFollowEveryWriterOfTheBytesTheyTest) {
+    const PlainFill plains[] = {
+        {true, kWorker, false, 3, 2, 2, 1, DemandCurves::JobsPerIndustrial, DemandCurves::JobsPerCommercial},
+        {true, kConsumer, false, 2, 0, 1, 0, DemandCurves::ShopsPerCommercial, nullptr},
+        {false, kWorker, true, 1, 0, 1, 0, DemandCurves::WorkersPerResident, nullptr},
+        {false, kConsumer, true, 1, 0, 1, 0, DemandCurves::ConsumersPerResident, nullptr}};
+    using Fast = int32_t (MapAction::*)(int, int, float, int);
+    const Fast fasts[] = {&MapAction::FillJobs, &MapAction::FillShops, &MapAction::FillWorkerHomes,
+                          &MapAction::FillConsumerHomes};
+    // Tile (13, 14) of cell (1, 1); each writer turns it into, or out of, a tile the fills reach.
+    constexpr int kX = 13, kY = 14;
+    const auto tile = [] { return TheMapView.Cell(kX, kY); };
+    const auto zoned = [&](int landUse, int state) {
+        _MapUnit* t = tile();
+        t->SetZoning(landUse, 0);
+        t->At(12) = 1, t->At(14) = 90, t->At(16) = 30, t->At(18) = static_cast<uint8_t>(state);
+    };
+    const struct {
+        const char* name;
+        void (*before)(_MapUnit*);
+        void (*write)();
+    } writers[] = {
+        {"zoning tool", [](_MapUnit* t) { t->SetZoning(0, 0), t->At(14) = 90, t->At(16) = 30; },
+         [] { TheMapView.SetInfoRect(kX, kY, kX, kY, 2, 3); }},
+        {"bulldozer", [](_MapUnit* t) { t->SetZoning(1, 0), t->At(14) = 90, t->At(16) = 30; },
+         [] { TheMapView.SetInfoRect(kX, kY, kX, kY, 0, 0); }},
+        {"development state", [](_MapUnit* t) { t->SetZoning(3, 0), t->At(14) = 90, t->At(16) = 30; },
+         [] { TheMapView.SetDevelopState(kX, kY, 2, 7); }},
+        {"development state back",
+         [](_MapUnit* t) { t->SetZoning(1, 0), t->At(14) = 90, t->At(16) = 30, t->At(18) = 2; },
+         [] { TheMapView.SetDevelopState(kX, kY, 0, 0); }},
+        {"way", [](_MapUnit* t) { t->SetZoning(2, 0), t->At(14) = 90, t->At(16) = 30; },
+         [] { WayType::MarkWayCell(kX, kY); }},
+        {"public building", [](_MapUnit* t) { t->SetZoning(1, 0), t->At(14) = 90, t->At(16) = 30; },
+         [] { MarkPublicCell(TheMapView.Cell(kX, kY)); }},
+        // On an odd pass the tiles are not tested for growth: only the land value is new.
+        {"land value of the development pass",
+         [](_MapUnit* t) { t->SetZoning(1, 0), t->At(12) = 2, t->At(14) = 90, t->At(16) = 0; },
+         [] {
+             DevelopManager::PassCount = 1;
+             DevelopManager::TileStep = DevelopManager::TileDevelop;
+             Pass();
+         }},
+        {"decline of the development pass",
+         [](_MapUnit* t) { t->SetZoning(1, 0), t->At(14) = 90, t->At(15) = 0, t->At(16) = 30; },
+         [] {
+             DevelopManager::PassCount = 0;
+             DevelopManager::TileStep = DevelopManager::TileDevelop;
+             Pass();
+         }},
+        {"settled plot",
+         [](_MapUnit* t) { t->SetZoning(1, 0), t->At(12) = 1, t->At(14) = 90, t->At(16) = 255; },
+         [] {
+             // Only this tile can take newcomers, and its land value is the cell's highest.
+             TheMapAction.cells[1 + MapAction::kGridSide].Value = 255;
+             EXPECT_LT(TheMapAction.SettleImmigrants(1, 1, 1.0f, 1), 1);
+         }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        MixedTown(40, 40, 3);
+        for (int y = 10; y < 20; ++y)
+            for (int x = 10; x < 20; ++x) // nothing else in the cell can settle newcomers
+                TheMapView.Cell(x, y)->At(21) |= 1;
+        _MapUnit* t = tile();
+        t->At(21) = 0, t->At(18) = 0;
+        writer.before(t);
+        // The summary taken with the tile as it was before the writer.
+        for (const Fast fast : fasts)
+            (TheMapAction.*fast)(1, 1, 1e6f, 0);
+        const auto reached = [t] {
+            return t->LandUse() >= 1 && t->LandUse() <= 3 && t->At(18) == 0 && t->At(14) != 0 &&
+                   t->At(16) != 0;
+        };
+        const bool wasReached = reached();
+        writer.write();
+        EXPECT_NE(wasReached, reached()) << "the writer must change whether the tile is reached";
+        const std::vector<MapActionCell> cells(std::begin(TheMapAction.cells), std::end(TheMapAction.cells));
+        const std::vector<_MapUnit> tiles(TheMapView.cells, TheMapView.cells + 40 * 40);
+        // One fill's cell and every tile, from the state the writer left.
+        const auto fill = [&](int f, bool plain) {
+            std::copy(cells.begin(), cells.end(), TheMapAction.cells);
+            std::copy(tiles.begin(), tiles.end(), TheMapView.cells); // fills write only vitality
+            if (plain)
+                FillPlain(1, 1, 1e6f, plains[f]);
+            else
+                (TheMapAction.*fasts[f])(1, 1, 1e6f, 0);
+            std::vector<uint8_t> bytes = Bytes(CellAt(1, 1));
+            for (int i = 0; i < 40 * 40; ++i)
+                bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
+            return bytes;
+        };
+        for (int f = 0; f < 4; ++f)
+            EXPECT_EQ(fill(f, true), fill(f, false)) << "fill " << f;
+    }
 }

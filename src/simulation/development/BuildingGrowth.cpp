@@ -334,12 +334,12 @@ int DevelopManager::GrowBuildings(RECT* rect) {
                 continue;
             Choice c;
             if (!ChooseBuilding(x, y, t, &c)) {
-                t->At(18) = kNull;
+                TheMapView.SetDevelopState(x, y, kNull, t->At(19));
                 continue;
             }
             if (TheMapView.HasAccidentInRect(Corner(c.plot.left, c.plot.top),
                                              Corner(c.plot.right, c.plot.bottom))) {
-                t->At(18) = kNull;
+                TheMapView.SetDevelopState(x, y, kNull, t->At(19));
                 continue;
             }
             // A full building pool builds nothing: the plot is kept and the tile asks again later.
@@ -359,7 +359,7 @@ int DevelopManager::GrowBuildings(RECT* rect) {
                 // Raised stage by stage whatever speed the city started with.
                 b->SetDevelopState(kConstruct, kConstructing, 60, 0);
                 if (t->At(18) == kUpdate)
-                    t->At(18) = kNull;
+                    TheMapView.SetDevelopState(x, y, kNull, t->At(19));
                 RECT r;
                 b->GetScreenRect(&r, 0);
                 Unite(&seen, &any, r);

@@ -249,8 +249,11 @@ int DevelopManager::LandValueOf(const _MapUnit* tile, int k) {
 }
 
 // The last part of every tile's step, in the slice and in TileDevelop alike: the land value and its copy.
-void DevelopManager::StoreLandValue(_MapUnit* tile, int, int, int k) {
-    tile->At(16) = static_cast<uint8_t>(LandValueOf(tile, k));
+void DevelopManager::StoreLandValue(_MapUnit* tile, int x, int y, int k) {
+    const int value = LandValueOf(tile, k);
+    if ((tile->At(16) == 0) != (value == 0))
+        TheZoneMarks.Note(x, y); // the vitality fills take only valued land
+    tile->At(16) = static_cast<uint8_t>(value);
     tile->At(13) = tile->At(16);
 }
 
@@ -326,6 +329,7 @@ void DevelopManager::OpenTile(_MapUnit* tile) {
 }
 
 void DevelopManager::DeclineTile(_MapUnit* tile) {
+    TheZoneMarks.NoteCell(tile);
     tile->At(15) = 0;
     tile->At(21) |= 1;
     const int density = tile->At(14);
@@ -361,6 +365,8 @@ void DevelopManager::AdvanceState(int x, int y, _MapUnit* tile) {
         }
         return;
     default:
+        if (tile->At(18) != kNull)
+            TheZoneMarks.Note(x, y);
         tile->At(18) = kNull;
         return;
     }

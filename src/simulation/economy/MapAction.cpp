@@ -85,6 +85,7 @@ void MapAction::CopyMapSize() {
 
 void MapAction::Step(int reset) {
     if (reset == 1) {
+        TheZoneMarks.NoteAll();
         CopyMapSize();
         monthMarker = GameDate / 30;
         yearMarker = GameDate / 360;

@@ -144,6 +144,16 @@ private:
     bool gathering_ = false;
 
     struct FillMember;
+    // Per cell, the tiles a vitality fill can reach, one bit a tile (bit i: tile 10 row + column), for
+    // each of land uses 1, 2 and 3: an undeveloped tile (state 0) with land value and density. Read
+    // again from the tiles when TheZoneMarks marks the cell, so a fill visits only the tiles it can
+    // change, in the order of the whole walk.
+    struct FillReach {
+        uint64_t use[3][2];
+    };
+    FillReach reach_[kCells] = {};
+    const FillReach& ReachOf(int cx, int cy);
+    FillReach ReadReach(int cx, int cy) const;
     // A cell's tiles inside the map: the first, the map's row pitch, and how many columns and rows.
     struct TileBlock {
         _MapUnit* first;

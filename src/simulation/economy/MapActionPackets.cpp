@@ -9,6 +9,7 @@
 #include "world/units/MapUnit.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -93,37 +94,20 @@ int MapAction::MovePackets(int n) {
     ringBag.Clear();
     // A match changes its source and its target only: those two are taken again after it.
     static MatchSummary summary;
-    // The tiles of a target that a match a few cells on will fill are asked for ahead: its rows lie a
-    // map row apart, and waiting for each in turn is most of a sweep's fills on a large map.
-    constexpr int kAhead = 6;
-    const auto prefetchFill = [this](POINT p, int dx, int dy) {
-        const int tx = p.x + dx, ty = p.y + dy;
-        if (tx < 0 || ty < 0 || tx >= kGridSide || ty >= kGridSide ||
-            summary.Unmatched(p.x + kGridSide * p.y, tx + kGridSide * ty))
-            return;
-        const TileBlock block = BlockOf(tx, ty);
-        for (int row = 0; row < block.rows; ++row) {
-            const _MapUnit* first = block.first + row * block.pitch;
-            for (int column = 0; column < block.columns; column += 2)
-                __builtin_prefetch(&first[column].bytes);
-        }
-    };
     for (int i = 0; i < kCells; ++i)
         summary.Take(cells[i], i);
     for (int step = 0; step < n; ++step) {
         int dx = 0, dy = 0;
         if (NextRingOffset(&dx, &dy) == 0) {
-            for (int k = 0; k < 4; ++k) {
-                float sum = 0.0f;
-                for (const MapActionCell& cell : cells)
-                    sum += static_cast<float>(Whole(cell.outstanding[k] - cell.capacity[k]));
-                NetDemand[k] = sum;
-            }
+            // One pass over the cells for the four kinds, each summed in cell order.
+            float sum[4] = {};
+            for (const MapActionCell& cell : cells)
+                for (int k = 0; k < 4; ++k)
+                    sum[k] += static_cast<float>(Whole(cell.outstanding[k] - cell.capacity[k]));
+            std::copy(sum, sum + 4, NetDemand);
             return 1;
         }
         for (int i = 0; i < activeList.count;) {
-            if (i + kAhead < activeList.count)
-                prefetchFill(activeList.data[i + kAhead], dx, dy);
             const POINT p = activeList.data[i];
             const int tx = p.x + dx, ty = p.y + dy;
             if (tx < 0 || ty < 0 || tx >= kGridSide || ty >= kGridSide) {
@@ -212,6 +196,36 @@ float MapAction::PacketArrive(int sx, int sy, int tx, int ty, int kind, float am
     }
 }
 
+MapAction::FillReach MapAction::ReadReach(int cx, int cy) const {
+    FillReach r{};
+    const TileBlock block = BlockOf(cx, cy);
+    for (int row = 0; row < block.rows; ++row)
+        for (int column = 0; column < block.columns; ++column) {
+            const _MapUnit& tile = block.first[row * block.pitch + column];
+            const int use = tile.LandUse();
+            if (use < 1 || use > 3 || tile.At(18) != 0 || tile.At(16) == 0 || tile.At(14) == 0)
+                continue;
+            const int i = row * kCellTiles + column;
+            r.use[use - 1][i >> 6] |= uint64_t{1} << (i & 63);
+        }
+    return r;
+}
+
+const MapAction::FillReach& MapAction::ReachOf(int cx, int cy) {
+    const int index = cx + kGridSide * cy;
+    if (TheZoneMarks.Take(index))
+        reach_[index] = ReadReach(cx, cy);
+#ifndef NDEBUG
+    // A writer of land use, density, land value or state that did not note the tile leaves the fills
+    // walking a stale set: a debug build stops here.
+    const FillReach fresh = ReadReach(cx, cy);
+    for (int u = 0; u < 3; ++u)
+        for (int w = 0; w < 2; ++w)
+            assert(fresh.use[u][w] == reach_[index].use[u][w] && "a tile changed without TheZoneMarks.Note");
+#endif
+    return reach_[index];
+}
+
 int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
         return 0;
@@ -219,43 +233,41 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     (m.capacity ? cell.capacity : cell.outstanding)[m.kind] -= amount;
     uint8_t& cursor = (m.homeCursor ? cell.HomeCursor : cell.FillCursor)[m.kind];
     const int from = cursor % 100;
-    // The sweep's hot loop: the 100 tiles from the cursor on, wrapping, taken as runs along the cell's
-    // rows and addressed in place; the part beyond the map is skipped.
+    const FillReach& reach = ReachOf(cx, cy);
     const TileBlock block = BlockOf(cx, cy);
     // Held apart from the member: a byte written to a tile could, to the compiler, be any of them.
-    const int landUse = m.landUse, otherLandUse = m.otherLandUse, step = m.step, otherStep = m.otherStep;
+    const int step = m.step, otherStep = m.otherStep;
     const float* const curve = m.curve;
     const float* const otherCurve = m.otherCurve;
-    int row = from / kCellTiles, column = from % kCellTiles;
-    for (int remaining = 100; remaining > 0;) {
-        const int run = std::min(kCellTiles - column, remaining);
-        if (row < block.rows) {
-            _MapUnit* line = block.first + row * block.pitch;
-            const int end = std::min(column + run, block.columns);
-            for (int c = column; c < end; ++c) {
-                _MapUnit* tile = line + c;
-                const int use = tile->LandUse();
-                const bool first = use == landUse;
-                if (!first && (otherLandUse == 0 || use != otherLandUse))
-                    continue;
-                if (tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
-                    continue;
+    const uint64_t* const firstUse = reach.use[m.landUse - 1];
+    uint64_t any[2] = {firstUse[0], firstUse[1]};
+    if (m.otherLandUse != 0) {
+        any[0] |= reach.use[m.otherLandUse - 1][0];
+        any[1] |= reach.use[m.otherLandUse - 1][1];
+    }
+    // The reachable tiles from the cursor on, then those before it: the whole walk's order.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int word = 0; word < 2; ++word) {
+            const int base = word * 64;
+            const uint64_t fromOn = from <= base        ? ~uint64_t{0}
+                                    : from >= base + 64 ? 0
+                                                        : ~uint64_t{0} << (from - base);
+            for (uint64_t bits = any[word] & (pass == 0 ? fromOn : ~fromOn); bits != 0; bits &= bits - 1) {
+                const int bit = __builtin_ctzll(bits);
+                const int i = base + bit;
+                _MapUnit* tile = block.first + (i / kCellTiles) * block.pitch + i % kCellTiles;
+                const bool first = ((firstUse[word] >> bit) & 1) != 0;
                 auto vitality = static_cast<int8_t>(tile->At(15));
                 vitality = static_cast<int8_t>(std::min(127, vitality + (first ? step : otherStep)));
                 tile->At(15) = static_cast<uint8_t>(vitality);
                 const int d = tile->At(14);
                 amount -= static_cast<float>(d) * (first ? curve : otherCurve)[DemandCurves::Band(d)];
                 if (amount <= 0.0f) {
-                    const int next = row * kCellTiles + c + 1;
-                    cursor = static_cast<uint8_t>(next == 100 ? 0 : next);
+                    cursor = static_cast<uint8_t>(i + 1 == 100 ? 0 : i + 1);
                     return 0;
                 }
             }
         }
-        remaining -= run;
-        column = 0;
-        row = row + 1 == kCellTiles ? 0 : row + 1;
-    }
     cursor = static_cast<uint8_t>(from);
     return 0;
 }
@@ -308,6 +320,8 @@ int32_t MapAction::GrowPlots(int cx, int cy, float amount, bool investment) {
         tile->At(14) = static_cast<uint8_t>(std::min(255, tile->At(14) + g));
         tile->At(18) = 2; // DENSITY
         tile->At(21) |= 1;
+        for (auto& use : reach_[cx + kGridSide * cy].use)
+            use[i >> 6] &= ~(uint64_t{1} << (i & 63));
         amount -= static_cast<float>(g);
         tile->At(19) = static_cast<uint8_t>(((host::rand() % v + v) / p + 1) & 255);
     }

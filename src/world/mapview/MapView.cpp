@@ -38,6 +38,7 @@ void MapView::Release() {
     host::FreeZeroed(cells);
     cells = nullptr;
     unitClasses.clear();
+    TheZoneMarks.NoteAll();
     // A released map is an empty one: every walk over the grid ends at once.
     width = height = 0;
     HeightBound = 0;
@@ -62,6 +63,7 @@ int MapView::AllocateCells(int w, int h) {
     if (width > 0 && height > 0)
         cells = static_cast<_MapUnit*>(
             host::AllocateZeroed(sizeof(_MapUnit) * static_cast<size_t>(width) * height));
+    TheZoneMarks.NoteAll();
     if (cells)
         unitClasses.assign(static_cast<size_t>(width) * height, kNoUnit);
     if (!cells) {
@@ -224,6 +226,7 @@ int MapView::CheckCollision(int x, int y, DUnitBaseClass* mover, float a, float 
 void MapView::SetDevelopState(int x, int y, int state, int wait) {
     if (_MapUnit* c = Cell(x, y)) {
         c->At(18) = static_cast<uint8_t>(state);
+        TheZoneMarks.Note(x, y);
         c->At(19) = static_cast<uint8_t>(wait);
     }
 }
@@ -424,6 +427,7 @@ void MapView::ReviseMapError() {
                 SetDevelopState(x, y, 0, 0);
             }
         }
+    TheZoneMarks.NoteAll();
 }
 
 void MapView::ReviseCell(int index) {

@@ -26,6 +26,7 @@ bool IsWater(const _MapUnit& c) {
 
 void SetLandUse(_MapUnit& c, int landUse) {
     c.bytes[3] = static_cast<uint8_t>((c.bytes[3] & 0xF0) | (landUse & 15));
+    TheZoneMarks.NoteCell(&c);
 }
 
 void SetLayer(_MapUnit& c, int value, int sub) {
@@ -125,6 +126,7 @@ void MapView::ClearCellInfo(int x, int y, int all) {
     _MapUnit* c = Cell(x, y);
     if (!c)
         return;
+    TheZoneMarks.Note(x, y);
     c->At(14) = 0;
     c->At(15) = 0;
     c->At(18) = 0;

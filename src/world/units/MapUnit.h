@@ -16,6 +16,8 @@
 //   value; growth writes the layer value there, there is no second field.
 #pragma once
 
+#include "world/mapview/ZoneMarks.h"
+
 #include <cassert>
 #include <cstdint>
 
@@ -71,6 +73,7 @@ struct _MapUnit {
     int ZoneValue() const { return bytes[3] >> 4; }
     void SetZoning(int landUse, int zoneValue) {
         bytes[3] = static_cast<uint8_t>((landUse & 15) | ((zoneValue & 15) << 4));
+        TheZoneMarks.NoteCell(this);
     }
     uint8_t& Info(int offset) { return At(offset); } // 12..21
     int DevelopState() const { return At(18); }
