@@ -693,8 +693,13 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
         cy += dy;
         *reachedX = cx;
         *reachedY = cy;
+        // Most cells of a scan hold a cell code (or nothing): their one word answers all that the
+        // scan asks, without the look-ups a unit needs.
+        const _MapUnit* cell = TheMapView.Cell(cx, cy);
+        const uintptr_t word = cell ? cell->unit : 0;
+        const bool plain = MapView::IsCellCode(word);
         bool passed = false;
-        if (TheMapView.GetUnitKindEx(cx, cy) == 1) {
+        if (!plain && TheMapView.GetUnitKindEx(cx, cy) == 1) {
             // A stop is read before the way it stands on: a roadside stop is driven through, and one
             // beside the road ends the scan.
             StationUnitClass* stop = StationOn(cx, cy);
@@ -707,7 +712,7 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
                 return stop->ContainsTile(destination[0], destination[1]) ? 0 : kImpossible;
             }
         }
-        if (!passed && TheMapView.GetUnitKindEx(cx, cy) == 1) {
+        if (!plain && !passed && TheMapView.GetUnitKindEx(cx, cy) == 1) {
             UnitBaseClass* u = MapUnitAt(cx, cy);
             auto* piece =
                 u && u->type == UnitBaseClass::Connection ? static_cast<ConnectionUnitClass*>(u) : nullptr;
@@ -729,7 +734,8 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
             }
         }
         uint32_t code = 0;
-        const int k = passed ? -1 : TheMapView.GetCode(cx, cy, &code);
+        const int k =
+            passed ? -1 : (plain ? MapView::UnitCode(word, &code) : TheMapView.GetCode(cx, cy, &code));
         if (k == -1) {
             // through the roadside stop
         } else if (k == 3) {
