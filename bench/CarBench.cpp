@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -72,14 +73,40 @@ void BM_StepCars_2000(benchmark::State& state) {
         stepAll();
         fill();
     }
+    // Where each car stood before the step, by pool slot, to tell the share of steps that moved a car.
+    std::vector<float> lastX(CarDUnitPool.capacity), lastY(CarDUnitPool.capacity);
+    auto note = [&] {
+        for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next()) {
+            const auto* car = static_cast<CarDUnitClass*>(p);
+            lastX[Pool::IndexOf(p)] = car->position[0];
+            lastY[Pool::IndexOf(p)] = car->position[1];
+        }
+    };
+    int64_t steps = 0, moved = 0, ended = 0;
+    note();
     for (auto _ : state) {
+        const uint32_t before = CarDUnitPool.capacity - CarDUnitPool.freeCount;
         stepAll();
         state.PauseTiming();
+        // Slots freed by the step are not walked; no car has joined yet.
+        const uint32_t after = CarDUnitPool.capacity - CarDUnitPool.freeCount;
+        ended += before - after;
+        for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next()) {
+            const auto* car = static_cast<CarDUnitClass*>(p);
+            ++steps;
+            moved +=
+                car->position[0] != lastX[Pool::IndexOf(p)] || car->position[1] != lastY[Pool::IndexOf(p)];
+        }
         TickTrafficSignals();
         fill();
+        note();
         state.ResumeTiming();
     }
     state.counters["cars"] = static_cast<double>(CarDUnitPool.capacity - CarDUnitPool.freeCount);
+    // A steady town: most cars move in each step and few end, so that every step times the same work.
+    state.counters["moved"] = steps ? static_cast<double>(moved) / static_cast<double>(steps) : 0.0;
+    state.counters["ended"] =
+        static_cast<double>(ended) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     for (void* p = CarDUnitPool.First(); p; p = CarDUnitPool.Next())
         delete static_cast<CarDUnitClass*>(p);
     TheMapView.Release();

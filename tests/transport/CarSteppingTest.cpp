@@ -43,8 +43,10 @@ protected:
         Told = &trace;
         for (int frame = 0; frame < frames; ++frame) {
             TickTrafficSignals();
-            // New cars keep joining where the road is free, so that cars also end and slots recycle.
-            for (int i = 0; i < 6; ++i) {
+            // New cars keep joining where the road is free, so that cars also end and slots recycle;
+            // every fourth frame none joins, so that the pool's order can stand from one frame to the
+            // next.
+            for (int i = 0; i < 6 && frame % 4 != 3; ++i) {
                 const auto& s = roads[static_cast<size_t>(host::rand()) % roads.size()];
                 const auto& d = roads[static_cast<size_t>(host::rand()) % roads.size()];
                 if (!TheMapView.GetMovers(s.first, s.second) && CarDUnitPool.freeCount > 0)

@@ -78,6 +78,7 @@ void Pool::Reset() {
     cursor = None;
     freeCount = capacity;
     untouchedFrom_ = 0;
+    ++changes;
 }
 
 void* Pool::New() {
@@ -94,6 +95,7 @@ void* Pool::New() {
         HeaderAt(usedHead)->prev = index;
     usedHead = index;
     --freeCount;
+    ++changes;
     return ElementOf(index);
 }
 
@@ -121,6 +123,7 @@ void Pool::Delete(void* element) {
     h->next = freeHead;
     freeHead = h->index;
     ++freeCount;
+    ++changes;
 }
 
 uint16_t Pool::IndexOf(const void* element) {

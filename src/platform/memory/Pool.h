@@ -49,6 +49,9 @@ public:
     uint16_t freeHead = None;
     uint16_t usedHead = None;
     uint16_t cursor = None;
+    // Counts every change of the used list (each New, Delete and Reset), so that a caller that keeps
+    // the walk's order can tell when it must walk again.
+    uint32_t changes = 0;
 
 private:
     PoolSlotHeader* HeaderAt(uint16_t index) const;

@@ -63,6 +63,16 @@ int Distance(int ax, int ay, int bx, int by) {
     return static_cast<int>(std::sqrt(dx * dx + dy * dy));
 }
 
+// The way code of a cell code word, as MapView::UnitCode answers for it: 3 a road, 4 a junction, 0
+// anything else.
+int CodeOfCellCode(uintptr_t word, uint32_t* code) {
+    const uint32_t family = word & 0xC000;
+    if (family != 0x4000 && family != 0xC000)
+        return 0;
+    *code = static_cast<uint32_t>(word);
+    return family == 0x4000 ? 3 : 4;
+}
+
 // The map unit of a cell: a node's first unit, or the unit itself.
 UnitBaseClass* MapUnitAt(int x, int y) {
     const uintptr_t word = TheMapView.GetUnit(x, y);
@@ -688,13 +698,25 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
     int cx = x, cy = y;
     const int bound = TheMapView.width + TheMapView.height + 4;
     int result = kImpossible;
+    // The cell reached is handed out once, on the way out: a store through the pointers in the loop
+    // would make every map read of the scan load the map's fields again.
+    struct Reached {
+        int *outX, *outY;
+        int x = 0, y = 0;
+        ~Reached() { *outX = x, *outY = y; }
+    } reached{reachedX, reachedY};
     for (int n = 0; n < bound; ++n) {
         cx += dx;
         cy += dy;
-        *reachedX = cx;
-        *reachedY = cy;
+        reached.x = cx;
+        reached.y = cy;
+        // Most cells of a scan hold a cell code (or nothing): their one word answers all that the
+        // scan asks, without the look-ups a unit needs.
+        const _MapUnit* cell = TheMapView.Cell(cx, cy);
+        const uintptr_t word = cell ? cell->unit : 0;
+        const bool plain = MapView::IsCellCode(word);
         bool passed = false;
-        if (TheMapView.GetUnitKindEx(cx, cy) == 1) {
+        if (!plain && TheMapView.GetUnitKindEx(cx, cy) == 1) {
             // A stop is read before the way it stands on: a roadside stop is driven through, and one
             // beside the road ends the scan.
             StationUnitClass* stop = StationOn(cx, cy);
@@ -707,7 +729,7 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
                 return stop->ContainsTile(destination[0], destination[1]) ? 0 : kImpossible;
             }
         }
-        if (!passed && TheMapView.GetUnitKindEx(cx, cy) == 1) {
+        if (!plain && !passed && TheMapView.GetUnitKindEx(cx, cy) == 1) {
             UnitBaseClass* u = MapUnitAt(cx, cy);
             auto* piece =
                 u && u->type == UnitBaseClass::Connection ? static_cast<ConnectionUnitClass*>(u) : nullptr;
@@ -729,7 +751,7 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
             }
         }
         uint32_t code = 0;
-        const int k = passed ? -1 : TheMapView.GetCode(cx, cy, &code);
+        const int k = passed ? -1 : (plain ? CodeOfCellCode(word, &code) : TheMapView.GetCode(cx, cy, &code));
         if (k == -1) {
             // through the roadside stop
         } else if (k == 3) {
@@ -807,14 +829,20 @@ void CarDUnitClass::SearchExit(int* x, int* y) {
         int32_t cost;
     };
     Record table[kSearchRecords];
+    // The records' cells once more, packed, for the test of a cell already reached.
+    int32_t seenX[kSearchRecords], seenY[kSearchRecords];
     int count = 0;
+    auto add = [&](const Record& r) {
+        seenX[count] = r.x;
+        seenY[count] = r.y;
+        table[count++] = r;
+    };
     static constexpr int kFirstTurns[4] = {0, 1, -1, 2};
     for (int t : kFirstTurns) {
         int e, rx, ry;
         const int cost = ExitCost(*x, *y, Dir(), t, &e, &rx, &ry);
         if (cost != kImpossible)
-            table[count++] = {
-                static_cast<int16_t>(rx), static_cast<int16_t>(ry), 255, static_cast<uint8_t>(e), 0, cost};
+            add({static_cast<int16_t>(rx), static_cast<int16_t>(ry), 255, static_cast<uint8_t>(e), 0, cost});
     }
     for (int i = 0; i < count && count < kSearchRecords; ++i) {
         const Record r = table[i];
@@ -827,14 +855,16 @@ void CarDUnitClass::SearchExit(int* x, int* y) {
             const int cost = ExitCost(r.x, r.y, r.direction, t, &e, &rx, &ry);
             if (cost == kImpossible)
                 continue;
-            bool seen = false;
-            for (int j = 0; j < count && !seen; ++j)
-                seen = std::abs(table[j].x - rx) <= 1 && std::abs(table[j].y - ry) <= 1;
+            // Whether any record lies within a cell of it, all of them tested without a branch (a
+            // difference of -1, 0 or 1 is one of 0, 1 and 2 once moved up by one).
+            int seen = 0;
+            for (int j = 0; j < count; ++j)
+                seen |= (static_cast<uint32_t>(seenX[j] - rx + 1) <= 2u) &
+                        (static_cast<uint32_t>(seenY[j] - ry + 1) <= 2u);
             if (seen)
                 continue;
-            table[count++] = {static_cast<int16_t>(rx),          static_cast<int16_t>(ry),
-                              static_cast<uint8_t>(i),           static_cast<uint8_t>(e),
-                              static_cast<uint8_t>(r.depth + 1), cost};
+            add({static_cast<int16_t>(rx), static_cast<int16_t>(ry), static_cast<uint8_t>(i),
+                 static_cast<uint8_t>(e), static_cast<uint8_t>(r.depth + 1), cost});
             if (count >= kSearchRecords)
                 break;
         }
