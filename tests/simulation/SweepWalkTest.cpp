@@ -7,6 +7,7 @@
 #include "world/buildings/BuildingType.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -231,8 +232,8 @@ TEST_F(SweepWalkTest, TheFillsFollowEveryWriterOfTheBytesTheyTest) {
         {false, kWorker, true, 1, 0, 1, 0, DemandCurves::WorkersPerResident, nullptr},
         {false, kConsumer, true, 1, 0, 1, 0, DemandCurves::ConsumersPerResident, nullptr}};
     using Fast = int32_t (MapAction::*)(int, int, float, int);
-    const Fast fasts[] = {&MapAction::FillJobs, &MapAction::FillShops, &MapAction::FillWorkerHomes,
-                          &MapAction::FillConsumerHomes};
+    const std::array<Fast, 4> fasts = {&MapAction::FillJobs, &MapAction::FillShops,
+                                       &MapAction::FillWorkerHomes, &MapAction::FillConsumerHomes};
     // Tile (13, 14) of cell (1, 1); each writer turns it into, or out of, a tile the fills reach.
     constexpr int kX = 13, kY = 14;
     const auto tile = [] { return TheMapView.Cell(kX, kY); };
@@ -310,7 +311,7 @@ TEST_F(SweepWalkTest, TheFillsFollowEveryWriterOfTheBytesTheyTest) {
             if (plain)
                 FillPlain(1, 1, 1e6f, plains[f]);
             else
-                (TheMapAction.*fasts[f])(1, 1, 1e6f, 0);
+                (TheMapAction.*fasts.at(static_cast<size_t>(f)))(1, 1, 1e6f, 0);
             std::vector<uint8_t> bytes = Bytes(CellAt(1, 1));
             for (int i = 0; i < 40 * 40; ++i)
                 bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
