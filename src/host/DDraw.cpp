@@ -155,16 +155,7 @@ HRESULT IDirectDrawClipper::GetClipList(const RECT*, RGNDATA* list, DWORD* size)
 
 std::vector<RECT> IDirectDrawClipper::Rects(int width, int height) const {
     std::vector<RECT> out;
-    const RECT whole{0, 0, width, height};
-    if (hasList_) {
-        for (const RECT& r : list_) {
-            RECT c;
-            if (Intersect(r, whole, c))
-                out.push_back(c);
-        }
-    } else if (bound_) {
-        out.push_back(whole); // the one window covers the whole display
-    }
+    AppendRects(width, height, RECT{0, 0, width, height}, out);
     return out;
 }
 

@@ -63,6 +63,17 @@ void DirectReach::Cache::Append(const uintptr_t* ids, int n, float score) {
     count = std::min(count + 1, kCacheEntries);
 }
 
+namespace {
+// A set's key for a cache, when there is a cache and it can hold a set of that length.
+template <class T> bool KeyOf(const DirectReach::Cache* cache, const std::vector<T>& set, uintptr_t* key) {
+    if (!cache || set.size() > static_cast<size_t>(DirectReach::kMaxKey))
+        return false;
+    for (size_t i = 0; i < set.size(); ++i)
+        key[i] = reinterpret_cast<uintptr_t>(set[i]);
+    return true;
+}
+} // namespace
+
 DirectReach::DirectReach() = default;
 DirectReach::~DirectReach() = default;
 
@@ -104,13 +115,10 @@ double DirectReach::Query(const std::vector<StationUnitClass*>& stops, std::vect
     const int n = static_cast<int>(stops.size());
     // A key the cache can hold is built on the stack: a recount asks once a tile.
     uintptr_t key[kMaxKey];
-    const bool keyed = stopCache && n <= kMaxKey;
-    if (keyed) {
-        for (int i = 0; i < n; ++i)
-            key[i] = reinterpret_cast<uintptr_t>(stops[static_cast<size_t>(i)]);
+    const bool keyed = KeyOf(stopCache.get(), stops, key);
+    if (keyed)
         if (const Entry* e = stopCache->Find(key, n))
             return e->score;
-    }
     bool kinds[3] = {};
     for (StationUnitClass* s : stops) {
         switch (s->GetCategory()) {
@@ -200,13 +208,10 @@ double DirectReach::Score(const std::vector<StationUnitClass*>& reached,
                           const std::vector<const void*>& lines) {
     const int nLines = static_cast<int>(lines.size());
     uintptr_t key[kMaxKey];
-    const bool keyed = lineCache && nLines <= kMaxKey;
-    if (keyed) {
-        for (int i = 0; i < nLines; ++i)
-            key[i] = reinterpret_cast<uintptr_t>(lines[static_cast<size_t>(i)]);
+    const bool keyed = KeyOf(lineCache.get(), lines, key);
+    if (keyed)
         if (const Entry* e = lineCache->Find(key, nLines))
             return e->score;
-    }
     const int p = std::max(1, gridStep);
     const int gw = TheMapView.width / p, gh = TheMapView.height / p;
     struct Circle {
