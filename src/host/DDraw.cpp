@@ -153,12 +153,6 @@ HRESULT IDirectDrawClipper::GetClipList(const RECT*, RGNDATA* list, DWORD* size)
     return DD_OK;
 }
 
-std::vector<RECT> IDirectDrawClipper::Rects(int width, int height) const {
-    std::vector<RECT> out;
-    AppendRects(width, height, RECT{0, 0, width, height}, out);
-    return out;
-}
-
 void IDirectDrawClipper::AppendRects(int width, int height, const RECT& area, std::vector<RECT>& out) const {
     const RECT whole{0, 0, width, height};
     RECT inside;
@@ -287,20 +281,7 @@ HRESULT IDirectDrawSurface::WritableParts(const RECT& dest, std::vector<RECT>& p
             return DDERR_INVALIDRECT;
         if (!clipper_->hasList_ && !clipper_->bound_)
             return DDERR_NOCLIPLIST;
-        // The same pieces as the clipper's Rects, without building a list for every blit.
-        const RECT whole{0, 0, width_, height_};
-        RECT inside;
-        if (!Intersect(dest, whole, inside))
-            return DD_OK;
-        if (clipper_->hasList_) {
-            for (const RECT& c : clipper_->list_) {
-                RECT part;
-                if (Intersect(c, inside, part))
-                    parts.push_back(part);
-            }
-        } else {
-            parts.push_back(inside);
-        }
+        clipper_->AppendRects(width_, height_, dest, parts);
     } else {
         if (!InsideSurface(dest, width_, height_))
             return DDERR_INVALIDRECT;

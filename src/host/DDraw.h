@@ -192,9 +192,8 @@ public:
     // With list null, *size receives the bytes a full list needs.
     HRESULT GetClipList(const RECT* clip, RGNDATA* list, DWORD* size);
 
-    // Host side: the rectangles a blit may write, for a destination of the given size.
-    std::vector<RECT> Rects(int width, int height) const;
-    // The same pieces cut to `area`, appended to out: no list is built for each small blit.
+    // Host side: the rectangles a blit to a destination of the given size may write inside `area`,
+    // appended to out, so that no list is built for each small blit.
     void AppendRects(int width, int height, const RECT& area, std::vector<RECT>& out) const;
 
 private:
