@@ -10,7 +10,11 @@ RatioReporter::RatioReporter(const std::string& format) {
         report_ = std::make_unique<benchmark::JSONReporter>();
         console_ = false;
     } else if (format == "csv") {
+        // The library marks its CSV report for removal; while it has it, its own flag keeps working here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         report_ = std::make_unique<benchmark::CSVReporter>();
+#pragma GCC diagnostic pop
         console_ = false;
     } else {
         // Colour only on a terminal, as the library's own console report does.

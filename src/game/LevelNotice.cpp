@@ -51,7 +51,9 @@ std::string ColourFields(const char* t, int colour, const char* name) {
     const std::string field = "~%dd";
     for (const char* p = t; *p;) {
         if (std::string(p).rfind(field, 0) == 0) {
-            s += "~" + std::to_string(colour) + "d";
+            s += '~';
+            s += std::to_string(colour);
+            s += 'd';
             p += field.size();
         } else if (p[0] == '%' && p[1] == 's') {
             s += name ? name : "";

@@ -555,8 +555,9 @@ TEST_F(DatagenTest, NoPictureDrawsWithTheEntriesTheEffectsTakeOver) {
         }
         withRecords += records > 0;
         if (rel == "SingleUnits/single.dat" || rel == "SingleUnits/Other.dat" ||
-            rel == "SingleUnits/module.dat")
+            rel == "SingleUnits/module.dat") {
             EXPECT_GT(records, 4) << rel;
+        }
         EXPECT_EQ(0, used) << rel << " in " << records << " image records";
     }
     EXPECT_GT(bitmaps, 80); // the interface, the block buildings and the notices

@@ -41,16 +41,24 @@ while read -r what ax ay bx by rest; do
         sleep 0.8
         ;;
     drag)
-        xdotool mousemove --window "$wid" "$ax" "$ay"
-        sleep 0.4
-        xdotool mousedown 1
-        sleep 0.3
-        xdotool mousemove --window "$wid" $(((ax + bx) / 2)) $(((ay + by) / 2))
-        sleep 0.3
-        xdotool mousemove --window "$wid" "$bx" "$by"
-        sleep 0.4
-        xdotool mouseup 1
-        sleep 0.8
+        # A box that opens during the drag takes it (the paused city's mood still drifts, so a
+        # loaded machine sees more of them); laying the same road or zone again changes nothing
+        # else, so the drag is made again once the box is answered.
+        for _ in 1 2 3; do
+            opened=$(log_count "$box_opens")
+            xdotool mousemove --window "$wid" "$ax" "$ay"
+            sleep 0.4
+            xdotool mousedown 1
+            sleep 0.3
+            xdotool mousemove --window "$wid" $(((ax + bx) / 2)) $(((ay + by) / 2))
+            sleep 0.3
+            xdotool mousemove --window "$wid" "$bx" "$by"
+            sleep 0.4
+            xdotool mouseup 1
+            sleep 0.8
+            [ "$(log_count "$box_opens")" -eq "$opened" ] && break
+            answer_boxes
+        done
         ;;
     esac
     n=$((n + 1))
@@ -88,21 +96,30 @@ for _ in $(seq 90); do
     sleep 1
 done
 echo "zone: $d of $area pixels changed"
+[ $grown -eq 1 ] || { quit_program panel; echo "no houses rose on the zone"; exit 1; }
+# The strip's population figure as time was resumed (a loaded machine may have let the town's own
+# people move in during the clicks) must change once the new houses are counted, which the figure
+# shows some game days after they rise.
+read -r _ px1 py1 px2 py2 < <(grep '^population ' "$WORK/points.txt")
+crop running "$px1" "$py1" "$px2" "$py2" population
+p=0
+for _ in $(seq 60); do
+    answer_boxes
+    [ "$(open_boxes)" -gt 0 ] && continue
+    shot grown
+    crop grown "$px1" "$py1" "$px2" "$py2" population
+    p=$(compare -metric AE -fuzz 2% "$WORK/running-population.png" "$WORK/grown-population.png" null: 2>&1 | cut -d' ' -f1)
+    case "$p" in ''|*[!0-9]*) p=0 ;; esac
+    [ "$p" -gt 10 ] && break
+    sleep 1
+done
+echo "population field: $p pixels changed"
 log > "$OUT/panel-log.txt"
 echo "${boxes:-0} boxes answered"
 quit_program panel
-[ $grown -eq 1 ] || { echo "no houses rose on the zone"; exit 1; }
-# The strip's population figure: 0 when time was resumed (a new city has no people yet), another
-# figure once people have moved in.
-read -r _ px1 py1 px2 py2 < <(grep '^population ' "$WORK/points.txt")
-crop running "$px1" "$py1" "$px2" "$py2" population
-crop grown "$px1" "$py1" "$px2" "$py2" population
-p=$(compare -metric AE -fuzz 2% "$WORK/running-population.png" "$WORK/grown-population.png" null: 2>&1 | cut -d' ' -f1)
-echo "population field: $p pixels changed"
-case "$p" in ''|*[!0-9]*) echo "could not compare the population field"; exit 1 ;; esac
 [ "$p" -gt 10 ] || { echo "the status strip's population did not change"; exit 1; }
 echo ok
 INSIDE
 
-export XVFB_TIMEOUT=300
+export XVFB_TIMEOUT=400
 run_inside "$zorvane" "$out"

@@ -262,6 +262,7 @@ TEST_F(PanelEventTest, AStationListsNineOfItsLinesThenDots) {
     std::unique_ptr<BuildingType> shelter(Type(kCategoryBusStop, 1, 0, 2, 1, "Shelter"));
     StopType kind(shelter.get(), StationTypeBase::kBusStopGrade3);
     auto* station = new StationUnitClass(8, 8, 0);
+    ASSERT_NE(nullptr, station);
     station->kind = &kind;
     std::strcpy(station->name, "Harbour");
     TheMapView.SetUnit(8, 8, reinterpret_cast<uintptr_t>(station));

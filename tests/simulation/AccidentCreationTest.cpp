@@ -167,8 +167,9 @@ TEST_F(AccidentCreation, NothingStartsWhilePausedInSmallCitiesOrWithIncidentsOff
         }
         EXPECT_EQ(c.fires, fires > 0);
         EXPECT_EQ(10u, TheEventManager.updateCount) << "the counter counts on";
-        if (!c.fires)
+        if (!c.fires) {
             EXPECT_EQ(0, TheEventManager.QueuedCount()) << "a refusal leaves no timer";
+        }
         TheEventManager.Reset();
     }
 }

@@ -143,7 +143,7 @@ void PathEditor::Initialize() {
                            32, kRowLength, VScrollSkin, VScrollStyle, kKinds, panel);
     for (int i = 0; i < 5; ++i) {
         const RECT r = PlaceRect(kColumnLeft + 50 * i, 304, 46, 22);
-        const uint16_t id = i == 4 ? kEdit : static_cast<uint16_t>(kNew + i);
+        const uint16_t id = static_cast<uint16_t>(i == 4 ? int{kEdit} : kNew + i);
         buttons[i] = new TextButton(&r, Text(kButtonTexts[i]), id, panel);
         buttons[i]->SetCaptionId(kButtonTips[i]);
     }

@@ -71,7 +71,7 @@ void DUnitSign::Update() {
         if (!sheets[i] || n == 0)
             continue;
         if (now - lastStep[i] > kCycleMs / n) {
-            frame[i] = static_cast<uint8_t>(frame[i] + 1 >= n ? 0 : frame[i] + 1);
+            frame[i] = static_cast<uint8_t>(frame[i] + 1u >= n ? 0 : frame[i] + 1);
             lastStep[i] = now;
         }
     }
