@@ -46,4 +46,36 @@ TEST(Distance2D, RoundsAsTheLibraryHypot) {
     }
 }
 
+// Short of the limit the length is the one Distance2D gives; past it, whatever comes is past it too.
+// The limits lie within a few steps of the length, where the squares alone cannot tell.
+TEST(Distance2D, WithinALimitAgreesWithTheLengthOnWhichSideItLies) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    auto agree = [](float dx, float dy, float limit) {
+        const float want = Distance2D(dx, dy), got = Distance2DWithin(dx, dy, limit);
+        if ((want > limit) != (got > limit))
+            return testing::AssertionFailure() << dx << ", " << dy << " against " << limit;
+        if (!(want > limit) && Bits(want) != Bits(got))
+            return testing::AssertionFailure() << dx << ", " << dy << " against " << limit << ": " << got;
+        return testing::AssertionSuccess();
+    };
+    const float table[][3] = {
+        {3, 4, 5},      {3, 4, 4.9999995f},    {3, 4, 5.0000005f},         {0, 0, 0},
+        {1e-45f, 0, 0}, {inf, 2, 1},           {std::nanf(""), 1, 1},      {inf, std::nanf(""), 3},
+        {1, 1, inf},    {1, 1, std::nanf("")}, {FLT_MAX, FLT_MAX, FLT_MAX}};
+    for (const auto& v : table)
+        EXPECT_TRUE(agree(v[0], v[1], v[2]));
+    uint32_t seed = 5;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float dx = static_cast<float>(static_cast<int32_t>(seed) >> 8) / 4093.0f;
+        seed = seed * 1664525u + 1013904223u;
+        const float dy = static_cast<float>(static_cast<int32_t>(seed) >> 14) / 977.0f;
+        float limit = Distance2D(dx, dy);
+        for (int k = 0; k < 24; ++k)
+            limit = std::nextafter(limit, 0.0f);
+        for (int k = 0; k < 48; ++k, limit = std::nextafter(limit, inf))
+            ASSERT_TRUE(agree(dx, dy, limit));
+    }
+}
+
 } // namespace

@@ -11,56 +11,6 @@
 namespace traintest {
 namespace {
 
-uint32_t Tile(int x, int y) {
-    return static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x);
-}
-
-// Eight sides, each corner cut by a turn track between an axis side and a diagonal one, with
-// platforms on the north and the south side. Left open, it is the line from the north platform round
-// the eastern half to the south platform, ending at both.
-struct TiledOctagon {
-    std::vector<Track*> t; // in order round the loop
-    Track* north = nullptr;
-    Track* south = nullptr;
-    explicit TiledOctagon(bool closed) {
-        struct Lay {
-            int x0, y0, x1, y1, kind, direction;
-        };
-        const Lay lays[] = {
-            {25, 18, 33, 18, kTrackPlain, 2}, {34, 18, 34, 18, kTrackTurn, 7},
-            {34, 18, 38, 22, kTrackPlain, 4}, {38, 22, 38, 22, kTrackTurn, 0},
-            {38, 23, 38, 27, kTrackPlain, 1}, {38, 28, 38, 28, kTrackTurn, 1},
-            {34, 32, 38, 28, kTrackPlain, 3}, {34, 32, 34, 32, kTrackTurn, 2},
-            {25, 32, 33, 32, kTrackPlain, 2}, {24, 32, 24, 32, kTrackTurn, 3},
-            {20, 28, 24, 32, kTrackPlain, 4}, {20, 28, 20, 28, kTrackTurn, 4},
-            {20, 23, 20, 27, kTrackPlain, 1}, {20, 22, 20, 22, kTrackTurn, 5},
-            {20, 22, 24, 18, kTrackPlain, 3}, {24, 18, 24, 18, kTrackTurn, 6},
-        };
-        for (const Lay& l : lays) {
-            if (!closed && t.size() == 9)
-                break;
-            auto* track = new Track();
-            track->SetByTiles(Tile(l.x0, l.y0), Tile(l.x1, l.y1), 0, 0, l.kind, l.direction);
-            t.push_back(track);
-        }
-        // Neighbours meet end to end: join the two ends that touch.
-        for (size_t i = 0; i + (closed ? 0 : 1) < t.size(); ++i) {
-            Track* a = t[i];
-            Track* b = t[(i + 1) % t.size()];
-            int best = -1;
-            for (int k = 0; k < 4; ++k)
-                if (std::hypot(a->x[k >> 1] - b->x[k & 1], a->y[k >> 1] - b->y[k & 1]) < 0.01f)
-                    best = k;
-            EXPECT_NE(-1, best) << "pieces " << i << " and " << i + 1 << " do not meet";
-            if (best >= 0)
-                Join(a, best >> 1, b, best & 1);
-        }
-        north = t[0];
-        south = t[8];
-        north->kind = south->kind = kTrackBerth;
-    }
-};
-
 // Track direction codes (0 +x, 1 +x+y, ... 7 +x-y) as turn-record step codes (0 -y, 1 +x, 2 +y, 3 -x,
 // 4 -x-y, 5 +x-y, 6 +x+y, 7 -x+y), and those as unit vectors.
 constexpr int kStepCode[8] = {1, 6, 2, 7, 3, 4, 0, 5};

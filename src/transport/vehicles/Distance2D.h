@@ -12,3 +12,14 @@ inline float Distance2D(float dx, float dy) {
     const double x = dx, y = dy;
     return static_cast<float>(std::sqrt(x * x + y * y));
 }
+
+// Distance2D(dx, dy) where that is at most `limit`. Past it infinity may come instead, and does
+// wherever the squares alone put the length a clear margin beyond the limit, so that a step that
+// stays short of the end of its way takes no root: the margin covers the rounding of the root, the
+// float result and the limit's own square many times over.
+inline float Distance2DWithin(float dx, float dy, float limit) {
+    const double x = dx, y = dy, l = limit;
+    if (x * x + y * y > l * l * (1 + 0x1p-20))
+        return HUGE_VALF;
+    return Distance2D(dx, dy);
+}

@@ -24,6 +24,7 @@ Pool LockDataPool(kLockDataPoolSize, sizeof(LockDataClass), alignof(LockDataClas
 Pool TrainDUnitPool(kTrainDUnitPoolSize, sizeof(TrainDUnitClass), alignof(TrainDUnitClass));
 Pool CarriageDUnitPool(kCarriageDUnitPoolSize, sizeof(CarriageDUnitClass), alignof(CarriageDUnitClass));
 TrainTrackFinder TheTrainTrackFinder{nullptr};
+bool PlainTrainStep = false;
 
 namespace {
 
@@ -288,19 +289,21 @@ void CarriageDUnitClass::ArriveStation(Track* n) {
 }
 
 void CarriageDUnitClass::TargetPoint(float* out) const {
-    float E[3], O[3];
-    track->GetEndPoint(state, 1, &E[0], &E[1], &E[2]);
+    track->GetEndPoint(state, 1, &out[0], &out[1], &out[2]);
+    if (!(std::fabs(out[2] - track->h[1 - state]) <= kSlopeRise))
+        TargetOnSlope(const_cast<CarriageDUnitClass*>(this)->GetSpeed(), out);
+}
+
+void CarriageDUnitClass::TargetOnSlope(float trainSpeed, float* target) const {
+    float O[3];
     track->GetEndPoint(1 - state, 1, &O[0], &O[1], &O[2]);
-    out[0] = E[0], out[1] = E[1], out[2] = E[2];
-    if (std::fabs(E[2] - O[2]) <= kSlopeRise)
-        return;
+    const float E[3] = {target[0], target[1], target[2]};
     const int a = std::fabs(E[0] - O[0]) > std::fabs(E[1] - O[1]) ? 0 : 1;
-    const float s = const_cast<CarriageDUnitClass*>(this)->GetSpeed();
     // Level over the first and the last 10 units of a slope.
-    if (std::fabs(position[a] - O[a]) < 10 - s) {
-        out[2] = O[2];
-    } else if (std::fabs(position[a] - E[a]) > s + 11) {
-        out[a] = E[a] + (O[a] > E[a] ? 10.0f : -10.0f);
+    if (std::fabs(position[a] - O[a]) < 10 - trainSpeed) {
+        target[2] = O[2];
+    } else if (std::fabs(position[a] - E[a]) > trainSpeed + 11) {
+        target[a] = E[a] + (O[a] > E[a] ? 10.0f : -10.0f);
     }
 }
 
@@ -369,6 +372,59 @@ int CarriageDUnitClass::StepOnTracks(float distance) {
                 return 0;
             }
             return 3; // the carriage lost its engine's way: the train goes
+        }
+        const int e2 = n->FarEnd(E[0], E[1]);
+        if (eng)
+            n->AddLockEntry(eng, e2);
+        ArriveStation(n);
+        state = static_cast<uint8_t>(e2);
+        PlanPassage();
+    }
+    return 0;
+}
+
+int CarriageDUnitClass::StepAlong(float distance, float trainSpeed) {
+    reference[0] = position[0], reference[1] = position[1], reference[2] = position[2];
+    TrainDUnitClass* eng = IsEngine() ? static_cast<TrainDUnitClass*>(this) : nullptr;
+    for (int guard = 0; guard < 16 && distance > 0; ++guard) {
+        if (!track)
+            return 3;
+        float E[3];
+        track->GetEndPoint(state, 1, &E[0], &E[1], &E[2]);
+        const float dE = Distance2DWithin(E[0] - position[0], E[1] - position[1], distance);
+        if (dE > distance) {
+            float target[3] = {E[0], E[1], E[2]};
+            if (!(std::fabs(E[2] - track->h[1 - state]) <= kSlopeRise))
+                TargetOnSlope(trainSpeed, target);
+            if (turn.radius != 0 && turn.kind != kTurnReverse) {
+                MotionPoint out;
+                StepTowards8({position[0], position[1], position[2]}, {target[0], target[1], target[2]},
+                             distance, &out, &turn);
+                position[0] = out.x, position[1] = out.y, position[2] = out.z;
+                return 0;
+            }
+            const float dx = target[0] - position[0], dy = target[1] - position[1],
+                        dz = target[2] - position[2];
+            const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (d <= distance) {
+                position[0] = target[0], position[1] = target[1], position[2] = target[2];
+            } else {
+                const float k = distance / d;
+                position[0] += dx * k, position[1] += dy * k, position[2] += dz * k;
+            }
+            return 0;
+        }
+        position[0] = E[0], position[1] = E[1], position[2] = E[2];
+        distance -= dE;
+        if (eng && eng->dwell > 0)
+            return 0;
+        Track* n = NextTrack(state);
+        if (!n || n == track) {
+            if (eng) {
+                eng->speed = M(12);
+                return 0;
+            }
+            return 3;
         }
         const int e2 = n->FarEnd(E[0], E[1]);
         if (eng)
@@ -911,7 +967,7 @@ int TrainDUnitClass::Update() {
             if (--dwell <= 0 && Depart() == 0)
                 return 3;
         } else if (Moves(speed)) {
-            if (StepOnTracks(speed) == 3)
+            if ((PlainTrainStep ? StepOnTracks(speed) : StepAlong(speed, speed)) == 3)
                 return 3;
         }
     }
@@ -922,9 +978,21 @@ int TrainDUnitClass::Update() {
             CrashOnCell(cx, cy, this);
     }
     TheDUnitSorter.Add(this, 60, 60);
-    if (Behind())
-        return Behind()->Update();
-    return 0;
+    CarriageDUnitClass* c = Behind();
+    if (!c)
+        return 0;
+    if (PlainTrainStep)
+        return c->Update();
+    // The carriages one after the other, each stepped by the speed the engine has now: nothing a
+    // carriage's step does changes it.
+    const float s = speed;
+    const bool moves = !TestFlag && Moves(s);
+    for (; c; c = c->Behind()) {
+        if (!c->track || (moves && c->StepAlong(s, s) == 3))
+            return 3;
+        TheDUnitSorter.Add(c, 60, 60);
+    }
+    return 1;
 }
 
 int TrainDUnitClass::Location() {

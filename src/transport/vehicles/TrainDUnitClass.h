@@ -79,10 +79,18 @@ public:
     TrainBaseClass* kind = nullptr;
 
 protected:
+    // The engine steps its carriages itself.
+    friend class TrainDUnitClass;
+
     // Moves toward the current track's end by the speed; passing ends onto the next tracks. 3: the
     // train is to be removed.
     int StepOnTracks(float distance);
+    // The same step with the train's speed handed in, the end point read once a track and its
+    // distance rooted only when the step could reach it.
+    int StepAlong(float distance, float trainSpeed);
     void TargetPoint(float* out) const;
+    // Moves the target, which holds the end point ahead, onto the level parts of a slope.
+    void TargetOnSlope(float trainSpeed, float* target) const;
     // The turn record for the way across the current track toward its end, from where the unit
     // stands: an arc on a turn track, none on a straight one.
     void PlanPassage();
@@ -141,6 +149,10 @@ public:
 protected:
     Track* NextTrack(int end) override;
 };
+
+// Set, a train steps each unit on its own as before: every carriage asks for the train's speed and
+// works out its target and its distance to the end in full. The tests compare the two.
+extern bool PlainTrainStep;
 
 // A deleted track must not stay any unit's current track; called by the track's destructor.
 void ForgetTrackInTrains(const Track* t);
