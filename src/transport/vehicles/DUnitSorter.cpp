@@ -110,6 +110,7 @@ constexpr uint16_t kHeadSlot = DUnitSorter::kCapacity + kPadding, kTailSlot = kH
 // A slot on no list, linked to itself: what a move that is not there moves, so that the first moves
 // of a box need no branch on how many there are.
 constexpr uint16_t kSpareSlot = kTailSlot + 1;
+static_assert(kSpareSlot < SorterSlots::kCount);
 
 // The number of bits of n, 0 for 0, without the branch the library's takes on a zero.
 inline int BitWidth(int n) {
@@ -164,22 +165,15 @@ DUnitSorter::DUnitSorter()
     addedLefts_.resize(n);
     addedRights_.resize(n);
     addedLeftYs_.resize(n);
-    for (auto* v : {&addedLineA_, &addedLineB_, &addedLineC_, &lineA_, &lineB_, &lineC_})
+    for (auto* v : {&addedLineA_, &addedLineB_, &addedLineC_})
         v->resize(n);
     addedOutlines_.resize(n);
     xOrder_.resize(n);
     drawOrder_.resize(n);
     boxes_.resize(n);
-    outlines_.resize(n);
-    lefts_.resize(n, std::numeric_limits<float>::quiet_NaN());
-    rights_.resize(n);
-    leftYs_.resize(n);
-    ranks_.resize(n);
+    slots_ = std::make_unique<SorterSlots>();
+    std::fill(std::begin(slots_->left), std::end(slots_->left), std::numeric_limits<float>::quiet_NaN());
     slotOf_.resize(n);
-    prev_.resize(n);
-    next_.resize(n);
-    toFront_.resize(n);
-    toBack_.resize(n);
     keys_.resize(n);
     lastXOrder_.resize(n);
     sortedKeys_.resize(n);
@@ -379,37 +373,37 @@ void DUnitSorter::Prepare() {
     for (uint32_t s = 0; s < n; ++s) {
         const uint16_t number = xOrder_[s];
         boxes_[s] = addedBoxes_[number];
-        outlines_[s] = addedOutlines_[number];
-        lefts_[s] = addedLefts_[number];
-        rights_[s] = addedRights_[number];
-        leftYs_[s] = addedLeftYs_[number];
-        lineA_[s] = addedLineA_[number];
-        lineB_[s] = addedLineB_[number];
-        lineC_[s] = addedLineC_[number];
+        slots_->outline[s] = addedOutlines_[number];
+        slots_->left[s] = addedLefts_[number];
+        slots_->right[s] = addedRights_[number];
+        slots_->leftY[s] = addedLeftYs_[number];
+        slots_->lineA[s] = addedLineA_[number];
+        slots_->lineB[s] = addedLineB_[number];
+        slots_->lineC[s] = addedLineC_[number];
         slotOf_[number] = static_cast<uint16_t>(s);
     }
     // Every slot past the last, not only those a group reaches now: a slot left over from a fuller
     // frame would extend a window.
     for (uint32_t s = n; s < kHeadSlot; ++s) {
-        lefts_[s] = std::numeric_limits<float>::quiet_NaN();
-        leftYs_[s] = lineA_[s] = lineB_[s] = lineC_[s] = 0;
-        ranks_[s] = 0;
+        slots_->left[s] = std::numeric_limits<float>::quiet_NaN();
+        slots_->leftY[s] = slots_->lineA[s] = slots_->lineB[s] = slots_->lineC[s] = 0;
+        slots_->rank[s] = 0;
     }
-    auto setRank = [this](uint16_t s, uint64_t rank) { ranks_[s] = static_cast<int64_t>(rank); };
+    auto setRank = [this](uint16_t s, uint64_t rank) { slots_->rank[s] = static_cast<int64_t>(rank); };
     setRank(kHeadSlot, 0);
     setRank(kTailSlot, kRankTop);
     uint16_t last = kHeadSlot;
     const uint64_t spacing = kRankTop / (n + 1);
     for (uint32_t p = 0; p < n; ++p) {
         const uint16_t s = slotOf_[drawOrder_[p]];
-        prev_[s] = last;
-        next_[last] = s;
+        slots_->prev[s] = last;
+        slots_->next[last] = s;
         setRank(s, (p + 1) * spacing);
         last = s;
     }
-    next_[last] = kTailSlot;
-    prev_[kTailSlot] = last;
-    prev_[kSpareSlot] = next_[kSpareSlot] = kSpareSlot;
+    slots_->next[last] = kTailSlot;
+    slots_->prev[kTailSlot] = last;
+    slots_->prev[kSpareSlot] = slots_->next[kSpareSlot] = kSpareSlot;
 }
 
 namespace {
@@ -417,18 +411,9 @@ namespace {
 // The arrays one repair works on, by slot.
 struct RepairState {
     int n;
-    const SorterOutline* outline;
-    const float *left, *right, *leftY;
-    const float *lineA, *lineB, *lineC; // the line of each box's edge at its own left edge
-    SorterBox* const* boxes;
-    uint16_t *prev, *next;
-    // Signed, so that the eight-wide comparison reads them as they are.
-    int64_t* rank;
-    // The boxes that move past the one being compared: those drawn later go just before it, those
-    // drawn earlier just after it, each list in the order the boxes were compared.
-    uint16_t *toFront, *toBack;
+    SorterSlots* t; // every array at a fixed place from this one base, which frees the registers
 
-    void SetRank(uint16_t s, uint64_t r) { rank[s] = static_cast<int64_t>(r); }
+    void SetRank(uint16_t s, uint64_t r) { t->rank[s] = static_cast<int64_t>(r); }
 
     // (Respace works on a copy of this, so that the repair's own copy stays in registers.)
     // Moving the boxes one at a time, each to just before or just after a, leaves those that went
@@ -441,60 +426,62 @@ struct RepairState {
     [[gnu::always_inline]] void MoveAll(int i, int fronts, int backs) {
         constexpr int kAlways = 2;
         const uint16_t a = static_cast<uint16_t>(i);
-        uint16_t l = prev[a];
-        const uint64_t lo = rank[l];
-        const uint64_t frontSpacing = (rank[a] - lo) >> BitWidth(fronts);
+        uint16_t l = t->prev[a];
+        const uint64_t lo = t->rank[l];
+        const uint64_t frontSpacing = (t->rank[a] - lo) >> BitWidth(fronts);
+#pragma GCC unroll 2
         for (int m = 0; m < kAlways; ++m) {
             const bool there = m < fronts;
-            const uint16_t b = Pick(there, toFront[m], kSpareSlot);
+            const uint16_t b = Pick(there, t->toFront[m], kSpareSlot);
             Unlink(b);
-            next[Pick(there, l, kSpareSlot)] = b;
-            prev[b] = Pick(there, l, kSpareSlot);
+            t->next[Pick(there, l, kSpareSlot)] = b;
+            t->prev[b] = Pick(there, l, kSpareSlot);
             SetRank(b, lo + frontSpacing * (m + 1));
             l = Pick(there, b, l);
         }
         for (int m = kAlways; m < fronts; ++m) {
-            const uint16_t b = toFront[m];
+            const uint16_t b = t->toFront[m];
             Unlink(b);
-            next[l] = b;
-            prev[b] = l;
+            t->next[l] = b;
+            t->prev[b] = l;
             SetRank(b, lo + frontSpacing * (m + 1));
             l = b;
         }
-        next[l] = a;
-        prev[a] = l;
+        t->next[l] = a;
+        t->prev[a] = l;
         if (frontSpacing == 0) [[unlikely]]
-            RepairState(*this).Respace(toFront[0], l, fronts);
-        uint16_t r = next[a];
-        const uint64_t hi = rank[r];
-        const uint64_t backSpacing = (hi - rank[a]) >> BitWidth(backs);
+            RepairState(*this).Respace(t->toFront[0], l, fronts);
+        uint16_t r = t->next[a];
+        const uint64_t hi = t->rank[r];
+        const uint64_t backSpacing = (hi - t->rank[a]) >> BitWidth(backs);
+#pragma GCC unroll 2
         for (int m = 0; m < kAlways; ++m) {
             const bool there = m < backs;
-            const uint16_t b = Pick(there, toBack[m], kSpareSlot);
+            const uint16_t b = Pick(there, t->toBack[m], kSpareSlot);
             Unlink(b);
-            prev[Pick(there, r, kSpareSlot)] = b;
-            next[b] = Pick(there, r, kSpareSlot);
+            t->prev[Pick(there, r, kSpareSlot)] = b;
+            t->next[b] = Pick(there, r, kSpareSlot);
             SetRank(b, hi - backSpacing * (m + 1));
             r = Pick(there, b, r);
         }
         for (int m = kAlways; m < backs; ++m) {
-            const uint16_t b = toBack[m];
+            const uint16_t b = t->toBack[m];
             Unlink(b);
-            prev[r] = b;
-            next[b] = r;
+            t->prev[r] = b;
+            t->next[b] = r;
             SetRank(b, hi - backSpacing * (m + 1));
             r = b;
         }
-        prev[r] = a;
-        next[a] = r;
+        t->prev[r] = a;
+        t->next[a] = r;
         if (backSpacing == 0) [[unlikely]]
-            RepairState(*this).Respace(r, toBack[0], backs);
+            RepairState(*this).Respace(r, t->toBack[0], backs);
     }
 
     void Unlink(uint16_t b) {
-        const uint16_t p = prev[b], x = next[b];
-        next[p] = x;
-        prev[x] = p;
+        const uint16_t p = t->prev[b], x = t->next[b];
+        t->next[p] = x;
+        t->prev[x] = p;
     }
 
     // A run of boxes just linked in between two ranks without room for them: the ranks of a window
@@ -502,41 +489,41 @@ struct RepairState {
     // one place cost a few neighbours' ranks, not the whole list's.
     [[gnu::noinline]] void Respace(uint16_t first, uint16_t last, uint64_t count) {
         for (;;) {
-            const uint64_t lo = rank[prev[first]], hi = rank[next[last]];
+            const uint64_t lo = t->rank[t->prev[first]], hi = t->rank[t->next[last]];
             const uint64_t spacing = (hi - lo) / (count + 1);
             if (spacing >= kMinSpacing) {
                 uint64_t r = lo;
-                for (uint16_t x = first;; x = next[x]) {
+                for (uint16_t x = first;; x = t->next[x]) {
                     SetRank(x, r += spacing);
                     if (x == last)
                         return;
                 }
             }
-            if (prev[first] == kHeadSlot && next[last] == kTailSlot)
+            if (t->prev[first] == kHeadSlot && t->next[last] == kTailSlot)
                 break;
             const uint64_t grow = count;
-            for (uint64_t k = 0; k < grow && prev[first] != kHeadSlot; ++k, ++count)
-                first = prev[first];
-            for (uint64_t k = 0; k < grow && next[last] != kTailSlot; ++k, ++count)
-                last = next[last];
+            for (uint64_t k = 0; k < grow && t->prev[first] != kHeadSlot; ++k, ++count)
+                first = t->prev[first];
+            for (uint64_t k = 0; k < grow && t->next[last] != kTailSlot; ++k, ++count)
+                last = t->next[last];
         }
         // Not reached for a full pool (2000 evenly spaced ranks leave far more than the least room),
         // but the whole list spread evenly always has room.
         const uint64_t spacing = kRankTop / (count + 1);
         uint64_t r = 0;
-        for (uint16_t x = next[kHeadSlot]; x != kTailSlot; x = next[x])
+        for (uint16_t x = t->next[kHeadSlot]; x != kTailSlot; x = t->next[x])
             SetRank(x, r += spacing);
     }
 
     // Of the boxes at slots j, j + 1, ... (bit l for j + l) in a's window, those that start at a's own
     // left edge (rare) are decided by their own edge at that point, as Compare decides them.
     [[gnu::always_inline]] int AtLeft(int i, int j, int atLeft, int later, int moving) const {
-        const float aLeft = left[i], aY = leftY[i];
+        const float aLeft = t->left[i], aY = t->leftY[i];
         for (; atLeft; atLeft &= atLeft - 1) {
             const int l = std::countr_zero(static_cast<unsigned>(atLeft));
             float s = 0;
-            if (aLeft < right[j + l]) {
-                const SorterOutline& o = outline[j + l];
+            if (aLeft < t->right[j + l]) {
+                const SorterOutline& o = t->outline[j + l];
                 const bool onFirst = aLeft >= o.from && aLeft < o.to;
                 s = onFirst ? o.a0 * aLeft + o.b0 * aY + o.c0 : o.a1 * aLeft + o.b1 * aY + o.c1;
             }
@@ -550,7 +537,7 @@ struct RepairState {
     template <int kLanes> void Collect(int& fronts, int& backs, int j, int moving, int later) const {
         const int front = moving & later, back = moving & ~later;
         for (int l = 0; l < kLanes; ++l) {
-            toFront[fronts] = toBack[backs] = static_cast<uint16_t>(j + l);
+            t->toFront[fronts] = t->toBack[backs] = static_cast<uint16_t>(j + l);
             fronts += (front >> l) & 1;
             backs += (back >> l) & 1;
         }
@@ -566,14 +553,14 @@ struct RepairState {
 void RepairFour(const RepairState& state) {
     RepairState r = state;
     for (int i = 0; i < r.n; ++i) {
-        const SorterOutline o = r.outline[i];
-        const float aLeft = r.left[i], aRight = r.right[i];
+        const SorterOutline o = r.t->outline[i];
+        const float aLeft = r.t->left[i], aRight = r.t->right[i];
         int fronts = 0, backs = 0;
-        for (int j = i + 1; r.left[j] <= aRight; j += 4) {
+        for (int j = i + 1; r.t->left[j] <= aRight; j += 4) {
             int moving, later, atLeft;
 #ifdef __SSE2__
             {
-                const __m128 x = _mm_loadu_ps(r.left + j), y = _mm_loadu_ps(r.leftY + j);
+                const __m128 x = _mm_loadu_ps(r.t->left + j), y = _mm_loadu_ps(r.t->leftY + j);
                 const __m128 right = _mm_set1_ps(aRight);
                 // -(a x + b y + c) > 0 is a x + b y + c < 0.
                 const __m128 t0 =
@@ -587,9 +574,9 @@ void RepairFour(const RepairState& state) {
                 const __m128 t = _mm_or_ps(_mm_and_ps(onFirst, t0), _mm_andnot_ps(onFirst, t1));
                 const int inFront =
                     _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(x, right), _mm_cmplt_ps(t, _mm_setzero_ps())));
-                const int64_t aRank = r.rank[i];
-                later = (r.rank[j] > aRank) | (r.rank[j + 1] > aRank) << 1 | (r.rank[j + 2] > aRank) << 2 |
-                        (r.rank[j + 3] > aRank) << 3;
+                const int64_t aRank = r.t->rank[i];
+                later = (r.t->rank[j] > aRank) | (r.t->rank[j + 1] > aRank) << 1 |
+                        (r.t->rank[j + 2] > aRank) << 2 | (r.t->rank[j + 3] > aRank) << 3;
                 const int window = _mm_movemask_ps(_mm_cmple_ps(x, right));
                 moving = window & ~(inFront ^ later);
                 atLeft = window & _mm_movemask_ps(_mm_cmple_ps(x, _mm_set1_ps(aLeft)));
@@ -597,11 +584,11 @@ void RepairFour(const RepairState& state) {
 #else
             moving = later = atLeft = 0;
             for (int l = 0; l < 4; ++l) {
-                const float x = r.left[j + l], y = r.leftY[j + l];
+                const float x = r.t->left[j + l], y = r.t->leftY[j + l];
                 const bool onFirst = x >= o.from && x < o.to;
                 const float t = onFirst ? o.a0 * x + o.b0 * y + o.c0 : o.a1 * x + o.b1 * y + o.c1;
                 const bool inFront = x < aRight && t < 0;
-                const bool isLater = r.rank[j + l] > r.rank[i];
+                const bool isLater = r.t->rank[j + l] > r.t->rank[i];
                 const bool inWindow = x <= aRight;
                 moving |= (inWindow && inFront == isLater) << l;
                 later |= isLater << l;
@@ -617,14 +604,29 @@ void RepairFour(const RepairState& state) {
 }
 
 #ifdef __x86_64__
-// The slots j + l of the lanes l set in the mask appended to a list, eight at a time: the set lanes'
-// numbers picked out of 0 .. 7 as bytes.
-[[gnu::target("avx2,bmi2"), gnu::always_inline]] inline int AppendLanes(uint16_t* list, int count, int j,
+// For each mask of eight lanes, the numbers of its set lanes as bytes, lowest first.
+struct LaneTable {
+    uint64_t of[256];
+    LaneTable() {
+        for (unsigned mask = 0; mask < 256; ++mask) {
+            uint64_t lanes = 0;
+            int at = 0;
+            for (unsigned l = 0; l < 8; ++l)
+                if (mask >> l & 1)
+                    lanes |= uint64_t{l} << (8 * at++);
+            of[mask] = lanes;
+        }
+    }
+};
+
+const LaneTable kLanes;
+
+// The slots j + l of the lanes l set in the mask appended to a list, eight at a time, the lanes read
+// from the table.
+[[gnu::target("avx2,bmi2"), gnu::always_inline]] inline int AppendLanes(uint16_t* list, int count, __m128i j,
                                                                         unsigned mask) {
-    const uint64_t spread = _pdep_u64(mask, 0x0101010101010101u) * 0xFF;
-    const uint64_t lanes = _pext_u64(0x0706050403020100u, spread);
     const __m128i slots =
-        _mm_add_epi16(_mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(lanes))), _mm_set1_epi16(j));
+        _mm_add_epi16(_mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<int64_t>(kLanes.of[mask]))), j);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), slots);
     return count + std::popcount(mask);
 }
@@ -633,19 +635,19 @@ void RepairFour(const RepairState& state) {
 [[gnu::target("avx2,bmi2")]] void RepairEight(const RepairState& state) {
     RepairState r = state;
     for (int i = 0; i < r.n; ++i) {
-        const SorterOutline o = r.outline[i];
-        const float aLeft = r.left[i], aRight = r.right[i];
+        const SorterOutline o = r.t->outline[i];
+        const float aLeft = r.t->left[i], aRight = r.t->right[i];
         const __m256 a0 = _mm256_set1_ps(o.a0), b0 = _mm256_set1_ps(o.b0), c0 = _mm256_set1_ps(o.c0);
         const __m256 a1 = _mm256_set1_ps(o.a1), b1 = _mm256_set1_ps(o.b1), c1 = _mm256_set1_ps(o.c1);
         const __m256 from = _mm256_set1_ps(o.from), to = _mm256_set1_ps(o.to);
         const __m256 right = _mm256_set1_ps(aRight), leftEdge = _mm256_set1_ps(aLeft);
-        const __m256 aY = _mm256_set1_ps(r.leftY[i]);
-        const __m256i aRank = _mm256_set1_epi64x(r.rank[i]);
+        const __m256 aY = _mm256_set1_ps(r.t->leftY[i]);
+        const __m256i aRank = _mm256_set1_epi64x(r.t->rank[i]);
         int fronts = 0, backs = 0;
         // The first two groups whatever the window holds (most windows end in them), so that the end
         // of the window is looked for only past them.
-        for (int j = i + 1, k = 0; k < 2 || r.left[j] <= aRight; j += 8, ++k) {
-            const __m256 x = _mm256_loadu_ps(r.left + j), y = _mm256_loadu_ps(r.leftY + j);
+        for (int j = i + 1, k = 0; k < 2 || r.t->left[j] <= aRight; j += 8, ++k) {
+            const __m256 x = _mm256_loadu_ps(r.t->left + j), y = _mm256_loadu_ps(r.t->leftY + j);
             const __m256 t0 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a0, x), _mm256_mul_ps(b0, y)), c0);
             const __m256 t1 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a1, x), _mm256_mul_ps(b1, y)), c1);
             const __m256 onFirst =
@@ -655,9 +657,9 @@ void RepairFour(const RepairState& state) {
                 _mm256_cmp_ps(x, right, _CMP_LT_OQ), _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_LT_OQ)));
             const int later =
                 _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.rank + j)), aRank))) |
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.t->rank + j)), aRank))) |
                 _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.rank + j + 4)), aRank)))
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.t->rank + j + 4)), aRank)))
                     << 4;
             const int window = _mm256_movemask_ps(_mm256_cmp_ps(x, right, _CMP_LE_OQ));
             // A box that starts where a does (common where units share a point and a heading) is
@@ -665,16 +667,17 @@ void RepairFour(const RepairState& state) {
             // rather than after a branch.
             const int atLeft = window & _mm256_movemask_ps(_mm256_cmp_ps(x, leftEdge, _CMP_LE_OQ));
             const __m256 s1 =
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(r.lineA + j), leftEdge),
-                                            _mm256_mul_ps(_mm256_loadu_ps(r.lineB + j), aY)),
-                              _mm256_loadu_ps(r.lineC + j));
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(r.t->lineA + j), leftEdge),
+                                            _mm256_mul_ps(_mm256_loadu_ps(r.t->lineB + j), aY)),
+                              _mm256_loadu_ps(r.t->lineC + j));
             const int inFrontAtLeft = _mm256_movemask_ps(
-                _mm256_and_ps(_mm256_cmp_ps(leftEdge, _mm256_loadu_ps(r.right + j), _CMP_LT_OQ),
+                _mm256_and_ps(_mm256_cmp_ps(leftEdge, _mm256_loadu_ps(r.t->right + j), _CMP_LT_OQ),
                               _mm256_cmp_ps(s1, _mm256_setzero_ps(), _CMP_GT_OQ)));
             const int inFrontAll = (inFront & ~atLeft) | (inFrontAtLeft & atLeft);
             const int moving = window & ~(inFrontAll ^ later);
-            fronts = AppendLanes(r.toFront, fronts, j, static_cast<unsigned>(moving & later));
-            backs = AppendLanes(r.toBack, backs, j, static_cast<unsigned>(moving & ~later));
+            const __m128i slot = _mm_set1_epi16(static_cast<int16_t>(j));
+            fronts = AppendLanes(r.t->toFront, fronts, slot, static_cast<unsigned>(moving & later));
+            backs = AppendLanes(r.t->toBack, backs, slot, static_cast<unsigned>(moving & ~later));
         }
         r.MoveAll(i, fronts, backs);
     }
@@ -688,7 +691,7 @@ void DUnitSorter::Renumber() {
     uint16_t order = 0;
     SorterBox* before = nullptr;
     head = nullptr;
-    for (uint16_t s = next_[kHeadSlot]; s != kTailSlot; s = next_[s]) {
+    for (uint16_t s = slots_->next[kHeadSlot]; s != kTailSlot; s = slots_->next[s]) {
         SorterBox* b = boxes_[s];
         b->prev = before;
         (before ? before->next : head) = b;
@@ -703,20 +706,7 @@ void DUnitSorter::Renumber() {
 
 void DUnitSorter::Resolve() {
     Prepare();
-    RepairState r{static_cast<int>(count_),
-                  outlines_.data(),
-                  lefts_.data(),
-                  rights_.data(),
-                  leftYs_.data(),
-                  lineA_.data(),
-                  lineB_.data(),
-                  lineC_.data(),
-                  boxes_.data(),
-                  prev_.data(),
-                  next_.data(),
-                  ranks_.data(),
-                  toFront_.data(),
-                  toBack_.data()};
+    RepairState r{static_cast<int>(count_), slots_.get()};
 #ifdef __x86_64__
     static const bool eightWide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
     if (eightWide && allowWideRepair)

@@ -6,6 +6,7 @@
 #include "platform/memory/Pool.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class DUnitBaseClass;
@@ -29,6 +30,24 @@ struct SorterBox {
 // after it.
 struct SorterOutline {
     float a0, b0, c0, from, to, a1, b1, c1;
+};
+
+// What Resolve works on, by place in the x list (a slot), in one block so that the repair reaches
+// every array from one base: each box's x range, its height at its own left edge and the line there,
+// and its rank, which increases along the drawing list and is spaced so that a move rarely renumbers
+// anything. Past the last slot the left edges are NaN, so that the comparisons read whole groups of
+// four or eight and stop there; past those, the drawing list's head and tail slots and a spare one.
+struct SorterSlots {
+    static constexpr int kCount = 2000 + 27;
+    SorterOutline outline[kCount];
+    float left[kCount], right[kCount], leftY[kCount];
+    float lineA[kCount], lineB[kCount], lineC[kCount];
+    int64_t rank[kCount]; // signed, so that the eight-wide comparison reads them as they are
+    // The drawing list by slot, between the head and the tail slot.
+    uint16_t prev[kCount], next[kCount];
+    // The boxes that move past the one being compared: those drawn later go just before it, those
+    // drawn earlier just after it, each list in the order the boxes were compared.
+    uint16_t toFront[kCount], toBack[kCount];
 };
 
 struct SorterLink {
@@ -91,19 +110,10 @@ private:
     std::vector<SorterOutline> addedOutlines_;
     std::vector<uint16_t> xOrder_;    // the numbers in x-list order
     std::vector<uint16_t> drawOrder_; // the numbers in drawing order
-    // The same while Resolve runs, by place in the x list (a slot): each box's x range, its height at
-    // its own left edge, and its rank, which increases along the drawing list and is spaced so that a
-    // move rarely renumbers anything. Past the last slot the left edges are NaN, so that the comparisons
-    // read whole groups of four or eight and stop there.
+    // The same while Resolve runs, by slot.
     std::vector<SorterBox*> boxes_;
-    std::vector<SorterOutline> outlines_;
-    std::vector<float> lefts_, rights_, leftYs_, lineA_, lineB_, lineC_;
-    std::vector<int64_t> ranks_;
+    std::unique_ptr<SorterSlots> slots_;
     std::vector<uint16_t> slotOf_; // by number
-    // The drawing list by slot, between a head and a tail slot past the boxes' own.
-    std::vector<uint16_t> prev_, next_;
-    // The boxes that move past the one being compared, to its front and to its back.
-    std::vector<uint16_t> toFront_, toBack_;
     std::vector<uint64_t> keys_, sortedKeys_;
     // The x order the last repair read, the first guess at the next one's.
     std::vector<uint16_t> lastXOrder_;
