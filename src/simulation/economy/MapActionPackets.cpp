@@ -62,8 +62,7 @@ struct MapAction::FillMember {
     bool homeCursor;
     int landUse, otherLandUse; // otherLandUse 0: none
     int step, otherStep;
-    const float* curve;
-    const float* otherCurve;
+    int takes; // the row of takes_
 };
 
 int MapAction::NextRingOffset(int* dx, int* dy) {
@@ -196,8 +195,14 @@ float MapAction::PacketArrive(int sx, int sy, int tx, int ty, int kind, float am
     }
 }
 
-MapAction::FillReach MapAction::ReadReach(int cx, int cy) const {
+MapAction::FillReach MapAction::ReadReach(int cx, int cy, float (*takes)[100]) const {
+    // By land use 1, 2 and 3, the curves of takes_ rows 0 and 1.
+    const float* const curves[3][2] = {{DemandCurves::WorkersPerResident, DemandCurves::ConsumersPerResident},
+                                       {DemandCurves::JobsPerCommercial, DemandCurves::ShopsPerCommercial},
+                                       {DemandCurves::JobsPerIndustrial, nullptr}};
     FillReach r{};
+    std::fill(takes[0], takes[0] + 100, 0.0f);
+    std::fill(takes[1], takes[1] + 100, 0.0f);
     const TileBlock block = BlockOf(cx, cy);
     for (int row = 0; row < block.rows; ++row)
         for (int column = 0; column < block.columns; ++column) {
@@ -207,6 +212,10 @@ MapAction::FillReach MapAction::ReadReach(int cx, int cy) const {
                 continue;
             const int i = row * kCellTiles + column;
             r.use[use - 1][i >> 6] |= uint64_t{1} << (i & 63);
+            const int d = tile.At(14);
+            for (int t = 0; t < 2; ++t)
+                if (const float* curve = curves[use - 1][t])
+                    takes[t][i] = static_cast<float>(d) * curve[DemandCurves::Band(d)];
         }
     return r;
 }
@@ -214,14 +223,19 @@ MapAction::FillReach MapAction::ReadReach(int cx, int cy) const {
 const MapAction::FillReach& MapAction::ReachOf(int cx, int cy) {
     const int index = cx + kGridSide * cy;
     if (TheZoneMarks.Take(index))
-        reach_[index] = ReadReach(cx, cy);
+        reach_[index] = ReadReach(cx, cy, takes_[index]);
 #ifndef NDEBUG
     // A writer of land use, density, land value or state that did not note the tile leaves the fills
-    // walking a stale set: a debug build stops here.
-    const FillReach fresh = ReadReach(cx, cy);
+    // walking a stale set or taking stale amounts: a debug build stops here.
+    float takes[2][100];
+    const FillReach fresh = ReadReach(cx, cy, takes);
     for (int u = 0; u < 3; ++u)
         for (int w = 0; w < 2; ++w)
             assert(fresh.use[u][w] == reach_[index].use[u][w] && "a tile changed without TheZoneMarks.Note");
+    for (int i = 0; i < 100; ++i)
+        if (((fresh.use[0][i >> 6] | fresh.use[1][i >> 6] | fresh.use[2][i >> 6]) >> (i & 63)) & 1)
+            for (int t = 0; t < 2; ++t)
+                assert(takes[t][i] == takes_[index][t][i] && "a density changed without TheZoneMarks.Note");
 #endif
     return reach_[index];
 }
@@ -235,11 +249,18 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     const int from = cursor % 100;
     const FillReach& reach = ReachOf(cx, cy);
     const TileBlock block = BlockOf(cx, cy);
-    // Held apart from the member: a byte written to a tile could, to the compiler, be any of them.
-    const int step = m.step, otherStep = m.otherStep;
-    const float* const curve = m.curve;
-    const float* const otherCurve = m.otherCurve;
-    const uint64_t* const firstUse = reach.use[m.landUse - 1];
+    if (block.pitch != tileOffsetsPitch_) {
+        for (int i = 0; i < 100; ++i)
+            tileOffsets_[i] = (i / kCellTiles) * block.pitch + i % kCellTiles;
+        tileOffsetsPitch_ = block.pitch;
+    }
+    const int32_t* const offsets = tileOffsets_;
+    const float* const takes = takes_[cx + kGridSide * cy][m.takes];
+    // Held apart from the member and the summary: a byte written to a tile could, to the compiler, be
+    // any of them. Indexed by whether a tile is of the member's first land use, so that a walk over
+    // mixed uses takes no branch on it.
+    const int steps[2] = {m.otherStep, m.step};
+    const uint64_t firstUse[2] = {reach.use[m.landUse - 1][0], reach.use[m.landUse - 1][1]};
     uint64_t any[2] = {firstUse[0], firstUse[1]};
     if (m.otherLandUse != 0) {
         any[0] |= reach.use[m.otherLandUse - 1][0];
@@ -255,13 +276,12 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
             for (uint64_t bits = any[word] & (pass == 0 ? fromOn : ~fromOn); bits != 0; bits &= bits - 1) {
                 const int bit = __builtin_ctzll(bits);
                 const int i = base + bit;
-                _MapUnit* tile = block.first + (i / kCellTiles) * block.pitch + i % kCellTiles;
-                const bool first = ((firstUse[word] >> bit) & 1) != 0;
+                _MapUnit* tile = block.first + offsets[i];
+                const auto first = static_cast<size_t>((firstUse[word] >> bit) & 1);
                 auto vitality = static_cast<int8_t>(tile->At(15));
-                vitality = static_cast<int8_t>(std::min(127, vitality + (first ? step : otherStep)));
+                vitality = static_cast<int8_t>(std::min(127, vitality + steps[first]));
                 tile->At(15) = static_cast<uint8_t>(vitality);
-                const int d = tile->At(14);
-                amount -= static_cast<float>(d) * (first ? curve : otherCurve)[DemandCurves::Band(d)];
+                amount -= takes[i];
                 if (amount <= 0.0f) {
                     cursor = static_cast<uint8_t>(i + 1 == 100 ? 0 : i + 1);
                     return 0;
@@ -273,24 +293,22 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
 }
 
 int32_t MapAction::FillJobs(int cx, int cy, float amount, int) {
-    static const FillMember m{
-        true, kWorker, false, 3, 2, 2, 1, DemandCurves::JobsPerIndustrial, DemandCurves::JobsPerCommercial};
+    static const FillMember m{true, kWorker, false, 3, 2, 2, 1, 0};
     return Fill(cx, cy, amount, m);
 }
 
 int32_t MapAction::FillShops(int cx, int cy, float amount, int) {
-    static const FillMember m{true, kConsumer, false, 2, 0, 1, 0, DemandCurves::ShopsPerCommercial, nullptr};
+    static const FillMember m{true, kConsumer, false, 2, 0, 1, 0, 1};
     return Fill(cx, cy, amount, m);
 }
 
 int32_t MapAction::FillWorkerHomes(int cx, int cy, float amount, int) {
-    static const FillMember m{false, kWorker, true, 1, 0, 1, 0, DemandCurves::WorkersPerResident, nullptr};
+    static const FillMember m{false, kWorker, true, 1, 0, 1, 0, 0};
     return Fill(cx, cy, amount, m);
 }
 
 int32_t MapAction::FillConsumerHomes(int cx, int cy, float amount, int) {
-    static const FillMember m{false,  kConsumer, true, 1, 0, 1, 0, DemandCurves::ConsumersPerResident,
-                              nullptr};
+    static const FillMember m{false, kConsumer, true, 1, 0, 1, 0, 1};
     return Fill(cx, cy, amount, m);
 }
 
