@@ -278,9 +278,11 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
                 const int i = base + bit;
                 _MapUnit* tile = block.first + offsets[i];
                 const auto first = static_cast<size_t>((firstUse[word] >> bit) & 1);
-                auto vitality = static_cast<int8_t>(tile->At(15));
-                vitality = static_cast<int8_t>(std::min(127, vitality + steps[first]));
-                tile->At(15) = static_cast<uint8_t>(vitality);
+                // A tile at the cap is left as it is, its memory unwritten.
+                const auto vitality = static_cast<int8_t>(tile->At(15));
+                if (vitality != 127)
+                    tile->At(15) =
+                        static_cast<uint8_t>(static_cast<int8_t>(std::min(127, vitality + steps[first])));
                 amount -= takes[i];
                 if (amount <= 0.0f) {
                     cursor = static_cast<uint8_t>(i + 1 == 100 ? 0 : i + 1);
