@@ -144,6 +144,10 @@ private:
     bool gathering_ = false;
 
     struct FillMember;
+    struct MatchSummary;
+    void MatchInCellOrder(MatchSummary& summary, int dx, int dy);
+    // The cells of the active list, as bits, while a sweep walks a list in cell order.
+    uint64_t listed_[(kCells + 63) / 64] = {};
     // Per cell, the tiles a vitality fill can reach, one bit a tile (bit i: tile 10 row + column), for
     // each of land uses 1, 2 and 3: an undeveloped tile (state 0) with land value and density. Read
     // again from the tiles when TheZoneMarks marks the cell, so a fill visits only the tiles it can
