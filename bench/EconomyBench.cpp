@@ -29,6 +29,9 @@ void MakeCity(int side) {
             t.At(13) = t.At(16) = 64;
             t.At(14) = i < 70 ? 128 : 32;
         }
+    // An odd pass tests no tile for growth: every tile stays open to the fills, whichever pass the last
+    // city (another repetition) ended on.
+    DevelopManager::PassCount = 1;
     while (DevelopManager::UpdateTiles(5000) == 0) {
     }
     TheMapAction.CompleteDevelopPass();

@@ -89,7 +89,9 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 _MapUnit& t = *TheMapView.Cell(x, y);
-                const uint32_t r = host::rand(state);
+                // Thirty random bits: the fields below are cut from its upper ones too.
+                const auto high = static_cast<uint32_t>(host::rand(state));
+                const uint32_t r = high << 15 | static_cast<uint32_t>(host::rand(state));
                 t.SetZoning(static_cast<int>(r % 5), static_cast<int>(r >> 4) % 16);
                 t.At(12) = static_cast<uint8_t>(1 + (r >> 8) % 3);
                 t.At(13) = static_cast<uint8_t>(host::rand(state));

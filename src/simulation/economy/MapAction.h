@@ -144,6 +144,10 @@ private:
     bool gathering_ = false;
 
     struct FillMember;
+    struct MatchSummary;
+    void MatchInCellOrder(MatchSummary& summary, int dx, int dy);
+    // The cells of the active list, as bits, while a sweep walks a list in cell order.
+    uint64_t listed_[(kCells + 63) / 64] = {};
     // Per cell, the tiles a vitality fill can reach, one bit a tile (bit i: tile 10 row + column), for
     // each of land uses 1, 2 and 3: an undeveloped tile (state 0) with land value and density. Read
     // again from the tiles when TheZoneMarks marks the cell, so a fill visits only the tiles it can
@@ -152,8 +156,15 @@ private:
         uint64_t use[3][2];
     };
     FillReach reach_[kCells] = {};
+    // Beside the summary, what each tile it reaches takes off a fill's amount (density x the member's
+    // curve at the density's band): row 0 for the jobs and worker-home fills, row 1 for the shop and
+    // consumer-home fills, by the tile's land use; 0 where the summary reaches no tile.
+    float takes_[kCells][2][100] = {};
+    // Tile i of a cell, from the cell's first tile, on a map of pitch tileOffsetsPitch_.
+    int32_t tileOffsets_[100] = {};
+    int tileOffsetsPitch_ = -1;
     const FillReach& ReachOf(int cx, int cy);
-    FillReach ReadReach(int cx, int cy) const;
+    FillReach ReadReach(int cx, int cy, float (*takes)[100]) const;
     // A cell's tiles inside the map: the first, the map's row pitch, and how many columns and rows.
     struct TileBlock {
         _MapUnit* first;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -25,11 +27,13 @@ int32_t Whole(float amount) {
     return static_cast<int32_t>(amount);
 }
 
+} // namespace
+
 // What the sweep needs to know of a cell to pass over a pair that a match would leave as it is, a
 // byte or two a cell instead of the cell records: the kinds with room (capacity not at or below 0),
 // the kinds with an amount to send (bits 0-3) and of those the ones that are not already the whole
 // number of at least one that a match leaves (bits 4-7).
-struct MatchSummary {
+struct MapAction::MatchSummary {
     uint8_t room[MapAction::kCells];
     uint8_t send[MapAction::kCells];
 
@@ -46,14 +50,43 @@ struct MatchSummary {
         }
         room[i] = r;
         send[i] = sb;
+        const int w = i >> 6;
+        const uint64_t bit = uint64_t{1} << (i & 63);
+        for (int k = 0; k < 4; ++k) {
+            Put(roomBits[k][kPad + w], bit, (r >> k) & 1);
+            Put(sendBits[k][w], bit, (sb >> k) & 1);
+        }
+        Put(brokenBits[w], bit, (sb & 0xF0) != 0);
+    }
+    static void Put(uint64_t& word, uint64_t bit, bool on) { word = on ? word | bit : word & ~bit; }
+
+    // The same as bits, 64 cells a word: the kinds with room (kept with kPad empty words either side,
+    // more than any offset reaches), the kinds to send, and the cells with an amount that is not whole.
+    static constexpr int kWords = (MapAction::kCells + 63) / 64;
+    static constexpr int kPad = 2;
+    uint64_t roomBits[4][kWords + 2 * kPad];
+    uint64_t sendBits[4][kWords];
+    uint64_t brokenBits[kWords];
+
+    // The 64 bits of a padded row from cell index first (at least -64 kPad) on.
+    static uint64_t BitsFrom(const uint64_t* padded, int first) {
+        const int q = first + 64 * kPad;
+        const int word = q >> 6, shift = q & 63;
+        return shift == 0 ? padded[word] : (padded[word] >> shift) | (padded[word + 1] << (64 - shift));
+    }
+    // Of the 64 sources from word w on, those whose target delta cells on has room for a kind they
+    // send, or that send an amount that is not whole: every pair a match would change, and maybe more.
+    uint64_t Matched(int w, int delta) const {
+        uint64_t m = brokenBits[w];
+        for (int k = 0; k < 4; ++k)
+            m |= sendBits[k][w] & BitsFrom(roomBits[k], 64 * w + delta);
+        return m;
     }
     // True when matching the source with the target would change nothing: every kind the source still
     // has to send finds no room there, and its amount is already what a match leaves. Most pairs of a
     // sweep are of this kind once the first rings have filled the room around them.
     bool Unmatched(int source, int target) const { return (send[source] & (room[target] | 0xF0)) == 0; }
 };
-
-} // namespace
 
 // One of the four vitality fills: the field it lowers, the cursor it turns, the tiles it reaches.
 struct MapAction::FillMember {
@@ -62,8 +95,7 @@ struct MapAction::FillMember {
     bool homeCursor;
     int landUse, otherLandUse; // otherLandUse 0: none
     int step, otherStep;
-    const float* curve;
-    const float* otherCurve;
+    int takes; // the row of takes_
 };
 
 int MapAction::NextRingOffset(int* dx, int* dy) {
@@ -96,6 +128,19 @@ int MapAction::MovePackets(int n) {
     static MatchSummary summary;
     for (int i = 0; i < kCells; ++i)
         summary.Take(cells[i], i);
+    // The list as RebuildActiveList lays it, in cell order, is walked as the bits of its cells.
+    bool inCellOrder = true;
+    std::fill(std::begin(listed_), std::end(listed_), 0);
+    for (int i = 0, last = -1; i < activeList.count; ++i) {
+        const POINT p = activeList.data[i];
+        const int cell = p.x + kGridSide * p.y;
+        if (p.x < 0 || p.y < 0 || p.x >= kGridSide || p.y >= kGridSide || cell <= last) {
+            inCellOrder = false;
+            break;
+        }
+        listed_[cell >> 6] |= uint64_t{1} << (cell & 63);
+        last = cell;
+    }
     for (int step = 0; step < n; ++step) {
         int dx = 0, dy = 0;
         if (NextRingOffset(&dx, &dy) == 0) {
@@ -106,6 +151,11 @@ int MapAction::MovePackets(int n) {
                     sum[k] += static_cast<float>(Whole(cell.outstanding[k] - cell.capacity[k]));
             std::copy(sum, sum + 4, NetDemand);
             return 1;
+        }
+        // The ring's offsets reach two cells at most: the bits' padding and the table hold no more.
+        if (inCellOrder && std::abs(dx) <= 2 && std::abs(dy) <= 2) {
+            MatchInCellOrder(summary, dx, dy);
+            continue;
         }
         for (int i = 0; i < activeList.count;) {
             const POINT p = activeList.data[i];
@@ -127,6 +177,44 @@ int MapAction::MovePackets(int n) {
         }
     }
     return 0;
+}
+
+// One offset's walk over a list in cell order: the pairs the walk over the list would match, in its
+// order, found from the summary's bits instead of pair by pair.
+void MapAction::MatchInCellOrder(MatchSummary& summary, int dx, int dy) {
+    // By offset, per word of sources, those whose target lies inside the grid.
+    static uint64_t inside[5][5][MatchSummary::kWords];
+    static bool made = false;
+    if (!made) {
+        for (int ox = 0; ox < 5; ++ox)
+            for (int oy = 0; oy < 5; ++oy)
+                for (int cell = 0; cell < kCells; ++cell) {
+                    const int tx = cell % kGridSide + ox - 2, ty = cell / kGridSide + oy - 2;
+                    if (tx >= 0 && ty >= 0 && tx < kGridSide && ty < kGridSide)
+                        inside[ox][oy][cell >> 6] |= uint64_t{1} << (cell & 63);
+                }
+        made = true;
+    }
+    const uint64_t* const targetInside = inside[dx + 2][dy + 2];
+    const int delta = dx + kGridSide * dy;
+    for (int w = 0; w < MatchSummary::kWords; ++w) {
+        // A match changes its source and its target only: the word's bits are taken again after it.
+        for (uint64_t after = ~uint64_t{0};;) {
+            const uint64_t pairs = listed_[w] & targetInside[w] & after & summary.Matched(w, delta);
+            if (pairs == 0)
+                break;
+            const int bit = __builtin_ctzll(pairs);
+            const int source = 64 * w + bit, target = source + delta;
+            after = bit == 63 ? 0 : ~uint64_t{0} << (bit + 1);
+            if (summary.Unmatched(source, target))
+                continue;
+            const int sx = source % kGridSide, sy = source / kGridSide;
+            if (MatchCell(sx, sy, sx + dx, sy + dy) == 1)
+                listed_[w] &= ~(uint64_t{1} << bit);
+            summary.Take(cells[source], source);
+            summary.Take(cells[target], target);
+        }
+    }
 }
 
 int MapAction::MatchCell(int sx, int sy, int tx, int ty) {
@@ -196,8 +284,14 @@ float MapAction::PacketArrive(int sx, int sy, int tx, int ty, int kind, float am
     }
 }
 
-MapAction::FillReach MapAction::ReadReach(int cx, int cy) const {
+MapAction::FillReach MapAction::ReadReach(int cx, int cy, float (*takes)[100]) const {
+    // By land use 1, 2 and 3, the curves of takes_ rows 0 and 1.
+    const float* const curves[3][2] = {{DemandCurves::WorkersPerResident, DemandCurves::ConsumersPerResident},
+                                       {DemandCurves::JobsPerCommercial, DemandCurves::ShopsPerCommercial},
+                                       {DemandCurves::JobsPerIndustrial, nullptr}};
     FillReach r{};
+    std::fill(takes[0], takes[0] + 100, 0.0f);
+    std::fill(takes[1], takes[1] + 100, 0.0f);
     const TileBlock block = BlockOf(cx, cy);
     for (int row = 0; row < block.rows; ++row)
         for (int column = 0; column < block.columns; ++column) {
@@ -207,6 +301,10 @@ MapAction::FillReach MapAction::ReadReach(int cx, int cy) const {
                 continue;
             const int i = row * kCellTiles + column;
             r.use[use - 1][i >> 6] |= uint64_t{1} << (i & 63);
+            const int d = tile.At(14);
+            for (int t = 0; t < 2; ++t)
+                if (const float* curve = curves[use - 1][t])
+                    takes[t][i] = static_cast<float>(d) * curve[DemandCurves::Band(d)];
         }
     return r;
 }
@@ -214,14 +312,19 @@ MapAction::FillReach MapAction::ReadReach(int cx, int cy) const {
 const MapAction::FillReach& MapAction::ReachOf(int cx, int cy) {
     const int index = cx + kGridSide * cy;
     if (TheZoneMarks.Take(index))
-        reach_[index] = ReadReach(cx, cy);
+        reach_[index] = ReadReach(cx, cy, takes_[index]);
 #ifndef NDEBUG
     // A writer of land use, density, land value or state that did not note the tile leaves the fills
-    // walking a stale set: a debug build stops here.
-    const FillReach fresh = ReadReach(cx, cy);
+    // walking a stale set or taking stale amounts: a debug build stops here.
+    float takes[2][100];
+    const FillReach fresh = ReadReach(cx, cy, takes);
     for (int u = 0; u < 3; ++u)
         for (int w = 0; w < 2; ++w)
             assert(fresh.use[u][w] == reach_[index].use[u][w] && "a tile changed without TheZoneMarks.Note");
+    for (int i = 0; i < 100; ++i)
+        if (((fresh.use[0][i >> 6] | fresh.use[1][i >> 6] | fresh.use[2][i >> 6]) >> (i & 63)) & 1)
+            for (int t = 0; t < 2; ++t)
+                assert(takes[t][i] == takes_[index][t][i] && "a density changed without TheZoneMarks.Note");
 #endif
     return reach_[index];
 }
@@ -235,11 +338,18 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     const int from = cursor % 100;
     const FillReach& reach = ReachOf(cx, cy);
     const TileBlock block = BlockOf(cx, cy);
-    // Held apart from the member: a byte written to a tile could, to the compiler, be any of them.
-    const int step = m.step, otherStep = m.otherStep;
-    const float* const curve = m.curve;
-    const float* const otherCurve = m.otherCurve;
-    const uint64_t* const firstUse = reach.use[m.landUse - 1];
+    if (block.pitch != tileOffsetsPitch_) {
+        for (int i = 0; i < 100; ++i)
+            tileOffsets_[i] = (i / kCellTiles) * block.pitch + i % kCellTiles;
+        tileOffsetsPitch_ = block.pitch;
+    }
+    const int32_t* const offsets = tileOffsets_;
+    const float* const takes = takes_[cx + kGridSide * cy][m.takes];
+    // Held apart from the member and the summary: a byte written to a tile could, to the compiler, be
+    // any of them. Indexed by whether a tile is of the member's first land use, so that a walk over
+    // mixed uses takes no branch on it.
+    const int steps[2] = {m.otherStep, m.step};
+    const uint64_t firstUse[2] = {reach.use[m.landUse - 1][0], reach.use[m.landUse - 1][1]};
     uint64_t any[2] = {firstUse[0], firstUse[1]};
     if (m.otherLandUse != 0) {
         any[0] |= reach.use[m.otherLandUse - 1][0];
@@ -255,13 +365,14 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
             for (uint64_t bits = any[word] & (pass == 0 ? fromOn : ~fromOn); bits != 0; bits &= bits - 1) {
                 const int bit = __builtin_ctzll(bits);
                 const int i = base + bit;
-                _MapUnit* tile = block.first + (i / kCellTiles) * block.pitch + i % kCellTiles;
-                const bool first = ((firstUse[word] >> bit) & 1) != 0;
-                auto vitality = static_cast<int8_t>(tile->At(15));
-                vitality = static_cast<int8_t>(std::min(127, vitality + (first ? step : otherStep)));
-                tile->At(15) = static_cast<uint8_t>(vitality);
-                const int d = tile->At(14);
-                amount -= static_cast<float>(d) * (first ? curve : otherCurve)[DemandCurves::Band(d)];
+                _MapUnit* tile = block.first + offsets[i];
+                const auto first = static_cast<size_t>((firstUse[word] >> bit) & 1);
+                // A tile at the cap is left as it is, its memory unwritten.
+                const auto vitality = static_cast<int8_t>(tile->At(15));
+                if (vitality != 127)
+                    tile->At(15) =
+                        static_cast<uint8_t>(static_cast<int8_t>(std::min(127, vitality + steps[first])));
+                amount -= takes[i];
                 if (amount <= 0.0f) {
                     cursor = static_cast<uint8_t>(i + 1 == 100 ? 0 : i + 1);
                     return 0;
@@ -273,24 +384,22 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
 }
 
 int32_t MapAction::FillJobs(int cx, int cy, float amount, int) {
-    static const FillMember m{
-        true, kWorker, false, 3, 2, 2, 1, DemandCurves::JobsPerIndustrial, DemandCurves::JobsPerCommercial};
+    static const FillMember m{true, kWorker, false, 3, 2, 2, 1, 0};
     return Fill(cx, cy, amount, m);
 }
 
 int32_t MapAction::FillShops(int cx, int cy, float amount, int) {
-    static const FillMember m{true, kConsumer, false, 2, 0, 1, 0, DemandCurves::ShopsPerCommercial, nullptr};
+    static const FillMember m{true, kConsumer, false, 2, 0, 1, 0, 1};
     return Fill(cx, cy, amount, m);
 }
 
 int32_t MapAction::FillWorkerHomes(int cx, int cy, float amount, int) {
-    static const FillMember m{false, kWorker, true, 1, 0, 1, 0, DemandCurves::WorkersPerResident, nullptr};
+    static const FillMember m{false, kWorker, true, 1, 0, 1, 0, 0};
     return Fill(cx, cy, amount, m);
 }
 
 int32_t MapAction::FillConsumerHomes(int cx, int cy, float amount, int) {
-    static const FillMember m{false,  kConsumer, true, 1, 0, 1, 0, DemandCurves::ConsumersPerResident,
-                              nullptr};
+    static const FillMember m{false, kConsumer, true, 1, 0, 1, 0, 1};
     return Fill(cx, cy, amount, m);
 }
 
