@@ -239,11 +239,6 @@ TEST_F(SweepWalkTest, TheFillsFollowEveryWriterOfTheBytesTheyTest) {
     // Tile (13, 14) of cell (1, 1); each writer turns it into, or out of, a tile the fills reach.
     constexpr int kX = 13, kY = 14;
     const auto tile = [] { return TheMapView.Cell(kX, kY); };
-    const auto zoned = [&](int landUse, int state) {
-        _MapUnit* t = tile();
-        t->SetZoning(landUse, 0);
-        t->At(12) = 1, t->At(14) = 90, t->At(16) = 30, t->At(18) = static_cast<uint8_t>(state);
-    };
     const struct {
         const char* name;
         void (*before)(_MapUnit*);
