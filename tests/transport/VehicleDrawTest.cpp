@@ -1,5 +1,7 @@
 // A vehicle's picture drawn in one pass gives the pixels of the copy to a scratch surface, the
 // silhouette of the upper map layer and the keyed blit it replaces, at every edge and for every mask.
+#include "platform/FileData.h"
+#include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
 #include "support/DisplayFixture.h"
 #include "transport/vehicles/VehicleSurfaces.h"
@@ -162,4 +164,68 @@ TEST_F(VehicleDrawTest, ARectOutsideThePictureDrawsNothing) {
     EXPECT_EQ(0, std::memcmp(before->Bits(), dest->Bits(), static_cast<size_t>(dest->Pitch()) * 130));
     before->Release();
     dest->Release();
+}
+
+// A sheet's pictures drawn cut to their boxes give the pixels of the whole pictures, at every level,
+// for pictures with margins on all sides, none at all and nothing to draw, at the screen's edges and
+// behind the upper layer; a divisor the boxes were not made for, or the primary, keeps the whole rect.
+TEST_F(VehicleDrawTest, PictureBoxesDrawTheWholePicturesPixels) {
+    // Five 60 x 30 pictures stacked, each with its own transparent margins.
+    const int16_t starts[] = {0, 30, 60, 90, 120, 150};
+    const RECT inner[] = {{7, 5, 41, 22}, {0, 0, 60, 30}, {0, 0, 0, 0}, {59, 29, 60, 30}, {13, 0, 14, 30}};
+    LPDIRECTDRAWSURFACE source = Surface(60, 150, 7, 3);
+    for (int i = 0; i < 5; ++i)
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const RECT& r = inner[i];
+                uint8_t& px = source->Bits()[(starts[i] + y) * source->Pitch() + x];
+                if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+                    px = 0;
+                else if ((x == r.left || y == r.bottom - 1) && px == 0)
+                    px = 5; // the box's own edges are drawn
+            }
+    DDSURFACEDESC desc{};
+    const RECT whole{0, 0, 60, 150};
+    FileData* sheet = FileData::FileDataFromSurface(source, &whole, &desc, 0, DDSCAPS_SYSTEMMEMORY);
+    ASSERT_NE(nullptr, sheet->surfaces[2]);
+    RECT* boxes = MakePictureBoxes(sheet, starts, 5, 60);
+    ASSERT_NE(nullptr, boxes);
+    const RECT screen{0, 0, 240, 130};
+    const POINT places[] = {{30, 20}, {-25, -12}, {200, 110}, {150, 80}, {0, 0}};
+    int cut = 0;
+    for (int zoom = 0; zoom < 3; ++zoom)
+        for (int divisor : {1 << zoom, zoom == 0 ? 2 : 1})
+            for (int i = 0; i < 5; ++i)
+                for (const POINT& at : places)
+                    for (bool masked : {false, true}) {
+                        const RECT rect{0, starts[i] / divisor, 60 / divisor, starts[i + 1] / divisor};
+                        RECT box = rect;
+                        int dx = at.x, dy = at.y;
+                        LPDIRECTDRAWSURFACE want = Surface(240, 130, 5, 1000);
+                        LPDIRECTDRAWSURFACE got = Surface(240, 130, 5, 1000);
+                        CutToPictureBox(boxes, 5, zoom, divisor, i, got, &box, &dx, &dy);
+                        const bool moved = box.left != rect.left || box.top != rect.top ||
+                                           box.right != rect.right || box.bottom != rect.bottom;
+                        EXPECT_TRUE(divisor == 1 << zoom || !moved);
+                        cut += moved;
+                        ScreenClipRect = screen;
+                        BlitVehiclePicture(want, sheet->surfaces[zoom], rect, at.x, at.y, masked, 2, 9);
+                        BlitVehiclePicture(got, sheet->surfaces[zoom], box, dx, dy, masked, 2, 9);
+                        EXPECT_EQ(0, std::memcmp(want->Bits(), got->Bits(),
+                                                 static_cast<size_t>(want->Pitch()) * 130))
+                            << "level " << zoom << ", divisor " << divisor << ", picture " << i << " at "
+                            << at.x << "," << at.y << (masked ? ", masked" : "");
+                        want->Release();
+                        got->Release();
+                    }
+    // The pictures with margins were cut at every level, at every place.
+    EXPECT_GE(cut, 2 * 3 * 5 * 2);
+    RECT rect{0, 0, 60, 30};
+    int dx = 3, dy = 4;
+    CutToPictureBox(boxes, 5, 0, 1, 0, PrimarySurface, &rect, &dx, &dy);
+    EXPECT_EQ(60, rect.right);
+    EXPECT_EQ(3, dx);
+    delete[] boxes;
+    delete sheet;
+    source->Release();
 }

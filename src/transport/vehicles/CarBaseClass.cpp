@@ -50,6 +50,8 @@ void CarBaseClass::Release() {
     delete[] starts;
     delete[] xOffsets;
     delete[] yOffsets;
+    delete[] boxes;
+    boxes = nullptr;
     sheet = nullptr;
     starts = xOffsets = yOffsets = nullptr;
     for (KindSound& s : sounds)
@@ -121,6 +123,7 @@ bool CarBaseClass::Read(std::FILE* file, const char* path) {
     std::memcpy(name, k.name, sizeof name);
     sheet = k.sheet;
     starts = k.starts;
+    boxes = MakePictureBoxes(sheet, starts, pictures, k.pictureWidth);
     xOffsets = k.xOffsets;
     yOffsets = k.yOffsets;
     pictureWidth = k.pictureWidth;
@@ -189,8 +192,10 @@ void CarBaseClass::Draw(int sx, int sy, const float* reference, const float* pos
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (w <= 0 || h <= 0)
         return;
-    const int dx = sx - xOffsets[pic] / D, dy = sy - yOffsets[pic] / D;
-    BlitVehiclePicture(dest, src, rect, dx, dy, true, low, high);
+    int dx = sx - xOffsets[pic] / D, dy = sy - yOffsets[pic] / D;
+    RECT box = rect;
+    CutToPictureBox(boxes, directions + extra, zoom, D, pic, dest, &box, &dx, &dy);
+    BlitVehiclePicture(dest, src, box, dx, dy, true, low, high);
     if (vehicleClass >= kCarClassPolice)
         TheDUnitSign.AddSign(sx, sy - 20, vehicleClass);
 }

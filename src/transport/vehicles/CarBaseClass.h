@@ -49,6 +49,7 @@ public:
     int16_t* starts = nullptr;   // directions + extra + 1
     int16_t* xOffsets = nullptr; // directions + extra
     int16_t* yOffsets = nullptr; // directions + extra
+    RECT* boxes = nullptr;       // what each picture draws, at each level (MakePictureBoxes)
     int16_t pictureWidth = 0;
     int16_t directions = 0;
     int16_t extra = 0;

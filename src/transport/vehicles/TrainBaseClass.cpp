@@ -45,6 +45,7 @@ void FreeSheet(TrainSheet& s) {
     delete[] s.starts;
     delete[] s.xOffsets;
     delete[] s.yOffsets;
+    delete[] s.boxes;
     s = TrainSheet{};
 }
 
@@ -87,6 +88,7 @@ bool ReadSheet(KindFileReader& in, TrainSheet& s) {
         in.Refuse("has pictures wider than its sheet");
         return false;
     }
+    s.boxes = MakePictureBoxes(s.sheet, s.starts, s.extra + s.p, s.width);
     return true;
 }
 
@@ -249,8 +251,10 @@ void TrainBaseClass::Draw(int sx, int sy, const float* reference, const float* p
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (w <= 0 || h <= 0)
         return;
-    const int dx = sx - s.xOffsets[xi] / D, dy = sy - s.yOffsets[yi] / D;
-    BlitVehiclePicture(dest, src, rect, dx, dy, true, low, high);
+    int dx = sx - s.xOffsets[xi] / D, dy = sy - s.yOffsets[yi] / D;
+    RECT box = rect;
+    CutToPictureBox(s.boxes, s.extra + s.p, zoom, D, si, dest, &box, &dx, &dy);
+    BlitVehiclePicture(dest, src, box, dx, dy, true, low, high);
 }
 
 namespace {

@@ -18,6 +18,7 @@ struct TrainSheet {
     int16_t* starts = nullptr;   // e + p + 1
     int16_t* xOffsets = nullptr; // e + q
     int16_t* yOffsets = nullptr; // e + r
+    RECT* boxes = nullptr;       // what each start entry's picture draws, at each level (MakePictureBoxes)
     int16_t width = 0, length = 0, directions = 0, extra = 0, p = 0, q = 0, r = 0;
 
     // The start, x and y offset entries of picture i (slope pictures n + k use p + k, q + k, r + k).

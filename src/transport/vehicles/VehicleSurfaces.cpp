@@ -1,5 +1,6 @@
 #include "transport/vehicles/VehicleSurfaces.h"
 
+#include "platform/FileData.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
 #include "world/mapview/MapView.h"
@@ -44,6 +45,51 @@ void ReleaseVehicleScratch() {
         scratch->Release();
     scratch = nullptr;
     scratchW = scratchH = 0;
+}
+
+namespace {
+
+RECT OpaqueBox(LPDIRECTDRAWSURFACE src, const RECT& rect) {
+    if (!src || rect.left < 0 || rect.top < 0 || rect.right > src->Width() || rect.bottom > src->Height())
+        return rect;
+    LONG left = rect.right, right = rect.left, top = rect.bottom, bottom = rect.top;
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* row = src->Bits() + static_cast<size_t>(y) * src->Pitch();
+        for (LONG x = rect.left; x < rect.right; ++x)
+            if (row[x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = y + 1;
+            }
+    }
+    return left < right ? RECT{left, top, right, bottom} : rect;
+}
+
+} // namespace
+
+RECT* MakePictureBoxes(const FileData* sheet, const int16_t* starts, int count, int width) {
+    if (!sheet || !starts || count <= 0)
+        return nullptr;
+    RECT* boxes = new RECT[3 * static_cast<size_t>(count)];
+    for (int z = 0; z < 3; ++z) {
+        const int D = 1 << z;
+        for (int i = 0; i < count; ++i)
+            boxes[z * count + i] =
+                OpaqueBox(sheet->surfaces[z], RECT{0, starts[i] / D, width / D, starts[i + 1] / D});
+    }
+    return boxes;
+}
+
+void CutToPictureBox(const RECT* boxes, int count, int zoom, int divisor, int index, LPDIRECTDRAWSURFACE dest,
+                     RECT* rect, int* dx, int* dy) {
+    if (!boxes || zoom < 0 || zoom > 2 || divisor != 1 << zoom || index < 0 || index >= count || !dest ||
+        dest->IsPrimary())
+        return;
+    const RECT& box = boxes[zoom * count + index];
+    *dx += box.left - rect->left;
+    *dy += box.top - rect->top;
+    *rect = box;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class FileData;
+
 LPDIRECTDRAWSURFACE VehicleTarget();
 // None: the back buffer again.
 void SetVehicleTarget(LPDIRECTDRAWSURFACE target);
@@ -19,6 +21,18 @@ void ReleaseVehicleScratch();
 // hides nothing). One pass over the pixels; a rect outside the picture draws nothing.
 void BlitVehiclePicture(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE src, const RECT& rect, int dx, int dy,
                         bool masked, int low, int high);
+
+// The pictures of a sheet cut to what they draw, for each of its three levels (level z at 1 / 2^z of the
+// full size): box (z, i) at z * count + i is the smallest rect holding every pixel that is not 0 of
+// picture i, the rows starts[i] / 2^z .. starts[i + 1] / 2^z and the columns 0 .. width / 2^z of the
+// level's surface, or that whole rect when it holds none. Drawn at the place the whole picture would
+// be, the box gives the same pixels in fewer rows and columns. None without a sheet.
+RECT* MakePictureBoxes(const FileData* sheet, const int16_t* starts, int count, int width);
+// Picture `rect` of a sheet at level `zoom` drawn at 1/divisor: its box instead, (dx, dy) moved to
+// where the box lies in it, when the boxes were made for that level's divisor and the box can stand in
+// for it (not on the primary, which a blit presents when any of its area shows).
+void CutToPictureBox(const RECT* boxes, int count, int zoom, int divisor, int index, LPDIRECTDRAWSURFACE dest,
+                     RECT* rect, int* dx, int* dy);
 
 // The loop of that pass over h rows of n pixels (each row pitch bytes after the one before): s onto d
 // where s is not 0 and, with u, where u does not hide it (u != clear and u outside [low, low + span],
