@@ -317,6 +317,22 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
     if (!InsideSurface(from, src->width_, src->height_))
         return DDERR_INVALIDRECT;
 
+    static const host::KeyedRectFn keyedRect = host::FastestKeyedRect();
+    // The map's sprites: an unclipped, unstretched keyed copy from another surface is the one rectangle,
+    // written without the list of parts.
+    if (!clipper_ && src != this && (flags & DDBLT_KEYSRC) && !(flags & DDBLT_KEYSRCOVERRIDE) &&
+        src->hasKey_ && src->keyLow_ <= src->keyHigh_ && dest.right - dest.left == from.right - from.left &&
+        dest.bottom - dest.top == from.bottom - from.top) {
+        if (!InsideSurface(dest, width_, height_))
+            return DDERR_INVALIDRECT;
+        keyedRect(&Bits()[static_cast<size_t>(dest.top) * pitch_ + dest.left], pitch_,
+                  &src->Bits()[static_cast<size_t>(from.top) * src->pitch_ + from.left], src->pitch_,
+                  dest.right - dest.left, dest.bottom - dest.top, src->keyLow_,
+                  static_cast<uint8_t>(src->keyHigh_ - src->keyLow_));
+        AfterWrite();
+        return DD_OK;
+    }
+
     // Reused from call to call: a redraw makes thousands of small blits.
     static thread_local std::vector<RECT> parts;
     parts.clear();
@@ -376,7 +392,6 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         srcPitch = src->pitch_;
     }
 
-    static const host::KeyedRectFn keyedRect = host::FastestKeyedRect();
     if (sameSize && keyed) {
         for (const RECT& r : parts)
             keyedRect(&Bits()[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_,
@@ -439,6 +454,18 @@ HRESULT IDirectDrawSurface::BltTwin(IDirectDrawSurface* twin, const RECT* destRe
     if (!InsideSurface(from, src->width_, src->height_) || dest.right - dest.left != from.right - from.left ||
         dest.bottom - dest.top != from.bottom - from.top)
         return apart();
+    static const host::KeyedTwinRectFn twinRect = host::FastestKeyedTwinRect();
+    const uint8_t* srcBase = &src->Bits()[static_cast<size_t>(from.top) * src->pitch_ + from.left];
+    const uint8_t keyLow = src->keyLow_, keySpan = static_cast<uint8_t>(src->keyHigh_ - src->keyLow_);
+    // Without clippers the one part of each is the rectangle itself.
+    if (!clipper_ && !twin->clipper_) {
+        if (!InsideSurface(dest, width_, height_) || !InsideSurface(dest, twin->width_, twin->height_))
+            return apart();
+        twinRect(&Bits()[static_cast<size_t>(dest.top) * pitch_ + dest.left], pitch_,
+                 &twin->Bits()[static_cast<size_t>(dest.top) * twin->pitch_ + dest.left], twin->pitch_,
+                 srcBase, src->pitch_, dest.right - dest.left, dest.bottom - dest.top, keyLow, keySpan);
+        return DD_OK;
+    }
     static thread_local std::vector<RECT> parts, twinParts;
     parts.clear();
     twinParts.clear();
@@ -448,14 +475,11 @@ HRESULT IDirectDrawSurface::BltTwin(IDirectDrawSurface* twin, const RECT* destRe
             return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
         }))
         return apart();
-    static const host::KeyedTwinRectFn twinRect = host::FastestKeyedTwinRect();
-    const uint8_t* srcBase = &src->Bits()[static_cast<size_t>(from.top) * src->pitch_ + from.left];
     for (const RECT& r : parts) {
         twinRect(&Bits()[static_cast<size_t>(r.top) * pitch_ + r.left], pitch_,
                  &twin->Bits()[static_cast<size_t>(r.top) * twin->pitch_ + r.left], twin->pitch_,
                  srcBase + static_cast<size_t>(r.top - dest.top) * src->pitch_ + (r.left - dest.left),
-                 src->pitch_, r.right - r.left, r.bottom - r.top, src->keyLow_,
-                 static_cast<uint8_t>(src->keyHigh_ - src->keyLow_));
+                 src->pitch_, r.right - r.left, r.bottom - r.top, keyLow, keySpan);
     }
     return DD_OK;
 }

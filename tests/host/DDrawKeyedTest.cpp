@@ -144,7 +144,15 @@ TEST(KeyedRow, ClippedKeyedBltMatchesAPlainLoop) {
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dst->Bits()))
             << "dest " << c.dest.left << "," << c.dest.top << (c.clipped ? " clipped" : "");
     }
+    // Unclipped, a rectangle that leaves the surface is refused and nothing is written.
     dst->SetClipper(nullptr);
+    for (const RECT& outside : {RECT{121, 61, 318, 130}, RECT{-1, 0, 196, 69}}) {
+        fill(dst);
+        const std::vector<uint8_t> before(dst->Bits(),
+                                          dst->Bits() + static_cast<size_t>(dst->Pitch()) * dst->Height());
+        EXPECT_EQ(DDERR_INVALIDRECT, dst->Blt(&outside, src, &from, DDBLT_KEYSRC | DDBLT_WAIT, nullptr));
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), dst->Bits())) << "dest " << outside.left;
+    }
     clipper->Release();
     src->Release();
     dst->Release();

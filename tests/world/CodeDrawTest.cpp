@@ -416,6 +416,49 @@ TEST_F(CodeDrawTest, LayerTiles) {
     EXPECT_NE(unturned, TheMapView.GetTerrainTile(8, 8, 0));
 }
 
+// The auto-tile masks of every cell, the border's included, against the ring read cell by cell through
+// the public neighbour offsets, over seeded maps of few values so that many neighbours match.
+TEST_F(CodeDrawTest, RingMasksMatchTheCellByCellRead) {
+    host::srand(77);
+    for (int round = 0; round < 6; ++round) {
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                _MapUnit* c = TheMapView.Cell(x, y);
+                c->SetTerrain(host::rand() % (2 + round % 3), 0);
+                c->bytes[2] = static_cast<uint8_t>((c->bytes[2] & ~7) | host::rand() % (2 + round % 2));
+            }
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            SetProjection(1, rotation);
+            for (int y = -1; y <= 12; ++y)
+                for (int x = -1; x <= 12; ++x) {
+                    auto ring = [&](int turn, auto value) {
+                        const _MapUnit* centre = TheMapView.Cell(x, y);
+                        if (!centre)
+                            return 0;
+                        int mask = 0;
+                        for (int k = 0; k < 8; ++k) {
+                            int dx, dy;
+                            NeighbourRingOffset(turn, k, &dx, &dy);
+                            const _MapUnit* n = TheMapView.Cell(x + dx, y + dy);
+                            if ((n ? value(*n) : 0) == value(*centre))
+                                mask |= 1 << k;
+                        }
+                        return mask;
+                    };
+                    auto terrain = [](const _MapUnit& c) { return c.TerrainKind(); };
+                    auto layer = [](const _MapUnit& c) { return c.LayerValue(); };
+                    const bool on = TheMapView.Cell(x, y) != nullptr;
+                    SCOPED_TRACE(testing::Message() << round << " " << rotation << " " << x << "," << y);
+                    EXPECT_EQ(ring(rotation, layer), TheMapView.GetLayerNeighbourMask(x, y));
+                    EXPECT_EQ(on ? TileByMask[ring(rotation, layer)] : 0, TheMapView.GetLayerTile(x, y));
+                    EXPECT_EQ(on ? TileByMask[ring(rotation, terrain)] : 0,
+                              TheMapView.GetTerrainTile(x, y, 0));
+                    EXPECT_EQ(on ? TileByMask[ring(0, terrain)] : 0, TheMapView.GetTerrainTile(x, y, 1));
+                }
+        }
+    }
+}
+
 TEST_F(CodeDrawTest, ScrollClipLists) {
     IDirectDrawClipper* clipper = nullptr;
     ASSERT_EQ(DD_OK, DirectDrawObject->CreateClipper(0, &clipper, nullptr));

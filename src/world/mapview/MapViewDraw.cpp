@@ -18,15 +18,34 @@ constexpr DWORD KeyedBlt = DDBLT_KEYSRC | DDBLT_WAIT;
 constexpr int NeighbourOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 constexpr int RingOrder[4][8] = {
     {0, 1, 2, 3, 4, 5, 6, 7}, {5, 3, 0, 6, 1, 7, 4, 2}, {7, 6, 5, 4, 3, 2, 1, 0}, {2, 4, 7, 1, 6, 0, 3, 5}};
-int TerrainValue(const _MapUnit& c) {
-    return c.TerrainKind();
-}
-int LayerValue(const _MapUnit& c) {
-    return c.LayerValue();
-}
 
 int Mod4(int v) {
     return ((v % 4) + 4) % 4;
+}
+
+// The neighbour mask of a cell on the map: bit k is set when the k-th neighbour in the rotation's ring
+// order holds the centre's value, a neighbour off the map holding 0. Inside the border the eight are
+// read by their index offsets, the value taken inline.
+template <class Value>
+int RingMaskOf(const _MapUnit* cells, int width, int height, int x, int y, int rotation, Value value) {
+    const int* order = RingOrder[Mod4(rotation)];
+    const _MapUnit* centre = cells + y * width + x;
+    const int v = value(*centre);
+    int mask = 0;
+    if (x >= 1 && y >= 1 && x + 1 < width && y + 1 < height) {
+        for (int k = 0; k < 8; ++k) {
+            const int* o = NeighbourOffsets[order[k]];
+            mask |= (value(centre[o[1] * width + o[0]]) == v) << k;
+        }
+        return mask;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const int* o = NeighbourOffsets[order[k]];
+        const int nx = x + o[0], ny = y + o[1];
+        const int n = nx >= 0 && ny >= 0 && nx < width && ny < height ? value(cells[ny * width + nx]) : 0;
+        mask |= (n == v) << k;
+    }
+    return mask;
 }
 
 // How far above its cell's top the picture of a vehicle standing on open ground reaches: an
@@ -238,27 +257,23 @@ void DrawConstructCell(int x, int y) {
 }
 
 int MapView::RingTile(int x, int y, int rotation, int (*value)(const _MapUnit&)) const {
-    const _MapUnit* centre = Cell(x, y);
-    if (!centre)
+    if (!Cell(x, y))
         return 0;
-    const int* order = RingOrder[Mod4(rotation)];
-    int values[8];
-    for (int k = 0; k < 8; ++k) {
-        const int* o = NeighbourOffsets[order[k]];
-        const _MapUnit* n = Cell(x + o[0], y + o[1]);
-        values[k] = n ? value(*n) : 0;
-    }
-    return NeighbourMask(value(*centre), values);
+    return RingMaskOf(cells, width, height, x, y, rotation, value);
 }
 
 int MapView::GetTerrainTile(int x, int y, int mode) const {
     if (!Cell(x, y))
         return 0;
-    return TileByMask[RingTile(x, y, mode == 1 ? 0 : ViewRotation, TerrainValue)];
+    return TileByMask[RingMaskOf(cells, width, height, x, y, mode == 1 ? 0 : ViewRotation,
+                                 [](const _MapUnit& c) { return c.TerrainKind(); })];
 }
 
 int MapView::GetLayerNeighbourMask(int x, int y) const {
-    return RingTile(x, y, ViewRotation, LayerValue);
+    if (!Cell(x, y))
+        return 0;
+    return RingMaskOf(cells, width, height, x, y, ViewRotation,
+                      [](const _MapUnit& c) { return c.LayerValue(); });
 }
 
 int MapView::GetLayerTile(int x, int y) const {
