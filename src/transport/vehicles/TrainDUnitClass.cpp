@@ -330,6 +330,47 @@ void CarriageDUnitClass::PlanPassage() {
     PlanTurn8(from, to, static_cast<uint8_t>(out << 4 | in), GetSpeed(), &turn);
 }
 
+// Toward the target inside the current track: round the arc of a turn track, the same arc for every
+// unit, as each enters it from the same end point; straight otherwise, stopping at the target.
+void CarriageDUnitClass::MoveInsideTrack(const float* target, float distance) {
+    if (turn.radius != 0 && turn.kind != kTurnReverse) {
+        MotionPoint out;
+        StepTowards8({position[0], position[1], position[2]}, {target[0], target[1], target[2]}, distance,
+                     &out, &turn);
+        position[0] = out.x, position[1] = out.y, position[2] = out.z;
+        return;
+    }
+    const float dx = target[0] - position[0], dy = target[1] - position[1], dz = target[2] - position[2];
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (d <= distance) {
+        position[0] = target[0], position[1] = target[1], position[2] = target[2];
+    } else {
+        const float k = distance / d;
+        position[0] += dx * k, position[1] += dy * k, position[2] += dz * k;
+    }
+}
+
+int CarriageDUnitClass::PassEnd(const float* end, TrainDUnitClass* eng) {
+    position[0] = end[0], position[1] = end[1], position[2] = end[2];
+    if (eng && eng->dwell > 0)
+        return 0; // stands at the end of its stop
+    Track* n = NextTrack(state);
+    if (!n || n == track) {
+        if (eng) {
+            eng->speed = M(12);
+            return 0;
+        }
+        return 3; // the carriage lost its engine's way: the train goes
+    }
+    const int e2 = n->FarEnd(end[0], end[1]);
+    if (eng)
+        n->AddLockEntry(eng, e2);
+    ArriveStation(n);
+    state = static_cast<uint8_t>(e2);
+    PlanPassage();
+    return kOnNextTrack;
+}
+
 int CarriageDUnitClass::StepOnTracks(float distance) {
     reference[0] = position[0], reference[1] = position[1], reference[2] = position[2];
     TrainDUnitClass* eng = IsEngine() ? static_cast<TrainDUnitClass*>(this) : nullptr;
@@ -341,44 +382,12 @@ int CarriageDUnitClass::StepOnTracks(float distance) {
         TargetPoint(target);
         const float dE = Distance2D(E[0] - position[0], E[1] - position[1]);
         if (dE > distance) {
-            if (turn.radius != 0 && turn.kind != kTurnReverse) {
-                // Round the arc of the turn track; the same arc for every unit, as each enters it
-                // from the same end point.
-                MotionPoint out;
-                StepTowards8({position[0], position[1], position[2]}, {target[0], target[1], target[2]},
-                             distance, &out, &turn);
-                position[0] = out.x, position[1] = out.y, position[2] = out.z;
-                return 0;
-            }
-            const float dx = target[0] - position[0], dy = target[1] - position[1],
-                        dz = target[2] - position[2];
-            const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (d <= distance) {
-                position[0] = target[0], position[1] = target[1], position[2] = target[2];
-            } else {
-                const float k = distance / d;
-                position[0] += dx * k, position[1] += dy * k, position[2] += dz * k;
-            }
+            MoveInsideTrack(target, distance);
             return 0;
         }
-        position[0] = E[0], position[1] = E[1], position[2] = E[2];
         distance -= dE;
-        if (eng && eng->dwell > 0)
-            return 0; // stands at the end of its stop
-        Track* n = NextTrack(state);
-        if (!n || n == track) {
-            if (eng) {
-                eng->speed = M(12);
-                return 0;
-            }
-            return 3; // the carriage lost its engine's way: the train goes
-        }
-        const int e2 = n->FarEnd(E[0], E[1]);
-        if (eng)
-            n->AddLockEntry(eng, e2);
-        ArriveStation(n);
-        state = static_cast<uint8_t>(e2);
-        PlanPassage();
+        if (const int r = PassEnd(E, eng); r != kOnNextTrack)
+            return r;
     }
     return 0;
 }
@@ -396,42 +405,12 @@ int CarriageDUnitClass::StepAlong(float distance, float trainSpeed) {
             float target[3] = {E[0], E[1], E[2]};
             if (!(std::fabs(E[2] - track->h[1 - state]) <= kSlopeRise))
                 TargetOnSlope(trainSpeed, target);
-            if (turn.radius != 0 && turn.kind != kTurnReverse) {
-                MotionPoint out;
-                StepTowards8({position[0], position[1], position[2]}, {target[0], target[1], target[2]},
-                             distance, &out, &turn);
-                position[0] = out.x, position[1] = out.y, position[2] = out.z;
-                return 0;
-            }
-            const float dx = target[0] - position[0], dy = target[1] - position[1],
-                        dz = target[2] - position[2];
-            const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (d <= distance) {
-                position[0] = target[0], position[1] = target[1], position[2] = target[2];
-            } else {
-                const float k = distance / d;
-                position[0] += dx * k, position[1] += dy * k, position[2] += dz * k;
-            }
+            MoveInsideTrack(target, distance);
             return 0;
         }
-        position[0] = E[0], position[1] = E[1], position[2] = E[2];
         distance -= dE;
-        if (eng && eng->dwell > 0)
-            return 0;
-        Track* n = NextTrack(state);
-        if (!n || n == track) {
-            if (eng) {
-                eng->speed = M(12);
-                return 0;
-            }
-            return 3;
-        }
-        const int e2 = n->FarEnd(E[0], E[1]);
-        if (eng)
-            n->AddLockEntry(eng, e2);
-        ArriveStation(n);
-        state = static_cast<uint8_t>(e2);
-        PlanPassage();
+        if (const int r = PassEnd(E, eng); r != kOnNextTrack)
+            return r;
     }
     return 0;
 }

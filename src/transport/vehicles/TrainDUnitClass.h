@@ -88,6 +88,11 @@ protected:
     // The same step with the train's speed handed in, the end point read once a track and its
     // distance rooted only when the step could reach it.
     int StepAlong(float distance, float trainSpeed);
+    void MoveInsideTrack(const float* target, float distance);
+    // Onto the track beyond the end point reached: kOnNextTrack, or what the step answers (0 the
+    // train stands there, 3 it is to be removed).
+    static constexpr int kOnNextTrack = -1;
+    int PassEnd(const float* end, TrainDUnitClass* eng);
     void TargetPoint(float* out) const;
     // Moves the target, which holds the end point ahead, onto the level parts of a slope.
     void TargetOnSlope(float trainSpeed, float* target) const;
