@@ -332,7 +332,8 @@ void CarriageDUnitClass::PlanPassage() {
 
 // Toward the target inside the current track: round the arc of a turn track, the same arc for every
 // unit, as each enters it from the same end point; straight otherwise, stopping at the target.
-void CarriageDUnitClass::MoveInsideTrack(const float* target, float distance) {
+// Inline in both steps: as calls they doubled the time of a train's step.
+[[gnu::always_inline]] inline void CarriageDUnitClass::MoveInsideTrack(const float* target, float distance) {
     if (turn.radius != 0 && turn.kind != kTurnReverse) {
         MotionPoint out;
         StepTowards8({position[0], position[1], position[2]}, {target[0], target[1], target[2]}, distance,
@@ -350,7 +351,7 @@ void CarriageDUnitClass::MoveInsideTrack(const float* target, float distance) {
     }
 }
 
-int CarriageDUnitClass::PassEnd(const float* end, TrainDUnitClass* eng) {
+[[gnu::always_inline]] inline int CarriageDUnitClass::PassEnd(const float* end, TrainDUnitClass* eng) {
     position[0] = end[0], position[1] = end[1], position[2] = end[2];
     if (eng && eng->dwell > 0)
         return 0; // stands at the end of its stop
