@@ -1,6 +1,7 @@
 #include "platform/graphics/Draw.h"
 
 #include "platform/FileData.h"
+#include "platform/graphics/BlitBounds.h"
 #include "platform/graphics/Projection.h"
 #include "support/DisplayFixture.h"
 
@@ -137,6 +138,47 @@ TEST_F(DrawTest, DrawFileDataDividesTheSourceByTheZoom) {
     ZoomLevel = ZoomDivisor = 1;
     delete fd;
     capture->Release();
+    src->Release();
+    dest->Release();
+}
+
+// The test a building uses to pass over a strip without reading it must say "hidden" exactly when the
+// draw itself writes nothing: off the clip, or wholly inside the picture a scroll kept, at every zoom.
+TEST_F(DrawTest, FileDataBlitHiddenExactlyWhenNothingIsDrawn) {
+    LPDIRECTDRAWSURFACE src = CreateOffscreenSurface(64, 52, 0, DDSCAPS_SYSTEMMEMORY);
+    FillSurface(src, nullptr, 4);
+    const RECT whole{0, 0, 64, 52};
+    DDSURFACEDESC desc{};
+    FileData* fd = FileData::FileDataFromSurface(src, &whole, &desc, 0, DDSCAPS_OFFSCREENPLAIN);
+    LPDIRECTDRAWSURFACE dest = CreateOffscreenSurface(100, 100, 0, DDSCAPS_SYSTEMMEMORY);
+    const RECT clip{0, 0, 80, 90};
+    const RECT parts[] = {whole, RECT{32, 0, 64, 52}, RECT{0, 4, 32, 20}};
+    ScrollKeptRect = RECT{10, 20, 69, 79}; // inclusive edges, as a scroll stores it
+    int hidden = 0, shown = 0;
+    for (int level = 1; level <= 3; ++level) {
+        ZoomLevel = level;
+        ZoomDivisor = 1 << (level - 1);
+        for (const RECT& part : parts)
+            for (int y = -60; y <= 95; y += 3)
+                for (int x = -70; x <= 85; x += 3) {
+                    FillSurface(dest, nullptr, 0);
+                    DrawFileData(dest, x, y, &clip, fd, &part, DDBLT_WAIT);
+                    const bool drawn = !Inked(dest).empty();
+                    const bool passed = FileDataBlitHidden(x, y, &clip, part);
+                    ASSERT_EQ(!drawn, passed) << "zoom " << level << " at " << x << ", " << y;
+                    (passed ? hidden : shown) += 1;
+                }
+    }
+    EXPECT_GT(hidden, 0);
+    EXPECT_GT(shown, 0);
+    // While an effect captures the map nothing is judged hidden: the draw goes elsewhere.
+    DrawRedirect redirect{dest, RECT{0, 0, 10, 10}};
+    DrawRedirectTarget = &redirect;
+    EXPECT_FALSE(FileDataBlitHidden(500, 500, &clip, whole));
+    DrawRedirectTarget = nullptr;
+    ScrollKeptRect = RECT{0, 0, 0, 0};
+    ZoomLevel = ZoomDivisor = 1;
+    delete fd;
     src->Release();
     dest->Release();
 }

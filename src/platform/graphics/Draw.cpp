@@ -1,6 +1,7 @@
 #include "platform/graphics/Draw.h"
 
 #include "platform/FileData.h"
+#include "platform/graphics/BlitBounds.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Projection.h"
 
@@ -152,6 +153,18 @@ void DrawFileData(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, File
         DivideByZoom(s);
     }
     BltSurface(dest, x, y, clip, surface, srcRect ? &s : nullptr, flags, &ScrollKeptRect);
+}
+
+bool FileDataBlitHidden(int x, int y, const RECT* clip, const RECT& srcRect) {
+    if (DrawRedirectTarget || !clip)
+        return false;
+    RECT s = srcRect;
+    DivideByZoom(s);
+    const RECT d{x, y, x + (s.right - s.left), y + (s.bottom - s.top)};
+    const RECT& c = *clip;
+    if (!(d.right > c.left && d.bottom > c.top && d.left < c.right && d.top < c.bottom))
+        return true;
+    return RectContainsRect(&ScrollKeptRect, &d) != 0;
 }
 
 void DrawFileDataTwin(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE twin, int x, int y, const RECT* clip,

@@ -3,6 +3,7 @@
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "platform/FileData.h"
+#include "platform/graphics/BlitBounds.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
 #include "platform/graphics/Projection.h"
@@ -107,7 +108,17 @@ void BlockBuilding::ReleasePictures() {
     }
     for (FileData*& p : pictures)
         p = nullptr;
+    for (PictureSize& size : sizes_)
+        size = PictureSize{};
     count = 0;
+}
+
+const BlockBuilding::PictureSize& BlockBuilding::SizeOf(int index) {
+    PictureSize& size = sizes_[index];
+    FileData* picture = pictures[index];
+    if (size.picture != picture)
+        size = PictureSize{picture, picture->width, picture->height, picture->surfaces[0] != nullptr};
+    return size;
 }
 
 BlockBuilding::~BlockBuilding() {
@@ -118,13 +129,17 @@ int BlockBuilding::DrawCell(int cellX, int cellY, int, int anchorX, int anchorY,
                             int) {
     if (!MapView::ProjectionValid() || direction < 0 || direction > 3)
         return 0;
-    FileData* picture = pictures[(direction + ViewRotation) % 4];
-    if (!picture || !picture->surfaces[0])
+    const int index = (direction + ViewRotation) % 4;
+    FileData* picture = pictures[index];
+    if (!picture)
+        return 0;
+    const PictureSize& size = SizeOf(index);
+    if (!size.drawable)
         return 0;
     const FrontCell f = FrontCellOf(anchorX, anchorY, GetXSize(direction), GetYSize(direction), cellX, cellY);
     if (!f.front)
         return -1;
-    const int H = picture->height;
+    const int H = size.height;
     int left, right, bottom;
     if (f.index == f.hh) {
         left = 32 * f.hh;
@@ -140,13 +155,15 @@ int BlockBuilding::DrawCell(int cellX, int cellY, int, int anchorX, int anchorY,
         right = left + 32;
         bottom = H - 16 * j;
     }
-    if (bottom <= 0 || right > picture->width)
+    if (bottom <= 0 || right > size.width)
         return 1; // nothing of the picture stands on this cell
     POINT box;
     TheMapView.CellToScreen(cellX, cellY, unitLevel, &box, -1);
     const int x = box.x + (f.right ? 32 / ZoomDivisor : 0);
     const int y = box.y - static_cast<int>(bottom * ZoomScale) + 32 / ZoomDivisor;
     const RECT source{left, 0, right, bottom};
+    if (FileDataBlitHidden(x, y, &ScreenClipRect, source))
+        return 1;
     DrawFileDataTwin(TheMapView.Lower(), TheMapView.Upper(), x, y, &ScreenClipRect, picture, &source,
                      kKeyedBlt);
     return 1;

@@ -23,6 +23,17 @@ public:
     FileData* pictures[4] = {};
 
 private:
+    // What DrawCell reads of a picture, kept beside it: a cell whose columns a scroll kept, or that
+    // lies off the screen, is passed over without reading the picture.
+    struct PictureSize {
+        const FileData* picture = nullptr;
+        int32_t width = 0, height = 0;
+        bool drawable = false;
+    };
+
     bool Read(std::FILE* file, const char* folder, const char* path);
     void ReleasePictures();
+    const PictureSize& SizeOf(int index);
+
+    PictureSize sizes_[4];
 };

@@ -3,6 +3,7 @@
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
 #include "platform/FileData.h"
+#include "platform/graphics/BlitBounds.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
 #include "platform/graphics/Projection.h"
@@ -135,6 +136,8 @@ bool SplitBuilding::ReadStrips(std::FILE* file, long size, SplitStrip* (&sets)[4
             DDSURFACEDESC desc{};
             s.image = new FileData(file, &desc, 0, DDSCAPS_SYSTEMMEMORY);
             FileData::SetColorKey(s.image, 0, -1);
+            s.imageWidth = s.image->width;
+            s.imageHeight = s.image->height;
         }
     }
     for (int d = count; d < 4; ++d)
@@ -186,20 +189,26 @@ int SplitBuilding::DrawCell(int cellX, int cellY, int cellLevel, int anchorX, in
     if (f.index < 0 || f.index >= stripCount)
         return -1;
     const SplitStrip& s = set[f.index];
-    if (!s.image || !s.image->surfaces[0])
+    if (!s.image)
         return 1;
     POINT box;
     TheMapView.CellToScreen(cellX, cellY, cellLevel, &box, -1);
     const int x = box.x + (f.right ? 32 / ZoomDivisor : 0);
     const int y = box.y + 32 / ZoomDivisor - static_cast<int>(s.offset * ZoomScale);
-    const RECT all{0, 0, s.image->width, s.image->height};
+    const RECT all{0, 0, s.imageWidth, s.imageHeight};
     const SplitStrip* mask = maskStrips[r] ? &maskStrips[r][f.index] : nullptr;
+    // A strip and its mask both hidden, as most are after a scroll, are not read at all.
+    auto maskY = [&] { return y + static_cast<int>((s.offset - mask->imageHeight) * ZoomScale); };
+    if (FileDataBlitHidden(x, y, &ScreenClipRect, all) &&
+        (!mask || !mask->image ||
+         FileDataBlitHidden(x, maskY(), &ScreenClipRect, RECT{0, 0, mask->imageWidth, mask->imageHeight})))
+        return 1;
+    if (!s.image->surfaces[0])
+        return 1;
     if (mask && mask->image && mask->image->surfaces[0]) {
         DrawFileData(TheMapView.Lower(), x, y, &ScreenClipRect, s.image, &all, kKeyedBlt);
-        const RECT m{0, 0, mask->image->width, mask->image->height};
-        DrawFileData(TheMapView.Upper(), x,
-                     y + static_cast<int>((s.offset - mask->image->height) * ZoomScale), &ScreenClipRect,
-                     mask->image, &m, kKeyedBlt);
+        const RECT m{0, 0, mask->imageWidth, mask->imageHeight};
+        DrawFileData(TheMapView.Upper(), x, maskY(), &ScreenClipRect, mask->image, &m, kKeyedBlt);
     } else {
         DrawFileDataTwin(TheMapView.Lower(), TheMapView.Upper(), x, y, &ScreenClipRect, s.image, &all,
                          kKeyedBlt);

@@ -10,6 +10,8 @@ struct SplitStrip {
     int32_t offset = 0; // image top above the strip's base point at zoom 1; 0 = no image
     int32_t height = 0; // height above the base point, for the picture bounds
     FileData* image = nullptr;
+    // The image's size, kept beside it so that a hidden strip is passed over without reading it.
+    int32_t imageWidth = 0, imageHeight = 0;
 };
 
 class SplitBuilding : public BuildingType {

@@ -388,7 +388,9 @@ public:
 private:
     enum class Walk { Full, Front, Photo };
     void PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, class GeneralSlot* named);
-    void PaintCell(Walk walk, int x, int y, class GeneralSlot* named);
+    // groundFar: the cell's ground, layers and outline cannot reach a writable pixel.
+    void PaintCell(Walk walk, int x, int y, class GeneralSlot* named, bool groundFar = false);
+    void PaintGround(Walk walk, int x, int y, const POINT& pt, class UnitBaseClass* unit);
     void AddNamed(class GeneralSlot* named, uintptr_t word);
     // An outline through the corners bottom, left, top and right, clipped as the redraw clips.
     void DrawOutlinePoints(SurfaceBits* bits, const int32_t* points, int colour);

@@ -586,17 +586,24 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                 const uintptr_t word = cell.unit;
                 // Units and single-unit codes are always visited.
                 const bool bounded = word == 0 || (IsCellCode(word) && (word & 0xC000) != 0);
-                if (bounded && cull->Far(rowClass, clearOfTop, parity, c, cell))
+                const bool far = cull->Far(rowClass, clearOfTop, parity, c, cell);
+                if (bounded && far)
                     continue;
+                // Their ground, layers and outline are bounded all the same: only what stands on them
+                // is drawn.
+                if (far) {
+                    PaintCell(walk, x, y, named, true);
+                    continue;
+                }
             }
             if (walk == Walk::Full && PassedOver(*this, lowerBits, c, r, x, y))
                 continue;
-            PaintCell(walk, x, y, named);
+            PaintCell(walk, x, y, named, false);
         }
     }
 }
 
-void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named) {
+void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named, bool groundFar) {
     const int index = y * width + x;
     const _MapUnit& c = cells[index];
     const int h = c.Height();
@@ -612,11 +619,49 @@ void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named) {
         if ((pt.x >= d.right || pt.x + span <= d.left) && kind != 1)
             return; // only a unit, which may reach wider than its cell, is drawn from the margins
     }
+    UnitBaseClass* unit = UnitOfWord(word);
+    if (!groundFar)
+        PaintGround(walk, x, y, pt, unit);
+    if (walk != Walk::Photo && InfoViewMode > 0 && NeedsObjectPass(word, c.LandUse(), c.TerrainKind())) {
+        // The pillar stands in for the cell's object.
+        const int value = InfoValue(c, InfoViewMode, walk == Walk::Front);
+        if (value > 0)
+            DrawMarkers(x, y, h, value);
+        return;
+    }
+    if (kind == 2) {
+        if (walk != Walk::Front)
+            DrawCode(x, y, h, word, 0);
+        else if ((word & 0xC000) == 0)
+            DrawSingleUnit(x, y, h, static_cast<int>(word & 0xFFF), static_cast<int>((word >> 12) & 3), 0, 0,
+                           0);
+        return;
+    }
+    if (!unit)
+        return;
+    if (walk == Walk::Full && ConstructGrid::Lookup(x, y)) {
+        POINT ground0;
+        CellToScreen(x, y, 0, &ground0, -1);
+        Sprite(Lower(), ground0.x, ground0.y - static_cast<int>(10 * ZoomScale), ruinSprite,
+               Frame(0, (host::rand() % 6 + 9) * 42, 64, 42));
+    }
+    // Ways, buildings, stations and ports draw themselves: each of their classes fills Draw.
+    unit->Draw(x, y, h);
+    if (walk != Walk::Front)
+        DrawConstructCell(x, y);
+    if (walk == Walk::Full && UnitNameFlag == 1 && named)
+        AddNamed(named, word);
+}
+
+void MapView::PaintGround(Walk walk, int x, int y, const POINT& pt, UnitBaseClass* unit) {
+    const int index = y * width + x;
+    const _MapUnit& c = cells[index];
+    const uintptr_t word = c.unit;
+    const int kind = UnitKind(word);
     const bool ground = walk != Walk::Front;
     const int layer = c.LayerValue();
     if (ground && !LayerCoversTerrain(*this, x, y, layer))
         DrawTerrainTile(x, y, index, pt.x, pt.y);
-    UnitBaseClass* unit = UnitOfWord(word);
     const int t = layer != 0 ? GetLayerTile(x, y) : 0;
     bool tree = false;
     switch (layer) {
@@ -662,35 +707,6 @@ void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named) {
     // draws.
     if (ground && ZoneMarkFlag == 1 && !tree)
         DrawZoneOutline(x, y, pt);
-    if (walk != Walk::Photo && InfoViewMode > 0 && NeedsObjectPass(word, c.LandUse(), c.TerrainKind())) {
-        // The pillar stands in for the cell's object.
-        const int value = InfoValue(c, InfoViewMode, walk == Walk::Front);
-        if (value > 0)
-            DrawMarkers(x, y, h, value);
-        return;
-    }
-    if (kind == 2) {
-        if (walk != Walk::Front)
-            DrawCode(x, y, h, word, 0);
-        else if ((word & 0xC000) == 0)
-            DrawSingleUnit(x, y, h, static_cast<int>(word & 0xFFF), static_cast<int>((word >> 12) & 3), 0, 0,
-                           0);
-        return;
-    }
-    if (!unit)
-        return;
-    if (walk == Walk::Full && ConstructGrid::Lookup(x, y)) {
-        POINT ground0;
-        CellToScreen(x, y, 0, &ground0, -1);
-        Sprite(Lower(), ground0.x, ground0.y - static_cast<int>(10 * ZoomScale), ruinSprite,
-               Frame(0, (host::rand() % 6 + 9) * 42, 64, 42));
-    }
-    // Ways, buildings, stations and ports draw themselves: each of their classes fills Draw.
-    unit->Draw(x, y, h);
-    if (walk != Walk::Front)
-        DrawConstructCell(x, y);
-    if (walk == Walk::Full && UnitNameFlag == 1 && named)
-        AddNamed(named, word);
 }
 
 void MapView::AddNamed(GeneralSlot* named, uintptr_t word) {
