@@ -25,20 +25,13 @@ void DirTanTable::Fill(double* part, int n) {
 }
 
 bool DirTanTable::IsDirectionCount(int n) {
-    for (int c : kCounts)
-        if (c == n)
-            return true;
-    return false;
+    // The counts are the powers of two from 4 to 64.
+    return n >= 4 && n <= 64 && (n & (n - 1)) == 0;
 }
 
 const double* DirTanTable::Part(int n) const {
-    int offset = 0;
-    for (int c : kCounts) {
-        if (c == n)
-            return table.data() + offset;
-        offset += c / 4;
-    }
-    return nullptr;
+    // The parts of 4, 8, 16, ... lie one after the other, n / 4 each, so the one of n starts at n / 4 - 1.
+    return IsDirectionCount(n) ? table.data() + (n / 4 - 1) : nullptr;
 }
 
 int DirTanTable::QuantizeDirection(float x1, float y1, float, float x2, float y2, float, int n) const {
