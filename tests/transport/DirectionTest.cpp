@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -60,6 +61,39 @@ TEST(DirectionTest, JustInsideAndOutsideEachBorder) {
                     << "n " << n << " border " << j << (side < 0 ? " before" : " after");
             }
         }
+}
+
+// Against the quadrant chosen by plain branches, for every kind of vector: on the axes and in each
+// quadrant, with tiny, huge and infinite parts, and NaN.
+TEST(DirectionTest, QuadrantsMatchThePlainChoice) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 0.4f, -0.4f, 1,  -1,
+                            3,    -3,    1e30f,  -1e30f,  inf,  -inf,  nan};
+    for (int n : {4, 8, 16, 32, 64}) {
+        const double* part = TheDirTanTable.Part(n);
+        ASSERT_NE(nullptr, part);
+        for (float x : values)
+            for (float y : values) {
+                const double dx = static_cast<double>(x) - 0.0f, e = static_cast<double>(0.0f) - y;
+                int expected = 0;
+                if (e == 0) {
+                    expected = dx == 0 ? -1 : (dx > 0 ? 0 : n / 2);
+                } else {
+                    const double r = std::fabs(dx / e);
+                    int k = 0;
+                    for (int j = 0; j < n / 4; ++j)
+                        k += r > part[j];
+                    int i = 0;
+                    if (dx >= 0)
+                        i = e > 0 ? k : n / 2 - k;
+                    else
+                        i = e < 0 ? k + n / 2 : n - k;
+                    expected = (i + 3 * n / 4) % n;
+                }
+                EXPECT_EQ(expected, TheDirTanTable.QuantizeDirection(0, 0, 0, x, y, 0, n))
+                    << "n " << n << " vector " << x << ',' << y;
+            }
+    }
 }
 
 TEST(DirectionTest, BorderTangentsOfEachCount) {

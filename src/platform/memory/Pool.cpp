@@ -67,11 +67,19 @@ bool Pool::Owns(const void* element) const {
 }
 
 void Pool::Reset() {
-    for (uint32_t i = 0; i < capacity && i < untouchedFrom_; ++i) {
-        PoolSlotHeader* h = HeaderAt(static_cast<uint16_t>(i));
-        h->index = static_cast<uint16_t>(i);
-        h->prev = None;
-        h->next = i + 1 < capacity ? static_cast<uint16_t>(i + 1) : None;
+    // Walked by the stride, and the last slot's end of the free list set after: a pool reset every
+    // frame (the depth sorter's) rewrites thousands of headers.
+    const uint32_t end = capacity < untouchedFrom_ ? capacity : untouchedFrom_;
+    if (end > 0) {
+        uint8_t* at = reinterpret_cast<uint8_t*>(HeaderAt(0));
+        for (uint32_t i = 0; i < end; ++i, at += stride) {
+            auto* h = reinterpret_cast<PoolSlotHeader*>(at);
+            h->index = static_cast<uint16_t>(i);
+            h->prev = None;
+            h->next = static_cast<uint16_t>(i + 1);
+        }
+        if (end == capacity)
+            HeaderAt(static_cast<uint16_t>(capacity - 1))->next = None;
     }
     freeHead = capacity > 0 ? 0 : None;
     usedHead = None;

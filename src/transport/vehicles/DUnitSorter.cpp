@@ -160,14 +160,7 @@ DUnitSorter::DUnitSorter()
       linkPool(kCapacity, sizeof(SorterLink), alignof(SorterLink)) {
     // Every buffer at its full size once, so that no frame allocates.
     const size_t n = kSpareSlot + 1;
-    addedBoxes_.resize(n);
-    addedLinks_.resize(n);
-    addedLefts_.resize(n);
-    addedRights_.resize(n);
-    addedLeftYs_.resize(n);
-    for (auto* v : {&addedLineA_, &addedLineB_, &addedLineC_})
-        v->resize(n);
-    addedOutlines_.resize(n);
+    added_.resize(n);
     xOrder_.resize(n);
     drawOrder_.resize(n);
     boxes_.resize(n);
@@ -252,21 +245,22 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     }
     xTail_ = link;
     xLastLeft_ = left;
-    addedBoxes_[number] = box;
-    addedLinks_[number] = link;
-    addedLefts_[number] = left;
-    addedRights_[number] = right;
+    SorterAdded& record = added_[number];
+    record.box = box;
+    record.link = link;
+    record.left = left;
+    record.right = right;
     // The box's height at its own left edge, as Compare works it out, without a branch on which edge
     // covers it (either is as likely).
     const bool onFirst = (left >= e[0].x0) & (left < e[0].x1);
     const float ea = PickFloat(onFirst, e[0].a, e[1].a), eb = PickFloat(onFirst, e[0].b, e[1].b),
                 ec = PickFloat(onFirst, e[0].c, e[1].c);
     const float onLine = -(ea * left + ec) / eb;
-    addedLeftYs_[number] = PickFloat(std::fabs(eb) < 1e-6f, static_cast<float>(pt.y), onLine);
-    addedLineA_[number] = ea;
-    addedLineB_[number] = eb;
-    addedLineC_[number] = ec;
-    addedOutlines_[number] = SorterOutline{e[0].a, e[0].b, e[0].c, e[0].x0, e[0].x1, e[1].a, e[1].b, e[1].c};
+    record.leftY = PickFloat(std::fabs(eb) < 1e-6f, static_cast<float>(pt.y), onLine);
+    record.lineA = ea;
+    record.lineB = eb;
+    record.lineC = ec;
+    record.outline = SorterOutline{e[0].a, e[0].b, e[0].c, e[0].x0, e[0].x1, e[1].a, e[1].b, e[1].c};
     xOrder_[number] = static_cast<uint16_t>(number);
     drawOrder_[number] = static_cast<uint16_t>(number);
     return 1;
@@ -301,7 +295,7 @@ void DUnitSorter::SortXList() {
     uint64_t* keys = keys_.data();
     for (uint32_t k = 0; k < n; ++k) {
         // Adding zero makes -0 into +0, which compares equal to it and must sort with it.
-        const float left = addedLefts_[k] + 0.0f;
+        const float left = added_[k].left + 0.0f;
         uint32_t bits;
         std::memcpy(&bits, &left, sizeof bits);
         const uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
@@ -357,9 +351,9 @@ void DUnitSorter::SortXList() {
     for (uint32_t i = 0; i < n; ++i)
         xOrder_[i] = static_cast<uint16_t>(sorted[i]);
     for (uint32_t i = 0; i + 1 < n; ++i)
-        addedLinks_[xOrder_[i]]->next = addedLinks_[xOrder_[i + 1]];
-    xList = addedLinks_[xOrder_[0]];
-    xTail_ = addedLinks_[xOrder_[n - 1]];
+        added_[xOrder_[i]].link->next = added_[xOrder_[i + 1]].link;
+    xList = added_[xOrder_[0]].link;
+    xTail_ = added_[xOrder_[n - 1]].link;
     xTail_->next = nullptr;
     xSorted_ = true;
 }
@@ -372,14 +366,15 @@ void DUnitSorter::Prepare() {
     lastCount_ = n;
     for (uint32_t s = 0; s < n; ++s) {
         const uint16_t number = xOrder_[s];
-        boxes_[s] = addedBoxes_[number];
-        slots_->outline[s] = addedOutlines_[number];
-        slots_->left[s] = addedLefts_[number];
-        slots_->right[s] = addedRights_[number];
-        slots_->leftY[s] = addedLeftYs_[number];
-        slots_->lineA[s] = addedLineA_[number];
-        slots_->lineB[s] = addedLineB_[number];
-        slots_->lineC[s] = addedLineC_[number];
+        const SorterAdded& record = added_[number];
+        boxes_[s] = record.box;
+        slots_->outline[s] = record.outline;
+        slots_->left[s] = record.left;
+        slots_->right[s] = record.right;
+        slots_->leftY[s] = record.leftY;
+        slots_->lineA[s] = record.lineA;
+        slots_->lineB[s] = record.lineB;
+        slots_->lineC[s] = record.lineC;
         slotOf_[number] = static_cast<uint16_t>(s);
     }
     // Every slot past the last, not only those a group reaches now: a slot left over from a fuller
@@ -725,7 +720,7 @@ int DUnitSorter::Draw(int resolve, int maxCount, int) {
     // The drawing list as the numbers kept beside it: the boxes' own links lead all over the pool.
     int drawn = 0;
     for (uint32_t p = 0; p < count_ && (maxCount < 0 || drawn < maxCount); ++p) {
-        addedBoxes_[drawOrder_[p]]->unit->Draw();
+        added_[drawOrder_[p]].box->unit->Draw();
         ++drawn;
     }
     if (clearFlag == 1)
@@ -737,14 +732,14 @@ void DUnitSorter::Remove(const DUnitBaseClass* unit) {
     if (!unit)
         return;
     for (uint32_t k = count_; k-- > 0;)
-        if (addedBoxes_[k]->unit == unit)
+        if (added_[k].box->unit == unit)
             RemoveNumber(k);
 }
 
 // The box numbered k leaves both lists and the arrays by number, the later numbers closing up.
 void DUnitSorter::RemoveNumber(uint32_t k) {
-    SorterBox* box = addedBoxes_[k];
-    SorterLink* link = addedLinks_[k];
+    SorterBox* box = added_[k].box;
+    SorterLink* link = added_[k].link;
     (box->prev ? box->prev->next : head) = box->next;
     (box->next ? box->next->prev : tail) = box->prev;
     for (SorterBox* b = box->next; b; b = b->next)
@@ -753,7 +748,7 @@ void DUnitSorter::RemoveNumber(uint32_t k) {
     uint32_t at = 0;
     while (xOrder_[at] != k)
         ++at;
-    SorterLink* before = at > 0 ? addedLinks_[xOrder_[at - 1]] : nullptr;
+    SorterLink* before = at > 0 ? added_[xOrder_[at - 1]].link : nullptr;
     (before ? before->next : xList) = link->next;
     if (xTail_ == link) {
         xTail_ = before;
@@ -769,17 +764,8 @@ void DUnitSorter::RemoveNumber(uint32_t k) {
     };
     close(xOrder_);
     close(drawOrder_);
-    for (uint32_t i = k; i + 1 < n; ++i) {
-        addedBoxes_[i] = addedBoxes_[i + 1];
-        addedLinks_[i] = addedLinks_[i + 1];
-        addedLefts_[i] = addedLefts_[i + 1];
-        addedRights_[i] = addedRights_[i + 1];
-        addedLeftYs_[i] = addedLeftYs_[i + 1];
-        addedLineA_[i] = addedLineA_[i + 1];
-        addedLineB_[i] = addedLineB_[i + 1];
-        addedLineC_[i] = addedLineC_[i + 1];
-        addedOutlines_[i] = addedOutlines_[i + 1];
-    }
+    for (uint32_t i = k; i + 1 < n; ++i)
+        added_[i] = added_[i + 1];
     count_ = n - 1;
     box->~SorterBox();
     boxPool.Delete(box);

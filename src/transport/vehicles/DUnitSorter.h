@@ -55,6 +55,16 @@ struct SorterLink {
     SorterBox* box = nullptr;
 };
 
+// What Add works out for one box, kept by the order it was added in, in one record so that Add
+// stores it all from one base and Prepare reads it from one place.
+struct SorterAdded {
+    SorterBox* box;
+    SorterLink* link;
+    SorterOutline outline;
+    float left, right, leftY;
+    float lineA, lineB, lineC; // the line of the edge that covers the box's own left edge
+};
+
 class DUnitSorter {
 public:
     static constexpr int kCapacity = 2000;
@@ -102,12 +112,7 @@ private:
     // Every box by the order it was added in (its number): what Resolve reads, kept in arrays so that
     // nothing has to follow the lists.
     uint32_t count_ = 0;
-    std::vector<SorterBox*> addedBoxes_;
-    std::vector<SorterLink*> addedLinks_;
-    std::vector<float> addedLefts_, addedRights_, addedLeftYs_;
-    // The line of the edge that covers the box's own left edge.
-    std::vector<float> addedLineA_, addedLineB_, addedLineC_;
-    std::vector<SorterOutline> addedOutlines_;
+    std::vector<SorterAdded> added_;
     std::vector<uint16_t> xOrder_;    // the numbers in x-list order
     std::vector<uint16_t> drawOrder_; // the numbers in drawing order
     // The same while Resolve runs, by slot.

@@ -25,20 +25,13 @@ void DirTanTable::Fill(double* part, int n) {
 }
 
 bool DirTanTable::IsDirectionCount(int n) {
-    for (int c : kCounts)
-        if (c == n)
-            return true;
-    return false;
+    // The counts are the powers of two from 4 to 64.
+    return n >= 4 && n <= 64 && (n & (n - 1)) == 0;
 }
 
 const double* DirTanTable::Part(int n) const {
-    int offset = 0;
-    for (int c : kCounts) {
-        if (c == n)
-            return table.data() + offset;
-        offset += c / 4;
-    }
-    return nullptr;
+    // The parts of 4, 8, 16, ... lie one after the other, n / 4 each, so the one of n starts at n / 4 - 1.
+    return IsDirectionCount(n) ? table.data() + (n / 4 - 1) : nullptr;
 }
 
 int DirTanTable::QuantizeDirection(float x1, float y1, float, float x2, float y2, float, int n) const {
@@ -57,11 +50,14 @@ int DirTanTable::QuantizeDirection(float x1, float y1, float, float x2, float y2
     int k = 0;
     for (int j = 0; j < n / 4; ++j)
         k += r > part[j];
-    // The quadrant picked in masks too: headings in every direction would mispredict its branches.
-    auto pick = [](bool c, int x, int y) { return y ^ ((x ^ y) & -static_cast<int>(c)); };
-    int i = pick(dx >= 0, pick(e > 0, k, n / 2 - k), pick(e < 0, k + n / 2, n - k));
-    i += 3 * n / 4; // below 2n, as i was at most n
-    return pick(i >= n, i - n, i);
+    // The quadrant without a branch too (headings in every direction would mispredict them): k on the
+    // right above the axis and n / 2 - k below it, k + n / 2 on the left below it and n - k above it;
+    // then turned by 3n / 4, modulo n (a power of two), the sum lying in [0, 2n).
+    const bool right = dx >= 0;
+    const bool back = right ? !(e > 0) : !(e < 0);
+    const int signedK = back ? -k : k;
+    const int i = signedK + (n / 2) * (static_cast<int>(back) + static_cast<int>(!right)) + 3 * n / 4;
+    return i & (n - 1);
 }
 
 int DirTanTable::QuantizeOr(float x1, float y1, float x2, float y2, int n, int keep) const {
