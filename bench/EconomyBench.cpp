@@ -42,16 +42,18 @@ void BM_MovePackets_2500(benchmark::State& state) {
     MakeCity(500);
     auto start = std::make_unique<MapActionCell[]>(MapAction::kCells);
     std::memcpy(static_cast<void*>(start.get()), TheMapAction.cells, sizeof TheMapAction.cells);
-    // The tiles too: left as a sweep leaves them, every reached tile would sit at the vitality cap
-    // after a few sweeps, which a city whose vitality decays every pass never sees.
-    const size_t tileBytes = sizeof(_MapUnit) * static_cast<size_t>(TheMapView.width) * TheMapView.height;
-    std::vector<uint8_t> tiles(tileBytes);
+    // The tiles and their vitality plane too: left as a sweep leaves them, every reached tile would sit
+    // at the vitality cap after a few sweeps, which a city whose vitality decays every pass never sees.
+    const size_t tileCount = static_cast<size_t>(TheMapView.width) * TheMapView.height;
+    const size_t tileBytes = sizeof(_MapUnit) * tileCount;
+    std::vector<uint8_t> tiles(tileBytes), vitality(TheMapView.vitality, TheMapView.vitality + tileCount);
     std::memcpy(tiles.data(), static_cast<const void*>(TheMapView.cells), tileBytes);
     int32_t active = 0;
     for (auto _ : state) {
         // Only the sweep is timed: the cells and tiles it starts from are put back apart from it.
         state.PauseTiming();
         std::memcpy(static_cast<void*>(TheMapView.cells), tiles.data(), tileBytes);
+        std::memcpy(TheMapView.vitality, vitality.data(), tileCount);
         std::memcpy(static_cast<void*>(TheMapAction.cells), start.get(), sizeof TheMapAction.cells);
         TheMapAction.RebuildActiveList();
         active = TheMapAction.activeList.count;

@@ -57,8 +57,9 @@ void Unmap(void* block) {
 }
 
 // The last blocks given back, kept for the next (a city loaded again takes them, zeroed in the cache,
-// instead of fresh pages the system must clear): the map's cells and a loader's working plane.
-constexpr int kSpares = 2;
+// instead of fresh pages the system must clear): the map's cells, its vitality plane and a loader's
+// working plane.
+constexpr int kSpares = 3;
 std::atomic<void*> spares[kSpares];
 
 } // namespace

@@ -10,7 +10,7 @@ namespace host {
 
 // None when the memory cannot be had.
 void* AllocateZeroed(size_t bytes);
-// A block from AllocateZeroed, or none. The last two given back are kept for the next allocations.
+// A block from AllocateZeroed, or none. The last three given back are kept for the next allocations.
 void FreeZeroed(void* block);
 // Hands the kept blocks back to the system, as a program that has just started has none.
 void ReleaseZeroedSpare();

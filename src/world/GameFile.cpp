@@ -149,29 +149,39 @@ public:
     // False when there was no memory for the values.
     bool Ok() const { return values_ != nullptr; }
     uint8_t* Plane(int p) { return values_ + static_cast<size_t>(p) * cells_; }
-    // Every value of the planes before `plane` and the first `index` of `plane`.
-    void SetInto(_MapUnit* cells, int plane, int index) const {
+    // Every value of the planes before `plane` and the first `index` of `plane`; a plane of the
+    // vitality goes into the map's vitality plane, not into the cells.
+    void SetInto(_MapUnit* cells, uint8_t* vitality, int plane, int index) const {
         struct Place {
-            int byte;
+            int plane, byte;
             unsigned mask, shift;
         } places[8];
-        const int whole = std::min(plane, 8);
+        int placed = 0, whole = 0;
         for (int p = 0; p < std::min(planes_, 8); ++p) {
             const Field& f = fields_[p];
-            places[p] = Place{f.offset < 4 ? f.offset : f.offset - 8, ((1u << f.bits) - 1) << f.shift,
-                              static_cast<unsigned>(f.shift)};
+            const size_t count = p < plane    ? static_cast<size_t>(cells_)
+                                 : p == plane ? static_cast<size_t>(index)
+                                              : 0;
+            if (f.offset == _MapUnit::kVitalityByte) {
+                std::copy_n(values_ + static_cast<size_t>(p) * cells_, count, vitality);
+                continue;
+            }
+            places[placed++] = Place{p, f.offset < 4 ? f.offset : f.offset - 8,
+                                     ((1u << f.bits) - 1) << f.shift, static_cast<unsigned>(f.shift)};
+            if (p < plane)
+                whole = placed;
         }
-        const auto set = [&](int p, int i) {
-            uint8_t& b = cells[i].bytes[places[p].byte];
-            const unsigned v = values_[static_cast<size_t>(p) * cells_ + i];
-            b = static_cast<uint8_t>((b & ~places[p].mask) | ((v << places[p].shift) & places[p].mask));
+        const auto set = [&](const Place& place, int i) {
+            uint8_t& b = cells[i].bytes[place.byte];
+            const unsigned v = values_[static_cast<size_t>(place.plane) * cells_ + i];
+            b = static_cast<uint8_t>((b & ~place.mask) | ((v << place.shift) & place.mask));
         };
         for (int i = 0; i < cells_; ++i)
-            for (int p = 0; p < whole; ++p)
-                set(p, i);
-        if (plane < std::min(planes_, 8))
+            for (int q = 0; q < whole; ++q)
+                set(places[q], i);
+        if (whole < placed && places[whole].plane == plane)
             for (int i = 0; i < index; ++i)
-                set(plane, i);
+                set(places[whole], i);
     }
 
 private:
@@ -191,25 +201,30 @@ constexpr Field kInfoPlanes[8] = {{13, 0, 8}, {14, 0, 8}, {15, 0, 8}, {18, 0, 8}
 // Each plane of a section: the values of all its planes gathered a byte a cell in one walk over the
 // cells, then each plane encoded in memory and written at once.
 template <size_t N>
-void PutPlanes(Out& out, const _MapUnit* cells, int cellCount, const Field (&fields)[N],
-               void (*encode)(const uint8_t*, size_t, std::vector<uint8_t>*)) {
+void PutPlanes(Out& out, const _MapUnit* cells, const uint8_t* vitality, int cellCount,
+               const Field (&fields)[N], void (*encode)(const uint8_t*, size_t, std::vector<uint8_t>*)) {
     const size_t n = cellCount > 0 ? static_cast<size_t>(cellCount) : 0;
     // Kept from save to save: fresh pages for every save cost more than the encoding.
     static thread_local std::vector<uint8_t> values, encoded;
     values.resize(N * n);
+    // The vitality is a plane already: it is encoded from the map's own, the other fields gathered.
     int bytes[N];
     unsigned shifts[N], masks[N];
+    size_t gathered[N], m = 0;
     for (size_t p = 0; p < N; ++p) {
-        bytes[p] = fields[p].offset < 4 ? fields[p].offset : fields[p].offset - 8;
-        shifts[p] = static_cast<unsigned>(fields[p].shift);
-        masks[p] = (1u << fields[p].bits) - 1;
+        gathered[p] = fields[p].offset == _MapUnit::kVitalityByte ? N : m;
+        if (gathered[p] == N)
+            continue;
+        bytes[m] = fields[p].offset < 4 ? fields[p].offset : fields[p].offset - 8;
+        shifts[m] = static_cast<unsigned>(fields[p].shift);
+        masks[m++] = (1u << fields[p].bits) - 1;
     }
     for (size_t i = 0; i < n; ++i)
-        for (size_t p = 0; p < N; ++p)
-            values[p * n + i] = static_cast<uint8_t>((cells[i].bytes[bytes[p]] >> shifts[p]) & masks[p]);
+        for (size_t q = 0; q < m; ++q)
+            values[q * n + i] = static_cast<uint8_t>((cells[i].bytes[bytes[q]] >> shifts[q]) & masks[q]);
     for (size_t p = 0; p < N; ++p) {
         encoded.clear();
-        encode(values.data() + p * n, n, &encoded);
+        encode(gathered[p] == N ? vitality : values.data() + gathered[p] * n, n, &encoded);
         out.Bytes(encoded.data(), encoded.size());
     }
 }
@@ -503,7 +518,7 @@ bool GameFile::SaveObjectTable(std::FILE* f) {
 bool GameFile::SaveMap(std::FILE* f) {
     Out out{f};
     out.Text("MAPDATA:");
-    PutPlanes(out, TheMapView.cells, cellCount_, kMapPlanes, AppendValueRuns);
+    PutPlanes(out, TheMapView.cells, TheMapView.vitality, cellCount_, kMapPlanes, AppendValueRuns);
     return out.ok;
 }
 
@@ -554,7 +569,7 @@ bool GameFile::SaveUnit(std::FILE* f) {
 bool GameFile::SaveInfo(std::FILE* f) {
     Out out{f};
     out.Text("INFODATA:");
-    PutPlanes(out, TheMapView.cells, cellCount_, kInfoPlanes, AppendZeroRuns);
+    PutPlanes(out, TheMapView.cells, TheMapView.vitality, cellCount_, kInfoPlanes, AppendZeroRuns);
     return out.ok;
 }
 
@@ -829,11 +844,11 @@ bool GameFile::LoadMap(std::FILE* f) {
             const unsigned count = in.U8();
             const unsigned value = in.U8();
             if (!in.ok) {
-                planes.SetInto(cells, p, index);
+                planes.SetInto(cells, TheMapView.vitality, p, index);
                 return Refuse("map planes cut short at cell %d", index);
             }
             if (count == 0 || value >> field.bits) {
-                planes.SetInto(cells, p, index);
+                planes.SetInto(cells, TheMapView.vitality, p, index);
                 return Refuse("map run {%u, %u} at cell %d", count, value, index);
             }
             const int end = std::min(cellCount_, index + static_cast<int>(count));
@@ -841,7 +856,7 @@ bool GameFile::LoadMap(std::FILE* f) {
             index = end;
         }
     }
-    planes.SetInto(cells, 5, 0);
+    planes.SetInto(cells, TheMapView.vitality, 5, 0);
     DebugLog("Index:%d...OK\n", index);
     return true;
 }
@@ -1066,13 +1081,13 @@ bool GameFile::LoadInfo(std::FILE* f) {
         for (int index = 0; index < cellCount_;) {
             const unsigned v = in.U8();
             if (!in.ok) {
-                planes.SetInto(cells, p, index);
+                planes.SetInto(cells, TheMapView.vitality, p, index);
                 return Refuse("information planes cut short at cell %d", index);
             }
             if (v == 0) {
                 const unsigned count = in.U8();
                 if (!in.ok || count == 0) {
-                    planes.SetInto(cells, p, index);
+                    planes.SetInto(cells, TheMapView.vitality, p, index);
                     return Refuse("zero run at cell %d", index);
                 }
                 const int end = std::min(cellCount_, index + static_cast<int>(count));
@@ -1081,13 +1096,13 @@ bool GameFile::LoadInfo(std::FILE* f) {
                 continue;
             }
             if (v >> field.bits) {
-                planes.SetInto(cells, p, index);
+                planes.SetInto(cells, TheMapView.vitality, p, index);
                 return Refuse("information value %u at cell %d", v, index);
             }
             plane[index++] = static_cast<uint8_t>(v);
         }
     }
-    planes.SetInto(cells, 8, 0);
+    planes.SetInto(cells, TheMapView.vitality, 8, 0);
     DebugLog("OK\n");
     return true;
 }

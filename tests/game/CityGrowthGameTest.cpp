@@ -57,6 +57,7 @@ protected:
                 ++g.total;
             }
             g.city.append(reinterpret_cast<const char*>(c.bytes), sizeof c.bytes);
+            g.city.push_back(static_cast<char>(TheMapView.vitality[i]));
             const uintptr_t word = MapView::IsCellCode(c.unit) ? c.unit : 1;
             g.city.append(reinterpret_cast<const char*>(&word), sizeof word);
         }

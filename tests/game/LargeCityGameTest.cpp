@@ -86,8 +86,10 @@ Digest Take() {
         const _MapUnit& c = TheMapView.cells[i];
         const bool settling = c.At(18) == 1 || c.At(18) == 2;
         const bool reopened = c.unit == 0 && !settling;
-        for (const auto& [offset, mask] : kKept)
-            d.cells.push_back(static_cast<char>(c.At(offset) & (offset == 21 && reopened ? 0xFE : mask)));
+        for (const auto& [offset, mask] : kKept) {
+            const uint8_t byte = offset == _MapUnit::kVitalityByte ? TheMapView.vitality[i] : c.At(offset);
+            d.cells.push_back(static_cast<char>(byte & (offset == 21 && reopened ? 0xFE : mask)));
+        }
         d.settling += settling ? 1 : 0;
         d.cells.push_back(c.unit == 0 ? '0' : MapView::IsCellCode(c.unit) ? 'c' : 'u');
     }

@@ -172,7 +172,7 @@ TEST_F(PanelEventTest, TheLandPageShowsTheCellAndWhatAZoneLacks) {
         cell.At(12) = static_cast<uint8_t>(9 << 2 | 2);
         cell.At(13) = static_cast<uint8_t>(c.landValue);
         cell.At(14) = 10;
-        cell.At(15) = static_cast<uint8_t>(-7);
+        TheMapView.Vitality(&cell) = static_cast<uint8_t>(-7);
         cell.At(16) = 77;
         cell.At(17) = static_cast<uint8_t>(c.assembly | 3 << 4);
         cell.At(21) = static_cast<uint8_t>(c.services);

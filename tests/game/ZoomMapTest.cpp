@@ -249,9 +249,12 @@ TEST_F(ZoomMapTest, TheDataViewsReadTheirFieldsThroughTheRamp) {
     };
     for (const Case& k : cases) {
         c.SetWord(12, 0);
-        c.SetWord(14, 0);
+        c.At(14) = 0; // byte 15, the vitality, lives in the map's plane
         c.SetWord(16, 0);
-        c.SetWord(k.offset, k.value);
+        if (k.offset == 14)
+            c.At(14) = static_cast<uint8_t>(k.value);
+        else
+            c.SetWord(k.offset, k.value);
         map->SetView(1, 0, 0);
         map->SetDataView(k.mode, 0);
         map->Render(1);

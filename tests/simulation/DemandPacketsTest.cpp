@@ -84,7 +84,7 @@ TEST_F(EconomyTest, DeliveredWorkersRaiseTheVitalityAtBothEnds) {
     _MapUnit& home = Zone(2, 2, 1, 64);
     _MapUnit& shop = Zone(12, 2, 2, 64);
     _MapUnit& works = Zone(13, 2, 3, 64);
-    works.At(15) = 126;
+    TheMapView.Vitality(&works) = 126;
     Pass();
     ASSERT_EQ(1, TheMapAction.activeList.count);
     EXPECT_EQ(1, TheMapAction.MovePackets(60)); // one call: 25 offsets
@@ -93,9 +93,9 @@ TEST_F(EconomyTest, DeliveredWorkersRaiseTheVitalityAtBothEnds) {
     EXPECT_EQ(0.0f, CellAt(0, 0).outstanding[kConsumer]);
     EXPECT_EQ(0, TheMapAction.activeList.count);
     EXPECT_EQ(0, CellAt(0, 0).flags);
-    EXPECT_EQ(2, static_cast<int8_t>(home.At(15))); // a worker and a consumer home fill
-    EXPECT_GE(static_cast<int8_t>(shop.At(15)), 1);
-    EXPECT_EQ(127, static_cast<int8_t>(works.At(15))); // +2 capped at 127
+    EXPECT_EQ(2, static_cast<int8_t>(TheMapView.Vitality(&home))); // a worker and a consumer home fill
+    EXPECT_GE(static_cast<int8_t>(TheMapView.Vitality(&shop)), 1);
+    EXPECT_EQ(127, static_cast<int8_t>(TheMapView.Vitality(&works))); // +2 capped at 127
     EXPECT_NEAR(7.2f + 36.0f - 22.4f, CellAt(1, 0).capacity[kWorker], 1e-3);
     // Per cell the whole part of what is left over: 0 at the homes, 0 - 20.8 at the jobs.
     EXPECT_FLOAT_EQ(-20.0f, TheMapAction.NetDemand[kWorker]);
@@ -111,9 +111,9 @@ TEST_F(EconomyTest, AFillWalksFromItsCursorAndMovesIt) {
     TheMapAction.FillShops(0, 0, 20.0f, 0);
     // From 60: tile 95 (16.8), then wrapped to 5: stops after it.
     EXPECT_EQ(6, cell.FillCursor[kConsumer]);
-    EXPECT_EQ(1, TheMapView.Cell(5, 9)->At(15));
-    EXPECT_EQ(1, TheMapView.Cell(5, 0)->At(15));
-    EXPECT_EQ(0, TheMapView.Cell(0, 5)->At(15));
+    EXPECT_EQ(1, TheMapView.Vitality(TheMapView.Cell(5, 9)));
+    EXPECT_EQ(1, TheMapView.Vitality(TheMapView.Cell(5, 0)));
+    EXPECT_EQ(0, TheMapView.Vitality(TheMapView.Cell(0, 5)));
     EXPECT_FLOAT_EQ(-20.0f, cell.capacity[kConsumer]);
 }
 
@@ -241,7 +241,7 @@ TEST_F(EconomyTest, ASeededRunIsRepeatable) {
         std::vector<uint8_t> tiles;
         for (int i = 0; i < 60 * 60; ++i)
             for (int b : {14, 15, 18, 19, 21})
-                tiles.push_back(TheMapView.cells[i].At(b));
+                tiles.push_back(b == 15 ? TheMapView.vitality[i] : TheMapView.cells[i].At(b));
         TheMapView.Release();
         return tiles;
     };

@@ -65,7 +65,7 @@ protected:
                 t.SetZoning(kUses[(r >> 4) % 11], 0);
                 t.At(12) = static_cast<uint8_t>(host::rand(state));
                 t.At(14) = static_cast<uint8_t>((r >> 8) % 5 == 0 ? 0 : host::rand(state) % 120);
-                t.At(15) = static_cast<uint8_t>(host::rand(state));
+                TheMapView.Vitality(&t) = static_cast<uint8_t>(host::rand(state));
                 t.At(17) = static_cast<uint8_t>(host::rand(state) & 0x1F);
                 t.At(18) = static_cast<uint8_t>((r >> 12) % 4 == 0 ? 2 : (r >> 12) % 7 == 0 ? 3 : 0);
                 t.At(19) = static_cast<uint8_t>(host::rand(state) % 4);
@@ -86,12 +86,14 @@ protected:
         const uint16_t masks[4] = {0x02, 0x06, 0x30, 0x48};
         std::copy(std::begin(masks), std::end(masks), TheMapAction.ServiceMasks);
     }
-    // Everything a pass writes: the tiles, the economy cells, the counts, the histograms, the request
-    // bag and the random stream.
+    // Everything a pass writes: the tiles and their vitality, the economy cells, the counts, the histograms,
+    // the request bag and the random stream.
     static std::vector<uint8_t> Seen() {
         std::vector<uint8_t> bytes;
-        for (int i = 0; i < TheMapView.width * TheMapView.height; ++i)
+        for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
             bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
+            bytes.push_back(TheMapView.vitality[i]);
+        }
         for (const MapActionCell& c : TheMapAction.cells) {
             const auto* p = reinterpret_cast<const uint8_t*>(&c.capacity);
             bytes.insert(bytes.end(), p, p + sizeof c.capacity);
@@ -220,12 +222,12 @@ TEST_F(DevelopmentTest, DeclineTakesASixteenthOfTheDensity) {
     } cases[] = {{40, 38, 2}, {16, 15, 2}, {255, 240, 2}, {2, 1, 2}, {1, 1, 0}};
     for (const Case& c : cases) {
         _MapUnit& t = Zone(1, 1, 1, c.density);
-        t.At(15) = 9;
+        TheMapView.Vitality(&t) = 9;
         t.At(21) = 0;
         DevelopManager::DeclineTile(&t);
         EXPECT_EQ(c.after, t.At(14)) << c.density;
         EXPECT_EQ(c.state, t.At(18)) << c.density;
-        EXPECT_EQ(0, t.At(15));
+        EXPECT_EQ(0, TheMapView.Vitality(&t));
         EXPECT_EQ(1, t.At(21) & 1);
         if (c.state == 2) {
             EXPECT_GE(t.At(19), 10);
@@ -255,9 +257,9 @@ TEST_F(DevelopmentTest, TheGrowthTestOpensKeepsOrDeclines) {
         _MapUnit& t = Zone(2, 2, 1, 10, c.landValue);
         t.At(17) = static_cast<uint8_t>(c.assembly);
         t.At(21) = static_cast<uint8_t>(c.services);
-        t.At(15) = static_cast<uint8_t>(static_cast<int8_t>(c.vitality));
+        TheMapView.Vitality(&t) = static_cast<uint8_t>(static_cast<int8_t>(c.vitality));
         EXPECT_EQ(c.result, DevelopManager::GrowthTest(&t, here, next, 2));
-        EXPECT_EQ(c.vitalityAfter, static_cast<int8_t>(t.At(15)));
+        EXPECT_EQ(c.vitalityAfter, static_cast<int8_t>(TheMapView.Vitality(&t)));
         // The blocked mark says whether the next step is allowed.
         const bool met = c.landValue >= 30 && c.assembly >= 2 && (c.services & 2);
         EXPECT_EQ(met ? 0 : 0x80, t.Ground() & 0x80);
@@ -267,10 +269,10 @@ TEST_F(DevelopmentTest, TheGrowthTestOpensKeepsOrDeclines) {
 TEST_F(DevelopmentTest, IdleTilesAreTestedOnEvenPassesOnly) {
     MakeMap(10, 10);
     _MapUnit& t = Zone(5, 5, 1, 40, 1);
-    t.At(15) = 50;
+    TheMapView.Vitality(&t) = 50;
     DevelopManager::PassCount = 1;
     DevelopManager::TileDevelop(&t, 5, 5, 2);
-    EXPECT_EQ(50, t.At(15));
+    EXPECT_EQ(50, TheMapView.Vitality(&t));
     EXPECT_EQ(40, t.At(14));
     DevelopManager::PassCount = 2;
     DevelopManager::TileDevelop(&t, 5, 5, 2);

@@ -38,8 +38,9 @@ void FillPlain(int cx, int cy, float amount, const PlainFill& m) {
             continue;
         if (tile->At(18) != 0 || tile->At(16) == 0 || tile->At(14) == 0)
             continue;
-        const int vitality = static_cast<int8_t>(tile->At(15)) + (first ? m.step : m.otherStep);
-        tile->At(15) = static_cast<uint8_t>(static_cast<int8_t>(std::min(127, vitality)));
+        uint8_t& byte = TheMapView.Vitality(tile);
+        const int vitality = static_cast<int8_t>(byte) + (first ? m.step : m.otherStep);
+        byte = static_cast<uint8_t>(static_cast<int8_t>(std::min(127, vitality)));
         const int d = tile->At(14);
         amount -= static_cast<float>(d) * (first ? m.curve : m.otherCurve)[d / 32];
         if (amount <= 0.0f) {
@@ -65,6 +66,29 @@ protected:
         put(c.PrevCapacity), put(c.PrevOutstanding), put(c.FillCursor), put(c.HomeCursor), put(c.Value);
         return bytes;
     }
+    // Every tile's bytes and its vitality from the map's plane.
+    static std::vector<uint8_t> TileBytes() {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < TheMapView.width * TheMapView.height; ++i) {
+            bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
+            bytes.push_back(TheMapView.vitality[i]);
+        }
+        return bytes;
+    }
+    // The map's tiles and vitality plane, to be put back by Restore.
+    struct Tiles {
+        std::vector<_MapUnit> cells;
+        std::vector<uint8_t> vitality;
+    };
+    static Tiles Keep() {
+        const size_t n = static_cast<size_t>(TheMapView.width) * TheMapView.height;
+        return Tiles{std::vector<_MapUnit>(TheMapView.cells, TheMapView.cells + n),
+                     std::vector<uint8_t>(TheMapView.vitality, TheMapView.vitality + n)};
+    }
+    static void Restore(const Tiles& t) {
+        std::copy(t.cells.begin(), t.cells.end(), TheMapView.cells);
+        std::copy(t.vitality.begin(), t.vitality.end(), TheMapView.vitality);
+    }
     static std::vector<uint8_t> Snapshot() {
         std::vector<uint8_t> bytes;
         const auto put = [&bytes](const auto& field) { Put(bytes, field); };
@@ -72,8 +96,8 @@ protected:
             const std::vector<uint8_t> cell = Bytes(c);
             bytes.insert(bytes.end(), cell.begin(), cell.end());
         }
-        for (int i = 0; i < TheMapView.width * TheMapView.height; ++i)
-            put(TheMapView.cells[i].bytes);
+        const std::vector<uint8_t> tiles = TileBytes();
+        bytes.insert(bytes.end(), tiles.begin(), tiles.end());
         for (int i = 0; i < TheMapAction.activeList.count; ++i)
             put(TheMapAction.activeList.data[i]);
         put(TheMapAction.NetDemand);
@@ -96,7 +120,7 @@ protected:
                 t.At(12) = static_cast<uint8_t>(1 + (r >> 8) % 3);
                 t.At(13) = static_cast<uint8_t>(host::rand(state));
                 t.At(14) = static_cast<uint8_t>((r >> 10) % 7 == 0 ? 0 : host::rand(state));
-                t.At(15) = static_cast<uint8_t>(host::rand(state));
+                TheMapView.Vitality(&t) = static_cast<uint8_t>(host::rand(state));
                 t.At(16) = static_cast<uint8_t>((r >> 13) % 9 == 0 ? 0 : 1 + host::rand(state) % 255);
                 t.At(18) = static_cast<uint8_t>((r >> 16) % 11 == 0 ? 2 : 0);
             }
@@ -127,10 +151,10 @@ TEST_F(SweepWalkTest, TheRowWiseFillsLeaveWhatThePlainWalkLeaves) {
     const float amounts[] = {0.0f, 0.5f, 17.0f, 90.0f, 400.0f, 1e6f, -3.0f};
     MixedTown(57, 43, 5);
     const std::vector<MapActionCell> cells(std::begin(TheMapAction.cells), std::end(TheMapAction.cells));
-    const std::vector<_MapUnit> tiles(TheMapView.cells, TheMapView.cells + 57 * 43);
+    const Tiles tiles = Keep();
     const auto start = [&](const PlainFill& fill, const int* at, int cursor) -> MapActionCell& {
         std::copy(cells.begin(), cells.end(), TheMapAction.cells);
-        std::copy(tiles.begin(), tiles.end(), TheMapView.cells);
+        Restore(tiles);
         MapActionCell& cell = TheMapAction.cells[at[0] + MapAction::kGridSide * at[1]];
         (fill.homeCursor ? cell.HomeCursor : cell.FillCursor)[fill.kind] = static_cast<uint8_t>(cursor);
         // The cell's last tile taken by the fill, so that a walk can end on it and wrap its cursor.
@@ -143,8 +167,8 @@ TEST_F(SweepWalkTest, TheRowWiseFillsLeaveWhatThePlainWalkLeaves) {
     // The cell filled and every tile of the map.
     const auto seen = [](const MapActionCell& cell) {
         std::vector<uint8_t> bytes = Bytes(cell);
-        for (int i = 0; i < 57 * 43; ++i)
-            bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
+        const std::vector<uint8_t> tiles = TileBytes();
+        bytes.insert(bytes.end(), tiles.begin(), tiles.end());
         return bytes;
     };
     int compared = 0;
@@ -266,7 +290,7 @@ TEST_F(SweepWalkTest, TheFillsFollowEveryWriterOfTheBytesTheyTest) {
              Pass();
          }},
         {"decline of the development pass",
-         [](_MapUnit* t) { t->SetZoning(1, 0), t->At(14) = 90, t->At(15) = 0, t->At(16) = 30; },
+         [](_MapUnit* t) { t->SetZoning(1, 0), t->At(14) = 90, TheMapView.Vitality(t) = 0, t->At(16) = 30; },
          [] {
              DevelopManager::PassCount = 0;
              DevelopManager::TileStep = DevelopManager::TileDevelop;
@@ -300,18 +324,18 @@ TEST_F(SweepWalkTest, TheFillsFollowEveryWriterOfTheBytesTheyTest) {
         writer.write();
         EXPECT_NE(wasReached, reached()) << "the writer must change whether the tile is reached";
         const std::vector<MapActionCell> cells(std::begin(TheMapAction.cells), std::end(TheMapAction.cells));
-        const std::vector<_MapUnit> tiles(TheMapView.cells, TheMapView.cells + 40 * 40);
+        const Tiles tiles = Keep();
         // One fill's cell and every tile, from the state the writer left.
         const auto fill = [&](int f, bool plain) {
             std::copy(cells.begin(), cells.end(), TheMapAction.cells);
-            std::copy(tiles.begin(), tiles.end(), TheMapView.cells); // fills write only vitality
+            Restore(tiles); // fills write only vitality
             if (plain)
                 FillPlain(1, 1, 1e6f, plains[f]);
             else
                 (TheMapAction.*fasts.at(static_cast<size_t>(f)))(1, 1, 1e6f, 0);
             std::vector<uint8_t> bytes = Bytes(CellAt(1, 1));
-            for (int i = 0; i < 40 * 40; ++i)
-                bytes.insert(bytes.end(), TheMapView.cells[i].bytes, TheMapView.cells[i].bytes + 14);
+            const std::vector<uint8_t> tiles = TileBytes();
+            bytes.insert(bytes.end(), tiles.begin(), tiles.end());
             return bytes;
         };
         for (int f = 0; f < 4; ++f)

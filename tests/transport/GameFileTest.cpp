@@ -177,6 +177,10 @@ TEST_F(GameFileTest, EveryPlaneComesBackIntoEveryCell) {
                             {12, 0, 2}, {17, 0, 4}, {17, 4, 4}};
     BuildCity();
     const int cells = TheMapView.width * TheMapView.height;
+    // The vitality, byte 15, lives in the map's plane.
+    const auto byteAt = [](int i, int offset) -> uint8_t& {
+        return offset == _MapUnit::kVitalityByte ? TheMapView.vitality[i] : TheMapView.cells[i].At(offset);
+    };
     uint32_t state = 7;
     std::vector<std::vector<unsigned>> want;
     for (const Plane& p : planes) {
@@ -185,9 +189,9 @@ TEST_F(GameFileTest, EveryPlaneComesBackIntoEveryCell) {
             // Runs, lone values and zeros by turns.
             const uint32_t r = host::rand(state);
             values[i] = i % 11 < 4 && i > 0 ? values[i - 1] : (r % 3 == 0 ? 0 : r % (1u << p.bits));
-            _MapUnit& c = TheMapView.cells[i];
+            uint8_t& b = byteAt(i, p.offset);
             const unsigned mask = ((1u << p.bits) - 1) << p.shift;
-            c.At(p.offset) = static_cast<uint8_t>((c.At(p.offset) & ~mask) | (values[i] << p.shift));
+            b = static_cast<uint8_t>((b & ~mask) | (values[i] << p.shift));
         }
         want.push_back(values);
     }
@@ -198,7 +202,7 @@ TEST_F(GameFileTest, EveryPlaneComesBackIntoEveryCell) {
         const Plane& p = planes[k];
         int differ = 0;
         for (int i = 0; i < cells; ++i)
-            differ += ((TheMapView.cells[i].At(p.offset) >> p.shift) & ((1u << p.bits) - 1)) != want[k][i];
+            differ += ((byteAt(i, p.offset) >> p.shift) & ((1u << p.bits) - 1)) != want[k][i];
         EXPECT_EQ(0, differ) << "plane at byte " << p.offset << " bit " << p.shift;
     }
     GameFile::ReleaseCity();

@@ -75,19 +75,28 @@ inline std::vector<std::pair<int, int>> Rect(int x1, int y1, int x2, int y2) {
     return out;
 }
 
-// A byte copy of every cell.
+// A byte copy of every cell, then of the map's vitality plane.
 inline std::vector<uint8_t> Snapshot() {
-    const size_t n = static_cast<size_t>(TheMapView.width) * TheMapView.height * sizeof(_MapUnit);
-    std::vector<uint8_t> out(n);
-    std::memcpy(out.data(), TheMapView.cells, n);
+    const size_t cells = static_cast<size_t>(TheMapView.width) * TheMapView.height;
+    std::vector<uint8_t> out(cells * sizeof(_MapUnit) + cells);
+    std::memcpy(out.data(), TheMapView.cells, cells * sizeof(_MapUnit));
+    std::memcpy(out.data() + cells * sizeof(_MapUnit), TheMapView.vitality, cells);
     return out;
 }
 
 // The cells whose bytes differ between two snapshots, for failure messages.
 inline std::string DifferentCells(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     std::string out;
+    const size_t cellBytes = static_cast<size_t>(TheMapView.width) * TheMapView.height * sizeof(_MapUnit);
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i]) {
+        if (i >= cellBytes && a[i] != b[i]) {
+            const size_t cell = i - cellBytes;
+            out += '(';
+            out += std::to_string(cell % TheMapView.width);
+            out += ',';
+            out += std::to_string(cell / TheMapView.width);
+            out += ") vitality; ";
+        } else if (a[i] != b[i]) {
             const size_t cell = i / sizeof(_MapUnit);
             out += '(';
             out += std::to_string(cell % TheMapView.width);

@@ -194,8 +194,8 @@ TEST_F(MapViewTest, CellBytesByNumber) {
     auto* mover = reinterpret_cast<DUnitBaseClass*>(moverStorage);
     cell.unit = 0x12345678;
     cell.movers = mover;
-    // Every information byte has a place of its own.
-    const int numbered[] = {0, 1, 2, 3, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    // Every information byte has a place of its own, but the vitality, which the map keeps in a plane.
+    const int numbered[] = {0, 1, 2, 3, 12, 13, 14, 16, 17, 18, 19, 20, 21};
     for (int offset : numbered) {
         ASSERT_TRUE(_MapUnit::Addressable(offset)) << offset;
         cell.At(offset) = static_cast<uint8_t>(0xA0 + offset);
@@ -205,9 +205,9 @@ TEST_F(MapViewTest, CellBytesByNumber) {
     EXPECT_EQ(0x12345678u, cell.unit);
     EXPECT_EQ(mover, cell.movers);
     EXPECT_EQ(0xA1A0, cell.Ground());
-    // The unit word and the mover list are pointers: their bytes, and bytes past the record, are not
-    // reachable by number.
-    for (int offset : {-1, 4, 5, 7, 8, 9, 11, 22, 24}) {
+    // The unit word and the mover list are pointers: their bytes, the vitality byte and bytes past the
+    // record are not reachable by number.
+    for (int offset : {-1, 4, 5, 7, 8, 9, 11, 15, 22, 24}) {
         SCOPED_TRACE(offset);
         EXPECT_FALSE(_MapUnit::Addressable(offset));
         EXPECT_DEBUG_DEATH(cell.At(offset) = 0x55, "");

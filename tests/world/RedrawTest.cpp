@@ -209,14 +209,16 @@ TEST_F(RedrawTest, InformationValues) {
     };
     for (const Case& c : cases) {
         _MapUnit cell{};
-        cell.SetWord(c.offset, c.value);
-        EXPECT_EQ(c.expected, MapView::InfoValue(cell, c.mode, false)) << c.mode << " " << c.value;
+        if (c.offset == 14)
+            cell.At(14) = static_cast<uint8_t>(c.value); // byte 15 is the map's vitality plane
+        else
+            cell.SetWord(c.offset, c.value);
+        EXPECT_EQ(c.expected, MapView::InfoValue(cell, 0, c.mode, false)) << c.mode << " " << c.value;
     }
     _MapUnit cell{};
     cell.SetWord(0, 0x0100); // bits 7-9: 2
-    cell.At(15) = 0xFB;
-    EXPECT_EQ(2, MapView::InfoValue(cell, 5, false));
-    EXPECT_EQ(-5, MapView::InfoValue(cell, 5, true));
+    EXPECT_EQ(2, MapView::InfoValue(cell, 0xFB, 5, false));
+    EXPECT_EQ(-5, MapView::InfoValue(cell, 0xFB, 5, true));
 }
 
 // The height of the pillar drawn over a cell: the rows of pillar or cap colour above its tile box.
@@ -236,7 +238,7 @@ TEST_F(RedrawTest, InformationPillarsStandInForTheObject) {
     c.bytes[2] = 0;
     c.SetWord(12, 0x0200); // mode 3: value 1
     c.SetWord(0, static_cast<uint16_t>((c.Word(0) & ~0x0380) | (3 << 7)));
-    c.At(15) = 9;
+    TheMapView.Vitality(&c) = 9;
     RecordingUnit* unit = PlaceUnit(UnitBaseClass::Building, 81, 80, 42);
     TheMapView.Cell(81, 80)->SetTerrain(2, 0);
     TheMapView.Cell(81, 80)->SetWord(12, 0x0001);

@@ -291,7 +291,7 @@ void PanelEvent::ShowLandPage(int x, int y) {
     Add(kLeft, kFirstRow + 5 * kRowStep, plain, Text(2033).c_str(), c->At(12) & 3);
     Add(kLeft, kFirstRow + 6 * kRowStep, plain, Text(2034).c_str(), (c->At(17) >> 4) * 32);
     Add(kLeft, kFirstRow + 7 * kRowStep, plain, Text(2035).c_str(),
-        static_cast<int>(static_cast<int8_t>(c->At(15))));
+        static_cast<int>(static_cast<int8_t>(TheMapView.Vitality(c))));
     for (int k = 0; k < 7; ++k) {
         const unsigned bit = kServiceBits[k];
         const int colour = (c->At(21) & bit) ? served : zoned && (need.serviceBits & bit) ? shortOf : plain;

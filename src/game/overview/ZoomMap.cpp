@@ -504,7 +504,7 @@ int ZoomMap::DataViewColour(int x, int y) const {
     case 3:
         return RampColour((w12 >> 2) & 63, ((w12 >> 2) & 63) * 10 / 64);
     case 4:
-        return RampColour(c->Word(14) & 0xFF, (c->Word(14) & 0xFF) * 10 / 256);
+        return RampColour(c->At(14), c->At(14) * 10 / 256);
     case 5:
         return (c->Ground() & _MapUnit::DevelopMarkMask) ? LandUseColour(*c) : kNone;
     case 6:

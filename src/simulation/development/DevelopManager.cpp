@@ -292,8 +292,9 @@ void DevelopManager::TestIdleTile(_MapUnit* tile, int k) {
         OpenTile(tile);
     } else if (r == 0) {
         // The vitality is a signed byte: the decay stops at its floor instead of wrapping round.
-        const int w = static_cast<int8_t>(tile->At(15)) - DevelopLevel[k];
-        tile->At(15) = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(w, -128, 127)));
+        uint8_t& vitality = TheMapView.Vitality(tile);
+        const int w = static_cast<int8_t>(vitality) - DevelopLevel[k];
+        vitality = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(w, -128, 127)));
     } else {
         DeclineTile(tile);
     }
@@ -312,25 +313,25 @@ int DevelopManager::GrowthTest(_MapUnit* tile, const DensityRule& here, const De
         return -1;
     if (assembly < here.assembly)
         return -1;
-    const int w = static_cast<int8_t>(tile->At(15));
+    const int w = static_cast<int8_t>(TheMapView.Vitality(tile));
     if (w - DevelopLevel[k] <= here.vitalityFloor)
         return -1;
     if (w < here.vitalityToOpen)
         return 0;
     if (nextMet)
         return 1;
-    tile->At(15) = 0;
+    TheMapView.Vitality(tile) = 0;
     return 0;
 }
 
 void DevelopManager::OpenTile(_MapUnit* tile) {
-    tile->At(15) = 0;
+    TheMapView.Vitality(tile) = 0;
     tile->At(21) &= static_cast<uint8_t>(~1);
 }
 
 void DevelopManager::DeclineTile(_MapUnit* tile) {
     TheZoneMarks.NoteCell(tile);
-    tile->At(15) = 0;
+    TheMapView.Vitality(tile) = 0;
     tile->At(21) |= 1;
     const int density = tile->At(14);
     const int step = density / 16 ? density / 16 : 1;

@@ -5,6 +5,7 @@
 #include "simulation/economy/DemandCurves.h"
 #include "simulation/economy/EconomySeams.h"
 #include "simulation/economy/MapAction.h"
+#include "world/mapview/MapView.h"
 #include "world/mapview/SpiralTable.h"
 #include "world/units/MapUnit.h"
 
@@ -344,6 +345,9 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
         tileOffsetsPitch_ = block.pitch;
     }
     const int32_t* const offsets = tileOffsets_;
+    // The fills change only the vitality, which lives in the map's plane beside the tiles: the tile
+    // records themselves are never read here.
+    uint8_t* const vitalities = TheMapView.vitality + (block.first - TheMapView.cells);
     const float* const takes = takes_[cx + kGridSide * cy][m.takes];
     // Held apart from the member and the summary: a byte written to a tile could, to the compiler, be
     // any of them. Indexed by whether a tile is of the member's first land use, so that a walk over
@@ -365,13 +369,12 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
             for (uint64_t bits = any[word] & (pass == 0 ? fromOn : ~fromOn); bits != 0; bits &= bits - 1) {
                 const int bit = __builtin_ctzll(bits);
                 const int i = base + bit;
-                _MapUnit* tile = block.first + offsets[i];
+                uint8_t& byte = vitalities[offsets[i]];
                 const auto first = static_cast<size_t>((firstUse[word] >> bit) & 1);
                 // A tile at the cap is left as it is, its memory unwritten.
-                const auto vitality = static_cast<int8_t>(tile->At(15));
+                const auto vitality = static_cast<int8_t>(byte);
                 if (vitality != 127)
-                    tile->At(15) =
-                        static_cast<uint8_t>(static_cast<int8_t>(std::min(127, vitality + steps[first])));
+                    byte = static_cast<uint8_t>(static_cast<int8_t>(std::min(127, vitality + steps[first])));
                 amount -= takes[i];
                 if (amount <= 0.0f) {
                     cursor = static_cast<uint8_t>(i + 1 == 100 ? 0 : i + 1);

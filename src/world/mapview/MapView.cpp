@@ -25,6 +25,7 @@ MapView::MapView() {
 
 MapView::~MapView() {
     host::FreeZeroed(cells);
+    host::FreeZeroed(vitality);
     delete[] cursorMask;
     if (thumbnail)
         thumbnail->Release();
@@ -37,6 +38,8 @@ void MapView::Release() {
     cursorMask = nullptr;
     host::FreeZeroed(cells);
     cells = nullptr;
+    host::FreeZeroed(vitality);
+    vitality = nullptr;
     unitClasses.clear();
     TheZoneMarks.NoteAll();
     // A released map is an empty one: every walk over the grid ends at once.
@@ -60,13 +63,19 @@ int MapView::AllocateCells(int w, int h) {
     // block comes zeroed, and a cell of zero bytes is an empty one.
     static_assert(std::is_trivially_default_constructible_v<_MapUnit> &&
                   std::is_trivially_destructible_v<_MapUnit>);
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0) {
         cells = static_cast<_MapUnit*>(
             host::AllocateZeroed(sizeof(_MapUnit) * static_cast<size_t>(width) * height));
+        vitality = static_cast<uint8_t*>(host::AllocateZeroed(static_cast<size_t>(width) * height));
+    }
     TheZoneMarks.NoteAll();
-    if (cells)
+    if (cells && vitality)
         unitClasses.assign(static_cast<size_t>(width) * height, kNoUnit);
-    if (!cells) {
+    if (!cells || !vitality) {
+        host::FreeZeroed(cells);
+        host::FreeZeroed(vitality);
+        cells = nullptr;
+        vitality = nullptr;
         width = height = 0; // no grid: nothing may walk one
         worldWidth = worldHeight = 0.0f;
         return 0;

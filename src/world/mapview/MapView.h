@@ -271,8 +271,9 @@ public:
     void DrawCellOutlineAt(SurfaceBits* bits, int x, int y, const POINT& point, int colour);
     void DrawMarkers(int x, int y, int height, int value);
     void DrawUnitNames(const class GeneralSlot& units);
-    // The value an information mode shows for a cell; signedByte15 reads mode 5 as RedrawRect does.
-    static int InfoValue(const _MapUnit& cell, int mode, bool signedByte15);
+    // The value an information mode shows for a cell of the given vitality (its byte in the plane);
+    // signedByte15 reads mode 5 as RedrawRect does.
+    static int InfoValue(const _MapUnit& cell, uint8_t vitality, int mode, bool signedByte15);
 
     // Build previews: each marks the cells a tool would take on the back buffer, adds up what it
     // would cost into BuildCost and answers 1 when the tool may build, 0 when a cell was refused
@@ -337,6 +338,11 @@ public:
     float worldHeight = 0.0f;
     RECT mapRect{0, 0, 0, 0};
     _MapUnit* cells = nullptr;
+    // The cells' vitality (cell byte 15, a signed byte), indexed as cells and sized, made and freed with
+    // them: the matching's fills change nothing else of a tile, and in a plane of its own a sweep's
+    // writes stay off the 32-byte records.
+    uint8_t* vitality = nullptr;
+    uint8_t& Vitality(const _MapUnit* cell) const { return vitality[cell - cells]; }
     std::vector<uint8_t> unitClasses; // see NoteUnit
     SurfaceBits lowerBits;
     FileData* sprites[KindCount][4] = {};

@@ -398,8 +398,8 @@ void DetachClipper(LPDIRECTDRAWSURFACE lower, LPDIRECTDRAWSURFACE upper) {
 
 } // namespace
 
-int MapView::InfoValue(const _MapUnit& c, int mode, bool signedByte15) {
-    const int w0 = c.Word(0), w12 = c.Word(12), w14 = c.Word(14), w16 = c.Word(16), w20 = c.Word(20);
+int MapView::InfoValue(const _MapUnit& c, uint8_t vitality, int mode, bool signedByte15) {
+    const int w0 = c.Word(0), w12 = c.Word(12), w14 = c.At(14), w16 = c.Word(16), w20 = c.Word(20);
     switch (mode) {
     case 1:
         return (w12 & 3) * 5;
@@ -410,7 +410,7 @@ int MapView::InfoValue(const _MapUnit& c, int mode, bool signedByte15) {
     case 4:
         return (w14 & 0xFF) >= 1 && (w14 & 0xFF) <= 3 ? 1 : (w14 >> 2) & 63;
     case 5:
-        return signedByte15 ? static_cast<int8_t>(c.At(15)) : (w0 >> 7) & 7;
+        return signedByte15 ? static_cast<int8_t>(vitality) : (w0 >> 7) & 7;
     case 6:
         return (w16 & 0xFF) >= 1 && (w16 & 0xFF) <= 3 ? 1 : (w16 >> 2) & 63;
     case 7:
@@ -624,7 +624,7 @@ void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named, bool ground
         PaintGround(walk, x, y, pt, unit);
     if (walk != Walk::Photo && InfoViewMode > 0 && NeedsObjectPass(word, c.LandUse(), c.TerrainKind())) {
         // The pillar stands in for the cell's object.
-        const int value = InfoValue(c, InfoViewMode, walk == Walk::Front);
+        const int value = InfoValue(c, vitality[index], InfoViewMode, walk == Walk::Front);
         if (value > 0)
             DrawMarkers(x, y, h, value);
         return;

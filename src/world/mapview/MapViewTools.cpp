@@ -128,7 +128,7 @@ void MapView::ClearCellInfo(int x, int y, int all) {
         return;
     TheZoneMarks.Note(x, y);
     c->At(14) = 0;
-    c->At(15) = 0;
+    Vitality(c) = 0;
     c->At(18) = 0;
     c->At(19) = 0;
     c->At(21) &= static_cast<uint8_t>(~1u);

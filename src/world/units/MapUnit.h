@@ -6,7 +6,9 @@
 // so they are widened to their own 8-byte fields instead of bytes 4-11, and the record is 32 bytes.
 // A unit word keeps the same meaning by value: 0 empty, below 0x10000 a cell code, otherwise a
 // pointer to a map unit (no object ever lives below 64 KiB). Every other byte keeps its number: At()
-// and Word() address them by their position in the 24-byte layout.
+// and Word() address them by their position in the 24-byte layout. Byte 15, the vitality, is the
+// exception: it lives in the map's vitality plane (MapView::Vitality), a byte a cell beside the records,
+// and is refused here like the pointer bytes; the record keeps its place unused.
 //
 // Bits that other descriptions give two meanings:
 // - ground word bits 7-9 are the development marks of the land development; bit 7 of them is the
@@ -31,11 +33,13 @@ struct _MapUnit {
 
     uintptr_t unit;         // bytes 4-7 of the cell: the unit word
     DUnitBaseClass* movers; // bytes 8-11 of the cell: the first moving unit on the cell
-    uint8_t bytes[14];      // bytes 0-3 and 12-21 of the cell, in that order
+    uint8_t bytes[14];      // bytes 0-3 and 12-21 of the cell, in that order (byte 15 unused)
 
-    // Bytes 0-3 and 12-21 by their cell position. The pointer bytes 4-11 and anything outside the 24
-    // bytes are refused: a debug build stops at the assertion, a release build reads 0 and writes into a
-    // scratch byte that no cell owns.
+    static constexpr int kVitalityByte = 15;
+
+    // Bytes 0-3 and 12-21 by their cell position. The pointer bytes 4-11, the vitality byte 15 and
+    // anything outside the 24 bytes are refused: a debug build stops at the assertion, a release build reads
+    // 0 and writes into a scratch byte that no cell owns.
     uint8_t& At(int offset) {
         assert(Addressable(offset));
         if (!Addressable(offset)) {
@@ -50,9 +54,9 @@ struct _MapUnit {
         return Addressable(offset) ? bytes[offset < 4 ? offset : offset - 8] : 0;
     }
     static constexpr bool Addressable(int offset) {
-        return (offset >= 0 && offset < 4) || (offset >= 12 && offset < 22);
+        return (offset >= 0 && offset < 4) || (offset >= 12 && offset < 22 && offset != kVitalityByte);
     }
-    // The little-endian u16 at an even or odd cell position (0, 2, 12..20).
+    // The little-endian u16 at an even or odd cell position (0, 2, 12, 13, 16..20).
     uint16_t Word(int offset) const { return static_cast<uint16_t>(At(offset) | (At(offset + 1) << 8)); }
     void SetWord(int offset, uint16_t value) {
         At(offset) = static_cast<uint8_t>(value);
