@@ -23,6 +23,15 @@ Points Inked(LPDIRECTDRAWSURFACE s) {
     return p;
 }
 
+// A picture of one colour made from a surface of its size, which the caller releases with it.
+FileData* FilledPicture(int w, int h, uint8_t colour, LPDIRECTDRAWSURFACE* surface) {
+    *surface = CreateOffscreenSurface(w, h, 0, DDSCAPS_SYSTEMMEMORY);
+    FillSurface(*surface, nullptr, colour);
+    const RECT whole{0, 0, w, h};
+    DDSURFACEDESC desc{};
+    return FileData::FileDataFromSurface(*surface, &whole, &desc, 0, DDSCAPS_OFFSCREENPLAIN);
+}
+
 struct LineCase {
     int x1, y1, x2, y2;
     Points want;
@@ -111,11 +120,9 @@ TEST_F(DrawTest, BltSurfaceClipsAndSkipsCoveredAreas) {
 }
 
 TEST_F(DrawTest, DrawFileDataDividesTheSourceByTheZoom) {
-    LPDIRECTDRAWSURFACE src = CreateOffscreenSurface(64, 32, 0, DDSCAPS_SYSTEMMEMORY);
-    FillSurface(src, nullptr, 4);
+    LPDIRECTDRAWSURFACE src = nullptr;
+    FileData* fd = FilledPicture(64, 32, 4, &src);
     const RECT whole{0, 0, 64, 32};
-    DDSURFACEDESC desc{};
-    FileData* fd = FileData::FileDataFromSurface(src, &whole, &desc, 0, DDSCAPS_OFFSCREENPLAIN);
     LPDIRECTDRAWSURFACE dest = CreateOffscreenSurface(100, 100, 0, DDSCAPS_SYSTEMMEMORY);
     const RECT clip{0, 0, 100, 100};
     ZoomLevel = 3;
@@ -145,11 +152,9 @@ TEST_F(DrawTest, DrawFileDataDividesTheSourceByTheZoom) {
 // The test a building uses to pass over a strip without reading it must say "hidden" exactly when the
 // draw itself writes nothing: off the clip, or wholly inside the picture a scroll kept, at every zoom.
 TEST_F(DrawTest, FileDataBlitHiddenExactlyWhenNothingIsDrawn) {
-    LPDIRECTDRAWSURFACE src = CreateOffscreenSurface(64, 52, 0, DDSCAPS_SYSTEMMEMORY);
-    FillSurface(src, nullptr, 4);
+    LPDIRECTDRAWSURFACE src = nullptr;
+    FileData* fd = FilledPicture(64, 52, 4, &src);
     const RECT whole{0, 0, 64, 52};
-    DDSURFACEDESC desc{};
-    FileData* fd = FileData::FileDataFromSurface(src, &whole, &desc, 0, DDSCAPS_OFFSCREENPLAIN);
     LPDIRECTDRAWSURFACE dest = CreateOffscreenSurface(100, 100, 0, DDSCAPS_SYSTEMMEMORY);
     const RECT clip{0, 0, 80, 90};
     const RECT parts[] = {whole, RECT{32, 0, 64, 52}, RECT{0, 4, 32, 20}};
@@ -224,11 +229,8 @@ TEST_F(DrawTest, ScrollKeysAndDither) {
     EXPECT_EQ(0, SetColorKey(nullptr, 1));
     s->Release();
 
-    LPDIRECTDRAWSURFACE src = CreateOffscreenSurface(8, 8, 0, DDSCAPS_SYSTEMMEMORY);
-    FillSurface(src, nullptr, 9);
-    const RECT whole{0, 0, 8, 8};
-    DDSURFACEDESC desc{};
-    FileData* fd = FileData::FileDataFromSurface(src, &whole, &desc, 0, DDSCAPS_OFFSCREENPLAIN);
+    LPDIRECTDRAWSURFACE src = nullptr;
+    FileData* fd = FilledPicture(8, 8, 9, &src);
     FileData::DitherOut(fd, 9, 4, 0);
     EXPECT_EQ(0, At(fd->surfaces[0], 0, 0));
     EXPECT_EQ(4, At(fd->surfaces[0], 1, 0));
