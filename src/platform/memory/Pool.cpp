@@ -42,18 +42,9 @@ Pool::~Pool() {
         ::operator delete(block, std::align_val_t(alignment));
 }
 
-PoolSlotHeader* Pool::HeaderAt(uint16_t index) const {
-    return reinterpret_cast<PoolSlotHeader*>(block + size_t(index) * stride + elementOffset -
-                                             sizeof(PoolSlotHeader));
-}
-
 PoolSlotHeader* Pool::HeaderOf(const void* element) {
     return reinterpret_cast<PoolSlotHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(element)) -
                                              sizeof(PoolSlotHeader));
-}
-
-void* Pool::ElementOf(uint16_t index) const {
-    return block + size_t(index) * stride + elementOffset;
 }
 
 bool Pool::Owns(const void* element) const {
@@ -87,24 +78,6 @@ void Pool::Reset() {
     freeCount = capacity;
     untouchedFrom_ = 0;
     ++changes;
-}
-
-void* Pool::New() {
-    if (freeHead == None)
-        return nullptr;
-    uint16_t index = freeHead;
-    if (index >= untouchedFrom_)
-        untouchedFrom_ = index + 1u;
-    PoolSlotHeader* h = HeaderAt(index);
-    freeHead = h->next;
-    h->next = usedHead;
-    h->prev = None;
-    if (usedHead != None)
-        HeaderAt(usedHead)->prev = index;
-    usedHead = index;
-    --freeCount;
-    ++changes;
-    return ElementOf(index);
 }
 
 int Pool::IsFree(const void* element) const {

@@ -65,3 +65,31 @@ private:
     // them in index order; Reset rewrites only the ones before.
     uint32_t untouchedFrom_ = MaxSlots;
 };
+
+// Inline, for the pools that hand out thousands of records a frame (the depth sorter's).
+inline PoolSlotHeader* Pool::HeaderAt(uint16_t index) const {
+    return reinterpret_cast<PoolSlotHeader*>(block + size_t(index) * stride + elementOffset -
+                                             sizeof(PoolSlotHeader));
+}
+
+inline void* Pool::ElementOf(uint16_t index) const {
+    return block + size_t(index) * stride + elementOffset;
+}
+
+inline void* Pool::New() {
+    if (freeHead == None)
+        return nullptr;
+    uint16_t index = freeHead;
+    if (index >= untouchedFrom_)
+        untouchedFrom_ = index + 1u;
+    PoolSlotHeader* h = HeaderAt(index);
+    freeHead = h->next;
+    h->next = usedHead;
+    h->prev = None;
+    if (usedHead != None)
+        HeaderAt(usedHead)->prev = index;
+    usedHead = index;
+    --freeCount;
+    ++changes;
+    return ElementOf(index);
+}

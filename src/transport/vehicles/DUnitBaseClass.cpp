@@ -1,7 +1,6 @@
 #include "transport/vehicles/DUnitBaseClass.h"
 
 #include "transport/vehicles/DUnitSorter.h"
-#include "transport/vehicles/DirTanTable.h"
 #include "world/mapview/MoverSeams.h"
 
 int TestFlag = 0;
@@ -25,16 +24,4 @@ const bool kCellMoverSeams = [] {
 
 DUnitBaseClass::~DUnitBaseClass() {
     TheDUnitSorter.Remove(this);
-}
-
-int DUnitBaseClass::GetDirection() {
-    return TheDirTanTable.QuantizeDirection(reference[0], reference[1], reference[2], position[0],
-                                            position[1], position[2], GetDirectionCount());
-}
-
-void DUnitBaseClass::GetHalfSize(float* halfLength, float* halfWidth) {
-    if (halfLength)
-        *halfLength = static_cast<float>(GetLength() / 2);
-    if (halfWidth)
-        *halfWidth = static_cast<float>(GetWidth() / 2);
 }

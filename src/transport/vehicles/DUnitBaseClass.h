@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/memory/Pool.h"
+#include "transport/vehicles/DirTanTable.h"
 #include "transport/vehicles/TurnRecord.h"
 
 #include <cstddef>
@@ -30,12 +31,21 @@ public:
         return 0;
     }
     virtual int Location() { return 0; }
-    // 0 .. count - 1 from the reference point to the position; -1 when the two are equal.
-    virtual int GetDirection();
+    // 0 .. count - 1 from the reference point to the position; -1 when the two are equal. The base
+    // answers are in the header, so that a caller whose unit turns out to be a plain one inlines them.
+    virtual int GetDirection() {
+        return TheDirTanTable.QuantizeDirection(reference[0], reference[1], reference[2], position[0],
+                                                position[1], position[2], GetDirectionCount());
+    }
     virtual int GetDirectionCount() { return 8; }
     virtual int GetLength() { return 9; }
     virtual int GetWidth() { return 4; }
-    virtual void GetHalfSize(float* halfLength, float* halfWidth);
+    virtual void GetHalfSize(float* halfLength, float* halfWidth) {
+        if (halfLength)
+            *halfLength = static_cast<float>(GetLength() / 2);
+        if (halfWidth)
+            *halfWidth = static_cast<float>(GetWidth() / 2);
+    }
 
     TurnRecord turn;
     float speed = 0;
