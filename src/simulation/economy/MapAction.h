@@ -172,6 +172,7 @@ private:
     };
     TileBlock BlockOf(int cx, int cy) const;
     int32_t Fill(int cx, int cy, float amount, const FillMember& member);
+    void Prefetch(int cx, int cy, int row) const;
     int32_t GrowPlots(int cx, int cy, float amount, bool investment);
     _MapUnit* TileOf(int cx, int cy, int i) const;
 };

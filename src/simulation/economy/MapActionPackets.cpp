@@ -125,7 +125,8 @@ int MapAction::NextRingOffset(int* dx, int* dy) {
 
 int MapAction::MovePackets(int n) {
     ringBag.Clear();
-    // A match changes its source and its target only: those two are taken again after it.
+    // A match changes its source and its target only: those two are taken again after it, once when
+    // they are one cell.
     static MatchSummary summary;
     for (int i = 0; i < kCells; ++i)
         summary.Take(cells[i], i);
@@ -172,7 +173,8 @@ int MapAction::MovePackets(int n) {
             }
             const int removed = MatchCell(p.x, p.y, tx, ty);
             summary.Take(cells[source], source);
-            summary.Take(cells[target], target);
+            if (target != source)
+                summary.Take(cells[target], target);
             if (removed != 1)
                 ++i; // else the list moved up: this position holds the next cell
         }
@@ -213,7 +215,8 @@ void MapAction::MatchInCellOrder(MatchSummary& summary, int dx, int dy) {
             if (MatchCell(sx, sy, sx + dx, sy + dy) == 1)
                 listed_[w] &= ~(uint64_t{1} << bit);
             summary.Take(cells[source], source);
-            summary.Take(cells[target], target);
+            if (target != source)
+                summary.Take(cells[target], target);
         }
     }
 }
@@ -264,15 +267,36 @@ int32_t MapAction::DeliverPacket(int sx, int sy, int tx, int ty, int kind, float
     return Whole(PacketArrive(sx, sy, tx, ty, kind, amount));
 }
 
+// The home fill's takes and tiles, asked for while the job or shop fill walks: its cell is seldom near.
+void MapAction::Prefetch(int cx, int cy, int row) const {
+    if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
+        return;
+    const int index = cx + kGridSide * cy;
+    const auto* takes = reinterpret_cast<const char*>(takes_[index][row]);
+    for (int b = 0; b < static_cast<int>(sizeof takes_[index][row]); b += 64)
+        __builtin_prefetch(takes + b);
+    __builtin_prefetch(&reach_[index]);
+    const TileBlock block = BlockOf(cx, cy);
+    if (block.first == nullptr)
+        return;
+    const uint8_t* v = TheMapView.vitality + (block.first - TheMapView.cells);
+    for (int r = 0; r < block.rows; ++r, v += block.pitch) {
+        __builtin_prefetch(v);
+        __builtin_prefetch(v + block.columns - 1);
+    }
+}
+
 float MapAction::PacketArrive(int sx, int sy, int tx, int ty, int kind, float amount) {
     switch (kind) {
     case kWorker:
+        Prefetch(sx, sy, 0);
         FillJobs(tx, ty, amount, 0);
         if (amount < 0.0f)
             DebugLog("PacketArrive MatchError[%.2f]\n", amount);
         FillWorkerHomes(sx, sy, amount, 0);
         return 0.0f;
     case kConsumer:
+        Prefetch(sx, sy, 1);
         FillShops(tx, ty, amount, 0);
         FillConsumerHomes(sx, sy, amount, 0);
         return 0.0f;
