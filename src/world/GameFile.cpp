@@ -150,38 +150,37 @@ public:
     bool Ok() const { return values_ != nullptr; }
     uint8_t* Plane(int p) { return values_ + static_cast<size_t>(p) * cells_; }
     // Every value of the planes before `plane` and the first `index` of `plane`; a plane of the
-    // vitality goes into the map's vitality plane, not into the cells.
+    // vitality goes into the map's vitality plane, not into the cells (its place in the cells' loop
+    // keeps every bit of the byte it names, so the loop stays the one for all planes).
     void SetInto(_MapUnit* cells, uint8_t* vitality, int plane, int index) const {
         struct Place {
-            int plane, byte;
+            int byte;
             unsigned mask, shift;
         } places[8];
-        int placed = 0, whole = 0;
+        const int whole = std::min(plane, 8);
         for (int p = 0; p < std::min(planes_, 8); ++p) {
             const Field& f = fields_[p];
-            const size_t count = p < plane    ? static_cast<size_t>(cells_)
-                                 : p == plane ? static_cast<size_t>(index)
-                                              : 0;
-            if (f.offset == _MapUnit::kVitalityByte) {
+            const bool inPlane = f.offset == _MapUnit::kVitalityByte;
+            places[p] = Place{f.offset < 4 ? f.offset : f.offset - 8,
+                              inPlane ? 0u : ((1u << f.bits) - 1) << f.shift, static_cast<unsigned>(f.shift)};
+            if (inPlane) {
+                const size_t count = p < plane    ? static_cast<size_t>(cells_)
+                                     : p == plane ? static_cast<size_t>(index)
+                                                  : 0;
                 std::copy_n(values_ + static_cast<size_t>(p) * cells_, count, vitality);
-                continue;
             }
-            places[placed++] = Place{p, f.offset < 4 ? f.offset : f.offset - 8,
-                                     ((1u << f.bits) - 1) << f.shift, static_cast<unsigned>(f.shift)};
-            if (p < plane)
-                whole = placed;
         }
-        const auto set = [&](const Place& place, int i) {
-            uint8_t& b = cells[i].bytes[place.byte];
-            const unsigned v = values_[static_cast<size_t>(place.plane) * cells_ + i];
-            b = static_cast<uint8_t>((b & ~place.mask) | ((v << place.shift) & place.mask));
+        const auto set = [&](int p, int i) {
+            uint8_t& b = cells[i].bytes[places[p].byte];
+            const unsigned v = values_[static_cast<size_t>(p) * cells_ + i];
+            b = static_cast<uint8_t>((b & ~places[p].mask) | ((v << places[p].shift) & places[p].mask));
         };
         for (int i = 0; i < cells_; ++i)
-            for (int q = 0; q < whole; ++q)
-                set(places[q], i);
-        if (whole < placed && places[whole].plane == plane)
+            for (int p = 0; p < whole; ++p)
+                set(p, i);
+        if (plane < std::min(planes_, 8))
             for (int i = 0; i < index; ++i)
-                set(places[whole], i);
+                set(plane, i);
     }
 
 private:
