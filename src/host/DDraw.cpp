@@ -5,6 +5,7 @@
 #include "host/Gdi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +48,17 @@ void FillRows(uint8_t* d, int pitch, int n, int rows, uint8_t index) {
             std::memcpy(d + n - 8, &word, 8);
     }
 }
+
+// A copy of h rows of n pixels: when both surfaces' rows are exactly n bytes apart, the rows lie end to
+// end and are one row of n x h pixels, copied in one pass without a call per row.
+struct Rows {
+    int n, h;
+    static Rows Of(int n, int h, int destPitch, int srcPitch) {
+        if (n == destPitch && n == srcPitch && static_cast<int64_t>(n) * h <= INT32_MAX)
+            return {n * h, 1};
+        return {n, h};
+    }
+};
 
 // One row of a copy to the screen; whether it changed anything.
 uint8_t CopyIfChanged(uint8_t* d, const uint8_t* s, size_t n) {
@@ -325,10 +337,10 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         dest.bottom - dest.top == from.bottom - from.top) {
         if (!InsideSurface(dest, width_, height_))
             return DDERR_INVALIDRECT;
+        const Rows rows = Rows::Of(dest.right - dest.left, dest.bottom - dest.top, pitch_, src->pitch_);
         keyedRect(&Bits()[static_cast<size_t>(dest.top) * pitch_ + dest.left], pitch_,
-                  &src->Bits()[static_cast<size_t>(from.top) * src->pitch_ + from.left], src->pitch_,
-                  dest.right - dest.left, dest.bottom - dest.top, src->keyLow_,
-                  static_cast<uint8_t>(src->keyHigh_ - src->keyLow_));
+                  &src->Bits()[static_cast<size_t>(from.top) * src->pitch_ + from.left], src->pitch_, rows.n,
+                  rows.h, src->keyLow_, static_cast<uint8_t>(src->keyHigh_ - src->keyLow_));
         AfterWrite();
         return DD_OK;
     }
@@ -414,6 +426,15 @@ HRESULT IDirectDrawSurface::Blt(const RECT* destRect, IDirectDrawSurface* src, c
         return DD_OK;
     }
     for (const RECT& r : parts) {
+        if (sameSize && !keyed) {
+            const Rows rows = Rows::Of(r.right - r.left, r.bottom - r.top, pitch_, srcPitch);
+            if (rows.h == 1) {
+                std::memcpy(&Bits()[static_cast<size_t>(r.top) * pitch_ + r.left],
+                            srcBase + static_cast<size_t>(r.top - dest.top) * srcPitch + (r.left - dest.left),
+                            static_cast<size_t>(rows.n));
+                continue;
+            }
+        }
         for (LONG y = r.top; y < r.bottom; ++y) {
             // Stretching takes the nearest source pixel; nothing is averaged.
             const int64_t sy = sameSize ? y - dest.top : (static_cast<int64_t>(y - dest.top) * fromH) / destH;
