@@ -267,6 +267,19 @@ int32_t MapAction::DeliverPacket(int sx, int sy, int tx, int ty, int kind, float
     return Whole(PacketArrive(sx, sy, tx, ty, kind, amount));
 }
 
+// Beside its callers, the prefetch and the fills, so that each has it inline.
+MapAction::TileBlock MapAction::BlockOf(int cx, int cy) const {
+    TileBlock b{nullptr, 0, 0, 0};
+    const int x0 = cx * kCellTiles, y0 = cy * kCellTiles;
+    if (!TheMapView.cells || x0 >= TheMapView.width || y0 >= TheMapView.height)
+        return b;
+    b.first = TheMapView.cells + static_cast<ptrdiff_t>(y0) * TheMapView.width + x0;
+    b.pitch = TheMapView.width;
+    b.columns = std::min(kCellTiles, TheMapView.width - x0);
+    b.rows = std::min(kCellTiles, TheMapView.height - y0);
+    return b;
+}
+
 // The home fill's takes and tiles, asked for while the job or shop fill walks: its cell is seldom near.
 void MapAction::Prefetch(int cx, int cy, int row) const {
     if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
