@@ -149,45 +149,53 @@ TEST_F(SweepWalkTest, TheRowWiseFillsLeaveWhatThePlainWalkLeaves) {
     const int cellsAt[][2] = {{0, 0}, {2, 1}, {5, 0}, {0, 4}, {5, 4}};
     const int cursors[] = {0, 7, 40, 99, 100, 163, 255};
     const float amounts[] = {0.0f, 0.5f, 17.0f, 90.0f, 400.0f, 1e6f, -3.0f};
-    MixedTown(57, 43, 5);
-    const std::vector<MapActionCell> cells(std::begin(TheMapAction.cells), std::end(TheMapAction.cells));
-    const Tiles tiles = Keep();
-    const auto start = [&](const PlainFill& fill, const int* at, int cursor) -> MapActionCell& {
-        std::copy(cells.begin(), cells.end(), TheMapAction.cells);
-        Restore(tiles);
-        MapActionCell& cell = TheMapAction.cells[at[0] + MapAction::kGridSide * at[1]];
-        (fill.homeCursor ? cell.HomeCursor : cell.FillCursor)[fill.kind] = static_cast<uint8_t>(cursor);
-        // The cell's last tile taken by the fill, so that a walk can end on it and wrap its cursor.
-        if (_MapUnit* last = TheMapView.Cell(at[0] * 10 + 9, at[1] * 10 + 9)) {
-            last->SetZoning(fill.landUse, 0);
-            last->At(14) = 200, last->At(16) = 40, last->At(18) = 0;
-        }
-        return cell;
-    };
-    // The cell filled and every tile of the map.
-    const auto seen = [](const MapActionCell& cell) {
-        std::vector<uint8_t> bytes = Bytes(cell);
-        const std::vector<uint8_t> tiles = TileBytes();
-        bytes.insert(bytes.end(), tiles.begin(), tiles.end());
-        return bytes;
-    };
+    // The town as made, then with every tile's vitality at or next to the cap of 127 and the lowest
+    // value past it, so that a step that overshoots the cap or wraps shows.
     int compared = 0;
-    for (const auto& fill : fills)
-        for (const auto& at : cellsAt)
-            for (int cursor : cursors)
-                for (float amount : amounts) {
-                    SCOPED_TRACE(testing::Message() << "kind " << fill.plain->kind << " home "
-                                                    << fill.plain->homeCursor << " cell " << at[0] << ","
-                                                    << at[1] << " cursor " << cursor << " amount " << amount);
-                    MapActionCell& cell = start(*fill.plain, at, cursor);
-                    FillPlain(at[0], at[1], amount, *fill.plain);
-                    const std::vector<uint8_t> plain = seen(cell);
-                    start(*fill.plain, at, cursor);
-                    EXPECT_EQ(0, (TheMapAction.*fill.fast)(at[0], at[1], amount, 0));
-                    ASSERT_EQ(plain, seen(cell));
-                    ++compared;
-                }
-    EXPECT_EQ(4 * 5 * 7 * 7, compared);
+    for (const bool nearCap : {false, true}) {
+        MixedTown(57, 43, 5);
+        if (nearCap)
+            for (int i = 0; i < TheMapView.width * TheMapView.height; ++i)
+                TheMapView.vitality[i] = static_cast<uint8_t>(124 + i % 5);
+        const std::vector<MapActionCell> cells(std::begin(TheMapAction.cells), std::end(TheMapAction.cells));
+        const Tiles tiles = Keep();
+        const auto start = [&](const PlainFill& fill, const int* at, int cursor) -> MapActionCell& {
+            std::copy(cells.begin(), cells.end(), TheMapAction.cells);
+            Restore(tiles);
+            MapActionCell& cell = TheMapAction.cells[at[0] + MapAction::kGridSide * at[1]];
+            (fill.homeCursor ? cell.HomeCursor : cell.FillCursor)[fill.kind] = static_cast<uint8_t>(cursor);
+            // The cell's last tile taken by the fill, so that a walk can end on it and wrap its cursor.
+            if (_MapUnit* last = TheMapView.Cell(at[0] * 10 + 9, at[1] * 10 + 9)) {
+                last->SetZoning(fill.landUse, 0);
+                last->At(14) = 200, last->At(16) = 40, last->At(18) = 0;
+            }
+            return cell;
+        };
+        // The cell filled and every tile of the map.
+        const auto seen = [](const MapActionCell& cell) {
+            std::vector<uint8_t> bytes = Bytes(cell);
+            const std::vector<uint8_t> tiles = TileBytes();
+            bytes.insert(bytes.end(), tiles.begin(), tiles.end());
+            return bytes;
+        };
+        for (const auto& fill : fills)
+            for (const auto& at : cellsAt)
+                for (int cursor : cursors)
+                    for (float amount : amounts) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "near cap " << nearCap << " kind " << fill.plain->kind << " home "
+                                     << fill.plain->homeCursor << " cell " << at[0] << "," << at[1]
+                                     << " cursor " << cursor << " amount " << amount);
+                        MapActionCell& cell = start(*fill.plain, at, cursor);
+                        FillPlain(at[0], at[1], amount, *fill.plain);
+                        const std::vector<uint8_t> plain = seen(cell);
+                        start(*fill.plain, at, cursor);
+                        EXPECT_EQ(0, (TheMapAction.*fill.fast)(at[0], at[1], amount, 0));
+                        ASSERT_EQ(plain, seen(cell));
+                        ++compared;
+                    }
+    }
+    EXPECT_EQ(2 * 4 * 5 * 7 * 7, compared);
 }
 
 // The sweep over a developed town, against one that matches every pair inside the grid: the same

@@ -213,18 +213,6 @@ void MapAction::CloseCycle() {
     Step(0);
 }
 
-MapAction::TileBlock MapAction::BlockOf(int cx, int cy) const {
-    TileBlock b{nullptr, 0, 0, 0};
-    const int x0 = cx * kCellTiles, y0 = cy * kCellTiles;
-    if (!TheMapView.cells || x0 >= TheMapView.width || y0 >= TheMapView.height)
-        return b;
-    b.first = TheMapView.cells + static_cast<ptrdiff_t>(y0) * TheMapView.width + x0;
-    b.pitch = TheMapView.width;
-    b.columns = std::min(kCellTiles, TheMapView.width - x0);
-    b.rows = std::min(kCellTiles, TheMapView.height - y0);
-    return b;
-}
-
 _MapUnit* MapAction::TileOf(int cx, int cy, int i) const {
     return TheMapView.Cell(cx * kCellTiles + i % kCellTiles, cy * kCellTiles + i / kCellTiles);
 }

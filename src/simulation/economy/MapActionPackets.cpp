@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -267,6 +268,19 @@ int32_t MapAction::DeliverPacket(int sx, int sy, int tx, int ty, int kind, float
     return Whole(PacketArrive(sx, sy, tx, ty, kind, amount));
 }
 
+// Beside its callers, the prefetch and the fills, so that each has it inline.
+MapAction::TileBlock MapAction::BlockOf(int cx, int cy) const {
+    TileBlock b{nullptr, 0, 0, 0};
+    const int x0 = cx * kCellTiles, y0 = cy * kCellTiles;
+    if (!TheMapView.cells || x0 >= TheMapView.width || y0 >= TheMapView.height)
+        return b;
+    b.first = TheMapView.cells + static_cast<ptrdiff_t>(y0) * TheMapView.width + x0;
+    b.pitch = TheMapView.width;
+    b.columns = std::min(kCellTiles, TheMapView.width - x0);
+    b.rows = std::min(kCellTiles, TheMapView.height - y0);
+    return b;
+}
+
 // The home fill's takes and tiles, asked for while the job or shop fill walks: its cell is seldom near.
 void MapAction::Prefetch(int cx, int cy, int row) const {
     if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
@@ -373,40 +387,49 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     // records themselves are never read here.
     uint8_t* const vitalities = TheMapView.vitality + (block.first - TheMapView.cells);
     const float* const takes = takes_[cx + kGridSide * cy][m.takes];
-    // Held apart from the member and the summary: a byte written to a tile could, to the compiler, be
-    // any of them. Indexed by whether a tile is of the member's first land use, so that a walk over
-    // mixed uses takes no branch on it.
-    const int steps[2] = {m.otherStep, m.step};
-    const uint64_t firstUse[2] = {reach.use[m.landUse - 1][0], reach.use[m.landUse - 1][1]};
+    const uint64_t* const firstUse = reach.use[m.landUse - 1];
     uint64_t any[2] = {firstUse[0], firstUse[1]};
     if (m.otherLandUse != 0) {
         any[0] |= reach.use[m.otherLandUse - 1][0];
         any[1] |= reach.use[m.otherLandUse - 1][1];
     }
-    // The reachable tiles from the cursor on, then those before it: the whole walk's order.
-    for (int pass = 0; pass < 2; ++pass)
-        for (int word = 0; word < 2; ++word) {
-            const int base = word * 64;
-            const uint64_t fromOn = from <= base        ? ~uint64_t{0}
-                                    : from >= base + 64 ? 0
-                                                        : ~uint64_t{0} << (from - base);
-            for (uint64_t bits = any[word] & (pass == 0 ? fromOn : ~fromOn); bits != 0; bits &= bits - 1) {
+    // The reachable tiles from the cursor on, then those before it: the whole walk's order, as four
+    // runs of bits, of words 0, 1, 0 and 1.
+    uint64_t runs[4];
+    for (int word = 0; word < 2; ++word) {
+        const int base = word * 64;
+        const uint64_t fromOn = from <= base        ? ~uint64_t{0}
+                                : from >= base + 64 ? 0
+                                                    : ~uint64_t{0} << (from - base);
+        runs[word] = any[word] & fromOn;
+        runs[word + 2] = any[word] & ~fromOn;
+    }
+    // The walk for a member of one land use, whose step is the same on every tile, and for one of two,
+    // whose step goes by the tile's use. The steps and masks are held apart from the member and the
+    // summary: a byte written to a tile could, to the compiler, be any of them.
+    const auto walk = [&](auto mixed) {
+        const int steps[2] = {m.otherStep, m.step};
+        const uint64_t first[2] = {firstUse[0], firstUse[1]};
+        for (int run = 0; run < 4; ++run) {
+            const int base = (run & 1) * 64;
+            for (uint64_t bits = runs[run]; bits != 0; bits &= bits - 1) {
                 const int bit = __builtin_ctzll(bits);
                 const int i = base + bit;
                 uint8_t& byte = vitalities[offsets[i]];
-                const auto first = static_cast<size_t>((firstUse[word] >> bit) & 1);
-                // A tile at the cap is left as it is, its memory unwritten.
-                const auto vitality = static_cast<int8_t>(byte);
-                if (vitality != 127)
-                    byte = static_cast<uint8_t>(static_cast<int8_t>(std::min(127, vitality + steps[first])));
+                int step = steps[1];
+                if constexpr (decltype(mixed)::value)
+                    step = steps[(first[run & 1] >> bit) & 1];
+                // The steps are 0, 1 or 2: a tile at the cap keeps it.
+                byte = static_cast<uint8_t>(
+                    static_cast<int8_t>(std::min(127, static_cast<int8_t>(byte) + step)));
                 amount -= takes[i];
-                if (amount <= 0.0f) {
-                    cursor = static_cast<uint8_t>(i + 1 == 100 ? 0 : i + 1);
-                    return 0;
-                }
+                if (amount <= 0.0f)
+                    return i + 1 == 100 ? 0 : i + 1;
             }
         }
-    cursor = static_cast<uint8_t>(from);
+        return from;
+    };
+    cursor = static_cast<uint8_t>(m.otherLandUse != 0 ? walk(std::true_type{}) : walk(std::false_type{}));
     return 0;
 }
 
