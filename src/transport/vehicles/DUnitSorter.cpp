@@ -416,24 +416,12 @@ struct RepairState {
     // it, and every other box where it was; a box going to a's front comes from behind it and one
     // going to its back from in front of it, so neither kind disturbs the other's run. Each run is
     // linked in as it is taken out, and its ranks are spread evenly between its neighbours'.
-    // Most boxes move none, one or two others to each side, in no order a branch could foresee: the
-    // first two moves to each side are always made, those that are not there moving the spare slot.
     [[gnu::always_inline]] void MoveAll(int i, int fronts, int backs) {
-        constexpr int kAlways = 2;
         const uint16_t a = static_cast<uint16_t>(i);
         uint16_t l = t->prev[a];
         const uint64_t lo = t->rank[l];
         const uint64_t frontSpacing = (t->rank[a] - lo) >> BitWidth(fronts);
-#pragma GCC unroll 2
-        for (int m = 0; m < kAlways; ++m) {
-            const bool there = m < fronts;
-            const uint16_t b = Pick(there, t->toFront[m], kSpareSlot);
-            Unlink(b);
-            t->next[Pick(there, l, kSpareSlot)] = b;
-            t->prev[b] = Pick(there, l, kSpareSlot);
-            SetRank(b, lo + frontSpacing * (m + 1));
-            l = Pick(there, b, l);
-        }
+        l = FirstTwo(t->next, t->prev, t->toFront, fronts, l, lo, frontSpacing);
         for (int m = kAlways; m < fronts; ++m) {
             const uint16_t b = t->toFront[m];
             Unlink(b);
@@ -449,16 +437,7 @@ struct RepairState {
         uint16_t r = t->next[a];
         const uint64_t hi = t->rank[r];
         const uint64_t backSpacing = (hi - t->rank[a]) >> BitWidth(backs);
-#pragma GCC unroll 2
-        for (int m = 0; m < kAlways; ++m) {
-            const bool there = m < backs;
-            const uint16_t b = Pick(there, t->toBack[m], kSpareSlot);
-            Unlink(b);
-            t->prev[Pick(there, r, kSpareSlot)] = b;
-            t->next[b] = Pick(there, r, kSpareSlot);
-            SetRank(b, hi - backSpacing * (m + 1));
-            r = Pick(there, b, r);
-        }
+        r = FirstTwo(t->prev, t->next, t->toBack, backs, r, hi, 0 - backSpacing);
         for (int m = kAlways; m < backs; ++m) {
             const uint16_t b = t->toBack[m];
             Unlink(b);
@@ -471,6 +450,39 @@ struct RepairState {
         t->next[a] = r;
         if (backSpacing == 0) [[unlikely]]
             RepairState(*this).Respace(r, t->toBack[0], backs);
+    }
+
+    // Most boxes move none, one or two others to each side, in no order a branch could foresee: the
+    // first two moves to a side are always made, those that are not there moving the spare slot. Both
+    // boxes' links are loaded before either move stores anything, the second's as the first's leaving
+    // leaves them (worked out in registers), so that no load of the pair waits on a store of it.
+    // toward is the link that runs from the run to a (next for the front run, prev for the back run),
+    // away the other; end is the box the run grows from, the new ranks go from `from` by `step`
+    // (wrapping round for a step down). Answers the run's new end.
+    static constexpr int kAlways = 2;
+    [[gnu::always_inline]] uint16_t FirstTwo(uint16_t* toward, uint16_t* away, const uint16_t* list,
+                                             int count, uint16_t end, uint64_t from, uint64_t step) {
+        const bool there0 = count > 0, there1 = count > 1;
+        const uint16_t b0 = Pick(there0, list[0], kSpareSlot), b1 = Pick(there1, list[1], kSpareSlot);
+        const uint16_t p0 = t->prev[b0], x0 = t->next[b0];
+        uint16_t p1 = t->prev[b1], x1 = t->next[b1];
+        // Unlinking b0 joins its neighbours: b1 next to it now neighbours the one beyond.
+        p1 = Pick(p1 == b0, p0, p1);
+        x1 = Pick(x1 == b0, x0, x1);
+        t->next[p0] = x0;
+        t->prev[x0] = p0;
+        const uint16_t end0 = Pick(there0, end, kSpareSlot);
+        toward[end0] = b0;
+        away[b0] = end0;
+        SetRank(b0, from + step);
+        end = Pick(there0, b0, end);
+        t->next[p1] = x1;
+        t->prev[x1] = p1;
+        const uint16_t end1 = Pick(there1, end, kSpareSlot);
+        toward[end1] = b1;
+        away[b1] = end1;
+        SetRank(b1, from + 2 * step);
+        return Pick(there1, b1, end);
     }
 
     void Unlink(uint16_t b) {
