@@ -122,6 +122,9 @@ private:
     std::vector<DUnitBaseClass*>* drawn_;
 };
 
+// The widths the repair is asked to compare at.
+constexpr int kRepairLanes[] = {4, 8, 16};
+
 // Puts the view and the sorter back however the test ends.
 struct ViewRestorer {
     int rotation = ViewRotation;
@@ -129,7 +132,7 @@ struct ViewRestorer {
     ~ViewRestorer() {
         ViewRotation = rotation;
         ZoomScale = zoom;
-        TheDUnitSorter.allowWideRepair = true;
+        TheDUnitSorter.repairLanes = 16;
         TheDUnitSorter.Clear();
     }
 };
@@ -205,8 +208,8 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
                 return sorted;
             };
             std::vector<SorterBox*> expected = ReferenceOrder(s, byLeft());
-            // The four-wide repair on every other scene; the processor's widest on the rest.
-            s.allowWideRepair = (seed + c.shape) % 2 == 0;
+            // Each width of the repair in turn (the processor's widest where it has not the one asked).
+            s.repairLanes = kRepairLanes[(seed + c.shape) % 3];
             s.Resolve();
             EXPECT_EQ(expected, DrawList(s)) << "seed " << seed << ", shape " << c.shape;
             for (size_t i = firstPart; i < units.size(); ++i) {
@@ -343,7 +346,7 @@ TEST(DepthSorterRepair, MatchesThePlainRepairFrameAfterFrame) {
         std::stable_sort(byLeft.begin(), byLeft.end(),
                          [](const SorterBox* a, const SorterBox* b) { return a->left < b->left; });
         const std::vector<SorterBox*> expected = ReferenceOrder(s, byLeft);
-        s.allowWideRepair = frame % 4 != 1;
+        s.repairLanes = kRepairLanes[frame % 3];
         ASSERT_EQ(static_cast<int>(added.size()), s.Draw(1, -1, 0));
         EXPECT_EQ(expected, DrawList(s)) << "frame " << frame;
         std::vector<SorterBox*> xs;

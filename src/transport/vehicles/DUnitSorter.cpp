@@ -416,24 +416,12 @@ struct RepairState {
     // it, and every other box where it was; a box going to a's front comes from behind it and one
     // going to its back from in front of it, so neither kind disturbs the other's run. Each run is
     // linked in as it is taken out, and its ranks are spread evenly between its neighbours'.
-    // Most boxes move none, one or two others to each side, in no order a branch could foresee: the
-    // first two moves to each side are always made, those that are not there moving the spare slot.
     [[gnu::always_inline]] void MoveAll(int i, int fronts, int backs) {
-        constexpr int kAlways = 2;
         const uint16_t a = static_cast<uint16_t>(i);
         uint16_t l = t->prev[a];
         const uint64_t lo = t->rank[l];
         const uint64_t frontSpacing = (t->rank[a] - lo) >> BitWidth(fronts);
-#pragma GCC unroll 2
-        for (int m = 0; m < kAlways; ++m) {
-            const bool there = m < fronts;
-            const uint16_t b = Pick(there, t->toFront[m], kSpareSlot);
-            Unlink(b);
-            t->next[Pick(there, l, kSpareSlot)] = b;
-            t->prev[b] = Pick(there, l, kSpareSlot);
-            SetRank(b, lo + frontSpacing * (m + 1));
-            l = Pick(there, b, l);
-        }
+        l = FirstTwo(t->next, t->prev, t->toFront, fronts, l, lo, frontSpacing);
         for (int m = kAlways; m < fronts; ++m) {
             const uint16_t b = t->toFront[m];
             Unlink(b);
@@ -449,16 +437,7 @@ struct RepairState {
         uint16_t r = t->next[a];
         const uint64_t hi = t->rank[r];
         const uint64_t backSpacing = (hi - t->rank[a]) >> BitWidth(backs);
-#pragma GCC unroll 2
-        for (int m = 0; m < kAlways; ++m) {
-            const bool there = m < backs;
-            const uint16_t b = Pick(there, t->toBack[m], kSpareSlot);
-            Unlink(b);
-            t->prev[Pick(there, r, kSpareSlot)] = b;
-            t->next[b] = Pick(there, r, kSpareSlot);
-            SetRank(b, hi - backSpacing * (m + 1));
-            r = Pick(there, b, r);
-        }
+        r = FirstTwo(t->prev, t->next, t->toBack, backs, r, hi, 0 - backSpacing);
         for (int m = kAlways; m < backs; ++m) {
             const uint16_t b = t->toBack[m];
             Unlink(b);
@@ -471,6 +450,39 @@ struct RepairState {
         t->next[a] = r;
         if (backSpacing == 0) [[unlikely]]
             RepairState(*this).Respace(r, t->toBack[0], backs);
+    }
+
+    // Most boxes move none, one or two others to each side, in no order a branch could foresee: the
+    // first two moves to a side are always made, those that are not there moving the spare slot. Both
+    // boxes' links are loaded before either move stores anything, the second's as the first's leaving
+    // leaves them (worked out in registers), so that no load of the pair waits on a store of it.
+    // toward is the link that runs from the run to a (next for the front run, prev for the back run),
+    // away the other; end is the box the run grows from, the new ranks go from `from` by `step`
+    // (wrapping round for a step down). Answers the run's new end.
+    static constexpr int kAlways = 2;
+    [[gnu::always_inline]] uint16_t FirstTwo(uint16_t* toward, uint16_t* away, const uint16_t* list,
+                                             int count, uint16_t end, uint64_t from, uint64_t step) {
+        const bool there0 = count > 0, there1 = count > 1;
+        const uint16_t b0 = Pick(there0, list[0], kSpareSlot), b1 = Pick(there1, list[1], kSpareSlot);
+        const uint16_t p0 = t->prev[b0], x0 = t->next[b0];
+        uint16_t p1 = t->prev[b1], x1 = t->next[b1];
+        // Unlinking b0 joins its neighbours: b1 next to it now neighbours the one beyond.
+        p1 = Pick(p1 == b0, p0, p1);
+        x1 = Pick(x1 == b0, x0, x1);
+        t->next[p0] = x0;
+        t->prev[x0] = p0;
+        const uint16_t end0 = Pick(there0, end, kSpareSlot);
+        toward[end0] = b0;
+        away[b0] = end0;
+        SetRank(b0, from + step);
+        end = Pick(there0, b0, end);
+        t->next[p1] = x1;
+        t->prev[x1] = p1;
+        const uint16_t end1 = Pick(there1, end, kSpareSlot);
+        toward[end1] = b1;
+        away[b1] = end1;
+        SetRank(b1, from + 2 * step);
+        return Pick(there1, b1, end);
     }
 
     void Unlink(uint16_t b) {
@@ -677,6 +689,72 @@ const LaneTable kLanes;
         r.MoveAll(i, fronts, backs);
     }
 }
+
+// Products and sums rounded each on its own, as the narrower repairs round them: the processor's
+// fused multiply-add, which a plain product and sum may be compiled into, rounds once.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Mul(__m512 x, __m512 y) {
+    return _mm512_maskz_mul_round_ps(0xFFFF, x, y, _MM_FROUND_CUR_DIRECTION);
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Add(__m512 x, __m512 y) {
+    return _mm512_maskz_add_round_ps(0xFFFF, x, y, _MM_FROUND_CUR_DIRECTION);
+}
+
+// The same sixteen at a time, which takes most windows in one group; the lanes' slots are packed by
+// the processor.
+[[gnu::target("avx512f,avx2,bmi2,popcnt"), gnu::always_inline]] inline int
+AppendSixteen(uint16_t* list, int count, __m512i slots, __mmask16 mask) {
+    const __m256i packed = _mm512_maskz_cvtepi32_epi16(0xFFFF, _mm512_maskz_compress_epi32(mask, slots));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + count), packed);
+    return count + std::popcount(static_cast<unsigned>(mask));
+}
+
+[[gnu::target("avx512f,avx2,bmi2,popcnt")]] void RepairSixteen(const RepairState& state) {
+    RepairState r = state;
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 zero = _mm512_setzero_ps();
+    for (int i = 0; i < r.n; ++i) {
+        const SorterOutline o = r.t->outline[i];
+        const float aLeft = r.t->left[i], aRight = r.t->right[i];
+        const __m512 a0 = _mm512_set1_ps(o.a0), b0 = _mm512_set1_ps(o.b0), c0 = _mm512_set1_ps(o.c0);
+        const __m512 a1 = _mm512_set1_ps(o.a1), b1 = _mm512_set1_ps(o.b1), c1 = _mm512_set1_ps(o.c1);
+        const __m512 from = _mm512_set1_ps(o.from), to = _mm512_set1_ps(o.to);
+        const __m512 right = _mm512_set1_ps(aRight), leftEdge = _mm512_set1_ps(aLeft);
+        const __m512 aY = _mm512_set1_ps(r.t->leftY[i]);
+        const __m512i aRank = _mm512_set1_epi64(r.t->rank[i]);
+        int fronts = 0, backs = 0;
+        // The first group whatever the window holds, the end of the window looked for only past it.
+        for (int j = i + 1, k = 0; k < 1 || r.t->left[j] <= aRight; j += 16, ++k) {
+            const __m512 x = _mm512_loadu_ps(r.t->left + j), y = _mm512_loadu_ps(r.t->leftY + j);
+            const __m512 t0 = Add(Add(Mul(a0, x), Mul(b0, y)), c0);
+            const __m512 t1 = Add(Add(Mul(a1, x), Mul(b1, y)), c1);
+            const __mmask16 onFirst =
+                _mm512_cmp_ps_mask(x, from, _CMP_GE_OQ) & _mm512_cmp_ps_mask(x, to, _CMP_LT_OQ);
+            const __m512 t = _mm512_mask_blend_ps(onFirst, t1, t0);
+            const unsigned inFront =
+                _mm512_cmp_ps_mask(x, right, _CMP_LT_OQ) & _mm512_cmp_ps_mask(t, zero, _CMP_LT_OQ);
+            const unsigned later =
+                static_cast<unsigned>(_mm512_cmpgt_epi64_mask(_mm512_loadu_si512(r.t->rank + j), aRank)) |
+                static_cast<unsigned>(_mm512_cmpgt_epi64_mask(_mm512_loadu_si512(r.t->rank + j + 8), aRank))
+                    << 8;
+            const unsigned window = _mm512_cmp_ps_mask(x, right, _CMP_LE_OQ);
+            // Boxes that start where a does, decided by their own edge at a's left point beside the rest.
+            const unsigned atLeft = window & _mm512_cmp_ps_mask(x, leftEdge, _CMP_LE_OQ);
+            const __m512 s1 = Add(
+                Add(Mul(_mm512_loadu_ps(r.t->lineA + j), leftEdge), Mul(_mm512_loadu_ps(r.t->lineB + j), aY)),
+                _mm512_loadu_ps(r.t->lineC + j));
+            const unsigned inFrontAtLeft =
+                _mm512_cmp_ps_mask(leftEdge, _mm512_loadu_ps(r.t->right + j), _CMP_LT_OQ) &
+                _mm512_cmp_ps_mask(s1, zero, _CMP_GT_OQ);
+            const unsigned inFrontAll = (inFront & ~atLeft) | (inFrontAtLeft & atLeft);
+            const unsigned moving = window & ~(inFrontAll ^ later);
+            const __m512i slots = _mm512_add_epi32(_mm512_set1_epi32(j), lanes);
+            fronts = AppendSixteen(r.t->toFront, fronts, slots, static_cast<__mmask16>(moving & later));
+            backs = AppendSixteen(r.t->toBack, backs, slots, static_cast<__mmask16>(moving & ~later));
+        }
+        r.MoveAll(i, fronts, backs);
+    }
+}
 #endif
 
 } // namespace
@@ -704,7 +782,11 @@ void DUnitSorter::Resolve() {
     RepairState r{static_cast<int>(count_), slots_.get()};
 #ifdef __x86_64__
     static const bool eightWide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-    if (eightWide && allowWideRepair)
+    static const bool sixteenWide =
+        eightWide && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt");
+    if (sixteenWide && repairLanes >= 16)
+        RepairSixteen(r);
+    else if (eightWide && repairLanes >= 8)
         RepairEight(r);
     else
         RepairFour(r);

@@ -88,9 +88,10 @@ public:
     void Resolve();
 
     uint32_t clearFlag = 0;
-    // Where the processor can, the repair compares eight boxes at a time, else four; both give the same
-    // order. Cleared, it always takes four (what the tests compare the two with).
-    bool allowWideRepair = true;
+    // The most boxes the repair compares at a time: sixteen where the processor has AVX-512, eight where
+    // it has AVX2, else four; every width gives the same order. Set lower, it takes no more (what the
+    // tests compare the widths with).
+    int repairLanes = 16;
     SorterBox* head = nullptr;
     SorterBox* tail = nullptr;
     // Every box by its left edge, equal edges in the order they were added. Adding only appends;
