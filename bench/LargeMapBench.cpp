@@ -7,6 +7,7 @@
 #include "SceneFrames.h"
 #include "TrainScene.h"
 #include "game/MainApp.h"
+#include "host/Random.h"
 #include "world/mapview/MapView.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,9 @@ BENCHMARK(BM_GameFrame_1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SimulationCycle(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
+    // Each run founds the town afresh from the generator's start and times the same cycles: the
+    // draws left by earlier benchmarks, or by the library's trial runs, change how the town grows.
+    host::srand(1);
     BenchGame bench(800, 600, side);
     if (!bench.Ok()) {
         state.SkipWithError(bench.Why());
@@ -53,6 +57,8 @@ void BM_SimulationCycle(benchmark::State& state) {
     state.counters["slices"] =
         benchmark::Counter(static_cast<double>(slices), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_SimulationCycle)->Arg(256)->Arg(1000)->Unit(benchmark::kMillisecond);
+// A fixed count: the cycles of a town differ, and a count chosen by the time the trial runs took would
+// average different ones from run to run.
+BENCHMARK(BM_SimulationCycle)->Arg(256)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
