@@ -3,6 +3,7 @@
 #include "datagen/MapTemplates.h"
 #include "game/MainApp.h"
 #include "host/Backend.h"
+#include "host/Random.h"
 #include "host/Release.h"
 #include "host/Window.h"
 #include "platform/DeviceManager.h"
@@ -15,6 +16,10 @@
 #include "world/mapview/MapView.h"
 
 BenchGame::BenchGame(int width, int height, int side) {
+    // Every game starts from the generator's start, as in a fresh process: the draws of earlier
+    // benchmarks, or of the library's trial runs, would otherwise change how the town grows and
+    // what a run times.
+    host::srand(1);
     if (!data_.Ok()) {
         why_ = "no generated data set";
         return;

@@ -7,7 +7,6 @@
 #include "SceneFrames.h"
 #include "TrainScene.h"
 #include "game/MainApp.h"
-#include "host/Random.h"
 #include "world/mapview/MapView.h"
 
 #include <benchmark/benchmark.h>
@@ -30,9 +29,6 @@ BENCHMARK(BM_GameFrame_1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SimulationCycle(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    // Each run founds the town afresh from the generator's start and times the same cycles: the
-    // draws left by earlier benchmarks, or by the library's trial runs, change how the town grows.
-    host::srand(1);
     BenchGame bench(800, 600, side);
     if (!bench.Ok()) {
         state.SkipWithError(bench.Why());
