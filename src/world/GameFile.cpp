@@ -157,8 +157,8 @@ public:
             int byte;
             unsigned mask, shift;
         } places[8];
-        const int whole = std::min(plane, 8);
-        for (int p = 0; p < std::min(planes_, 8); ++p) {
+        const int placed = std::min(planes_, 8), whole = std::min(plane, placed);
+        for (int p = 0; p < placed; ++p) {
             const Field& f = fields_[p];
             const bool inPlane = f.offset == _MapUnit::kVitalityByte;
             places[p] = Place{f.offset < 4 ? f.offset : f.offset - 8,
@@ -178,7 +178,7 @@ public:
         for (int i = 0; i < cells_; ++i)
             for (int p = 0; p < whole; ++p)
                 set(p, i);
-        if (plane < std::min(planes_, 8))
+        if (plane < placed)
             for (int i = 0; i < index; ++i)
                 set(plane, i);
     }

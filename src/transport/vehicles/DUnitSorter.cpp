@@ -103,8 +103,8 @@ const HeadingTables kHeadings;
 constexpr uint64_t kRankTop = uint64_t{1} << 53;
 // The least room a respaced window leaves between two ranks.
 constexpr uint64_t kMinSpacing = uint64_t{1} << 24;
-// Room past the last slot of a full pool for the two groups of eight read whole and the left edge read
-// after them, which ends the window; then the drawing list's head and tail.
+// Room past the last slot of a full pool for the two groups of eight (or the one of sixteen) read whole
+// and the left edge read after them, which ends the window; then the drawing list's head and tail.
 constexpr int kPadding = 24;
 constexpr uint16_t kHeadSlot = DUnitSorter::kCapacity + kPadding, kTailSlot = kHeadSlot + 1;
 // A slot on no list, linked to itself: what a move that is not there moves, so that the first moves
