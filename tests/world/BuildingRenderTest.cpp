@@ -13,6 +13,7 @@
 #include "world/buildings/BuildingType.h"
 #include "world/buildings/BuildingUnitClass.h"
 #include "world/buildings/ModuleBuilding.h"
+#include "world/buildings/SplitBuilding.h"
 
 #include <filesystem>
 #include <map>
@@ -203,6 +204,89 @@ TEST_F(BuildingRenderTest, CellByCellDrawingMatchesTheWholePicture) {
             }
     }
     EXPECT_EQ(6 * 16, checked);
+    TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
+    lower->Release();
+    upper->Release();
+}
+
+// A scroll passes over a building's cell whose reach lies wholly in the kept picture, so the reach must
+// hold every pixel the cell's drawing writes on either layer: at every zoom, rotation and direction,
+// with the unit above its cells, for generated kinds of both cut styles and for strips that hang below
+// their base point under masks taller than themselves.
+TEST_F(BuildingRenderTest, EveryCellDrawsWithinTheReachAScrollTrusts) {
+    LoadEverything();
+    bt::SbfSpec spec;
+    spec.xSize = spec.ySize = 2;
+    spec.info = bt::Info(9, 0, 10, 20, 30, "Reach");
+    spec.strips = {std::vector<bt::Strip>(3, bt::Strip{20, 20, 32, 60, 11})};
+    spec.masks = {std::vector<bt::Strip>(3, bt::Strip{20, 20, 32, 90, 90})};
+    pixtest::WriteAll("buildings/Reach.sbf", bt::MakeSbf(spec));
+    SplitBuilding hanging("Reach");
+    ASSERT_TRUE(hanging.readOk) << Log();
+    LPDIRECTDRAWSURFACE lower = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    LPDIRECTDRAWSURFACE upper = CreateOffscreenSurface(800, 600, 0, DDSCAPS_SYSTEMMEMORY);
+    TheMapView.lowerSurface = lower;
+    TheMapView.upperSurface = upper;
+    ASSERT_EQ(1, TheMapView.CreateBlank(24, 24));
+    // The box of the written pixels of both layers; empty when none.
+    const std::vector<uint8_t> blank(800, 0);
+    auto written = [&] {
+        RECT box{800, 600, 0, 0};
+        for (LPDIRECTDRAWSURFACE s : {lower, upper})
+            for (int y = 0; y < 600; ++y) {
+                const uint8_t* row = s->Bits() + y * s->Pitch();
+                if (std::memcmp(row, blank.data(), 800) == 0)
+                    continue;
+                for (int x = 0; x < 800; ++x)
+                    if (row[x])
+                        box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                                   std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+            }
+        return box;
+    };
+    int drawn = 0;
+    std::vector<BuildingType*> types{&hanging};
+    for (const char* name : {"Tower1", "Office1", "Hospital"})
+        types.push_back(catalogue_.Find(name));
+    for (BuildingType* type : types) {
+        ASSERT_NE(nullptr, type);
+        ASSERT_TRUE(type->kind == BuildingType::Block || type->kind == BuildingType::Split) << type->kindName;
+        // With the four rotations, two directions show every picture and both turns of the footprint.
+        for (int zoom = 1; zoom <= 3; ++zoom)
+            for (int r = 0; r < 4; ++r)
+                for (int d = 0; d < 2; ++d)
+                    for (int level : {0, 3}) {
+                        SCOPED_TRACE(std::string(type->kindName) + " zoom " + std::to_string(zoom) +
+                                     " rotation " + std::to_string(r) + " direction " + std::to_string(d) +
+                                     " level " + std::to_string(level));
+                        SetProjection(zoom, r);
+                        CentreOn(11, 11);
+                        auto* unit = new BuildingUnitClass(10, 10, level, d, type, 0);
+                        ASSERT_NE(nullptr, unit);
+                        for (int y = 0; y < 24; ++y)
+                            for (int x = 0; x < 24; ++x) {
+                                if (UnitOfWord(TheMapView.GetUnit(x, y)) != unit)
+                                    continue;
+                                ColorFill(lower, 0, nullptr);
+                                ColorFill(upper, 0, nullptr);
+                                unit->Draw(x, y, 0);
+                                POINT ground;
+                                TheMapView.CellToScreen(x, y, 0, &ground, -1);
+                                RECT reach;
+                                ASSERT_TRUE(unit->CellReach(x, y, 0, ground, &reach));
+                                const RECT box = written();
+                                if (box.left >= box.right)
+                                    continue;
+                                ++drawn;
+                                EXPECT_TRUE(box.left >= reach.left && box.top >= reach.top &&
+                                            box.right <= reach.right && box.bottom <= reach.bottom)
+                                    << "cell " << x << "," << y << " wrote " << box << " beyond " << reach;
+                            }
+                        unit->state = 1;
+                        unit->Remove(unit);
+                    }
+    }
+    EXPECT_GT(drawn, 400);
     TheMapView.lowerSurface = TheMapView.upperSurface = nullptr;
     lower->Release();
     upper->Release();

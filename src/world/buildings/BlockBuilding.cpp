@@ -169,6 +169,22 @@ int BlockBuilding::DrawCell(int cellX, int cellY, int, int anchorX, int anchorY,
     return 1;
 }
 
+bool BlockBuilding::CellReach(const POINT& ground, int, int unitLevel, int direction, RECT* out) {
+    *out = RECT{0, 0, 0, 0};
+    if (direction < 0 || direction > 3)
+        return true;
+    const int index = (direction + ViewRotation) % 4;
+    if (!pictures[index] || !SizeOf(index).drawable)
+        return true;
+    // A front cell's column of the picture is at most two columns wide and as tall as the picture,
+    // standing on the cell's point at the building's level; two pixels more each way for the rounding
+    // of the smaller zooms.
+    const int x = ground.x, base = static_cast<int>(ground.y - 8 * unitLevel * ZoomScale) + 32 / ZoomDivisor;
+    *out = RECT{x - 2, base - static_cast<int>(SizeOf(index).height * ZoomScale) - 2,
+                x + 64 / ZoomDivisor + 2, base + 2};
+    return true;
+}
+
 void BlockBuilding::PlaceOnMap(int x, int y, int direction, UnitBaseClass* unit) {
     const int w = GetXSize(direction), h = GetYSize(direction);
     for (int cy = y; cy < y + h; ++cy)

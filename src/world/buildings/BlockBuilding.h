@@ -19,6 +19,7 @@ public:
     void RemoveFromMap(int x, int y, UnitBaseClass* unit, int rubble) override;
     LPDIRECTDRAWSURFACE Draw2Surface(int direction) override;
     int GetSpriteRect(RECT* rect, int stage, int viewDirection, int zoomLevel) override;
+    bool CellReach(const POINT& ground, int cellLevel, int unitLevel, int direction, RECT* out) override;
 
     FileData* pictures[4] = {};
 

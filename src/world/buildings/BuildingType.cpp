@@ -202,6 +202,10 @@ int BuildingType::IsCustomBuilding() {
     return 0;
 }
 
+bool BuildingType::CellReach(const POINT&, int, int, int, RECT*) {
+    return false;
+}
+
 void BuildingType::ChooseSiteKinds(int32_t* siteKind, int32_t* topKind) const {
     switch (info.zone) {
     case 1:

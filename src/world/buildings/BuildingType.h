@@ -57,6 +57,10 @@ public:
     virtual int RotatePoint(TilePointU16* out, int x, int y, int direction);
     virtual void ApplySurfaceAt(int x, int y, int anchorX, int anchorY, int direction);
     virtual int IsCustomBuilding();
+    // A screen rectangle holding everything DrawCell paints for a finished building's cell in a walk
+    // (empty when it paints nothing), from the cell's point at height 0; false when the kind cannot
+    // bound it.
+    virtual bool CellReach(const POINT& ground, int cellLevel, int unitLevel, int direction, RECT* out);
 
     uint32_t kind;
     int32_t XSize = 0;

@@ -131,6 +131,11 @@ int32_t BuildingUnitClass::Draw(int cx, int cy, int height) {
     return buildingType->DrawCell(cx, cy, height, x, y, level, direction, static_cast<int>(stage));
 }
 
+bool BuildingUnitClass::CellReach(int, int, int height, const POINT& ground, RECT* out) {
+    // A building under construction draws its site, which is not bounded here.
+    return buildingType && stage == 0 && buildingType->CellReach(ground, height, level, direction, out);
+}
+
 void BuildingUnitClass::GetArea(TilePoint16* first, TilePoint16* last) {
     if (first)
         *first = {x, y};

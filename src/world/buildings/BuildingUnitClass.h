@@ -40,6 +40,7 @@ public:
     void RemoveFlagged(UnitBaseClass* unit) override;
     int32_t CanShareCell(int x, int y, int level) override;
     int32_t GetState() override;
+    bool CellReach(int x, int y, int height, const POINT& ground, RECT* out) override;
 
     int GetScreenRect(RECT* rect, int flag);
     // 1 while still building, 0 once complete.

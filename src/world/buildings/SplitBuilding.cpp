@@ -148,6 +148,8 @@ bool SplitBuilding::ReadStrips(std::FILE* file, long size, SplitStrip* (&sets)[4
 void SplitBuilding::ReleaseAll() {
     delete[] heights;
     heights = nullptr;
+    for (Reach& reach : reach_)
+        reach = Reach{};
     for (SplitStrip*(*sets)[4] : {&strips, &maskStrips}) {
         for (int d = 0; d < 4; ++d) {
             SplitStrip* set = (*sets)[d];
@@ -214,6 +216,35 @@ int SplitBuilding::DrawCell(int cellX, int cellY, int cellLevel, int anchorX, in
                          kKeyedBlt);
     }
     return 1;
+}
+
+bool SplitBuilding::CellReach(const POINT& ground, int cellLevel, int, int direction, RECT* out) {
+    *out = RECT{0, 0, 0, 0};
+    if (direction < 0 || direction > 3)
+        return true;
+    const int r = (direction + ViewRotation) % 4;
+    const SplitStrip* set = strips[r];
+    if (!set)
+        return true;
+    Reach& reach = reach_[r];
+    if (!reach.known) {
+        // How far any strip of the direction, or its mask, reaches above and below its base point.
+        const SplitStrip* masks = maskStrips[r];
+        reach = Reach{true, 0, 0};
+        for (int i = 0; i < stripCount; ++i) {
+            const SplitStrip& s = set[i];
+            if (!s.image)
+                continue;
+            reach.up = std::max({reach.up, s.offset, masks && masks[i].image ? masks[i].imageHeight : 0});
+            reach.down = std::max(reach.down, s.imageHeight - s.offset);
+        }
+    }
+    // A front cell's strip is one or two columns wide from the cell's point at its own height; three
+    // pixels more each way for the rounding of the smaller zooms.
+    const int x = ground.x, base = static_cast<int>(ground.y - 8 * cellLevel * ZoomScale) + 32 / ZoomDivisor;
+    *out = RECT{x - 3, base - static_cast<int>(reach.up * ZoomScale) - 3, x + 64 / ZoomDivisor + 3,
+                base + static_cast<int>(reach.down * ZoomScale) + 3};
+    return true;
 }
 
 void SplitBuilding::PlaceOnMap(int x, int y, int direction, UnitBaseClass* unit) {

@@ -32,6 +32,7 @@ public:
     int GetSpriteRect(RECT* rect, int stage, int viewDirection, int zoomLevel) override;
     int GetCellHeight(int x, int y, int flag) override;
     int GetTopHeight() override;
+    bool CellReach(const POINT& ground, int cellLevel, int unitLevel, int direction, RECT* out) override;
 
     int32_t stripCount = 0;
     SplitStrip* strips[4] = {};
@@ -42,6 +43,13 @@ public:
     uint16_t* heights = nullptr;
 
 private:
+    // How far the strips of a direction and their masks reach above and below their base points at
+    // zoom 1, found when first asked.
+    struct Reach {
+        bool known = false;
+        int up = 0, down = 0;
+    };
+    Reach reach_[4];
     bool Read(std::FILE* file, long size, const char* path);
     bool ReadStrips(std::FILE* file, long size, SplitStrip* (&sets)[4], const char* path);
     int PictureHeight(int direction) const;

@@ -398,6 +398,10 @@ private:
     void PaintCell(Walk walk, int x, int y, class GeneralSlot* named, bool groundFar = false);
     void PaintGround(Walk walk, int x, int y, const POINT& pt, class UnitBaseClass* unit);
     void AddNamed(class GeneralSlot* named, uintptr_t word);
+    // True when AddNamed could list the unit in this walk's tags.
+    bool MayBeNamed(const class GeneralSlot* named, class UnitBaseClass* unit) const;
+    // True when no blit within the screen rectangle can write a pixel in this walk.
+    static bool ReachHidden(const RECT& r);
     // An outline through the corners bottom, left, top and right, clipped as the redraw clips.
     void DrawOutlinePoints(SurfaceBits* bits, const int32_t* points, int colour);
     LPDIRECTDRAWSURFACE markerScratch = nullptr;

@@ -325,6 +325,7 @@ public:
         up_ = static_cast<int>(8 * heightBound_ * ZoomScale) + static_cast<int>(kBoundedReach * ZoomScale) +
               kSlack;
         down_ = m.half + kSlack;
+        originX_ = view.originX * ZoomScale;
         originY_ = view.originY * ZoomScale;
         const RECT& k = ScrollKeptRect;
         for (int parity = 0; parity < 2; ++parity) {
@@ -358,6 +359,13 @@ public:
         return t >= k.top && b <= k.bottom ? 2 : 0;
     }
 
+    // The point of the cell in this slot at height 0, by the projection's own sums.
+    POINT GroundPoint(int parity, int column, int halfRow) const {
+        const TileMetricsRecord& m = TileMetrics;
+        return POINT{static_cast<int>(column * m.width + parity * m.half + originX_),
+                     static_cast<int>(halfRow * m.quarter + originY_)};
+    }
+
     // True when the cell in this column of a row of the given class is passed over by PassedOver.
     bool Far(int rowClass, bool clearOfTop, int parity, int column, const _MapUnit& c) const {
         if (c.Height() > heightBound_)
@@ -372,7 +380,7 @@ private:
     int c0_;
     int reachRight_ = 0, reachBottom_ = 0, lowX_ = 0, lowY_ = 0;
     int heightBound_ = 0, up_ = 0, down_ = 0;
-    float originY_ = 0;
+    float originX_ = 0, originY_ = 0;
     std::vector<uint8_t> xFar_[2];
 };
 
@@ -590,8 +598,15 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                 if (bounded && far)
                     continue;
                 // Their ground, layers and outline are bounded all the same: only what stands on them
-                // is drawn.
+                // is drawn, and nothing of a unit whose cell's drawing lies wholly in the kept picture.
+                // A cell of a sinking building and a name tag add drawing of their own.
                 if (far) {
+                    RECT reach;
+                    if (UnitBaseClass* unit = UnitOfWord(word);
+                        unit && !MayBeNamed(named, unit) &&
+                        unit->CellReach(x, y, cell.Height(), cull->GroundPoint(parity, c, r), &reach) &&
+                        ReachHidden(reach) && !ConstructGrid::Lookup(x, y))
+                        continue;
                     PaintCell(walk, x, y, named, true);
                     continue;
                 }
@@ -707,6 +722,26 @@ void MapView::PaintGround(Walk walk, int x, int y, const POINT& pt, UnitBaseClas
     // draws.
     if (ground && ZoneMarkFlag == 1 && !tree)
         DrawZoneOutline(x, y, pt);
+}
+
+bool MapView::MayBeNamed(const GeneralSlot* named, UnitBaseClass* unit) const {
+    if (UnitNameFlag != 1 || !named)
+        return false;
+    // As AddNamed picks them: of buildings only the custom ones carry a tag.
+    if (unit->type == UnitBaseClass::Building)
+        return MapRedrawSeams.isCustomBuilding && MapRedrawSeams.isCustomBuilding(unit) == 1;
+    return true;
+}
+
+bool MapView::ReachHidden(const RECT& r) {
+    // As FileDataBlitHidden tests each blit: whatever lies within r is hidden when r is. Drawing an
+    // effect captures is never hidden.
+    if (DrawRedirectTarget)
+        return false;
+    const RECT& c = ScreenClipRect;
+    return r.left >= r.right || r.top >= r.bottom ||
+           !(r.right > c.left && r.bottom > c.top && r.left < c.right && r.top < c.bottom) ||
+           RectContainsRect(&ScrollKeptRect, &r) != 0;
 }
 
 void MapView::AddNamed(GeneralSlot* named, uintptr_t word) {

@@ -29,6 +29,9 @@ void UnitBaseClass::RemoveFlagged(UnitBaseClass*) {}
 int32_t UnitBaseClass::CanShareCell(int, int, int) {
     return 0;
 }
+bool UnitBaseClass::CellReach(int, int, int, const POINT&, RECT*) {
+    return false;
+}
 int32_t UnitBaseClass::GetState() {
     return 1;
 }

@@ -2,6 +2,7 @@
 // stacks several of them on one cell by level.
 #pragma once
 
+#include "host/Win32.h"
 #include "platform/memory/Pool.h"
 
 #include <cstdint>
@@ -32,6 +33,10 @@ public:
     virtual void RemoveFlagged(UnitBaseClass* unit);
     virtual int32_t CanShareCell(int x, int y, int level);
     virtual int32_t GetState();
+    // A screen rectangle holding everything Draw(x, y, height) paints in the walk under way (empty when
+    // it paints nothing), so that a scroll can pass over the cell; false when the unit cannot bound
+    // it. ground: the cell's point at height 0, as the projection gives it.
+    virtual bool CellReach(int x, int y, int height, const POINT& ground, RECT* out);
 
     int16_t x;
     int16_t y;
