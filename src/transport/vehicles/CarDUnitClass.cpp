@@ -324,22 +324,25 @@ bool CarDUnitClass::IsSignalled() const {
 namespace {
 
 // The four-way heading of MapView::CheckCollision (0 +x, 1 +y, 2 -x, 3 -y) from one world point to
-// another, -1 for none. A point straight along an axis, as cars mostly go, needs no division.
+// another, -1 for none.
 int QuarterHeading(float x1, float y1, float x2, float y2) {
-    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
-    if (e == 0.0)
-        return dx == 0.0 ? -1 : (dx > 0.0 ? 0 : 2);
+    // The float differences are zero, of a sign or not a number just as the double ones are; only
+    // the ratio needs the double ones.
+    const float fx = x2 - x1, fe = y1 - y2;
+    if (fe == 0.0f)
+        return fx == 0.0f ? -1 : (fx > 0.0f ? 0 : 2);
     static const double border = std::tan(3.1415926535 / 4);
-    const int k = dx == 0.0 || std::fabs(dx / e) <= border ? 0 : 1;
+    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
+    const int k = std::fabs(dx / e) <= border ? 0 : 1;
     int i;
-    if (dx >= 0.0)
-        i = e > 0.0 ? k : 2 - k;
+    if (fx >= 0.0f)
+        i = fe > 0.0f ? k : 2 - k;
     else
-        i = e < 0.0 ? k + 2 : 4 - k;
+        i = fe < 0.0f ? k + 2 : 4 - k;
     return (i + 3) % 4;
 }
 
-// The first mover of the chain other than `mover` that blocks it from (a, b, c).
+// Whether a mover of the chain other than `mover` blocks it from (a, b, c).
 bool AnyBlocks(DUnitBaseClass* first, DUnitBaseClass* mover, float a, float b, float c) {
     for (DUnitBaseClass* other = first; other; other = other->nextOnCell)
         if (other != mover && other->HitTest(mover, a, b, c) == 1)
@@ -409,8 +412,8 @@ void CarDUnitClass::Move() {
         restore();
         return;
     }
-    // A level crossing that a train holds: stop short of it.
-    // Past the car's length the way left is never asked for.
+    // A level crossing that a train holds: stop short of it. Past the car's length the way left is
+    // never asked for.
     const float len = static_cast<float>(GetLength());
     const float remaining = Distance2DWithin(wayPoint[0] - out.x, wayPoint[1] - out.y, len);
     if (remaining < len && len - remaining < step) {
