@@ -4,6 +4,7 @@
 
 #include "host/Random.h"
 #include "transport/vehicles/CarStepping.h"
+#include "transport/vehicles/TurnRecord.h"
 
 #include <cstring>
 
@@ -94,6 +95,60 @@ TEST_F(CarStepping, MatchesAPlainWalkOfThePoolFrameByFrame) {
     ASSERT_EQ(plain.size(), pooled.size());
     for (size_t i = 0; i < plain.size(); ++i)
         ASSERT_EQ(plain[i], pooled[i]) << "record " << i / 7 << " field " << i % 7;
+}
+
+// The car step's own paths answer as the plain ones on a busy grid, for every car after every frame:
+// its collision test as the map's through the seams (towards points on its cell, on each cell around
+// it, straight and aslant, and its own position), and its straight step as StepTowards4's without a
+// turn (towards its way point and the probe points, by its speed and by more than the way).
+TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
+    host::srand(41);
+    TwoLaneGrid(8, 56, 8);
+    std::vector<std::pair<int, int>> roads;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (TheMapView.GetCode(x, y, nullptr) == 3)
+                roads.emplace_back(x, y);
+    static constexpr float kProbes[][2] = {{0, 0},  {3, 0},   {-3, 0}, {0, 3},  {0, -3}, {12, 0},  {-12, 0},
+                                           {0, 12}, {0, -12}, {9, 4},  {-4, 9}, {7, -7}, {-10, -3}};
+    int blocked = 0, free = 0, shortSteps = 0, reached = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        for (int i = 0; i < 8; ++i) {
+            const auto& s = roads[static_cast<size_t>(host::rand()) % roads.size()];
+            const auto& d = roads[static_cast<size_t>(host::rand()) % roads.size()];
+            if (!TheMapView.GetMovers(s.first, s.second) && CarDUnitPool.freeCount > 0)
+                new CarDUnitClass(s.first, s.second, d.first, d.second, kNoBusRoute,
+                                  i == 7 ? policeKind : privateKind);
+        }
+        TickTrafficSignals();
+        StepCarPool(nullptr, nullptr);
+        for (CarDUnitClass* car : Cars())
+            for (const auto& p : kProbes) {
+                const float a = car->position[0] + p[0], b = car->position[1] + p[1], c = car->position[2];
+                const int x = CellOf(a), y = CellOf(b);
+                const int expected = TheMapView.CheckCollision(x, y, car, a, b, c);
+                ASSERT_EQ(expected, car->Blocked(x, y, a, b, c))
+                    << "frame " << frame << " " << Describe(car) << " towards " << p[0] << "," << p[1];
+                (expected ? blocked : free)++;
+                const MotionPoint from{car->position[0], car->position[1], car->position[2]};
+                const MotionPoint way{car->wayPoint[0], car->wayPoint[1], car->wayPoint[2]};
+                for (const MotionPoint& to : {way, MotionPoint{a, b, c + 3}})
+                    for (float step : {car->speed, 0.5f, 14.0f}) {
+                        TurnRecord none;
+                        MotionPoint plain, fast;
+                        const float left = StepTowards4(from, to, step, &plain, &none);
+                        ASSERT_EQ(Bits(left), Bits(StepStraight(from, to, step, &fast)));
+                        ASSERT_EQ(Bits(plain.x), Bits(fast.x));
+                        ASSERT_EQ(Bits(plain.y), Bits(fast.y));
+                        ASSERT_EQ(Bits(plain.z), Bits(fast.z));
+                        (left > 0 ? shortSteps : reached)++;
+                    }
+            }
+    }
+    EXPECT_GT(shortSteps, 2000) << "too few steps short of the point to compare";
+    EXPECT_GT(reached, 2000) << "too few steps that reach the point to compare";
+    EXPECT_GT(blocked, 2000) << "too few blocked answers to compare";
+    EXPECT_GT(free, 2000);
 }
 
 } // namespace

@@ -145,19 +145,13 @@ void CarDUnitClass::Unlink() {
     listedX = listedY = -1;
 }
 
-void CarDUnitClass::Relist(int x, int y) {
-    if (listedX == x && listedY == y)
-        return;
+void CarDUnitClass::MoveListing(int x, int y) {
     Unlink();
     if (TheMapView.Cell(x, y)) {
         TheMapView.AddMover(x, y, this);
         listedX = static_cast<int16_t>(x);
         listedY = static_cast<int16_t>(y);
     }
-}
-
-bool CarDUnitClass::IsService() const {
-    return kind && kind->IsService();
 }
 
 bool CarDUnitClass::IsBus() const {
@@ -195,18 +189,6 @@ void CarDUnitClass::GetHalfSize(float* halfLength, float* halfWidth) {
         *halfLength = kind->halfLength;
     if (halfWidth)
         *halfWidth = kind->halfWidth;
-}
-
-void CarDUnitClass::PrefetchStep() const {
-    const int cx = CellOf(position[0]), cy = CellOf(position[1]);
-    const int w = TheMapView.width, h = TheMapView.height;
-    if (!TheMapView.cells || cx < 1 || cy < 1 || cx + 1 >= w || cy + 1 >= h)
-        return;
-    for (int y = cy - 1; y <= cy + 1; ++y) {
-        const _MapUnit* row = &TheMapView.cells[static_cast<size_t>(y) * static_cast<size_t>(w)];
-        __builtin_prefetch(row + cx - 1);
-        __builtin_prefetch(row + cx + 1);
-    }
 }
 
 int CarDUnitClass::Update() {
@@ -339,6 +321,51 @@ bool CarDUnitClass::IsSignalled() const {
     return arms > 2;
 }
 
+namespace {
+
+// The four-way heading of MapView::CheckCollision (0 +x, 1 +y, 2 -x, 3 -y) from one world point to
+// another, -1 for none.
+int QuarterHeading(float x1, float y1, float x2, float y2) {
+    // The float differences are zero, of a sign or not a number just as the double ones are; only
+    // the ratio needs the double ones.
+    const float fx = x2 - x1, fe = y1 - y2;
+    if (fe == 0.0f)
+        return fx == 0.0f ? -1 : (fx > 0.0f ? 0 : 2);
+    static const double border = std::tan(3.1415926535 / 4);
+    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
+    const int k = std::fabs(dx / e) <= border ? 0 : 1;
+    int i;
+    if (fx >= 0.0f)
+        i = fe > 0.0f ? k : 2 - k;
+    else
+        i = fe < 0.0f ? k + 2 : 4 - k;
+    return (i + 3) % 4;
+}
+
+// Whether a mover of the chain other than `mover` blocks it from (a, b, c).
+bool AnyBlocks(DUnitBaseClass* first, DUnitBaseClass* mover, float a, float b, float c) {
+    for (DUnitBaseClass* other = first; other; other = other->nextOnCell)
+        if (other != mover && other->HitTest(mover, a, b, c) == 1)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int CarDUnitClass::Blocked(int x, int y, float a, float b, float c) {
+    const _MapUnit* cell = TheMapView.Cell(x, y);
+    if (!cell)
+        return 0;
+    if (AnyBlocks(cell->movers, this, a, b, c))
+        return 1;
+    static constexpr int kStep[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const int heading = QuarterHeading(position[0], position[1], a, b);
+    if (heading < 0)
+        return 0;
+    return AnyBlocks(TheMapView.GetMovers(x + kStep[heading][0], y + kStep[heading][1]), this, a, b, c) ? 1
+                                                                                                        : 0;
+}
+
 void CarDUnitClass::Move() {
     const MotionPoint old{position[0], position[1], position[2]};
     float savedWay[3] = {wayPoint[0], wayPoint[1], wayPoint[2]};
@@ -368,7 +395,8 @@ void CarDUnitClass::Move() {
     float left = step;
     for (int i = 0; i < kMaxWayPointsPerStep && left > 0.0f; ++i) {
         const MotionPoint to{wayPoint[0], wayPoint[1], wayPoint[2]};
-        const float rest = StepTowards4(from, to, left, &out, &turn);
+        const float rest = turn.radius == 0.0f ? StepStraight(from, to, left, &out)
+                                               : StepTowards4(from, to, left, &out, &turn);
         if (rest > 0.0f)
             break;
         out = to;
@@ -380,13 +408,14 @@ void CarDUnitClass::Move() {
         from = out;
     }
     const int nx = CellOf(out.x), ny = CellOf(out.y);
-    if (TheMapView.CheckCollision(nx, ny, this, out.x, out.y, out.z)) {
+    if (Blocked(nx, ny, out.x, out.y, out.z)) {
         restore();
         return;
     }
-    // A level crossing that a train holds: stop short of it.
-    const float remaining = Distance2D(wayPoint[0] - out.x, wayPoint[1] - out.y);
+    // A level crossing that a train holds: stop short of it. Past the car's length the way left is
+    // never asked for.
     const float len = static_cast<float>(GetLength());
+    const float remaining = Distance2DWithin(wayPoint[0] - out.x, wayPoint[1] - out.y, len);
     if (remaining < len && len - remaining < step) {
         static constexpr float kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
         const int e = Exit() & 3;

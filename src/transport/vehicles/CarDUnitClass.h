@@ -5,12 +5,12 @@
 #pragma once
 
 #include "platform/memory/Pool.h"
+#include "transport/vehicles/CarBaseClass.h"
 #include "transport/vehicles/DUnitBaseClass.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class CarBaseClass;
 class CarDUnitClass;
 class ConnectionUnitClass;
 
@@ -57,7 +57,7 @@ constexpr uint8_t kNoBusRoute = 255;
 // reach.
 constexpr int kServiceJunctionLimit = 200;
 
-class CarDUnitClass : public DUnitBaseClass {
+class CarDUnitClass final : public DUnitBaseClass {
 public:
     // Placed at once (state 2), or finished (state 5) when the start cell has no road.
     CarDUnitClass(int x, int y, int destX, int destY, uint8_t tag, CarBaseClass* kind);
@@ -69,9 +69,6 @@ public:
     int Draw() override;
     int SoundUpdate() override;
     int Update() override;
-    // Asks the memory for what the car's next step reads first: the map cells around it. A loop that
-    // steps many cars calls it a few cars ahead, so that their cells arrive while it works.
-    void PrefetchStep() const;
     int HitTest(DUnitBaseClass* asking, float x, float y, float z) override;
     // Never -1: a car that stands where its last step started shows the heading of its flag word.
     int GetDirection() override;
@@ -80,7 +77,7 @@ public:
     int GetWidth() override;
     void GetHalfSize(float* halfLength, float* halfWidth) override;
 
-    bool IsService() const;
+    bool IsService() const { return kind && kind->IsService(); }
     bool IsBus() const;
     float KindSpeed() const;
 
@@ -96,6 +93,9 @@ public:
     // Whether a service vehicle on (x, y) has reached its destination: the cell itself or the other
     // half of the same road.
     bool AtDestination(int x, int y) const;
+    // MapView::CheckCollision(x, y, this, a, b, c) without the seams: the links and positions that
+    // the moving units' seams hand the map are read straight from the units.
+    int Blocked(int x, int y, float a, float b, float c);
     // Whether the junction ahead of the car's cell has more than two arms.
     bool IsSignalled() const;
     // The cell of the way point; its height goes to z.
@@ -149,7 +149,12 @@ public:
 
 private:
     void Unlink();
-    void Relist(int x, int y);
+    // Onto the mover list of cell (x, y), off the one it was on.
+    void Relist(int x, int y) {
+        if (listedX != x || listedY != y)
+            MoveListing(x, y);
+    }
+    void MoveListing(int x, int y);
 };
 
 // Turns: +1 right, -1 left, 2 round; TurnDir wraps into 0..3.

@@ -697,6 +697,8 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
     bool left = false, aside = false;
     int cx = x, cy = y;
     const int bound = TheMapView.width + TheMapView.height + 4;
+    // Read once: the scan's stores and calls leave the car as it is.
+    const int destX = destination[0], destY = destination[1];
     int result = kImpossible;
     // The cell reached is handed out once, on the way out: a store through the pointers in the loop
     // would make every map read of the scan load the map's fields again.
@@ -775,7 +777,7 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
                 return Distance(destination[0], destination[1], cx, cy) + P;
             return kImpossible;
         }
-        if (std::abs(destination[0] - cx) + std::abs(destination[1] - cy) <= 1)
+        if (std::abs(destX - cx) + std::abs(destY - cy) <= 1)
             return 1;
     }
     return result;

@@ -6,9 +6,8 @@
 
 namespace {
 
-// How far ahead the car itself and, nearer, the cells around it are fetched.
+// How far ahead the car itself is fetched.
 constexpr size_t kFetchCarAhead = 16;
-constexpr size_t kFetchCellsAhead = 8;
 
 // The pool's order as last walked, kept while no car joins or leaves: following the used list is
 // one dependent read per car, scattered over the pool.
@@ -39,8 +38,6 @@ void StepCarPool(void (*stayed)(CarDUnitClass*), void (*ended)(CarDUnitClass*)) 
     for (size_t i = 0; i < n; ++i) {
         if (i + kFetchCarAhead < n)
             __builtin_prefetch(cars[i + kFetchCarAhead]->position);
-        if (i + kFetchCellsAhead < n)
-            cars[i + kFetchCellsAhead]->PrefetchStep();
         CarDUnitClass* car = cars[i];
         if (car->Update() == 3)
             done.push_back(car);

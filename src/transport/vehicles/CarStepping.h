@@ -6,5 +6,5 @@ class CarDUnitClass;
 // Steps each car of the pool once. A car that stays is handed to `stayed` (when given) right after its
 // step; once all have stepped, each car whose step ended it (answer 3) is handed to `ended` (when
 // given) and deleted, in the order they ended. While one car steps, the cars a few places on are
-// already being fetched, with the map cells around them, so that the walk waits on memory less.
+// already being fetched, so that the walk waits on memory less.
 void StepCarPool(void (*stayed)(CarDUnitClass*), void (*ended)(CarDUnitClass*));

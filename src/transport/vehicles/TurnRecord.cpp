@@ -10,7 +10,6 @@ namespace {
 constexpr double kPi = 3.1415926535;
 constexpr double kHalfPi = 1.57079632675;
 constexpr double kTwoPi = 6.283185307;
-constexpr float kArriveSlack = 0.01f;
 
 using TurnCodeFn = int (*)(int, int);
 
@@ -135,22 +134,13 @@ int StepOnArc(TurnRecord* turn, MotionPoint* out, const MotionPoint& from, float
 float StepTowards(const MotionPoint& from, const MotionPoint& to, float step, MotionPoint* out,
                   TurnRecord* turn, int (*stepOnArc)(TurnRecord*, MotionPoint*, const MotionPoint&, float)) {
     const float dx = to.x - from.x, dy = to.y - from.y;
-    float d = std::sqrt(dx * dx + dy * dy);
+    const float d = std::sqrt(dx * dx + dy * dy);
     if (turn && turn->radius != 0 && stepOnArc(turn, out, from, step) == 1) {
         if (d > 0)
             out->z = from.z + (to.z - from.z) * std::min(1.0f, step / d);
         return d > step + kArriveSlack ? d - step : kArriveSlack;
     }
-    d = std::max(d, kArriveSlack);
-    if (d <= step) {
-        *out = to;
-        return d - step;
-    }
-    const float k = step / d;
-    out->x = from.x + dx * k;
-    out->y = from.y + dy * k;
-    out->z = from.z + (to.z - from.z) * k;
-    return d - step;
+    return StepStraightOn(from, to, dx, dy, d, step, out);
 }
 
 // Eight-way step codes (0 -y, 1 +x, 2 +y, 3 -x, 4 -x-y, 5 +x-y, 6 +x+y, 7 -x+y) as unit vectors and

@@ -3,6 +3,8 @@
 // stepping straight towards a point when no arc is in progress.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 struct MotionPoint {
@@ -24,6 +26,30 @@ constexpr uint8_t kTurnQuarterEnd = 1;
 constexpr uint8_t kTurnU = 2;
 constexpr uint8_t kTurnOffset = 3;
 constexpr uint8_t kTurnReverse = 20;
+
+// How near a point counts as reached.
+constexpr float kArriveSlack = 0.01f;
+
+// The straight step of StepTowards4 from `from` by (dx, dy) of length d towards `to`.
+inline float StepStraightOn(const MotionPoint& from, const MotionPoint& to, float dx, float dy, float d,
+                            float step, MotionPoint* out) {
+    d = std::max(d, kArriveSlack);
+    if (d <= step) {
+        *out = to;
+        return d - step;
+    }
+    const float k = step / d;
+    out->x = from.x + dx * k;
+    out->y = from.y + dy * k;
+    out->z = from.z + (to.z - from.z) * k;
+    return d - step;
+}
+
+// StepTowards4 while no turn is in progress, inline for the cars' step.
+inline float StepStraight(const MotionPoint& from, const MotionPoint& to, float step, MotionPoint* out) {
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    return StepStraightOn(from, to, dx, dy, std::sqrt(dx * dx + dy * dy), step, out);
+}
 
 // Four-way headings: 0 -y, 1 +x, 2 +y, 3 -x. `code` carries both headings as in TurnRecord.
 void PlanTurn4(const MotionPoint& from, const MotionPoint& to, uint8_t code, float step, TurnRecord* turn);

@@ -152,16 +152,6 @@ int MapView::CreateBlank(int w, int h) {
     return 1;
 }
 
-uintptr_t MapView::GetUnit(int x, int y) const {
-    const _MapUnit* c = Cell(x, y);
-    return c ? c->unit : 0;
-}
-
-DUnitBaseClass* MapView::GetMovers(int x, int y) const {
-    const _MapUnit* c = Cell(x, y);
-    return c ? c->movers : nullptr;
-}
-
 void MapView::AddMover(int x, int y, DUnitBaseClass* mover) {
     _MapUnit* c = Cell(x, y);
     if (!c || !mover || !CellMoverSeams.nextOnCell)
@@ -259,19 +249,6 @@ int MapView::GetUnitKind(int x, int y) const {
     return c ? UnitKind(c->unit) : 0;
 }
 
-int MapView::UnitKindEx(uintptr_t word) {
-    if (word == 0)
-        return 0;
-    if (!IsCellCode(word))
-        return 1;
-    return (word & 0x4000) ? 3 : 2;
-}
-
-int MapView::GetUnitKindEx(int x, int y) const {
-    const _MapUnit* c = Cell(x, y);
-    return c ? UnitKindEx(c->unit) : 0;
-}
-
 int MapView::UnitCode(uintptr_t word, uint32_t* code) {
     if (NodeUnitClass* node = NodeOfWord(word)) {
         for (; node; node = node->next)
@@ -287,11 +264,6 @@ int MapView::UnitCode(uintptr_t word, uint32_t* code) {
     if (code)
         *code = static_cast<uint32_t>(word);
     return family == 0x4000 ? 3 : 4;
-}
-
-int MapView::GetCode(int x, int y, uint32_t* code) const {
-    const _MapUnit* c = Cell(x, y);
-    return c ? UnitCode(c->unit, code) : 0;
 }
 
 namespace {

@@ -75,7 +75,10 @@ public:
     _MapUnit* Cell(int x, int y) const {
         return cells && x >= 0 && y >= 0 && x < width && y < height ? &cells[y * width + x] : nullptr;
     }
-    uintptr_t GetUnit(int x, int y) const;
+    uintptr_t GetUnit(int x, int y) const {
+        const _MapUnit* c = Cell(x, y);
+        return c ? c->unit : 0;
+    }
     uintptr_t QueryUnit(int x, int y) const { return GetUnit(x, y); }
     void SetUnit(int x, int y, uintptr_t word) {
         const int index = y * width + x;
@@ -98,7 +101,10 @@ public:
     void NoteAllUnits();
     // Whether every cell's class is that of its word.
     bool UnitClassesHold() const;
-    DUnitBaseClass* GetMovers(int x, int y) const;
+    DUnitBaseClass* GetMovers(int x, int y) const {
+        const _MapUnit* c = Cell(x, y);
+        return c ? c->movers : nullptr;
+    }
     void SetMovers(int x, int y, DUnitBaseClass* mover) { cells[y * width + x].movers = mover; }
     void AddMover(int x, int y, DUnitBaseClass* mover);
     void RemoveMover(int x, int y, DUnitBaseClass* mover);
@@ -112,10 +118,23 @@ public:
     static bool IsCellCode(uintptr_t word) { return word < 0x10000; }
     static int UnitKind(uintptr_t word);
     int GetUnitKind(int x, int y) const;
-    static int UnitKindEx(uintptr_t word);
-    int GetUnitKindEx(int x, int y) const;
+    static int UnitKindEx(uintptr_t word) {
+        return word == 0 ? 0 : (!IsCellCode(word) ? 1 : ((word & 0x4000) ? 3 : 2));
+    }
+    int GetUnitKindEx(int x, int y) const { return UnitKindEx(GetUnit(x, y)); }
     static int UnitCode(uintptr_t word, uint32_t* code);
-    int GetCode(int x, int y, uint32_t* code) const;
+    // A cell code is answered here; the vehicles ask it of every cell they scan.
+    int GetCode(int x, int y, uint32_t* code) const {
+        const uintptr_t word = GetUnit(x, y);
+        if (!IsCellCode(word))
+            return UnitCode(word, code);
+        const uint32_t family = word & 0xC000;
+        if (family != 0x4000 && family != 0xC000)
+            return 0;
+        if (code)
+            *code = static_cast<uint32_t>(word);
+        return family == 0x4000 ? 3 : 4;
+    }
     int FindUnitAtLevel(int x, int y, int level, uintptr_t* out) const;
     // 1 when the road cell at (x, y) (a way code, or the first entry a node holds) is open toward
     // direction 0..3 (0 -y, 1 +x, 2 +y, 3 -x) by its open-end flags.
