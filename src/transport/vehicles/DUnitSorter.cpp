@@ -458,17 +458,48 @@ void DUnitSorter::SortXList() {
     // Past this many places moved, a radix sort is the cheaper.
     uint64_t moves = 0;
     const uint64_t budget = 8 * uint64_t{n};
-    for (uint32_t i = 1; i < n && moves <= budget; ++i) {
-        const uint64_t k = sorted[i];
-        if (sorted[i - 1] <= k)
-            continue;
-        uint32_t j = i;
-        do {
-            sorted[j] = sorted[j - 1];
-            --j;
-        } while (j > 0 && sorted[j - 1] > k);
-        sorted[j] = k;
-        moves += i - j;
+    // Out of place by one to three (most moved boxes) is put right in registers: the four greatest keys
+    // so far, w0 < w1 < w2 < w3, take each next one in, the least of them leaving as the next in order,
+    // in choices rather than branches. A key below all four is inserted by moving the others along.
+    constexpr uint32_t kHeld = 4;
+    if (n < 2 * kHeld) {
+        for (uint32_t i = 1; i < n; ++i) {
+            const uint64_t k = sorted[i];
+            uint32_t j = i;
+            for (; j > 0 && sorted[j - 1] > k; --j)
+                sorted[j] = sorted[j - 1];
+            sorted[j] = k;
+        }
+    } else {
+        std::sort(sorted, sorted + kHeld);
+        uint64_t w0 = sorted[0], w1 = sorted[1], w2 = sorted[2], w3 = sorted[3];
+        uint32_t out = 0; // the keys below w0 are sorted[0, out); the next key read is sorted[out + kHeld]
+        for (uint32_t i = kHeld; i < n; ++i) {
+            const uint64_t k = sorted[i];
+            if (k < w0) [[unlikely]] {
+                sorted[out] = w0, sorted[out + 1] = w1, sorted[out + 2] = w2, sorted[out + 3] = w3;
+                uint32_t j = i;
+                do {
+                    sorted[j] = sorted[j - 1];
+                    --j;
+                } while (j > 0 && sorted[j - 1] > k);
+                sorted[j] = k;
+                moves += i - j;
+                if (moves > budget)
+                    break;
+                out = i + 1 - kHeld;
+                w0 = sorted[out], w1 = sorted[out + 1], w2 = sorted[out + 2], w3 = sorted[out + 3];
+                continue;
+            }
+            sorted[out++] = w0;
+            const bool below1 = k < w1, below2 = k < w2, below3 = k < w3;
+            w0 = below1 ? k : w1;
+            w1 = below2 ? (below1 ? w1 : k) : w2;
+            w2 = below3 ? (below2 ? w2 : k) : w3;
+            w3 = below3 ? w3 : k;
+        }
+        if (moves <= budget)
+            sorted[out] = w0, sorted[out + 1] = w1, sorted[out + 2] = w2, sorted[out + 3] = w3;
     }
     if (moves > budget) {
         uint32_t* starts = digitStarts_.data();
