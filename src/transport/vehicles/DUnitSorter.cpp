@@ -936,11 +936,20 @@ AppendSixteen(uint16_t* list, int count, __m512i slots, __mmask16 mask) {
 
 } // namespace
 
-// The drawing order as numbers, from the slot links.
+// The drawing order as numbers, from the slot links, which hold every slot: read from both ends at
+// once, so that the two walks wait for their links side by side.
 void DUnitSorter::Renumber() {
-    uint16_t order = 0;
-    for (uint16_t s = slots_->next[kHeadSlot]; s != kTailSlot; s = slots_->next[s])
-        drawOrder_[order++] = xOrder_[s];
+    const SorterSlots* t = slots_.get();
+    const uint32_t n = count_;
+    uint16_t front = t->next[kHeadSlot], back = t->prev[kTailSlot];
+    for (uint32_t p = 0; p < n / 2; ++p) {
+        drawOrder_[p] = xOrder_[front];
+        drawOrder_[n - 1 - p] = xOrder_[back];
+        front = t->next[front];
+        back = t->prev[back];
+    }
+    if (n & 1)
+        drawOrder_[n / 2] = xOrder_[front];
 }
 
 void DUnitSorter::Resolve() {
