@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <vector>
 
 #ifdef __SSE2__
@@ -155,7 +154,7 @@ const SorterEdge& EdgeAt(const SorterBox& box, float x) {
     return x >= box.edge[0].x0 && x < box.edge[0].x1 ? box.edge[0] : box.edge[1];
 }
 
-// The box of a unit at the screen point (sx, sy), heading D among the 64 on the screen, with the half
+// The box of a unit at the screen point (px, py), heading D among the 64 on the screen, with the half
 // sizes at the zoom.
 SorterBox MakeBox(DUnitBaseClass* unit, int32_t px, int32_t py, int D, float hl, float hw) {
     SorterBox box;
