@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -24,26 +25,37 @@ public:
     }
 };
 
-// byLeft: the boxes by left edge, equal edges in the order they were added.
-std::vector<SorterBox*> ReferenceOrder(const DUnitSorter& s, const std::vector<SorterBox*>& byLeft) {
-    std::vector<SorterBox*> list;
-    for (SorterBox* b = s.head; b; b = b->next)
-        list.push_back(b);
-    auto place = [&list](const SorterBox* b) {
-        return std::find(list.begin(), list.end(), b) - list.begin();
-    };
+// The numbers by left edge, equal edges in the order they were added.
+std::vector<uint16_t> ByLeft(const DUnitSorter& s) {
+    std::vector<uint16_t> sorted(s.Count());
+    for (uint32_t k = 0; k < s.Count(); ++k)
+        sorted[k] = static_cast<uint16_t>(k);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&s](uint16_t a, uint16_t b) { return s.Box(a).left < s.Box(b).left; });
+    return sorted;
+}
+
+// The drawing order the plain repair makes of the sorter's present one: each pair whose x ranges meet,
+// by left edge, decided by Compare on the boxes worked out one at a time.
+std::vector<uint16_t> ReferenceOrder(const DUnitSorter& s) {
+    std::vector<uint16_t> list = s.DrawOrder();
+    std::vector<SorterBox> boxes;
+    for (uint32_t k = 0; k < s.Count(); ++k)
+        boxes.push_back(s.Box(k));
+    auto place = [&list](uint16_t k) { return std::find(list.begin(), list.end(), k) - list.begin(); };
+    const std::vector<uint16_t> byLeft = ByLeft(s);
     for (size_t i = 0; i < byLeft.size(); ++i) {
-        SorterBox* a = byLeft[i];
-        for (size_t j = i + 1; j < byLeft.size() && byLeft[j]->left <= a->right; ++j) {
-            SorterBox* b = byLeft[j];
-            const int answer = DUnitSorter::Compare(*a, *b);
-            const auto pa = place(a), pb = place(b);
+        const SorterBox& a = boxes[byLeft[i]];
+        for (size_t j = i + 1; j < byLeft.size() && boxes[byLeft[j]].left <= a.right; ++j) {
+            const uint16_t b = byLeft[j];
+            const int answer = DUnitSorter::Compare(a, boxes[b]);
+            const auto pa = place(byLeft[i]), pb = place(b);
             if (answer <= 0 && pb < pa) {
                 list.erase(list.begin() + pb);
-                list.insert(list.begin() + place(a) + 1, b);
+                list.insert(list.begin() + place(byLeft[i]) + 1, b);
             } else if (answer == 1 && pb > pa) {
                 list.erase(list.begin() + pb);
-                list.insert(list.begin() + place(a), b);
+                list.insert(list.begin() + place(byLeft[i]), b);
             }
         }
     }
@@ -72,32 +84,16 @@ TEST(DepthSorterRepair, GivesTheOrderOfThePlainRepair) {
         s.Clear();
         for (auto& u : units)
             ASSERT_EQ(1, s.Add(u.get(), 100000, 100000));
-        std::vector<SorterBox*> byLeft;
-        for (SorterBox* b = s.head; b; b = b->next)
-            byLeft.push_back(b);
-        std::stable_sort(byLeft.begin(), byLeft.end(),
-                         [](const SorterBox* a, const SorterBox* b) { return a->left < b->left; });
-        const std::vector<SorterBox*> expected = ReferenceOrder(s, byLeft);
+        const std::vector<uint16_t> expected = ReferenceOrder(s);
         s.Resolve();
-        std::vector<SorterBox*> got;
-        int order = 0;
-        for (SorterBox* b = s.head; b; b = b->next, ++order) {
-            got.push_back(b);
-            EXPECT_EQ(order, b->order);
-            EXPECT_EQ(b, b->next ? b->next->prev : s.tail);
-        }
-        EXPECT_EQ(expected, got) << c.clusters << " x " << c.perCluster;
+        EXPECT_EQ(expected, s.DrawOrder()) << c.clusters << " x " << c.perCluster;
         // A second repair of a repaired list starts from the sorted x list and the current order.
-        const std::vector<SorterBox*> again = ReferenceOrder(s, byLeft);
+        const std::vector<uint16_t> again = ReferenceOrder(s);
         s.Resolve();
-        got.clear();
-        for (SorterBox* b = s.head; b; b = b->next)
-            got.push_back(b);
-        EXPECT_EQ(again, got) << c.clusters << " x " << c.perCluster << ", repaired twice";
+        EXPECT_EQ(again, s.DrawOrder()) << c.clusters << " x " << c.perCluster << ", repaired twice";
     }
     s.Clear();
-    EXPECT_EQ(s.boxPool.capacity, s.boxPool.freeCount);
-    EXPECT_EQ(s.linkPool.capacity, s.linkPool.freeCount);
+    EXPECT_EQ(0u, s.Count());
 }
 
 // A unit of any direction count and size that notes when it is drawn.
@@ -136,13 +132,6 @@ struct ViewRestorer {
         TheDUnitSorter.Clear();
     }
 };
-
-std::vector<SorterBox*> DrawList(const DUnitSorter& s) {
-    std::vector<SorterBox*> list;
-    for (SorterBox* b = s.head; b; b = b->next)
-        list.push_back(b);
-    return list;
-}
 
 // Random scenes of every shape the sorter meets, under each view rotation and two zooms: the repair
 // gives the plain repair's order, also when more units are added after one repair and it runs again,
@@ -195,40 +184,24 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
                                                         mixed ? 2 + i % 7 : 4, &drawn));
             }
             s.Clear();
-            std::vector<SorterBox*> added;
             const size_t firstPart = units.size() * 2 / 3;
-            for (size_t i = 0; i < firstPart; ++i) {
+            for (size_t i = 0; i < firstPart; ++i)
                 ASSERT_EQ(1, s.Add(units[i].get(), 100000, 100000));
-                added.push_back(s.tail);
-            }
-            auto byLeft = [&added] {
-                std::vector<SorterBox*> sorted = added;
-                std::stable_sort(sorted.begin(), sorted.end(),
-                                 [](const SorterBox* a, const SorterBox* b) { return a->left < b->left; });
-                return sorted;
-            };
-            std::vector<SorterBox*> expected = ReferenceOrder(s, byLeft());
+            std::vector<uint16_t> expected = ReferenceOrder(s);
             // Each width of the repair in turn (the processor's widest where it has not the one asked).
             s.repairLanes = kRepairLanes[(seed + c.shape) % 3];
             s.Resolve();
-            EXPECT_EQ(expected, DrawList(s)) << "seed " << seed << ", shape " << c.shape;
-            for (size_t i = firstPart; i < units.size(); ++i) {
+            EXPECT_EQ(expected, s.DrawOrder()) << "seed " << seed << ", shape " << c.shape;
+            for (size_t i = firstPart; i < units.size(); ++i)
                 ASSERT_EQ(1, s.Add(units[i].get(), 100000, 100000));
-                added.push_back(s.tail);
-            }
-            expected = ReferenceOrder(s, byLeft());
+            expected = ReferenceOrder(s);
             s.Resolve();
-            const std::vector<SorterBox*> got = DrawList(s);
+            const std::vector<uint16_t> got = s.DrawOrder();
             EXPECT_EQ(expected, got) << "seed " << seed << ", shape " << c.shape << ", after more were added";
-            for (size_t i = 0; i < got.size(); ++i)
-                ASSERT_EQ(i, got[i]->order);
-            std::vector<SorterBox*> xs;
-            for (SorterLink* l = s.xList; l; l = l->next)
-                xs.push_back(l->box);
-            EXPECT_EQ(byLeft(), xs) << "seed " << seed << ", shape " << c.shape;
+            EXPECT_EQ(ByLeft(s), s.XOrder()) << "seed " << seed << ", shape " << c.shape;
             std::vector<DUnitBaseClass*> inOrder;
-            for (SorterBox* b : got)
-                inOrder.push_back(b->unit);
+            for (uint16_t k : got)
+                inOrder.push_back(s.Box(k).unit);
             drawn.clear();
             EXPECT_EQ(static_cast<int>(got.size()), s.Draw(0, -1, 0));
             EXPECT_EQ(inOrder, drawn);
@@ -335,27 +308,123 @@ TEST(DepthSorterRepair, MatchesThePlainRepairFrameAfterFrame) {
             p[0] += back * m.dx, p[1] += back * m.dy;
         }
         s.Clear();
-        std::vector<SorterBox*> added;
         for (size_t i = 0; i < count; ++i) {
             if (i >= skipFrom && i < skipTo)
                 continue;
             ASSERT_EQ(1, s.Add(movers[i].unit.get(), 100000, 100000));
-            added.push_back(s.tail);
         }
-        std::vector<SorterBox*> byLeft = added;
-        std::stable_sort(byLeft.begin(), byLeft.end(),
-                         [](const SorterBox* a, const SorterBox* b) { return a->left < b->left; });
-        const std::vector<SorterBox*> expected = ReferenceOrder(s, byLeft);
+        const std::vector<uint16_t> expected = ReferenceOrder(s), byLeft = ByLeft(s);
         s.repairLanes = kRepairLanes[frame % 3];
-        ASSERT_EQ(static_cast<int>(added.size()), s.Draw(1, -1, 0));
-        EXPECT_EQ(expected, DrawList(s)) << "frame " << frame;
-        std::vector<SorterBox*> xs;
-        for (SorterLink* l = s.xList; l; l = l->next)
-            xs.push_back(l->box);
-        EXPECT_EQ(byLeft, xs) << "frame " << frame;
+        ASSERT_EQ(static_cast<int>(s.Count()), s.Draw(1, -1, 0));
+        EXPECT_EQ(expected, s.DrawOrder()) << "frame " << frame;
+        EXPECT_EQ(byLeft, s.XOrder()) << "frame " << frame;
         size_t ties = 0;
         for (size_t i = 1; i < byLeft.size(); ++i)
-            ties += byLeft[i]->left == byLeft[i - 1]->left;
+            ties += s.Box(byLeft[i]).left == s.Box(byLeft[i - 1]).left;
         EXPECT_GT(ties, 10u) << "frame " << frame << " has too few equal left edges to test them";
     }
+}
+
+// The boxes the repair reads, worked out sixteen at a time, are those Compare reads, bit for bit: every
+// direction count (and one that is none), sizes down to nothing, units that did not move, each view
+// rotation and zoom, and a count that leaves a part group.
+TEST(DepthSorterRepair, ReadsTheBoxesAsWorkedOutOneAtATime) {
+    ViewRestorer restorer;
+    DUnitSorter& s = TheDUnitSorter;
+    std::vector<DUnitBaseClass*> drawn;
+    uint32_t seed = 9;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / float(1 << 24);
+    };
+    const int counts[] = {4, 8, 16, 32, 64, 6, 1};
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    int compared = 0;
+    for (int lanes : kRepairLanes)
+        for (int rotation = 0; rotation < 4; ++rotation)
+            for (float zoom : {0.5f, 1.0f, 2.0f, 0.0f}) {
+                ViewRotation = rotation;
+                ZoomScale = zoom;
+                std::vector<std::unique_ptr<Sized>> units;
+                for (int i = 0; i < 237; ++i) {
+                    const float angle =
+                        (i % 4 == 0) ? static_cast<int>(next() * 64) * 6.2831853f / 64 : next() * 6.2831853f;
+                    units.push_back(std::make_unique<Sized>(next() * 400, next() * 400, angle, counts[i % 7],
+                                                            i % 41, i % 13, &drawn));
+                    if (i % 29 == 0)
+                        units.back()->reference[0] = units.back()->position[0],
+                        units.back()->reference[1] = units.back()->position[1];
+                }
+                s.Clear();
+                for (auto& u : units)
+                    ASSERT_EQ(1, s.Add(u.get(), 100000, 100000));
+                s.repairLanes = lanes;
+                s.Resolve();
+                const std::vector<uint16_t> xs = s.XOrder();
+                ASSERT_EQ(units.size(), xs.size());
+                const SorterSlots& t = s.Slots();
+                for (size_t slot = 0; slot < xs.size(); ++slot) {
+                    const SorterBox b = s.Box(xs[slot]);
+                    const SorterLeftPoint p = DUnitSorter::LeftPoint(b);
+                    const float want[] = {b.edge[0].a, b.edge[0].b, b.edge[0].c, b.edge[0].x0, b.edge[0].x1,
+                                          b.edge[1].a, b.edge[1].b, b.edge[1].c, b.left,       b.right,
+                                          p.leftY,     p.lineA,     p.lineB,     p.lineC};
+                    const float got[] = {t.a0[slot],    t.b0[slot],    t.c0[slot],    t.from[slot],
+                                         t.to[slot],    t.a1[slot],    t.b1[slot],    t.c1[slot],
+                                         t.left[slot],  t.right[slot], t.leftY[slot], t.lineA[slot],
+                                         t.lineB[slot], t.lineC[slot]};
+                    for (size_t f = 0; f < std::size(want); ++f)
+                        ASSERT_EQ(bits(want[f]), bits(got[f]))
+                            << "value " << f << " of slot " << slot << ", lanes " << lanes << ", rotation "
+                            << rotation << ", zoom " << zoom;
+                    ++compared;
+                }
+            }
+    EXPECT_EQ(3 * 4 * 4 * 237, compared);
+}
+
+// A unit taken out between repairs (deleted after it was added) leaves every other box as it was added,
+// the later numbers closing up, and the next repair gives the plain repair's order of those left.
+TEST(DepthSorterRepair, ATakenOutUnitLeavesTheOthersAsTheyWere) {
+    ViewRestorer restorer;
+    ZoomScale = 1.0f;
+    DUnitSorter& s = TheDUnitSorter;
+    std::vector<DUnitBaseClass*> drawn;
+    uint32_t seed = 3;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / float(1 << 24);
+    };
+    std::vector<std::unique_ptr<Sized>> units;
+    for (int i = 0; i < 300; ++i)
+        units.push_back(std::make_unique<Sized>(300 + next() * 60, 300 + next() * 60, next() * 6.2831853f,
+                                                8 << (i % 3), 5 + i % 17, 2 + i % 5, &drawn));
+    s.Clear();
+    for (size_t i = 0; i < 200; ++i)
+        ASSERT_EQ(1, s.Add(units[i].get(), 100000, 100000));
+    s.Resolve();
+    for (size_t i = 200; i < units.size(); ++i)
+        ASSERT_EQ(1, s.Add(units[i].get(), 100000, 100000));
+    std::vector<SorterBox> before;
+    for (uint32_t k = 0; k < s.Count(); ++k)
+        before.push_back(s.Box(k));
+    // One repaired and one added since, the first and the last.
+    for (size_t gone : {250u, 120u, 0u, 299u}) {
+        s.Remove(units[gone].get());
+        before.erase(std::find_if(before.begin(), before.end(),
+                                  [&](const SorterBox& b) { return b.unit == units[gone].get(); }));
+    }
+    ASSERT_EQ(before.size(), s.Count());
+    for (uint32_t k = 0; k < s.Count(); ++k) {
+        const SorterBox b = s.Box(k);
+        EXPECT_EQ(before[k].unit, b.unit) << "number " << k;
+        EXPECT_EQ(before[k].left, b.left) << "number " << k;
+        EXPECT_EQ(before[k].right, b.right) << "number " << k;
+        EXPECT_EQ(before[k].edge[0].c, b.edge[0].c) << "number " << k;
+        EXPECT_EQ(before[k].edge[1].c, b.edge[1].c) << "number " << k;
+    }
+    const std::vector<uint16_t> expected = ReferenceOrder(s);
+    s.Resolve();
+    EXPECT_EQ(expected, s.DrawOrder());
+    EXPECT_EQ(ByLeft(s), s.XOrder());
 }

@@ -288,9 +288,8 @@ TEST_F(EffectTest, FrameStepDeletesEndedEffectsAndSortsTheRest) {
     TheDUnitSorter.Clear();
     EXPECT_EQ(1, UpdateEffectUnits());
     EXPECT_EQ(EffectDUnitPool.capacity - 1, EffectDUnitPool.freeCount);
-    ASSERT_NE(nullptr, TheDUnitSorter.head);
-    EXPECT_EQ(a, TheDUnitSorter.head->unit);
-    EXPECT_EQ(nullptr, TheDUnitSorter.head->next);
+    ASSERT_EQ(1u, TheDUnitSorter.Count());
+    EXPECT_EQ(a, TheDUnitSorter.Box(0).unit);
     ReleaseEffectUnits();
     EXPECT_EQ(EffectDUnitPool.capacity, EffectDUnitPool.freeCount);
     EXPECT_EQ(NullEffectDUnitPool.capacity, NullEffectDUnitPool.freeCount);

@@ -268,7 +268,7 @@ public:
     std::vector<Stub*>* log_;
 };
 
-TEST(DepthSorter, OrderAndPoolsHoldAndTheNearerUnitIsDrawnLater) {
+TEST(DepthSorter, OrderHoldsAndTheNearerUnitIsDrawnLater) {
     std::vector<Stub*> drawn;
     std::vector<std::unique_ptr<Stub>> units;
     // A cluster: units close together around one point, plus one unit that did not move.
@@ -281,31 +281,29 @@ TEST(DepthSorter, OrderAndPoolsHoldAndTheNearerUnitIsDrawnLater) {
         s.Add(u.get(), 5000, 5000);
     EXPECT_EQ(-1, s.Add(nullptr, 0, 0));
     s.Resolve();
-    int order = 0, count = 0;
-    for (SorterBox* b = s.head; b; b = b->next, ++order, ++count)
-        EXPECT_EQ(order, b->order);
-    EXPECT_EQ(60, count);
-    float left = -1e9f;
-    for (SorterLink* l = s.xList; l; l = l->next) {
-        EXPECT_LE(left, l->box->left);
-        left = l->box->left;
-    }
+    const std::vector<uint16_t> order = s.DrawOrder();
+    EXPECT_EQ(60u, std::set<uint16_t>(order.begin(), order.end()).size());
+    const std::vector<uint16_t> xs = s.XOrder();
+    ASSERT_EQ(60u, xs.size());
+    for (size_t i = 1; i < xs.size(); ++i)
+        EXPECT_LE(s.Box(xs[i - 1]).left, s.Box(xs[i]).left);
     EXPECT_EQ(0, s.Draw(0, 0, 0));
     EXPECT_EQ(60, s.Draw(0, -1, 0));
     std::set<Stub*> once(drawn.begin(), drawn.end());
     EXPECT_EQ(60u, once.size());
     // Of two overlapping boxes, the one in front is drawn after the other.
-    for (SorterBox* a = s.head; a; a = a->next)
-        for (SorterBox* b = a->next; b; b = b->next)
-            if (DUnitSorter::Compare(*a, *b) == 1 && DUnitSorter::Compare(*b, *a) == -1)
+    for (size_t i = 0; i < order.size(); ++i)
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            const SorterBox a = s.Box(order[i]), b = s.Box(order[j]);
+            if (DUnitSorter::Compare(a, b) == 1 && DUnitSorter::Compare(b, a) == -1)
                 ADD_FAILURE() << "a box in front is drawn first";
+        }
     s.Clear();
-    EXPECT_EQ(s.boxPool.capacity, s.boxPool.freeCount);
-    EXPECT_EQ(s.linkPool.capacity, s.linkPool.freeCount);
+    EXPECT_EQ(0u, s.Count());
     // Off the widened screen nothing is added.
     Stub far(1e6f, 1e6f, &drawn);
     EXPECT_EQ(0, s.Add(&far, 60, 60));
-    EXPECT_EQ(s.boxPool.capacity, s.boxPool.freeCount);
+    EXPECT_EQ(0u, s.Count());
 }
 
 } // namespace

@@ -228,9 +228,8 @@ TEST_F(DispatchWorld, AVehicleThatGoesWithItsEndedIncidentIsNotDrawn) {
     incident->finished = 1;
     delete incident;
     EXPECT_TRUE(Cars().empty());
-    EXPECT_EQ(nullptr, TheDUnitSorter.head);
+    EXPECT_EQ(0u, TheDUnitSorter.Count());
     EXPECT_EQ(0, TheDUnitSorter.Draw(1, -1, 0));
-    EXPECT_EQ(TheDUnitSorter.boxPool.capacity, TheDUnitSorter.boxPool.freeCount);
 }
 
 TEST_F(DispatchWorld, APostWithNoneLeftSendsNoneAndGetsOneBackWhenItsVehicleIsPutAway) {

@@ -192,9 +192,10 @@ TEST_F(TrainRun, DeletingATrackUnderATrainRetiresItCleanly) {
 
 // The units of the frame's sorter list, each only while it still lives.
 testing::AssertionResult SorterHoldsOnlyLiveUnits() {
-    int boxes = 0;
-    for (SorterBox* b = TheDUnitSorter.head; b; b = b->next, ++boxes)
-        if (TrainDUnitPool.IsFree(b->unit) && CarriageDUnitPool.IsFree(b->unit))
+    uint32_t boxes = 0;
+    for (; boxes < TheDUnitSorter.Count(); ++boxes)
+        if (DUnitBaseClass* u = TheDUnitSorter.Box(boxes).unit;
+            TrainDUnitPool.IsFree(u) && CarriageDUnitPool.IsFree(u))
             return testing::AssertionFailure() << "box " << boxes << " names a deleted unit";
     return testing::AssertionSuccess() << boxes << " boxes";
 }
@@ -231,8 +232,7 @@ TEST_F(TrainRun, ATrainThatGoesInTheStepItWasSortedInIsNotDrawn) {
     EXPECT_TRUE(Trains().empty());
     EXPECT_TRUE(SorterHoldsOnlyLiveUnits());
     EXPECT_EQ(0, TheDUnitSorter.Draw(1, -1, 0));
-    EXPECT_EQ(TheDUnitSorter.boxPool.capacity, TheDUnitSorter.boxPool.freeCount);
-    EXPECT_EQ(TheDUnitSorter.linkPool.capacity, TheDUnitSorter.linkPool.freeCount);
+    EXPECT_EQ(0u, TheDUnitSorter.Count());
     TheMapView.SetViewCenter(cx, cy);
 }
 

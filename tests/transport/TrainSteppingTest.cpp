@@ -51,8 +51,9 @@ protected:
                 }
                 ++trainNumber;
             }
-            for (SorterBox* b = TheDUnitSorter.head; b; b = b->next) {
-                trace.push_back(names.count(b->unit) ? names.at(b->unit) : 0xFFFFFFFFu);
+            for (uint16_t k : TheDUnitSorter.DrawOrder()) {
+                const DUnitBaseClass* unit = TheDUnitSorter.Box(k).unit;
+                trace.push_back(names.count(unit) ? names.at(unit) : 0xFFFFFFFFu);
                 ++sorted_;
             }
         }

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <vector>
 
 #ifdef __SSE2__
@@ -33,6 +32,7 @@ struct DirectionTables {
     // What an offset of 1 across an edge adds to its line's constant: a / sin, or b / cos where the
     // cosine is the larger.
     float across[32];
+    float lower[32]; // lowerSide as numbers, for the sixteen-wide boxes
     DirectionTables() {
         const double pi = 3.14159265358979323846;
         for (int k = 0; k < 32; ++k) {
@@ -64,6 +64,7 @@ struct DirectionTables {
             };
             const float yPlus = middle(1), yMinus = middle(-1);
             lowerSide[k] = static_cast<int8_t>(yMinus > yPlus ? -1 : (yPlus > yMinus ? 1 : 0));
+            lower[k] = lowerSide[k];
         }
     }
 };
@@ -153,17 +154,186 @@ const SorterEdge& EdgeAt(const SorterBox& box, float x) {
     return x >= box.edge[0].x0 && x < box.edge[0].x1 ? box.edge[0] : box.edge[1];
 }
 
+// The box of a unit at the screen point (px, py), heading D among the 64 on the screen, with the half
+// sizes at the zoom.
+SorterBox MakeBox(DUnitBaseClass* unit, int32_t px, int32_t py, int D, float hl, float hw) {
+    SorterBox box;
+    box.unit = unit;
+    box.sx = px;
+    box.sy = py;
+    const float sx = static_cast<float>(px), sy = static_cast<float>(py);
+    const HeadingEdges& t = kHeadings.at[D];
+    box.edge[0] = EdgeLine(sx, sy, t.d[0], -hl, hl, t.sideOfSize[0] * std::fabs(hw) + t.side[0] * hw);
+    box.edge[1] = EdgeLine(sx, sy, t.d[1], -hw, hw, t.sideOfSize[1] * std::fabs(hl) + t.side[1] * hl);
+    box.left = std::min(box.edge[0].x0, box.edge[1].x0);
+    box.right = std::max(box.edge[0].x1, box.edge[1].x1);
+    return box;
+}
+
+// A's edge lines and the x-range of the first, as the repair reads them against the boxes after it.
+struct SorterOutline {
+    float a0, b0, c0, from, to, a1, b1, c1;
+};
+
+inline SorterOutline OutlineAt(const SorterSlots* t, int i) {
+    return {t->a0[i], t->b0[i], t->c0[i], t->from[i], t->to[i], t->a1[i], t->b1[i], t->c1[i]};
+}
+
+#ifdef __x86_64__
+bool SixteenWide() {
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                             __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt");
+    return wide;
+}
+
+// Products, sums and quotients rounded each on its own, as the plain forms round them: the processor's
+// fused multiply-add, which a plain product and sum may be compiled into, rounds once.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Mul(__m512 x, __m512 y) {
+    return _mm512_maskz_mul_round_ps(0xFFFF, x, y, _MM_FROUND_CUR_DIRECTION);
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Add(__m512 x, __m512 y) {
+    return _mm512_maskz_add_round_ps(0xFFFF, x, y, _MM_FROUND_CUR_DIRECTION);
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Sub(__m512 x, __m512 y) {
+    return _mm512_maskz_sub_round_ps(0xFFFF, x, y, _MM_FROUND_CUR_DIRECTION);
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Div(__m512 x, __m512 y) {
+    return _mm512_maskz_div_round_ps(0xFFFF, x, y, _MM_FROUND_CUR_DIRECTION);
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Neg(__m512 x) {
+    return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(x), _mm512_set1_epi32(INT32_MIN)));
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Abs(__m512 x) {
+    return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(x), _mm512_set1_epi32(INT32_MAX)));
+}
+
+// One of the direction tables at sixteen directions, from registers.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Look(const float (&table)[32], __m512i d) {
+    return _mm512_permutex2var_ps(_mm512_loadu_ps(table), d, _mm512_loadu_ps(table + 16));
+}
+
+struct Edges16 {
+    __m512 a, b, c, x0, x1;
+};
+
+struct Boxes16 {
+    Edges16 e0, e1;
+    __m512 left, right, leftY, lineA, lineB, lineC;
+};
+
+// EdgeLine at sixteen boxes.
+[[gnu::target("avx512f"), gnu::always_inline]] inline Edges16 EdgeLine16(__m512 sx, __m512 sy, __m512i d,
+                                                                         __m512 h, __m512 w) {
+    Edges16 e;
+    e.a = Look(kTables.p, d);
+    e.b = Look(kTables.q, d);
+    const __m512 s = Look(kTables.sine, d), c = Look(kTables.cosine, d);
+    e.c = Sub(Sub(Neg(Mul(sx, e.a)), Mul(sy, e.b)), Mul(w, Look(kTables.across, d)));
+    const __m512 ws = Mul(w, s);
+    const __m512 x0 = Add(Add(sx, Mul(Neg(h), c)), ws), x1 = Add(Add(sx, Mul(h, c)), ws);
+    const __mmask16 swap = _mm512_cmp_ps_mask(x1, x0, _CMP_LT_OQ);
+    e.x0 = _mm512_mask_blend_ps(swap, x0, x1);
+    e.x1 = _mm512_mask_blend_ps(swap, x1, x0);
+    return e;
+}
+
+// MakeBox and LeftPoint at sixteen boxes, every value as they work it out.
+[[gnu::target("avx512f"), gnu::always_inline]] inline Boxes16 MakeBoxes16(__m512i px, __m512i py, __m512i D,
+                                                                          __m512 hl, __m512 hw) {
+    const __m512 sx = _mm512_maskz_cvtepi32_ps(0xFFFF, px), sy = _mm512_maskz_cvtepi32_ps(0xFFFF, py);
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), minusOne = _mm512_set1_ps(-1);
+    const __m512i d0 = _mm512_and_si512(D, _mm512_set1_epi32(31));
+    const __m512i d1 = _mm512_and_si512(_mm512_add_epi32(D, _mm512_set1_epi32(16)), _mm512_set1_epi32(31));
+    // HeadingTables' sides: the given signs, kept only where neither side of the edge is lower.
+    const __m512 given0 =
+        _mm512_mask_blend_ps(_mm512_cmpgt_epi32_mask(D, _mm512_set1_epi32(32)), one, minusOne);
+    const __m512 given1 = _mm512_mask_blend_ps(_mm512_cmpgt_epi32_mask(D, _mm512_set1_epi32(16)) &
+                                                   _mm512_cmplt_epi32_mask(D, _mm512_set1_epi32(48)),
+                                               minusOne, one);
+    const __m512 lower0 = Look(kTables.lower, d0), lower1 = Look(kTables.lower, d1);
+    const __m512 side0 = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(lower0, zero, _CMP_NEQ_UQ), given0, zero);
+    const __m512 side1 = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(lower1, zero, _CMP_NEQ_UQ), given1, zero);
+    Boxes16 b;
+    b.e0 = EdgeLine16(sx, sy, d0, hl, Add(Mul(lower0, Abs(hw)), Mul(side0, hw)));
+    b.e1 = EdgeLine16(sx, sy, d1, hw, Add(Mul(lower1, Abs(hl)), Mul(side1, hl)));
+    b.left = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(b.e1.x0, b.e0.x0, _CMP_LT_OQ), b.e0.x0, b.e1.x0);
+    b.right = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(b.e0.x1, b.e1.x1, _CMP_LT_OQ), b.e0.x1, b.e1.x1);
+    const __mmask16 onFirst =
+        _mm512_cmp_ps_mask(b.left, b.e0.x0, _CMP_GE_OQ) & _mm512_cmp_ps_mask(b.left, b.e0.x1, _CMP_LT_OQ);
+    b.lineA = _mm512_mask_blend_ps(onFirst, b.e1.a, b.e0.a);
+    b.lineB = _mm512_mask_blend_ps(onFirst, b.e1.b, b.e0.b);
+    b.lineC = _mm512_mask_blend_ps(onFirst, b.e1.c, b.e0.c);
+    const __m512 onLine = Div(Neg(Add(Mul(b.lineA, b.left), b.lineC)), b.lineB);
+    b.leftY =
+        _mm512_mask_blend_ps(_mm512_cmp_ps_mask(Abs(b.lineB), _mm512_set1_ps(1e-6f), _CMP_LT_OQ), onLine, sy);
+    return b;
+}
+
+// The sort keys of boxes k .. k + 15 (SortXList tells their form), from what Add read.
+[[gnu::target("avx512f")]] void Keys16(const SorterAdded& in, uint32_t n, uint64_t* keys) {
+    for (uint32_t k = 0; k < n; k += 16) {
+        const Boxes16 b = MakeBoxes16(_mm512_loadu_si512(in.sx + k), _mm512_loadu_si512(in.sy + k),
+                                      _mm512_loadu_si512(in.heading + k), _mm512_loadu_ps(in.halfLength + k),
+                                      _mm512_loadu_ps(in.halfWidth + k));
+        const __m512i bits = _mm512_castps_si512(Add(b.left, _mm512_setzero_ps()));
+        const __mmask16 negative = _mm512_cmplt_epi32_mask(bits, _mm512_setzero_si512());
+        const __m512i key = _mm512_mask_xor_epi32(_mm512_or_si512(bits, _mm512_set1_epi32(INT32_MIN)),
+                                                  negative, bits, _mm512_set1_epi32(-1));
+        const __m512i number =
+            _mm512_add_epi64(_mm512_set1_epi64(k), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m512i low = _mm512_maskz_cvtepu32_epi64(0xFF, _mm512_maskz_extracti64x4_epi64(0xFF, key, 0));
+        const __m512i high = _mm512_maskz_cvtepu32_epi64(0xFF, _mm512_maskz_extracti64x4_epi64(0xFF, key, 1));
+        _mm512_storeu_si512(keys + k, _mm512_or_si512(_mm512_maskz_slli_epi64(0xFF, low, 32), number));
+        _mm512_storeu_si512(keys + k + 8, _mm512_or_si512(_mm512_maskz_slli_epi64(0xFF, high, 32),
+                                                          _mm512_add_epi64(number, _mm512_set1_epi64(8))));
+    }
+}
+
+// The slots' boxes in x order, from what Add read of each.
+[[gnu::target("avx512f")]] void Slots16(const SorterAdded& in, const uint16_t* xOrder, uint32_t n,
+                                        SorterSlots* t) {
+    for (uint32_t s = 0; s < n; s += 16) {
+        const __mmask16 m = n - s >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << (n - s)) - 1);
+        const __m512i k = _mm512_maskz_cvtepu16_epi32(
+            0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xOrder + s)));
+        const __m512i none = _mm512_setzero_si512();
+        const Boxes16 b = MakeBoxes16(_mm512_mask_i32gather_epi32(none, m, k, in.sx, 4),
+                                      _mm512_mask_i32gather_epi32(none, m, k, in.sy, 4),
+                                      _mm512_mask_i32gather_epi32(none, m, k, in.heading, 4),
+                                      _mm512_mask_i32gather_ps(_mm512_setzero_ps(), m, k, in.halfLength, 4),
+                                      _mm512_mask_i32gather_ps(_mm512_setzero_ps(), m, k, in.halfWidth, 4));
+        _mm512_mask_storeu_ps(t->a0 + s, m, b.e0.a);
+        _mm512_mask_storeu_ps(t->b0 + s, m, b.e0.b);
+        _mm512_mask_storeu_ps(t->c0 + s, m, b.e0.c);
+        _mm512_mask_storeu_ps(t->from + s, m, b.e0.x0);
+        _mm512_mask_storeu_ps(t->to + s, m, b.e0.x1);
+        _mm512_mask_storeu_ps(t->a1 + s, m, b.e1.a);
+        _mm512_mask_storeu_ps(t->b1 + s, m, b.e1.b);
+        _mm512_mask_storeu_ps(t->c1 + s, m, b.e1.c);
+        _mm512_mask_storeu_ps(t->left + s, m, b.left);
+        _mm512_mask_storeu_ps(t->right + s, m, b.right);
+        _mm512_mask_storeu_ps(t->leftY + s, m, b.leftY);
+        _mm512_mask_storeu_ps(t->lineA + s, m, b.lineA);
+        _mm512_mask_storeu_ps(t->lineB + s, m, b.lineB);
+        _mm512_mask_storeu_ps(t->lineC + s, m, b.lineC);
+    }
+}
+#endif
+
 } // namespace
 
-DUnitSorter::DUnitSorter()
-    : boxPool(kCapacity, sizeof(SorterBox), alignof(SorterBox)),
-      linkPool(kCapacity, sizeof(SorterLink), alignof(SorterLink)) {
+DUnitSorter::DUnitSorter() {
     // Every buffer at its full size once, so that no frame allocates.
     const size_t n = kSpareSlot + 1;
-    added_.resize(n);
+    units_.resize(n);
+    added_ = std::make_unique<SorterAdded>();
     xOrder_.resize(n);
     drawOrder_.resize(n);
-    boxes_.resize(n);
     slots_ = std::make_unique<SorterSlots>();
     std::fill(std::begin(slots_->left), std::end(slots_->left), std::numeric_limits<float>::quiet_NaN());
     slotOf_.resize(n);
@@ -173,28 +343,8 @@ DUnitSorter::DUnitSorter()
     digitStarts_.resize(3 * 2049);
 }
 
-// Inlined into Add, so that the edges reach the box and the arrays from registers.
-[[gnu::always_inline]] inline void DUnitSorter::BuildBox(DUnitBaseClass* unit, float sx, float sy,
-                                                         SorterEdge* edges) {
-    int n = unit->GetDirectionCount();
-    if (n < 2)
-        n = 8;
-    int h = unit->GetDirection();
-    if (h < 0 || h >= n)
-        h = 0; // a unit that did not move faces its first heading, never a table index of -1
-    // The step per heading; a shift for the counts kinds have (powers of two).
-    const int step = (n & (n - 1)) == 0 ? 64 >> std::countr_zero(static_cast<unsigned>(n)) : 32 / (n / 2);
-    const int D = (step * h + 8 + 16 * (ViewRotation & 3)) % 64;
-    float hl = 0, hw = 0;
-    unit->GetHalfSize(&hl, &hw);
-    const float scale = ZoomScale > 0 ? ZoomScale : 1.0f;
-    hl *= scale;
-    hw *= scale;
-    const HeadingEdges& t = kHeadings.at[D];
-    edges[0] = EdgeLine(sx, sy, t.d[0], -hl, hl, t.sideOfSize[0] * std::fabs(hw) + t.side[0] * hw);
-    edges[1] = EdgeLine(sx, sy, t.d[1], -hw, hw, t.sideOfSize[1] * std::fabs(hl) + t.side[1] * hl);
-}
-
+// Add reads only what the unit tells (its point, heading and size); the boxes are worked out for all
+// units at once when the order is repaired, sixteen at a time where the processor has AVX-512.
 int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
     if (!unit)
         return -1;
@@ -207,63 +357,52 @@ int DUnitSorter::Add(DUnitBaseClass* unit, int marginX, int marginY) {
         return 0;
     if (count_ >= static_cast<uint32_t>(kCapacity))
         return 0;
-    void* boxMemory = boxPool.New();
-    if (!boxMemory)
-        return 0;
-    void* linkMemory = linkPool.New();
-    if (!linkMemory) {
-        boxPool.Delete(boxMemory);
-        return 0;
-    }
-    // The edges are worked out into locals and stored from there, into the box and the arrays alike:
-    // read back from the box, the wide loads would wait for the narrow stores that wrote it.
-    SorterEdge e[2];
-    BuildBox(unit, static_cast<float>(pt.x), static_cast<float>(pt.y), e);
-    const float left = std::min(e[0].x0, e[1].x0), right = std::max(e[0].x1, e[1].x1);
-    auto* box = static_cast<SorterBox*>(boxMemory);
-    new (box) SorterBox{unit,
-                        nullptr,
-                        tail,
-                        pt.x,
-                        pt.y,
-                        {e[0], e[1]},
-                        tail ? static_cast<uint16_t>(tail->order + 1) : uint16_t{0},
-                        left,
-                        right};
-    if (tail)
-        tail->next = box;
-    else
-        head = box;
-    tail = box;
-    auto* link = new (linkMemory) SorterLink{nullptr, box};
-    const uint32_t number = count_++;
-    if (xTail_) {
-        xSorted_ = xSorted_ && xLastLeft_ <= left;
-        xTail_->next = link;
-    } else {
-        xList = link;
-    }
-    xTail_ = link;
-    xLastLeft_ = left;
-    SorterAdded& record = added_[number];
-    record.box = box;
-    record.link = link;
-    record.left = left;
-    record.right = right;
-    // The box's height at its own left edge, as Compare works it out, without a branch on which edge
-    // covers it (either is as likely).
+    int n = unit->GetDirectionCount();
+    if (n < 2)
+        n = 8;
+    int heading = unit->GetDirection();
+    if (heading < 0 || heading >= n)
+        heading = 0; // a unit that did not move faces its first heading, never a table index of -1
+    // The step per heading; a shift for the counts kinds have (powers of two).
+    const int step = (n & (n - 1)) == 0 ? 64 >> std::countr_zero(static_cast<unsigned>(n)) : 32 / (n / 2);
+    float hl = 0, hw = 0;
+    unit->GetHalfSize(&hl, &hw);
+    const float scale = ZoomScale > 0 ? ZoomScale : 1.0f;
+    const uint32_t k = count_++;
+    units_[k] = unit;
+    SorterAdded& in = *added_;
+    in.sx[k] = pt.x;
+    in.sy[k] = pt.y;
+    in.heading[k] = (step * heading + 8 + 16 * (ViewRotation & 3)) % 64;
+    in.halfLength[k] = hl * scale;
+    in.halfWidth[k] = hw * scale;
+    drawOrder_[k] = static_cast<uint16_t>(k);
+    return 1;
+}
+
+SorterBox DUnitSorter::Box(uint32_t k) const {
+    const SorterAdded& in = *added_;
+    return MakeBox(units_[k], in.sx[k], in.sy[k], in.heading[k], in.halfLength[k], in.halfWidth[k]);
+}
+
+// The box's height at its own left edge, as Compare works it out, without a branch on which edge
+// covers it (either is as likely).
+SorterLeftPoint DUnitSorter::LeftPoint(const SorterBox& box) {
+    const SorterEdge* e = box.edge;
+    const float left = box.left;
     const bool onFirst = (left >= e[0].x0) & (left < e[0].x1);
     const float ea = PickFloat(onFirst, e[0].a, e[1].a), eb = PickFloat(onFirst, e[0].b, e[1].b),
                 ec = PickFloat(onFirst, e[0].c, e[1].c);
     const float onLine = -(ea * left + ec) / eb;
-    record.leftY = PickFloat(std::fabs(eb) < 1e-6f, static_cast<float>(pt.y), onLine);
-    record.lineA = ea;
-    record.lineB = eb;
-    record.lineC = ec;
-    record.outline = SorterOutline{e[0].a, e[0].b, e[0].c, e[0].x0, e[0].x1, e[1].a, e[1].b, e[1].c};
-    xOrder_[number] = static_cast<uint16_t>(number);
-    drawOrder_[number] = static_cast<uint16_t>(number);
-    return 1;
+    return {PickFloat(std::fabs(eb) < 1e-6f, static_cast<float>(box.sy), onLine), ea, eb, ec};
+}
+
+std::vector<uint16_t> DUnitSorter::DrawOrder() const {
+    return {drawOrder_.begin(), drawOrder_.begin() + count_};
+}
+
+std::vector<uint16_t> DUnitSorter::XOrder() const {
+    return {xOrder_.begin(), xOrder_.begin() + lastCount_};
 }
 
 int DUnitSorter::Compare(const SorterBox& a, const SorterBox& b) {
@@ -282,7 +421,7 @@ int DUnitSorter::Compare(const SorterBox& a, const SorterBox& b) {
     return s > 0 ? 1 : (s < 0 ? -1 : 0);
 }
 
-// The x list in order of the left edges, equal edges keeping their places: the edges as bits that
+// The numbers in order of the left edges, equal edges keeping their places: the edges as bits that
 // order like the numbers, above the number each box was added as, so that every key is its own and
 // any way of sorting them gives the one order. Units move little from one frame to the next and are
 // added in much the same order, so the last sort's order, sorted again by insertion, is nearly always
@@ -290,16 +429,23 @@ int DUnitSorter::Compare(const SorterBox& a, const SorterBox& b) {
 // the lowest, each pass stable over the keys in the order they were added.
 void DUnitSorter::SortXList() {
     const uint32_t n = count_;
-    if (xSorted_ || n == 0)
+    if (n == 0)
         return;
     uint64_t* keys = keys_.data();
-    for (uint32_t k = 0; k < n; ++k) {
-        // Adding zero makes -0 into +0, which compares equal to it and must sort with it.
-        const float left = added_[k].left + 0.0f;
-        uint32_t bits;
-        std::memcpy(&bits, &left, sizeof bits);
-        const uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-        keys[k] = uint64_t{key} << 32 | k;
+#ifdef __x86_64__
+    if (SixteenWide() && repairLanes >= 16) {
+        Keys16(*added_, n, keys);
+    } else
+#endif
+    {
+        for (uint32_t k = 0; k < n; ++k) {
+            // Adding zero makes -0 into +0, which compares equal to it and must sort with it.
+            const float left = Box(k).left + 0.0f;
+            uint32_t bits;
+            std::memcpy(&bits, &left, sizeof bits);
+            const uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+            keys[k] = uint64_t{key} << 32 | k;
+        }
     }
     uint64_t* sorted = sortedKeys_.data();
     uint32_t m = 0;
@@ -311,17 +457,48 @@ void DUnitSorter::SortXList() {
     // Past this many places moved, a radix sort is the cheaper.
     uint64_t moves = 0;
     const uint64_t budget = 8 * uint64_t{n};
-    for (uint32_t i = 1; i < n && moves <= budget; ++i) {
-        const uint64_t k = sorted[i];
-        if (sorted[i - 1] <= k)
-            continue;
-        uint32_t j = i;
-        do {
-            sorted[j] = sorted[j - 1];
-            --j;
-        } while (j > 0 && sorted[j - 1] > k);
-        sorted[j] = k;
-        moves += i - j;
+    // Out of place by one to three (most moved boxes) is put right in registers: the four greatest keys
+    // so far, w0 < w1 < w2 < w3, take each next one in, the least of them leaving as the next in order,
+    // in choices rather than branches. A key below all four is inserted by moving the others along.
+    constexpr uint32_t kHeld = 4;
+    if (n < 2 * kHeld) {
+        for (uint32_t i = 1; i < n; ++i) {
+            const uint64_t k = sorted[i];
+            uint32_t j = i;
+            for (; j > 0 && sorted[j - 1] > k; --j)
+                sorted[j] = sorted[j - 1];
+            sorted[j] = k;
+        }
+    } else {
+        std::sort(sorted, sorted + kHeld);
+        uint64_t w0 = sorted[0], w1 = sorted[1], w2 = sorted[2], w3 = sorted[3];
+        uint32_t out = 0; // the keys below w0 are sorted[0, out); the next key read is sorted[out + kHeld]
+        for (uint32_t i = kHeld; i < n; ++i) {
+            const uint64_t k = sorted[i];
+            if (k < w0) [[unlikely]] {
+                sorted[out] = w0, sorted[out + 1] = w1, sorted[out + 2] = w2, sorted[out + 3] = w3;
+                uint32_t j = i;
+                do {
+                    sorted[j] = sorted[j - 1];
+                    --j;
+                } while (j > 0 && sorted[j - 1] > k);
+                sorted[j] = k;
+                moves += i - j;
+                if (moves > budget)
+                    break;
+                out = i + 1 - kHeld;
+                w0 = sorted[out], w1 = sorted[out + 1], w2 = sorted[out + 2], w3 = sorted[out + 3];
+                continue;
+            }
+            sorted[out++] = w0;
+            const bool below1 = k < w1, below2 = k < w2, below3 = k < w3;
+            w0 = below1 ? k : w1;
+            w1 = below2 ? (below1 ? w1 : k) : w2;
+            w2 = below3 ? (below2 ? w2 : k) : w3;
+            w3 = below3 ? w3 : k;
+        }
+        if (moves <= budget)
+            sorted[out] = w0, sorted[out + 1] = w1, sorted[out + 2] = w2, sorted[out + 3] = w3;
     }
     if (moves > budget) {
         uint32_t* starts = digitStarts_.data();
@@ -350,12 +527,6 @@ void DUnitSorter::SortXList() {
     }
     for (uint32_t i = 0; i < n; ++i)
         xOrder_[i] = static_cast<uint16_t>(sorted[i]);
-    for (uint32_t i = 0; i + 1 < n; ++i)
-        added_[xOrder_[i]].link->next = added_[xOrder_[i + 1]].link;
-    xList = added_[xOrder_[0]].link;
-    xTail_ = added_[xOrder_[n - 1]].link;
-    xTail_->next = nullptr;
-    xSorted_ = true;
 }
 
 // The arrays by slot, the drawing list as slot links and its ranks spread evenly.
@@ -364,41 +535,56 @@ void DUnitSorter::Prepare() {
     const uint32_t n = count_;
     std::memcpy(lastXOrder_.data(), xOrder_.data(), n * sizeof(uint16_t));
     lastCount_ = n;
-    for (uint32_t s = 0; s < n; ++s) {
-        const uint16_t number = xOrder_[s];
-        const SorterAdded& record = added_[number];
-        boxes_[s] = record.box;
-        slots_->outline[s] = record.outline;
-        slots_->left[s] = record.left;
-        slots_->right[s] = record.right;
-        slots_->leftY[s] = record.leftY;
-        slots_->lineA[s] = record.lineA;
-        slots_->lineB[s] = record.lineB;
-        slots_->lineC[s] = record.lineC;
-        slotOf_[number] = static_cast<uint16_t>(s);
+    SorterSlots* t = slots_.get();
+#ifdef __x86_64__
+    if (SixteenWide() && repairLanes >= 16) {
+        Slots16(*added_, xOrder_.data(), n, t);
+    } else
+#endif
+    {
+        for (uint32_t s = 0; s < n; ++s) {
+            const SorterBox b = Box(xOrder_[s]);
+            const SorterLeftPoint p = LeftPoint(b);
+            t->a0[s] = b.edge[0].a;
+            t->b0[s] = b.edge[0].b;
+            t->c0[s] = b.edge[0].c;
+            t->from[s] = b.edge[0].x0;
+            t->to[s] = b.edge[0].x1;
+            t->a1[s] = b.edge[1].a;
+            t->b1[s] = b.edge[1].b;
+            t->c1[s] = b.edge[1].c;
+            t->left[s] = b.left;
+            t->right[s] = b.right;
+            t->leftY[s] = p.leftY;
+            t->lineA[s] = p.lineA;
+            t->lineB[s] = p.lineB;
+            t->lineC[s] = p.lineC;
+        }
     }
+    for (uint32_t s = 0; s < n; ++s)
+        slotOf_[xOrder_[s]] = static_cast<uint16_t>(s);
     // Every slot past the last, not only those a group reaches now: a slot left over from a fuller
     // frame would extend a window.
     for (uint32_t s = n; s < kHeadSlot; ++s) {
-        slots_->left[s] = std::numeric_limits<float>::quiet_NaN();
-        slots_->leftY[s] = slots_->lineA[s] = slots_->lineB[s] = slots_->lineC[s] = 0;
-        slots_->rank[s] = 0;
+        t->left[s] = std::numeric_limits<float>::quiet_NaN();
+        t->leftY[s] = t->lineA[s] = t->lineB[s] = t->lineC[s] = 0;
+        t->rank[s] = 0;
     }
-    auto setRank = [this](uint16_t s, uint64_t rank) { slots_->rank[s] = static_cast<int64_t>(rank); };
+    auto setRank = [t](uint16_t s, uint64_t rank) { t->rank[s] = static_cast<int64_t>(rank); };
     setRank(kHeadSlot, 0);
     setRank(kTailSlot, kRankTop);
     uint16_t last = kHeadSlot;
     const uint64_t spacing = kRankTop / (n + 1);
     for (uint32_t p = 0; p < n; ++p) {
         const uint16_t s = slotOf_[drawOrder_[p]];
-        slots_->prev[s] = last;
-        slots_->next[last] = s;
+        t->prev[s] = last;
+        t->next[last] = s;
         setRank(s, (p + 1) * spacing);
         last = s;
     }
-    slots_->next[last] = kTailSlot;
-    slots_->prev[kTailSlot] = last;
-    slots_->prev[kSpareSlot] = slots_->next[kSpareSlot] = kSpareSlot;
+    t->next[last] = kTailSlot;
+    t->prev[kTailSlot] = last;
+    t->prev[kSpareSlot] = t->next[kSpareSlot] = kSpareSlot;
 }
 
 namespace {
@@ -530,7 +716,7 @@ struct RepairState {
             const int l = std::countr_zero(static_cast<unsigned>(atLeft));
             float s = 0;
             if (aLeft < t->right[j + l]) {
-                const SorterOutline& o = t->outline[j + l];
+                const SorterOutline o = OutlineAt(t, j + l);
                 const bool onFirst = aLeft >= o.from && aLeft < o.to;
                 s = onFirst ? o.a0 * aLeft + o.b0 * aY + o.c0 : o.a1 * aLeft + o.b1 * aY + o.c1;
             }
@@ -560,7 +746,7 @@ struct RepairState {
 void RepairFour(const RepairState& state) {
     RepairState r = state;
     for (int i = 0; i < r.n; ++i) {
-        const SorterOutline o = r.t->outline[i];
+        const SorterOutline o = OutlineAt(r.t, i);
         const float aLeft = r.t->left[i], aRight = r.t->right[i];
         int fronts = 0, backs = 0;
         for (int j = i + 1; r.t->left[j] <= aRight; j += 4) {
@@ -642,7 +828,7 @@ const LaneTable kLanes;
 [[gnu::target("avx2,bmi2")]] void RepairEight(const RepairState& state) {
     RepairState r = state;
     for (int i = 0; i < r.n; ++i) {
-        const SorterOutline o = r.t->outline[i];
+        const SorterOutline o = OutlineAt(r.t, i);
         const float aLeft = r.t->left[i], aRight = r.t->right[i];
         const __m256 a0 = _mm256_set1_ps(o.a0), b0 = _mm256_set1_ps(o.b0), c0 = _mm256_set1_ps(o.c0);
         const __m256 a1 = _mm256_set1_ps(o.a1), b1 = _mm256_set1_ps(o.b1), c1 = _mm256_set1_ps(o.c1);
@@ -690,16 +876,6 @@ const LaneTable kLanes;
     }
 }
 
-// Products and sums rounded each on its own, as the narrower repairs round them: the processor's
-// fused multiply-add, which a plain product and sum may be compiled into, rounds once.
-[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Mul(__m512 x, __m512 y) {
-    return _mm512_maskz_mul_round_ps(0xFFFF, x, y, _MM_FROUND_CUR_DIRECTION);
-}
-
-[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 Add(__m512 x, __m512 y) {
-    return _mm512_maskz_add_round_ps(0xFFFF, x, y, _MM_FROUND_CUR_DIRECTION);
-}
-
 // The same sixteen at a time, which takes most windows in one group; the lanes' slots are packed by
 // the processor.
 [[gnu::target("avx512f,avx2,bmi2,popcnt"), gnu::always_inline]] inline int
@@ -714,7 +890,7 @@ AppendSixteen(uint16_t* list, int count, __m512i slots, __mmask16 mask) {
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 zero = _mm512_setzero_ps();
     for (int i = 0; i < r.n; ++i) {
-        const SorterOutline o = r.t->outline[i];
+        const SorterOutline o = OutlineAt(r.t, i);
         const float aLeft = r.t->left[i], aRight = r.t->right[i];
         const __m512 a0 = _mm512_set1_ps(o.a0), b0 = _mm512_set1_ps(o.b0), c0 = _mm512_set1_ps(o.c0);
         const __m512 a1 = _mm512_set1_ps(o.a1), b1 = _mm512_set1_ps(o.b1), c1 = _mm512_set1_ps(o.c1);
@@ -759,22 +935,20 @@ AppendSixteen(uint16_t* list, int count, __m512i slots, __mmask16 mask) {
 
 } // namespace
 
-// Writes the slot links back into the boxes and numbers them in drawing order.
+// The drawing order as numbers, from the slot links, which hold every slot: read from both ends at
+// once, so that the two walks wait for their links side by side.
 void DUnitSorter::Renumber() {
-    uint16_t order = 0;
-    SorterBox* before = nullptr;
-    head = nullptr;
-    for (uint16_t s = slots_->next[kHeadSlot]; s != kTailSlot; s = slots_->next[s]) {
-        SorterBox* b = boxes_[s];
-        b->prev = before;
-        (before ? before->next : head) = b;
-        b->order = order;
-        drawOrder_[order++] = xOrder_[s];
-        before = b;
+    const SorterSlots* t = slots_.get();
+    const uint32_t n = count_;
+    uint16_t front = t->next[kHeadSlot], back = t->prev[kTailSlot];
+    for (uint32_t p = 0; p < n / 2; ++p) {
+        drawOrder_[p] = xOrder_[front];
+        drawOrder_[n - 1 - p] = xOrder_[back];
+        front = t->next[front];
+        back = t->prev[back];
     }
-    if (before)
-        before->next = nullptr;
-    tail = before;
+    if (n & 1)
+        drawOrder_[n / 2] = xOrder_[front];
 }
 
 void DUnitSorter::Resolve() {
@@ -782,9 +956,7 @@ void DUnitSorter::Resolve() {
     RepairState r{static_cast<int>(count_), slots_.get()};
 #ifdef __x86_64__
     static const bool eightWide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-    static const bool sixteenWide =
-        eightWide && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt");
-    if (sixteenWide && repairLanes >= 16)
+    if (SixteenWide() && repairLanes >= 16)
         RepairSixteen(r);
     else if (eightWide && repairLanes >= 8)
         RepairEight(r);
@@ -799,10 +971,9 @@ void DUnitSorter::Resolve() {
 int DUnitSorter::Draw(int resolve, int maxCount, int) {
     if (resolve == 1)
         Resolve();
-    // The drawing list as the numbers kept beside it: the boxes' own links lead all over the pool.
     int drawn = 0;
     for (uint32_t p = 0; p < count_ && (maxCount < 0 || drawn < maxCount); ++p) {
-        added_[drawOrder_[p]].box->unit->Draw();
+        units_[drawOrder_[p]]->Draw();
         ++drawn;
     }
     if (clearFlag == 1)
@@ -814,52 +985,34 @@ void DUnitSorter::Remove(const DUnitBaseClass* unit) {
     if (!unit)
         return;
     for (uint32_t k = count_; k-- > 0;)
-        if (added_[k].box->unit == unit)
+        if (units_[k] == unit)
             RemoveNumber(k);
 }
 
-// The box numbered k leaves both lists and the arrays by number, the later numbers closing up.
+// The box numbered k leaves the orders and the arrays by number, the later numbers closing up.
 void DUnitSorter::RemoveNumber(uint32_t k) {
-    SorterBox* box = added_[k].box;
-    SorterLink* link = added_[k].link;
-    (box->prev ? box->prev->next : head) = box->next;
-    (box->next ? box->next->prev : tail) = box->prev;
-    for (SorterBox* b = box->next; b; b = b->next)
-        --b->order;
     const uint32_t n = count_;
-    uint32_t at = 0;
-    while (xOrder_[at] != k)
-        ++at;
-    SorterLink* before = at > 0 ? added_[xOrder_[at - 1]].link : nullptr;
-    (before ? before->next : xList) = link->next;
-    if (xTail_ == link) {
-        xTail_ = before;
-        xLastLeft_ = before ? before->box->left : 0;
-    }
-    auto close = [k, n](std::vector<uint16_t>& numbers) {
+    auto close = [k](std::vector<uint16_t>& numbers, uint32_t count) {
         uint32_t out = 0;
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             const uint16_t v = numbers[i];
             if (v != k)
                 numbers[out++] = static_cast<uint16_t>(v > k ? v - 1 : v);
         }
     };
-    close(xOrder_);
-    close(drawOrder_);
-    for (uint32_t i = k; i + 1 < n; ++i)
-        added_[i] = added_[i + 1];
+    close(drawOrder_, n);
+    SorterAdded& in = *added_;
+    for (uint32_t i = k; i + 1 < n; ++i) {
+        units_[i] = units_[i + 1];
+        in.sx[i] = in.sx[i + 1];
+        in.sy[i] = in.sy[i + 1];
+        in.heading[i] = in.heading[i + 1];
+        in.halfLength[i] = in.halfLength[i + 1];
+        in.halfWidth[i] = in.halfWidth[i + 1];
+    }
     count_ = n - 1;
-    box->~SorterBox();
-    boxPool.Delete(box);
-    linkPool.Delete(link);
 }
 
 void DUnitSorter::Clear() {
-    // The pools hold nothing but this sorter's boxes and links, so every slot comes free at once.
-    boxPool.Reset();
-    linkPool.Reset();
-    head = tail = nullptr;
-    xList = xTail_ = nullptr;
-    xSorted_ = true;
     count_ = 0;
 }
