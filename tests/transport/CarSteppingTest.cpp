@@ -27,6 +27,16 @@ void Note(std::vector<uint32_t>* into, const CarDUnitClass* car, uint32_t mark) 
 
 class CarStepping : public CarWorld {
 protected:
+    // The 64 x 64 grid of two-lane roads, and its road cells.
+    static std::vector<std::pair<int, int>> RoadGrid() {
+        TwoLaneGrid(8, 56, 8);
+        std::vector<std::pair<int, int>> roads;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (TheMapView.GetCode(x, y, nullptr) == 3)
+                    roads.emplace_back(x, y);
+        return roads;
+    }
     // A fresh grid with seeded cars; answers the trace of `frames` frames of `step`.
     std::vector<uint32_t> Trace(void (*step)(), int frames) {
         ClearCars();
@@ -34,12 +44,7 @@ protected:
         EXPECT_EQ(1, TheMapView.CreateBlank(64, 64));
         ResetTrafficSignals();
         host::srand(23);
-        TwoLaneGrid(8, 56, 8);
-        std::vector<std::pair<int, int>> roads;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                if (TheMapView.GetCode(x, y, nullptr) == 3)
-                    roads.emplace_back(x, y);
+        const std::vector<std::pair<int, int>> roads = RoadGrid();
         std::vector<uint32_t> trace;
         Told = &trace;
         for (int frame = 0; frame < frames; ++frame) {
@@ -103,12 +108,7 @@ TEST_F(CarStepping, MatchesAPlainWalkOfThePoolFrameByFrame) {
 // turn (towards its way point and the probe points, by its speed and by more than the way).
 TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
     host::srand(41);
-    TwoLaneGrid(8, 56, 8);
-    std::vector<std::pair<int, int>> roads;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            if (TheMapView.GetCode(x, y, nullptr) == 3)
-                roads.emplace_back(x, y);
+    const std::vector<std::pair<int, int>> roads = RoadGrid();
     static constexpr float kProbes[][2] = {{0, 0},  {3, 0},   {-3, 0}, {0, 3},  {0, -3}, {12, 0},  {-12, 0},
                                            {0, 12}, {0, -12}, {9, 4},  {-4, 9}, {7, -7}, {-10, -3}};
     int blocked = 0, free = 0, shortSteps = 0, reached = 0;

@@ -17,6 +17,15 @@
 
 namespace {
 
+// A seeded stream of numbers in [0, 1), the same on every machine.
+struct Uniform {
+    uint32_t seed;
+    float operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / float(1 << 24);
+    }
+};
+
 class Heading : public DUnitBaseClass {
 public:
     Heading(float x, float y, float angle) {
@@ -69,11 +78,7 @@ TEST(DepthSorterRepair, GivesTheOrderOfThePlainRepair) {
     };
     // Tight clusters (many moves after the same box), loose ones, one box, and a full pool.
     const Case cases[] = {{1, 400, 8}, {4, 150, 40}, {8, 250, 60}, {1, 1, 1}, {3, 60, 0}};
-    uint32_t seed = 11;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / float(1 << 24);
-    };
+    Uniform next{11};
     DUnitSorter& s = TheDUnitSorter;
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<Heading>> units;
@@ -150,13 +155,10 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
     ViewRestorer restorer;
     std::vector<DUnitBaseClass*> drawn;
     for (uint32_t seed : {1u, 2u, 3u}) {
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return (seed >> 8) / float(1 << 24);
-        };
+        Uniform next{seed};
         for (const Case& c : cases) {
-            ViewRotation = static_cast<int>(seed + c.shape) % 4;
-            ZoomScale = seed == 2 ? 0.5f : 1.0f;
+            ViewRotation = static_cast<int>(next.seed + c.shape) % 4;
+            ZoomScale = next.seed == 2 ? 0.5f : 1.0f;
             std::vector<std::unique_ptr<Sized>> units;
             for (int i = 0; i < c.count; ++i) {
                 float x = 0, y = 0;
@@ -176,7 +178,7 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
                     break;
                 }
                 const bool mixed = c.shape == kMixed;
-                const int count = mixed ? counts[i % 5] : 8 << (seed % 3);
+                const int count = mixed ? counts[i % 5] : 8 << (next.seed % 3);
                 // Headings on the direction boundaries as well as between them.
                 const float angle =
                     (i % 3 == 0) ? static_cast<int>(next() * 16) * 6.2831853f / 16 : next() * 6.2831853f;
@@ -189,16 +191,17 @@ TEST(DepthSorterRepair, MatchesThePlainRepairOnRandomScenes) {
                 ASSERT_EQ(1, s.Add(units[i].get(), 100000, 100000));
             std::vector<uint16_t> expected = ReferenceOrder(s);
             // Each width of the repair in turn (the processor's widest where it has not the one asked).
-            s.repairLanes = kRepairLanes[(seed + c.shape) % 3];
+            s.repairLanes = kRepairLanes[(next.seed + c.shape) % 3];
             s.Resolve();
-            EXPECT_EQ(expected, s.DrawOrder()) << "seed " << seed << ", shape " << c.shape;
+            EXPECT_EQ(expected, s.DrawOrder()) << "seed " << next.seed << ", shape " << c.shape;
             for (size_t i = firstPart; i < units.size(); ++i)
                 ASSERT_EQ(1, s.Add(units[i].get(), 100000, 100000));
             expected = ReferenceOrder(s);
             s.Resolve();
             const std::vector<uint16_t> got = s.DrawOrder();
-            EXPECT_EQ(expected, got) << "seed " << seed << ", shape " << c.shape << ", after more were added";
-            EXPECT_EQ(ByLeft(s), s.XOrder()) << "seed " << seed << ", shape " << c.shape;
+            EXPECT_EQ(expected, got) << "seed " << next.seed << ", shape " << c.shape
+                                     << ", after more were added";
+            EXPECT_EQ(ByLeft(s), s.XOrder()) << "seed " << next.seed << ", shape " << c.shape;
             std::vector<DUnitBaseClass*> inOrder;
             for (uint16_t k : got)
                 inOrder.push_back(s.Box(k).unit);
@@ -273,11 +276,7 @@ TEST(DepthSorterRepair, MatchesThePlainRepairFrameAfterFrame) {
     ZoomScale = 1.0f;
     DUnitSorter& s = TheDUnitSorter;
     std::vector<DUnitBaseClass*> drawn;
-    uint32_t seed = 5;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / float(1 << 24);
-    };
+    Uniform next{5};
     struct Mover {
         std::unique_ptr<Sized> unit;
         float dx, dy;
@@ -332,11 +331,7 @@ TEST(DepthSorterRepair, ReadsTheBoxesAsWorkedOutOneAtATime) {
     ViewRestorer restorer;
     DUnitSorter& s = TheDUnitSorter;
     std::vector<DUnitBaseClass*> drawn;
-    uint32_t seed = 9;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / float(1 << 24);
-    };
+    Uniform next{9};
     const int counts[] = {4, 8, 16, 32, 64, 6, 1};
     auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
     int compared = 0;
@@ -390,11 +385,7 @@ TEST(DepthSorterRepair, ATakenOutUnitLeavesTheOthersAsTheyWere) {
     ZoomScale = 1.0f;
     DUnitSorter& s = TheDUnitSorter;
     std::vector<DUnitBaseClass*> drawn;
-    uint32_t seed = 3;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / float(1 << 24);
-    };
+    Uniform next{3};
     std::vector<std::unique_ptr<Sized>> units;
     for (int i = 0; i < 300; ++i)
         units.push_back(std::make_unique<Sized>(300 + next() * 60, 300 + next() * 60, next() * 6.2831853f,

@@ -323,25 +323,6 @@ bool CarDUnitClass::IsSignalled() const {
 
 namespace {
 
-// The four-way heading of MapView::CheckCollision (0 +x, 1 +y, 2 -x, 3 -y) from one world point to
-// another, -1 for none.
-int QuarterHeading(float x1, float y1, float x2, float y2) {
-    // The float differences are zero, of a sign or not a number just as the double ones are; only
-    // the ratio needs the double ones.
-    const float fx = x2 - x1, fe = y1 - y2;
-    if (fe == 0.0f)
-        return fx == 0.0f ? -1 : (fx > 0.0f ? 0 : 2);
-    static const double border = std::tan(3.1415926535 / 4);
-    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
-    const int k = std::fabs(dx / e) <= border ? 0 : 1;
-    int i;
-    if (fx >= 0.0f)
-        i = fe > 0.0f ? k : 2 - k;
-    else
-        i = fe < 0.0f ? k + 2 : 4 - k;
-    return (i + 3) % 4;
-}
-
 // Whether a mover of the chain other than `mover` blocks it from (a, b, c).
 bool AnyBlocks(DUnitBaseClass* first, DUnitBaseClass* mover, float a, float b, float c) {
     for (DUnitBaseClass* other = first; other; other = other->nextOnCell)

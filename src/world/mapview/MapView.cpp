@@ -181,23 +181,6 @@ void MapView::RemoveMover(int x, int y, DUnitBaseClass* mover) {
 
 namespace {
 
-// The four-way heading (0 +x, 1 +y, 2 -x, 3 -y) from one world point to another, -1 for none: the
-// sector rule of the direction table for four directions, whose one border tangent is tan(pi / 4).
-// Stands in for DirTanTable::QuantizeDirection until the direction geometry is in.
-int QuarterHeading(float x1, float y1, float x2, float y2) {
-    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
-    if (e == 0.0)
-        return dx == 0.0 ? -1 : (dx > 0.0 ? 0 : 2);
-    static const double border = std::tan(3.1415926535 / 4);
-    const int k = std::fabs(dx / e) <= border ? 0 : 1;
-    int i;
-    if (dx >= 0.0)
-        i = e > 0.0 ? k : 2 - k;
-    else
-        i = e < 0.0 ? k + 2 : 4 - k;
-    return (i + 3) % 4;
-}
-
 int AskMovers(DUnitBaseClass* first, DUnitBaseClass* mover, float a, float b, float c) {
     for (DUnitBaseClass* other = first; other; other = *CellMoverSeams.nextOnCell(other))
         if (other != mover && CellMoverSeams.blocks(other, mover, a, b, c) == 1)

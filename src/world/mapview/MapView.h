@@ -8,6 +8,7 @@
 #include "world/buildings/FootprintSprite.h"
 #include "world/units/MapUnit.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -44,6 +45,25 @@ inline void ViewToDiamond(int vx, int vy, int* d0, int* d1) {
     *d0 = (vx + vy - (*d1 & 1)) / 2;
 }
 void SpanAroundCenter(int column, int halfRow, int* vx, int* vy);
+// The four-way heading (0 +x, 1 +y, 2 -x, 3 -y) from one world point to another, -1 for none: the
+// sector rule of the direction table for four directions, whose one border tangent is tan(pi / 4).
+// Stands in for DirTanTable::QuantizeDirection until the direction geometry is in. The float
+// differences are zero, of a sign or not a number just as the exact ones are; only the ratio is taken
+// in double. Inline: every car's step asks it.
+inline int QuarterHeading(float x1, float y1, float x2, float y2) {
+    const float fx = x2 - x1, fe = y1 - y2;
+    if (fe == 0.0f)
+        return fx == 0.0f ? -1 : (fx > 0.0f ? 0 : 2);
+    static const double border = std::tan(3.1415926535 / 4);
+    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
+    const int k = std::fabs(dx / e) <= border ? 0 : 1;
+    int i;
+    if (fx >= 0.0f)
+        i = fe > 0.0f ? k : 2 - k;
+    else
+        i = fe < 0.0f ? k + 2 : 4 - k;
+    return (i + 3) % 4;
+}
 void ViewOffsetToScreen(int vx, int vy, POINT* out);
 // Neighbour masks and auto-tile indexes over the eight neighbours of a cell in ring order.
 int NeighbourMask(int centre, const int* values);
