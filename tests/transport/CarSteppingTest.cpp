@@ -37,6 +37,17 @@ protected:
                     roads.emplace_back(x, y);
         return roads;
     }
+    // Up to n cars, the last a police car, each from a random road cell to another where the start is
+    // free and the pool has room.
+    void JoinCars(const std::vector<std::pair<int, int>>& roads, int n) {
+        for (int i = 0; i < n; ++i) {
+            const auto& s = roads[static_cast<size_t>(host::rand()) % roads.size()];
+            const auto& d = roads[static_cast<size_t>(host::rand()) % roads.size()];
+            if (!TheMapView.GetMovers(s.first, s.second) && CarDUnitPool.freeCount > 0)
+                new CarDUnitClass(s.first, s.second, d.first, d.second, kNoBusRoute,
+                                  i == n - 1 ? policeKind : privateKind);
+        }
+    }
     // A fresh grid with seeded cars; answers the trace of `frames` frames of `step`.
     std::vector<uint32_t> Trace(void (*step)(), int frames) {
         ClearCars();
@@ -52,13 +63,8 @@ protected:
             // New cars keep joining where the road is free, so that cars also end and slots recycle;
             // every fourth frame none joins, so that the pool's order can stand from one frame to the
             // next.
-            for (int i = 0; i < 6 && frame % 4 != 3; ++i) {
-                const auto& s = roads[static_cast<size_t>(host::rand()) % roads.size()];
-                const auto& d = roads[static_cast<size_t>(host::rand()) % roads.size()];
-                if (!TheMapView.GetMovers(s.first, s.second) && CarDUnitPool.freeCount > 0)
-                    new CarDUnitClass(s.first, s.second, d.first, d.second, kNoBusRoute,
-                                      i == 5 ? policeKind : privateKind);
-            }
+            if (frame % 4 != 3)
+                JoinCars(roads, 6);
             step();
             for (const CarDUnitClass* car : Cars())
                 Note(&trace, car, 0);
@@ -113,13 +119,7 @@ TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
                                            {0, 12}, {0, -12}, {9, 4},  {-4, 9}, {7, -7}, {-10, -3}};
     int blocked = 0, free = 0, shortSteps = 0, reached = 0;
     for (int frame = 0; frame < 150; ++frame) {
-        for (int i = 0; i < 8; ++i) {
-            const auto& s = roads[static_cast<size_t>(host::rand()) % roads.size()];
-            const auto& d = roads[static_cast<size_t>(host::rand()) % roads.size()];
-            if (!TheMapView.GetMovers(s.first, s.second) && CarDUnitPool.freeCount > 0)
-                new CarDUnitClass(s.first, s.second, d.first, d.second, kNoBusRoute,
-                                  i == 7 ? policeKind : privateKind);
-        }
+        JoinCars(roads, 8);
         TickTrafficSignals();
         StepCarPool(nullptr, nullptr);
         for (CarDUnitClass* car : Cars())

@@ -156,11 +156,15 @@ void DrawFileData(LPDIRECTDRAWSURFACE dest, int x, int y, const RECT* clip, File
 }
 
 bool FileDataBlitHidden(int x, int y, const RECT* clip, const RECT& srcRect) {
-    if (DrawRedirectTarget || !clip)
-        return false;
     RECT s = srcRect;
     DivideByZoom(s);
-    const RECT d{x, y, x + (s.right - s.left), y + (s.bottom - s.top)};
+    return ScreenBlitHidden(RECT{x, y, x + (s.right - s.left), y + (s.bottom - s.top)}, clip);
+}
+
+bool ScreenBlitHidden(const RECT& d, const RECT* clip) {
+    // Drawing an effect captures is never hidden.
+    if (DrawRedirectTarget || !clip)
+        return false;
     const RECT& c = *clip;
     if (!(d.right > c.left && d.bottom > c.top && d.left < c.right && d.top < c.bottom))
         return true;

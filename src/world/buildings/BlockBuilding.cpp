@@ -174,14 +174,17 @@ bool BlockBuilding::CellReach(const POINT& ground, int, int unitLevel, int direc
     if (direction < 0 || direction > 3)
         return true;
     const int index = (direction + ViewRotation) % 4;
-    if (!pictures[index] || !SizeOf(index).drawable)
+    if (!pictures[index])
+        return true;
+    const PictureSize& size = SizeOf(index);
+    if (!size.drawable)
         return true;
     // A front cell's column of the picture is at most two columns wide and as tall as the picture,
     // standing on the cell's point at the building's level; two pixels more each way for the rounding
     // of the smaller zooms.
     const int x = ground.x, base = static_cast<int>(ground.y - 8 * unitLevel * ZoomScale) + 32 / ZoomDivisor;
-    *out = RECT{x - 2, base - static_cast<int>(SizeOf(index).height * ZoomScale) - 2,
-                x + 64 / ZoomDivisor + 2, base + 2};
+    *out =
+        RECT{x - 2, base - static_cast<int>(size.height * ZoomScale) - 2, x + 64 / ZoomDivisor + 2, base + 2};
     return true;
 }
 

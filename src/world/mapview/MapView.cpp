@@ -239,14 +239,7 @@ int MapView::UnitCode(uintptr_t word, uint32_t* code) {
                 return UnitCode(node->held, code);
         return 0;
     }
-    if (word == 0 || !IsCellCode(word))
-        return 0;
-    const uint32_t family = word & 0xC000;
-    if (family != 0x4000 && family != 0xC000)
-        return 0;
-    if (code)
-        *code = static_cast<uint32_t>(word);
-    return family == 0x4000 ? 3 : 4;
+    return IsCellCode(word) ? CellCodeKind(word, code) : 0;
 }
 
 namespace {

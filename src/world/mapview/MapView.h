@@ -143,17 +143,19 @@ public:
     }
     int GetUnitKindEx(int x, int y) const { return UnitKindEx(GetUnit(x, y)); }
     static int UnitCode(uintptr_t word, uint32_t* code);
-    // A cell code is answered here; the vehicles ask it of every cell they scan.
-    int GetCode(int x, int y, uint32_t* code) const {
-        const uintptr_t word = GetUnit(x, y);
-        if (!IsCellCode(word))
-            return UnitCode(word, code);
+    // UnitCode of a word that is a cell code: 3 a way code, 4 a crossing, else 0.
+    static int CellCodeKind(uintptr_t word, uint32_t* code) {
         const uint32_t family = word & 0xC000;
         if (family != 0x4000 && family != 0xC000)
             return 0;
         if (code)
             *code = static_cast<uint32_t>(word);
         return family == 0x4000 ? 3 : 4;
+    }
+    // A cell code is answered here; the vehicles ask it of every cell they scan.
+    int GetCode(int x, int y, uint32_t* code) const {
+        const uintptr_t word = GetUnit(x, y);
+        return IsCellCode(word) ? CellCodeKind(word, code) : UnitCode(word, code);
     }
     int FindUnitAtLevel(int x, int y, int level, uintptr_t* out) const;
     // 1 when the road cell at (x, y) (a way code, or the first entry a node holds) is open toward
@@ -439,8 +441,6 @@ private:
     void AddNamed(class GeneralSlot* named, uintptr_t word);
     // True when AddNamed could list the unit in this walk's tags.
     bool MayBeNamed(const class GeneralSlot* named, class UnitBaseClass* unit) const;
-    // True when no blit within the screen rectangle can write a pixel in this walk.
-    static bool ReachHidden(const RECT& r);
     // An outline through the corners bottom, left, top and right, clipped as the redraw clips.
     void DrawOutlinePoints(SurfaceBits* bits, const int32_t* points, int colour);
     LPDIRECTDRAWSURFACE markerScratch = nullptr;

@@ -4,6 +4,7 @@
 #include "host/Random.h"
 #include "platform/FileData.h"
 #include "platform/MsgPool.h"
+#include "platform/graphics/BlitBounds.h"
 #include "platform/graphics/Display.h"
 #include "platform/memory/GeneralSlot.h"
 #include "world/mapview/ConstructGrid.h"
@@ -250,6 +251,20 @@ constexpr int kBoundedReach = 26;
 // the tallest of them: a tree 26, the overlays 18, a road code 20, a ruin 10, ground and outline 0; the
 // reach scales with the zoom and adds two pixels for the rounding of the smaller pictures. Units,
 // building kinds and information pillars may reach farther and are always visited.
+// The point at height 0 of the cell in a slot, by the projection's own sums: the slot's column and
+// half-row are the cell's diamond coordinates.
+POINT SlotPoint(const MapView& view, int column, int halfRow) {
+    const TileMetricsRecord& m = TileMetrics;
+    return POINT{static_cast<int>(column * m.width + (halfRow & 1) * m.half + view.originX * ZoomScale),
+                 static_cast<int>(halfRow * m.quarter + view.originY * ZoomScale)};
+}
+
+// True when nothing drawn within a unit's reach can write a pixel: it draws nothing (an empty reach) or
+// every blit within it is hidden.
+bool ReachHidden(const RECT& reach) {
+    return reach.left >= reach.right || reach.top >= reach.bottom || ScreenBlitHidden(reach, &ScreenClipRect);
+}
+
 bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int halfRow, int x, int y) {
     const _MapUnit& c = *view.Cell(x, y);
     const uintptr_t word = c.unit;
@@ -272,12 +287,7 @@ bool PassedOver(const MapView& view, const SurfaceBits& bits, int column, int ha
     }
     if (kind == 2)
         up = std::max(up, (word & 0xC000) == 0x4000 ? 20 : ((word & 0xC000) == 0x8000 ? 10 : 0));
-    // The cell's point from its slot, by the projection's own sums: the slot's column and half-row are
-    // the cell's diamond coordinates.
-    const TileMetricsRecord& m = TileMetrics;
-    POINT pt;
-    pt.x = static_cast<int>(column * m.width + (halfRow & 1) * m.half + view.originX * ZoomScale);
-    pt.y = static_cast<int>(halfRow * m.quarter + view.originY * ZoomScale);
+    POINT pt = SlotPoint(view, column, halfRow);
     pt.y = static_cast<int>(pt.y - 8 * c.Height() * ZoomScale);
     const int left = pt.x - kRounding, right = pt.x + TileMetrics.width + kRounding,
               top = pt.y - static_cast<int>(up * ZoomScale) - kRounding,
@@ -325,7 +335,6 @@ public:
         up_ = static_cast<int>(8 * heightBound_ * ZoomScale) + static_cast<int>(kBoundedReach * ZoomScale) +
               kSlack;
         down_ = m.half + kSlack;
-        originX_ = view.originX * ZoomScale;
         originY_ = view.originY * ZoomScale;
         const RECT& k = ScrollKeptRect;
         for (int parity = 0; parity < 2; ++parity) {
@@ -359,13 +368,6 @@ public:
         return t >= k.top && b <= k.bottom ? 2 : 0;
     }
 
-    // The point of the cell in this slot at height 0, by the projection's own sums.
-    POINT GroundPoint(int parity, int column, int halfRow) const {
-        const TileMetricsRecord& m = TileMetrics;
-        return POINT{static_cast<int>(column * m.width + parity * m.half + originX_),
-                     static_cast<int>(halfRow * m.quarter + originY_)};
-    }
-
     // True when the cell in this column of a row of the given class is passed over by PassedOver.
     bool Far(int rowClass, bool clearOfTop, int parity, int column, const _MapUnit& c) const {
         if (c.Height() > heightBound_)
@@ -380,7 +382,7 @@ private:
     int c0_;
     int reachRight_ = 0, reachBottom_ = 0, lowX_ = 0, lowY_ = 0;
     int heightBound_ = 0, up_ = 0, down_ = 0;
-    float originX_ = 0, originY_ = 0;
+    float originY_ = 0;
     std::vector<uint8_t> xFar_[2];
 };
 
@@ -604,7 +606,7 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                     RECT reach;
                     if (UnitBaseClass* unit = UnitOfWord(word);
                         unit && !MayBeNamed(named, unit) &&
-                        unit->CellReach(x, y, cell.Height(), cull->GroundPoint(parity, c, r), &reach) &&
+                        unit->CellReach(x, y, cell.Height(), SlotPoint(*this, c, r), &reach) &&
                         ReachHidden(reach) && !ConstructGrid::Lookup(x, y))
                         continue;
                     PaintCell(walk, x, y, named, true);
@@ -731,17 +733,6 @@ bool MapView::MayBeNamed(const GeneralSlot* named, UnitBaseClass* unit) const {
     if (unit->type == UnitBaseClass::Building)
         return MapRedrawSeams.isCustomBuilding && MapRedrawSeams.isCustomBuilding(unit) == 1;
     return true;
-}
-
-bool MapView::ReachHidden(const RECT& r) {
-    // As FileDataBlitHidden tests each blit: whatever lies within r is hidden when r is. Drawing an
-    // effect captures is never hidden.
-    if (DrawRedirectTarget)
-        return false;
-    const RECT& c = ScreenClipRect;
-    return r.left >= r.right || r.top >= r.bottom ||
-           !(r.right > c.left && r.bottom > c.top && r.left < c.right && r.top < c.bottom) ||
-           RectContainsRect(&ScrollKeptRect, &r) != 0;
 }
 
 void MapView::AddNamed(GeneralSlot* named, uintptr_t word) {
