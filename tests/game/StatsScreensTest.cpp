@@ -20,6 +20,8 @@
 #include "platform/text/StringResources.h"
 #include "simulation/CityLevel.h"
 #include "simulation/economy/MapAction.h"
+#include "simulation/events/EventManager.h"
+#include "simulation/mood/CitizenMood.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/ScrollBar.h"
 #include "world/CensusData.h"
@@ -50,6 +52,11 @@ protected:
         Census.Reset();
         GameDate = 0;
         TheCityLevel.level = 0;
+        // A month's close may step the citizens' mood, whose notice would be a real modal box: the
+        // shared clock has run on through whatever tests came before.
+        savedBox_ = TheEventSeams.showBox;
+        TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
+        MoodStepTick = static_cast<float>(GetTickCount());
     }
     void TearDown() override {
         SafeRelease(page);
@@ -58,6 +65,7 @@ protected:
         InterfaceIFC = nullptr;
         Census.Reset();
         GameDate = 0;
+        TheEventSeams.showBox = savedBox_;
         ControlsTest::TearDown();
     }
     static std::string Money(double amount) {
@@ -69,6 +77,7 @@ protected:
         return t.size() >= e.size() && t.compare(t.size() - e.size(), e.size(), e) == 0;
     }
     LPDIRECTDRAWSURFACE page = nullptr;
+    decltype(TheEventSeams.showBox) savedBox_ = nullptr;
 };
 
 TEST_F(StatsScreensTest, TheSlidersOpenAtTheSeriesValuesAndWriteThemBack) {
