@@ -536,6 +536,56 @@ TEST_F(RedrawTest, ALongScrollOneWayAndBackEqualsAFullRedraw) {
     }
 }
 
+// A unit whose cells' drawing a scroll may pass over: it bounds its block exactly, as a building
+// bounds its picture.
+class BoundedUnit : public RecordingUnit {
+public:
+    using RecordingUnit::RecordingUnit;
+    bool CellReach(int, int, int height, const POINT& ground, RECT* out) override {
+        const int y = static_cast<int>(ground.y - 8 * height * ZoomScale);
+        *out = RECT{ground.x + 28, y + 4, ground.x + 36, y + 12};
+        return true;
+    }
+};
+
+// A scroll passes over a cell whose unit it keeps whole, but not while a sinking building's grid lies
+// on it; every redraw draws the grid cell's ruin and dust.
+TEST_F(RedrawTest, AScrollVisitsAKeptCellOfASinkingGrid) {
+    SetProjection(1, 0);
+    FileData* dust = ShapedSheet(10, 1, 64, 32, 236, 10);
+    SetConstructOverlays(dust, dust);
+    TheMapView.ruinSprite = ShapedSheet(1, 15, 64, 42, 220, 15);
+    auto owned = std::make_unique<BoundedUnit>(UnitBaseClass::Building, 80, 80, 99);
+    BoundedUnit* unit = owned.get();
+    TheMapView.SetUnit(80, 80, WordOfUnit(unit));
+    auto shown = [&](int from, int to) {
+        const std::vector<uint8_t> p = Pixels(lower_);
+        return std::any_of(p.begin(), p.end(), [&](uint8_t v) { return v >= from && v <= to; });
+    };
+    for (bool sinking : {false, true}) {
+        SCOPED_TRACE(sinking ? "sinking" : "standing");
+        if (sinking) {
+            ConstructGrid::Start(80, 80, 1, 1);
+            ConstructGrid::Lookup(80, 80)->animation = 3;
+        }
+        CentreOn(80, 80);
+        ASSERT_EQ(1, TheMapView.Redraw(0, 0, nullptr, 0));
+        EXPECT_EQ(sinking, shown(236, 245)) << "dust";
+        EXPECT_EQ(sinking, shown(220, 234)) << "ruin";
+        unit->drawn.clear();
+        TheMapView.EdgeScroll(6, 1);
+        const POINT pending = PendingScroll;
+        ASSERT_EQ(1, TheMapView.Redraw(pending.x, pending.y, nullptr, 0));
+        EXPECT_EQ(sinking ? 1u : 0u, unit->drawn.size());
+    }
+    ConstructGrid::Clear();
+    SetConstructOverlays(nullptr, nullptr);
+    delete TheMapView.ruinSprite;
+    TheMapView.ruinSprite = nullptr;
+    TheMapView.SetUnit(80, 80, 0);
+    delete dust;
+}
+
 // A cell outline writes exactly the pixels of the platform's clipped outline, whatever the clip: none,
 // a dirty rectangle or a kept picture that crosses it, and outlines running off the surface.
 TEST_F(RedrawTest, CellOutlineMatchesTheClippedPlatformOutline) {

@@ -161,16 +161,6 @@ bool FileDataBlitHidden(int x, int y, const RECT* clip, const RECT& srcRect) {
     return ScreenBlitHidden(RECT{x, y, x + (s.right - s.left), y + (s.bottom - s.top)}, clip);
 }
 
-bool ScreenBlitHidden(const RECT& d, const RECT* clip) {
-    // Drawing an effect captures is never hidden.
-    if (DrawRedirectTarget || !clip)
-        return false;
-    const RECT& c = *clip;
-    if (!(d.right > c.left && d.bottom > c.top && d.left < c.right && d.top < c.bottom))
-        return true;
-    return RectContainsRect(&ScrollKeptRect, &d) != 0;
-}
-
 void DrawFileDataTwin(LPDIRECTDRAWSURFACE dest, LPDIRECTDRAWSURFACE twin, int x, int y, const RECT* clip,
                       FileData* data, const RECT* srcRect, DWORD flags) {
     // Only where both are drawn to, with one clip, is there anything to share.

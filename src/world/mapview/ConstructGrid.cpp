@@ -93,6 +93,10 @@ ConstructCell* ConstructGrid::Lookup(int x, int y) {
     return &g.cells[static_cast<std::size_t>(j) * g.width + i];
 }
 
+bool ConstructGrid::Running() {
+    return !TheGrid().cells.empty();
+}
+
 int ConstructGrid::Grow(int n) {
     Grid& g = TheGrid();
     if (g.cells.empty())

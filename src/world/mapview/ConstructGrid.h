@@ -22,6 +22,8 @@ public:
     static void SetTarget(int x, int y, int target);
     // The grid cell at a map cell, or none (no grid, or outside the footprint).
     static ConstructCell* Lookup(int x, int y);
+    // False when no grid runs: Lookup then answers none for every cell.
+    static bool Running();
     // Starts up to max(n, 1) more cells in spiral order, then moves every started cell one step.
     // Answers how many cells still move; at 0 the grid has ended.
     static int Grow(int n);

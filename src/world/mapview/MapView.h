@@ -435,8 +435,9 @@ public:
 private:
     enum class Walk { Full, Front, Photo };
     void PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0, int r1, class GeneralSlot* named);
-    // groundFar: the cell's ground, layers and outline cannot reach a writable pixel.
-    void PaintCell(Walk walk, int x, int y, class GeneralSlot* named, bool groundFar = false);
+    // groundFar: the cell's ground, layers and outline cannot reach a writable pixel. sinking: a
+    // sinking building's grid runs, whose cells add drawing of their own.
+    void PaintCell(Walk walk, int x, int y, class GeneralSlot* named, bool groundFar, bool sinking);
     void PaintGround(Walk walk, int x, int y, const POINT& pt, class UnitBaseClass* unit);
     void AddNamed(class GeneralSlot* named, uintptr_t word);
     // True when AddNamed could list the unit in this walk's tags.

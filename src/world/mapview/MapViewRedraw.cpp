@@ -562,6 +562,8 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
     std::optional<ScrollCull> cull;
     if (walk == Walk::Full && RedrawMode == 2 && InfoViewMode <= 0)
         cull.emplace(*this, lowerBits, c0, c1);
+    // Nothing the walk draws starts or ends a sinking building's grid.
+    const bool sinking = ConstructGrid::Running();
     // The columns of a half-row whose cells lie inside the map's border, which is never drawn.
     auto span = [&](int r, int* x, int* y, int* first, int* last) {
         SlotToCell(c0, r, x, y);
@@ -607,20 +609,20 @@ void MapView::PaintWalk(Walk walk, const RECT* cellRect, int c0, int c1, int r0,
                     if (UnitBaseClass* unit = UnitOfWord(word);
                         unit && !MayBeNamed(named, unit) &&
                         unit->CellReach(x, y, cell.Height(), SlotPoint(*this, c, r), &reach) &&
-                        ReachHidden(reach) && !ConstructGrid::Lookup(x, y))
+                        ReachHidden(reach) && !(sinking && ConstructGrid::Lookup(x, y)))
                         continue;
-                    PaintCell(walk, x, y, named, true);
+                    PaintCell(walk, x, y, named, true, sinking);
                     continue;
                 }
             }
             if (walk == Walk::Full && PassedOver(*this, lowerBits, c, r, x, y))
                 continue;
-            PaintCell(walk, x, y, named, false);
+            PaintCell(walk, x, y, named, false, sinking);
         }
     }
 }
 
-void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named, bool groundFar) {
+void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named, bool groundFar, bool sinking) {
     const int index = y * width + x;
     const _MapUnit& c = cells[index];
     const int h = c.Height();
@@ -656,7 +658,7 @@ void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named, bool ground
     }
     if (!unit)
         return;
-    if (walk == Walk::Full && ConstructGrid::Lookup(x, y)) {
+    if (walk == Walk::Full && sinking && ConstructGrid::Lookup(x, y)) {
         POINT ground0;
         CellToScreen(x, y, 0, &ground0, -1);
         Sprite(Lower(), ground0.x, ground0.y - static_cast<int>(10 * ZoomScale), ruinSprite,
@@ -664,7 +666,7 @@ void MapView::PaintCell(Walk walk, int x, int y, GeneralSlot* named, bool ground
     }
     // Ways, buildings, stations and ports draw themselves: each of their classes fills Draw.
     unit->Draw(x, y, h);
-    if (walk != Walk::Front)
+    if (walk != Walk::Front && sinking)
         DrawConstructCell(x, y);
     if (walk == Walk::Full && UnitNameFlag == 1 && named)
         AddNamed(named, word);
