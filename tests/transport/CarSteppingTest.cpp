@@ -6,7 +6,9 @@
 #include "transport/vehicles/CarStepping.h"
 #include "transport/vehicles/TurnRecord.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace cartest {
 namespace {
@@ -149,6 +151,29 @@ TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
     EXPECT_GT(reached, 2000) << "too few steps that reach the point to compare";
     EXPECT_GT(blocked, 2000) << "too few blocked answers to compare";
     EXPECT_GT(free, 2000);
+}
+
+// The speed's step towards its target, as the two tests that Update made in turn: every case of
+// above, below and on the target before and after the first step, and the infinite, undefined and
+// signed zero speeds and steps.
+TEST(CarSpeed, StepsTowardsTheTargetAsTheTwoTestsDid) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    auto plain = [](float speed, float target, float step) {
+        if (speed > target)
+            speed -= step;
+        if (speed < target)
+            speed += step;
+        return speed;
+    };
+    const float values[] = {0.0f,   -0.0f, 0.04f, 0.768f, 0.96f, 0.9600001f, 1.0f,
+                            1.152f, 3.36f, -1.0f, inf,    -inf,  nan};
+    const float steps[] = {0.04f, 0.0f, -0.0f, 0.5f, 2.0f, -0.04f, inf, nan};
+    for (float speed : values)
+        for (float target : values)
+            for (float step : steps)
+                ASSERT_EQ(Bits(plain(speed, target, step)), Bits(SpeedTowards(speed, target, step)))
+                    << speed << " towards " << target << " by " << step;
 }
 
 } // namespace

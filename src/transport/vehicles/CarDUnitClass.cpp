@@ -20,6 +20,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 Pool CarDUnitPool(kCarDUnitPoolSize, sizeof(CarDUnitClass), alignof(CarDUnitClass));
 CarServices TheCarServices;
 int TrafficSignalPhase = 0;
@@ -71,6 +75,26 @@ bool AlongX(int direction) {
 }
 
 } // namespace
+
+float SpeedTowards(float speed, float target, float step) {
+    // Selects rather than branches: most cars sit within a step of their target and cross it back
+    // and forth, in a pattern that no history of the pool's walk foresees.
+#ifdef __SSE2__
+    const __m128 t = _mm_set_ss(target), a = _mm_set_ss(step);
+    __m128 v = _mm_set_ss(speed);
+    __m128 m = _mm_cmplt_ss(t, v);
+    v = _mm_or_ps(_mm_and_ps(m, _mm_sub_ss(v, a)), _mm_andnot_ps(m, v));
+    m = _mm_cmplt_ss(v, t);
+    v = _mm_or_ps(_mm_and_ps(m, _mm_add_ss(v, a)), _mm_andnot_ps(m, v));
+    return _mm_cvtss_f32(v);
+#else
+    if (speed > target)
+        speed -= step;
+    if (speed < target)
+        speed += step;
+    return speed;
+#endif
+}
 
 int TurnDir(int direction, int turn) {
     return ((direction + turn) % 4 + 4) % 4;
@@ -220,11 +244,7 @@ int CarDUnitClass::Update() {
         } else {
             waitCount = 0;
         }
-        const float a = s * MotionConstants[kAccelerationEntry];
-        if (speed > target)
-            speed -= a;
-        if (speed < target)
-            speed += a;
+        speed = SpeedTowards(speed, target, s * MotionConstants[kAccelerationEntry]);
     }
     if (state == kCarFinished)
         return 3;
@@ -396,8 +416,7 @@ void CarDUnitClass::Move() {
     // A level crossing that a train holds: stop short of it. Past the car's length the way left is
     // never asked for.
     const float len = static_cast<float>(GetLength());
-    const float remaining = Distance2DWithin(wayPoint[0] - out.x, wayPoint[1] - out.y, len);
-    if (remaining < len && len - remaining < step) {
+    if (Distance2DJustShort(wayPoint[0] - out.x, wayPoint[1] - out.y, len, step)) {
         static constexpr float kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
         const int e = Exit() & 3;
         const int ax = CellOf(out.x + kStep[e][0] * len), ay = CellOf(out.y + kStep[e][1] * len);

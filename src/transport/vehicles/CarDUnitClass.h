@@ -157,6 +157,9 @@ private:
     void MoveListing(int x, int y);
 };
 
+// A speed one step down when it is above the target, then one up when it is below.
+float SpeedTowards(float speed, float target, float step);
+
 // Turns: +1 right, -1 left, 2 round; TurnDir wraps into 0..3.
 int TurnDir(int direction, int turn);
 int TurnOf(int a, int b);
