@@ -112,7 +112,8 @@ TEST_F(CarStepping, MatchesAPlainWalkOfThePoolFrameByFrame) {
 
 // The car step's own paths answer as the plain ones on a busy grid, for every car after every frame:
 // its collision test as the map's through the seams (towards points on its cell, on each cell around
-// it, straight and aslant, and its own position), and its straight step as StepTowards4's without a
+// it, straight and aslant, and its own position; unhinted, with the cells it guesses before its step,
+// and with hints of every heading), and its straight step as StepTowards4's without a
 // turn (towards its way point and the probe points, by its speed and by more than the way).
 TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
     host::srand(41);
@@ -131,6 +132,17 @@ TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
                 const int expected = TheMapView.CheckCollision(x, y, car, a, b, c);
                 ASSERT_EQ(expected, car->Blocked(x, y, a, b, c))
                     << "frame " << frame << " " << Describe(car) << " towards " << p[0] << "," << p[1];
+                // With the car's own hint, and with a hint of the probe's cell and each neighbour.
+                ASSERT_EQ(expected, car->Blocked(x, y, a, b, c, car->HintCells()))
+                    << "frame " << frame << " " << Describe(car) << " towards " << p[0] << "," << p[1];
+                for (int h = 0; h < 4; ++h) {
+                    static constexpr int kNext[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+                    const CarDUnitClass::CellHint hint{
+                        TheMapView.Cell(x, y), TheMapView.Cell(x + kNext[h][0], y + kNext[h][1]), x, y, h};
+                    ASSERT_EQ(expected, car->Blocked(x, y, a, b, c, hint))
+                        << "frame " << frame << " " << Describe(car) << " towards " << p[0] << "," << p[1]
+                        << " hinted heading " << h;
+                }
                 (expected ? blocked : free)++;
                 const MotionPoint from{car->position[0], car->position[1], car->position[2]};
                 const MotionPoint way{car->wayPoint[0], car->wayPoint[1], car->wayPoint[2]};

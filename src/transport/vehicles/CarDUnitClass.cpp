@@ -57,6 +57,13 @@ int HeadingIndex(int code, int n) {
     return code >= 0 && code < 8 ? (kEighths[code] * n / 8) % n : 0;
 }
 
+// CarDUnitClass::HintCells, inline for the step.
+[[gnu::always_inline]] inline CarDUnitClass::CellHint HintOf(const CarDUnitClass& car) {
+    static constexpr int kAhead[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    const int d = car.Dir() & 3, x = car.listedX, y = car.listedY;
+    return {TheMapView.Cell(x, y), TheMapView.Cell(x + kAhead[d][0], y + kAhead[d][1]), x, y, (d + 3) & 3};
+}
+
 bool Ahead(int direction, float bx, float by, float ax, float ay) {
     switch (direction) {
     case 0:
@@ -354,7 +361,18 @@ bool AnyBlocks(DUnitBaseClass* first, DUnitBaseClass* mover, float a, float b, f
 } // namespace
 
 int CarDUnitClass::Blocked(int x, int y, float a, float b, float c) {
-    const _MapUnit* cell = TheMapView.Cell(x, y);
+    return Blocked(x, y, a, b, c, CellHint{});
+}
+
+CarDUnitClass::CellHint CarDUnitClass::HintCells() const {
+    return HintOf(*this);
+}
+
+int CarDUnitClass::Blocked(int x, int y, float a, float b, float c, const CellHint& hint) {
+    // The hint's cells are taken on a guess that their test confirms only once the step is known: the
+    // reads of the mover lists then need not wait for it.
+    const bool onHint = hint.cell && x == hint.x && y == hint.y;
+    const _MapUnit* cell = __builtin_expect(onHint, 1) ? hint.cell : TheMapView.Cell(x, y);
     if (!cell)
         return 0;
     if (AnyBlocks(cell->movers, this, a, b, c))
@@ -363,8 +381,10 @@ int CarDUnitClass::Blocked(int x, int y, float a, float b, float c) {
     const int heading = QuarterHeading(position[0], position[1], a, b);
     if (heading < 0)
         return 0;
-    return AnyBlocks(TheMapView.GetMovers(x + kStep[heading][0], y + kStep[heading][1]), this, a, b, c) ? 1
-                                                                                                        : 0;
+    const _MapUnit* beyond = __builtin_expect(onHint && heading == hint.heading, 1)
+                                 ? hint.next
+                                 : TheMapView.Cell(x + kStep[heading][0], y + kStep[heading][1]);
+    return beyond && AnyBlocks(beyond->movers, this, a, b, c) ? 1 : 0;
 }
 
 void CarDUnitClass::Move() {
@@ -392,6 +412,7 @@ void CarDUnitClass::Move() {
                 return;
         }
     }
+    const CellHint hint = HintOf(*this);
     MotionPoint from = old, out = old;
     float left = step;
     for (int i = 0; i < kMaxWayPointsPerStep && left > 0.0f; ++i) {
@@ -409,7 +430,7 @@ void CarDUnitClass::Move() {
         from = out;
     }
     const int nx = CellOf(out.x), ny = CellOf(out.y);
-    if (Blocked(nx, ny, out.x, out.y, out.z)) {
+    if (Blocked(nx, ny, out.x, out.y, out.z, hint)) {
         restore();
         return;
     }
