@@ -434,8 +434,8 @@ void CarDUnitClass::Move() {
         restore();
         return;
     }
-    // A level crossing that a train holds: stop short of it. Past the car's length the way left is
-    // never asked for.
+    // A level crossing that a train holds: stop short of it. The way left is only measured near the
+    // car's length from the way point.
     const float len = static_cast<float>(GetLength());
     if (Distance2DJustShort(wayPoint[0] - out.x, wayPoint[1] - out.y, len, step)) {
         static constexpr float kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
