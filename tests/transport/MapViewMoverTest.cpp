@@ -2,6 +2,7 @@
 // anywhere, and asked about collisions on the cell and the next one ahead.
 #include "world/WorldTestSupport.h"
 
+#include "transport/vehicles/CarDUnitClass.h"
 #include "transport/vehicles/DUnitBaseClass.h"
 
 #include <cfloat>
@@ -114,18 +115,19 @@ int HeadingByQuotient(float x1, float y1, float x2, float y2) {
     return (i + 3) % 4;
 }
 
-// The sides of the step settle the sector away from the diagonal; the answers stay the quotient's
-// at the half and double ratios where that stops, around the diagonal, and for the infinite and
-// undefined steps.
+// The sides of the step settle the sector away from the diagonal; the answers, the map's and the
+// car's own without branches on the signs, stay the quotient's at the half and double ratios where
+// that stops, around the diagonal, along the axes, and for the infinite and undefined steps.
 TEST(QuarterHeading, AnswersAsTheQuotientDoes) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     const float nan = std::nanf("");
     auto agree = [](float x1, float y1, float x2, float y2) {
-        const int want = HeadingByQuotient(x1, y1, x2, y2), got = QuarterHeading(x1, y1, x2, y2);
-        if (want == got)
+        const int want = HeadingByQuotient(x1, y1, x2, y2), got = QuarterHeading(x1, y1, x2, y2),
+                  car = StepHeading(x1, y1, x2, y2);
+        if (want == got && want == car)
             return testing::AssertionSuccess();
-        return testing::AssertionFailure()
-               << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << "): " << got << ", not " << want;
+        return testing::AssertionFailure() << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2
+                                           << "): " << got << " and the car's " << car << ", not " << want;
     };
     const float table[][4] = {
         {0, 0, 0, 0},           {0, 0, 5, 10},         {0, 0, 10, 5},      {0, 0, -5, -10},
@@ -155,6 +157,8 @@ TEST(QuarterHeading, AnswersAsTheQuotientDoes) {
                 const float sx = next() & 1 ? 1.0f : -1.0f, sy = next() & 1 ? 1.0f : -1.0f;
                 ASSERT_TRUE(agree(x1, y1, x1 + sx * other, y1 + sy * side));
                 ASSERT_TRUE(agree(x1, y1, x1 + sx * side, y1 + sy * other));
+                ASSERT_TRUE(agree(x1, y1, x1 + sx * other, y1));
+                ASSERT_TRUE(agree(x1, y1, x1, y1 + sy * other));
             }
         }
     }
