@@ -110,8 +110,9 @@ int StepHeading(float x1, float y1, float x2, float y2) {
     const float fx = x2 - x1, fe = y1 - y2;
     const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
     const double adx = std::fabs(dx), ae = std::fabs(e);
-    // Two infinite sides come out large, as their quotient is not a number.
-    const int small = adx <= 0.5 * ae, large = adx >= 2.0 * ae;
+    // The sides are compared only while finite: infinite ones are left to the quotient.
+    const int finite = ae < HUGE_VAL;
+    const int small = finite & (adx <= 0.5 * ae), large = finite & (adx >= 2.0 * ae);
     int k = large;
     if (__builtin_expect(!(small | large), 0))
         k = std::fabs(dx / e) <= border ? 0 : 1;
