@@ -6,7 +6,9 @@
 #include "transport/vehicles/CarStepping.h"
 #include "transport/vehicles/TurnRecord.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace cartest {
 namespace {
@@ -110,7 +112,8 @@ TEST_F(CarStepping, MatchesAPlainWalkOfThePoolFrameByFrame) {
 
 // The car step's own paths answer as the plain ones on a busy grid, for every car after every frame:
 // its collision test as the map's through the seams (towards points on its cell, on each cell around
-// it, straight and aslant, and its own position), and its straight step as StepTowards4's without a
+// it, straight and aslant, and its own position; unhinted, with the cells it guesses before its step,
+// and with hints of every heading), and its straight step as StepTowards4's without a
 // turn (towards its way point and the probe points, by its speed and by more than the way).
 TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
     host::srand(41);
@@ -129,6 +132,17 @@ TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
                 const int expected = TheMapView.CheckCollision(x, y, car, a, b, c);
                 ASSERT_EQ(expected, car->Blocked(x, y, a, b, c))
                     << "frame " << frame << " " << Describe(car) << " towards " << p[0] << "," << p[1];
+                // With the car's own hint, and with a hint of the probe's cell and each neighbour.
+                ASSERT_EQ(expected, car->Blocked(x, y, a, b, c, car->HintCells()))
+                    << "frame " << frame << " " << Describe(car) << " towards " << p[0] << "," << p[1];
+                for (int h = 0; h < 4; ++h) {
+                    static constexpr int kNext[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+                    const CarDUnitClass::CellHint hint{
+                        TheMapView.Cell(x, y), TheMapView.Cell(x + kNext[h][0], y + kNext[h][1]), x, y, h};
+                    ASSERT_EQ(expected, car->Blocked(x, y, a, b, c, hint))
+                        << "frame " << frame << " " << Describe(car) << " towards " << p[0] << "," << p[1]
+                        << " hinted heading " << h;
+                }
                 (expected ? blocked : free)++;
                 const MotionPoint from{car->position[0], car->position[1], car->position[2]};
                 const MotionPoint way{car->wayPoint[0], car->wayPoint[1], car->wayPoint[2]};
@@ -149,6 +163,29 @@ TEST_F(CarStepping, FastPathsMatchThePlainOnesOnABusyGrid) {
     EXPECT_GT(reached, 2000) << "too few steps that reach the point to compare";
     EXPECT_GT(blocked, 2000) << "too few blocked answers to compare";
     EXPECT_GT(free, 2000);
+}
+
+// The speed's step towards its target, as the two tests that Update made in turn: every case of
+// above, below and on the target before and after the first step, and the infinite, undefined and
+// signed zero speeds and steps.
+TEST(CarSpeed, StepsTowardsTheTargetAsTheTwoTestsDid) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    auto plain = [](float speed, float target, float step) {
+        if (speed > target)
+            speed -= step;
+        if (speed < target)
+            speed += step;
+        return speed;
+    };
+    const float values[] = {0.0f,   -0.0f, 0.04f, 0.768f, 0.96f, 0.9600001f, 1.0f,
+                            1.152f, 3.36f, -1.0f, inf,    -inf,  nan};
+    const float steps[] = {0.04f, 0.0f, -0.0f, 0.5f, 2.0f, -0.04f, inf, nan};
+    for (float speed : values)
+        for (float target : values)
+            for (float step : steps)
+                ASSERT_EQ(Bits(plain(speed, target, step)), Bits(SpeedTowards(speed, target, step)))
+                    << speed << " towards " << target << " by " << step;
 }
 
 } // namespace

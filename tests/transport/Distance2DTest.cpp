@@ -78,4 +78,68 @@ TEST(Distance2D, WithinALimitAgreesWithTheLengthOnWhichSideItLies) {
     }
 }
 
+// Whether the length falls short of a limit by less than a step is the plain test's answer on the
+// length, wherever the limit or the limit less the step lies within a few float steps of it, with
+// steps above and below half the limit, and for the infinite and undefined ones.
+TEST(Distance2D, JustShortOfALimitAsThePlainTestOnTheLength) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    auto agree = [](float dx, float dy, float limit, float step) {
+        const float d = Distance2D(dx, dy);
+        const bool want = d < limit && limit - d < step;
+        if (want == Distance2DJustShort(dx, dy, limit, step))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << dx << ", " << dy << " short of " << limit << " by less than " << step << ": not " << want;
+    };
+    const float table[][4] = {{3, 4, 9, 5},
+                              {3, 4, 9, 4},
+                              {3, 4, 9, 3.9999998f},
+                              {3, 4, 5, 1},
+                              {3, 4, 5.0000005f, 1},
+                              {0, 0, 9, 9},
+                              {0, 0, 9, 8.9999990f},
+                              {0, 0, 0, 1},
+                              {3, 4, 0, 1},
+                              {3, 4, -1, 10},
+                              {3, 4, 9, -2},
+                              {3, 4, 9, 0},
+                              {3, 4, 9, inf},
+                              {3, 4, inf, 1},
+                              {inf, 0, 9, 1},
+                              {nan, 0, 9, 1},
+                              {3, 4, nan, 1},
+                              {3, 4, 9, nan},
+                              {3, 4, 9, 1e-30f},
+                              {3, 4, 5, 1e-30f},
+                              {FLT_MAX, 0, FLT_MAX, 1},
+                              {1e-45f, 0, 1e-45f, 1e-45f}};
+    for (const auto& v : table)
+        EXPECT_TRUE(agree(v[0], v[1], v[2], v[3]));
+    uint32_t seed = 9;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>(seed);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const float dx = static_cast<float>(next() >> 16) / 4093.0f,
+                    dy = static_cast<float>(next() >> 18) / 977.0f;
+        const float d = Distance2D(dx, dy);
+        for (float share : {0.1f, 0.45f, 0.5f, 0.55f, 0.9f}) {
+            // The limit just about the length, then the step just about the limit less the length.
+            float limit = d;
+            for (int k = 0; k < 6; ++k)
+                limit = std::nextafter(limit, 0.0f);
+            for (int k = 0; k < 12; ++k, limit = std::nextafter(limit, inf))
+                ASSERT_TRUE(agree(dx, dy, limit, limit * share));
+            const float far = d / (1 - share);
+            float step = far - d;
+            for (int k = 0; k < 6; ++k)
+                step = std::nextafter(step, 0.0f);
+            for (int k = 0; k < 12; ++k, step = std::nextafter(step, inf))
+                ASSERT_TRUE(agree(dx, dy, far, step));
+        }
+    }
+}
+
 } // namespace

@@ -2,7 +2,12 @@
 // anywhere, and asked about collisions on the cell and the next one ahead.
 #include "world/WorldTestSupport.h"
 
+#include "transport/vehicles/CarDUnitClass.h"
 #include "transport/vehicles/DUnitBaseClass.h"
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -97,6 +102,66 @@ TEST_F(MapViewMoverTest, CollisionOnTheCellAndTheNextCellAhead) {
     EXPECT_EQ(0, blocker.asked);
     EXPECT_EQ(1, TheMapView.CheckCollision(1, 0, &self, 0.0f, 0, 0)); // heading -x onto (0, 0)
     TheMapView.RemoveMover(0, 0, &blocker);
+}
+
+// The heading by the quotient alone, as the collision test took it before the sides were compared.
+int HeadingByQuotient(float x1, float y1, float x2, float y2) {
+    const float fx = x2 - x1, fe = y1 - y2;
+    if (fe == 0.0f)
+        return fx == 0.0f ? -1 : (fx > 0.0f ? 0 : 2);
+    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
+    const int k = std::fabs(dx / e) <= std::tan(3.1415926535 / 4) ? 0 : 1;
+    const int i = fx >= 0.0f ? (fe > 0.0f ? k : 2 - k) : (fe < 0.0f ? k + 2 : 4 - k);
+    return (i + 3) % 4;
+}
+
+// The sides of the step settle the sector away from the diagonal; the answers, the map's and the
+// car's own without branches on the signs, stay the quotient's at the half and double ratios where
+// that stops, around the diagonal, along the axes, and for the infinite and undefined steps.
+TEST(QuarterHeading, AnswersAsTheQuotientDoes) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    auto agree = [](float x1, float y1, float x2, float y2) {
+        const int want = HeadingByQuotient(x1, y1, x2, y2), got = QuarterHeading(x1, y1, x2, y2),
+                  car = StepHeading(x1, y1, x2, y2);
+        if (want == got && want == car)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2
+                                           << "): " << got << " and the car's " << car << ", not " << want;
+    };
+    const float table[][4] = {
+        {0, 0, 0, 0},           {0, 0, 5, 10},         {0, 0, 10, 5},      {0, 0, -5, -10},
+        {0, 0, 20, -10},        {0, 0, 7, 7},          {0, 0, -7, 7},      {0, 0, 0, 3},
+        {0, 0, 3, 0},           {-0.0f, 0, 0, 2},      {0, 0, inf, 1},     {0, 0, 1, inf},
+        {0, 0, inf, inf},       {0, 0, -inf, inf},     {0, 0, nan, 1},     {0, 0, 1, nan},
+        {inf, 0, 1, 2},         {0, 0, FLT_MAX, 1},    {0, 0, 1, FLT_MAX}, {-FLT_MAX, 0, FLT_MAX, 1},
+        {1e-45f, 0, 0, 1e-45f}, {0, 3e-45f, 1e-45f, 0}};
+    for (const auto& v : table)
+        EXPECT_TRUE(agree(v[0], v[1], v[2], v[3]));
+    // From world positions, steps whose sides stand near half, once and twice each other, a few
+    // float steps either way.
+    uint32_t seed = 3;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const float x1 = static_cast<float>(next() >> 12) / 61.0f,
+                    y1 = static_cast<float>(next() >> 12) / 59.0f;
+        const float side = static_cast<float>(next() >> 16) / 977.0f + 1e-3f;
+        for (float ratio : {0.5f, 1.0f, 2.0f}) {
+            float other = side * ratio;
+            for (int k = 0; k < 4; ++k)
+                other = std::nextafter(other, 0.0f);
+            for (int k = 0; k < 8; ++k, other = std::nextafter(other, inf)) {
+                const float sx = next() & 1 ? 1.0f : -1.0f, sy = next() & 1 ? 1.0f : -1.0f;
+                ASSERT_TRUE(agree(x1, y1, x1 + sx * other, y1 + sy * side));
+                ASSERT_TRUE(agree(x1, y1, x1 + sx * side, y1 + sy * other));
+                ASSERT_TRUE(agree(x1, y1, x1 + sx * other, y1));
+                ASSERT_TRUE(agree(x1, y1, x1, y1 + sy * other));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 Pool CarDUnitPool(kCarDUnitPoolSize, sizeof(CarDUnitClass), alignof(CarDUnitClass));
 CarServices TheCarServices;
 int TrafficSignalPhase = 0;
@@ -53,6 +57,13 @@ int HeadingIndex(int code, int n) {
     return code >= 0 && code < 8 ? (kEighths[code] * n / 8) % n : 0;
 }
 
+// CarDUnitClass::HintCells, inline for the step.
+[[gnu::always_inline]] inline CarDUnitClass::CellHint HintOf(const CarDUnitClass& car) {
+    static constexpr int kAhead[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    const int d = car.Dir() & 3, x = car.listedX, y = car.listedY;
+    return {TheMapView.Cell(x, y), TheMapView.Cell(x + kAhead[d][0], y + kAhead[d][1]), x, y, (d + 3) & 3};
+}
+
 bool Ahead(int direction, float bx, float by, float ax, float ay) {
     switch (direction) {
     case 0:
@@ -71,6 +82,49 @@ bool AlongX(int direction) {
 }
 
 } // namespace
+
+float SpeedTowards(float speed, float target, float step) {
+    // Selects rather than branches: most cars sit within a step of their target and cross it back
+    // and forth, in a pattern that no history of the pool's walk foresees.
+#ifdef __SSE2__
+    const __m128 t = _mm_set_ss(target), a = _mm_set_ss(step);
+    __m128 v = _mm_set_ss(speed);
+    __m128 m = _mm_cmplt_ss(t, v);
+    v = _mm_or_ps(_mm_and_ps(m, _mm_sub_ss(v, a)), _mm_andnot_ps(m, v));
+    m = _mm_cmplt_ss(v, t);
+    v = _mm_or_ps(_mm_and_ps(m, _mm_add_ss(v, a)), _mm_andnot_ps(m, v));
+    return _mm_cvtss_f32(v);
+#else
+    if (speed > target)
+        speed -= step;
+    if (speed < target)
+        speed += step;
+    return speed;
+#endif
+}
+
+int StepHeading(float x1, float y1, float x2, float y2) {
+    // Which way a car steps is spread evenly over the pool and known only late in the step, so the
+    // signs are joined as numbers; only a step near the diagonal takes a branch, to the quotient.
+    static const double border = std::tan(3.1415926535 / 4);
+    const float fx = x2 - x1, fe = y1 - y2;
+    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
+    const double adx = std::fabs(dx), ae = std::fabs(e);
+    // The sides are compared only while finite: infinite ones are left to the quotient.
+    const int finite = ae < HUGE_VAL;
+    const int small = finite & (adx <= 0.5 * ae), large = finite & (adx >= 2.0 * ae);
+    int k = large;
+    if (__builtin_expect(!(small | large), 0))
+        k = std::fabs(dx / e) <= border ? 0 : 1;
+    const int still = fx == 0.0f, ahead = fx > 0.0f;
+    const int level = -still + (1 - still) * 2 * (1 - ahead);
+    const int forward = fx >= 0.0f;
+    const int turn = (forward & (fe > 0.0f)) | ((1 - forward) & (fe < 0.0f));
+    const int i = 2 * (1 - forward) + (2 - k) + turn * (2 * k - 2);
+    const int sloped = (i + 3) & 3;
+    const int flat = fe == 0.0f;
+    return sloped + flat * (level - sloped);
+}
 
 int TurnDir(int direction, int turn) {
     return ((direction + turn) % 4 + 4) % 4;
@@ -220,11 +274,7 @@ int CarDUnitClass::Update() {
         } else {
             waitCount = 0;
         }
-        const float a = s * MotionConstants[kAccelerationEntry];
-        if (speed > target)
-            speed -= a;
-        if (speed < target)
-            speed += a;
+        speed = SpeedTowards(speed, target, s * MotionConstants[kAccelerationEntry]);
     }
     if (state == kCarFinished)
         return 3;
@@ -334,17 +384,30 @@ bool AnyBlocks(DUnitBaseClass* first, DUnitBaseClass* mover, float a, float b, f
 } // namespace
 
 int CarDUnitClass::Blocked(int x, int y, float a, float b, float c) {
-    const _MapUnit* cell = TheMapView.Cell(x, y);
+    return Blocked(x, y, a, b, c, CellHint{});
+}
+
+CarDUnitClass::CellHint CarDUnitClass::HintCells() const {
+    return HintOf(*this);
+}
+
+int CarDUnitClass::Blocked(int x, int y, float a, float b, float c, const CellHint& hint) {
+    // The hint's cells are taken on a guess that their test confirms only once the step is known: the
+    // reads of the mover lists then need not wait for it.
+    const bool onHint = hint.cell && x == hint.x && y == hint.y;
+    const _MapUnit* cell = __builtin_expect(onHint, 1) ? hint.cell : TheMapView.Cell(x, y);
     if (!cell)
         return 0;
     if (AnyBlocks(cell->movers, this, a, b, c))
         return 1;
     static constexpr int kStep[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    const int heading = QuarterHeading(position[0], position[1], a, b);
+    const int heading = StepHeading(position[0], position[1], a, b);
     if (heading < 0)
         return 0;
-    return AnyBlocks(TheMapView.GetMovers(x + kStep[heading][0], y + kStep[heading][1]), this, a, b, c) ? 1
-                                                                                                        : 0;
+    const _MapUnit* beyond = __builtin_expect(onHint && heading == hint.heading, 1)
+                                 ? hint.next
+                                 : TheMapView.Cell(x + kStep[heading][0], y + kStep[heading][1]);
+    return beyond && AnyBlocks(beyond->movers, this, a, b, c) ? 1 : 0;
 }
 
 void CarDUnitClass::Move() {
@@ -372,6 +435,7 @@ void CarDUnitClass::Move() {
                 return;
         }
     }
+    const CellHint hint = HintOf(*this);
     MotionPoint from = old, out = old;
     float left = step;
     for (int i = 0; i < kMaxWayPointsPerStep && left > 0.0f; ++i) {
@@ -389,15 +453,14 @@ void CarDUnitClass::Move() {
         from = out;
     }
     const int nx = CellOf(out.x), ny = CellOf(out.y);
-    if (Blocked(nx, ny, out.x, out.y, out.z)) {
+    if (Blocked(nx, ny, out.x, out.y, out.z, hint)) {
         restore();
         return;
     }
-    // A level crossing that a train holds: stop short of it. Past the car's length the way left is
-    // never asked for.
+    // A level crossing that a train holds: stop short of it. The way left is only measured near the
+    // car's length from the way point.
     const float len = static_cast<float>(GetLength());
-    const float remaining = Distance2DWithin(wayPoint[0] - out.x, wayPoint[1] - out.y, len);
-    if (remaining < len && len - remaining < step) {
+    if (Distance2DJustShort(wayPoint[0] - out.x, wayPoint[1] - out.y, len, step)) {
         static constexpr float kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
         const int e = Exit() & 3;
         const int ax = CellOf(out.x + kStep[e][0] * len), ay = CellOf(out.y + kStep[e][1] * len);

@@ -13,6 +13,7 @@
 
 class CarDUnitClass;
 class ConnectionUnitClass;
+struct _MapUnit;
 
 constexpr int kCarDUnitPoolSize = 2000;
 extern Pool CarDUnitPool;
@@ -96,6 +97,17 @@ public:
     // MapView::CheckCollision(x, y, this, a, b, c) without the seams: the links and positions that
     // the moving units' seams hand the map are read straight from the units.
     int Blocked(int x, int y, float a, float b, float c);
+    // The cells that a step's collision test most likely reads, taken before the step: the one at
+    // (x, y) and its neighbour at QuarterHeading `heading`.
+    struct CellHint {
+        const _MapUnit* cell = nullptr;
+        const _MapUnit* next = nullptr;
+        int x = -1, y = -1, heading = -1;
+    };
+    // The car's own cell and the one ahead along its way.
+    CellHint HintCells() const;
+    // Blocked, reading the hint's cells wherever they are the ones asked for.
+    int Blocked(int x, int y, float a, float b, float c, const CellHint& hint);
     // Whether the junction ahead of the car's cell has more than two arms.
     bool IsSignalled() const;
     // The cell of the way point; its height goes to z.
@@ -156,6 +168,12 @@ private:
     }
     void MoveListing(int x, int y);
 };
+
+// QuarterHeading(x1, y1, x2, y2), as the car's collision test asks it.
+int StepHeading(float x1, float y1, float x2, float y2);
+
+// A speed one step down when it is above the target, then one up when it is below.
+float SpeedTowards(float speed, float target, float step);
 
 // Turns: +1 right, -1 left, 2 round; TurnDir wraps into 0..3.
 int TurnDir(int direction, int turn);

@@ -23,3 +23,20 @@ inline float Distance2DWithin(float dx, float dy, float limit) {
         return HUGE_VALF;
     return Distance2D(dx, dy);
 }
+
+// Whether d = Distance2D(dx, dy) falls short of `limit` by less than `step`: d < limit and
+// limit - d < step, both in float. The squares settle it, without the root, wherever they put the
+// length a clear margin past the limit or short of limit - step; the short side is trusted only while
+// step is at most half the limit, so that limit - step is exact to far within that margin. A length
+// that is nowhere near a car's length from its way point then costs no branch that goes either way
+// half the time.
+inline bool Distance2DJustShort(float dx, float dy, float limit, float step) {
+    const double x = dx, y = dy, l = limit, low = l - static_cast<double>(step);
+    const double squares = x * x + y * y;
+    if (squares > l * l * (1 + 0x1p-20))
+        return false;
+    if (low >= 0.5 * l && squares < low * low * (1 - 0x1p-20))
+        return false;
+    const float d = Distance2D(dx, dy);
+    return d < limit && limit - d < step;
+}

@@ -56,7 +56,16 @@ inline int QuarterHeading(float x1, float y1, float x2, float y2) {
         return fx == 0.0f ? -1 : (fx > 0.0f ? 0 : 2);
     static const double border = std::tan(3.1415926535 / 4);
     const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
-    const int k = std::fabs(dx / e) <= border ? 0 : 1;
+    // The ratio is taken only near the border: a side at most half or at least twice the other
+    // (both exact scalings) puts the rounded quotient on the same side of it as the exact one.
+    const double adx = std::fabs(dx), ae = std::fabs(e);
+    int k;
+    if (ae < HUGE_VAL && adx <= 0.5 * ae)
+        k = 0;
+    else if (ae < HUGE_VAL && adx >= 2.0 * ae)
+        k = 1;
+    else
+        k = std::fabs(dx / e) <= border ? 0 : 1;
     int i;
     if (fx >= 0.0f)
         i = fe > 0.0f ? k : 2 - k;
