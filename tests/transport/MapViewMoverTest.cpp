@@ -2,7 +2,6 @@
 // anywhere, and asked about collisions on the cell and the next one ahead.
 #include "world/WorldTestSupport.h"
 
-#include "transport/vehicles/CarDUnitClass.h"
 #include "transport/vehicles/DUnitBaseClass.h"
 
 #include <cfloat>
@@ -115,19 +114,18 @@ int HeadingByQuotient(float x1, float y1, float x2, float y2) {
     return (i + 3) % 4;
 }
 
-// The sides of the step settle the sector away from the diagonal; the answers, the map's and the
-// car's own without branches on the signs, stay the quotient's at the half and double ratios where
+// The sides of the step settle the sector away from the diagonal, and the signs are joined without
+// branches; the answers stay the quotient's at the half and double ratios where
 // that stops, around the diagonal, along the axes, and for the infinite and undefined steps.
 TEST(QuarterHeading, AnswersAsTheQuotientDoes) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     const float nan = std::nanf("");
     auto agree = [](float x1, float y1, float x2, float y2) {
-        const int want = HeadingByQuotient(x1, y1, x2, y2), got = QuarterHeading(x1, y1, x2, y2),
-                  car = StepHeading(x1, y1, x2, y2);
-        if (want == got && want == car)
+        const int want = HeadingByQuotient(x1, y1, x2, y2), got = QuarterHeading(x1, y1, x2, y2);
+        if (want == got)
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2
-                                           << "): " << got << " and the car's " << car << ", not " << want;
+        return testing::AssertionFailure()
+               << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << "): " << got << ", not " << want;
     };
     const float table[][4] = {
         {0, 0, 0, 0},           {0, 0, 5, 10},         {0, 0, 10, 5},      {0, 0, -5, -10},

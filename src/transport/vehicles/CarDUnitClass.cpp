@@ -103,29 +103,6 @@ float SpeedTowards(float speed, float target, float step) {
 #endif
 }
 
-int StepHeading(float x1, float y1, float x2, float y2) {
-    // Which way a car steps is spread evenly over the pool and known only late in the step, so the
-    // signs are joined as numbers; only a step near the diagonal takes a branch, to the quotient.
-    static const double border = std::tan(3.1415926535 / 4);
-    const float fx = x2 - x1, fe = y1 - y2;
-    const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
-    const double adx = std::fabs(dx), ae = std::fabs(e);
-    // The sides are compared only while finite: infinite ones are left to the quotient.
-    const int finite = ae < HUGE_VAL;
-    const int small = finite & (adx <= 0.5 * ae), large = finite & (adx >= 2.0 * ae);
-    int k = large;
-    if (__builtin_expect(!(small | large), 0))
-        k = std::fabs(dx / e) <= border ? 0 : 1;
-    const int still = fx == 0.0f, ahead = fx > 0.0f;
-    const int level = -still + (1 - still) * 2 * (1 - ahead);
-    const int forward = fx >= 0.0f;
-    const int turn = (forward & (fe > 0.0f)) | ((1 - forward) & (fe < 0.0f));
-    const int i = 2 * (1 - forward) + (2 - k) + turn * (2 * k - 2);
-    const int sloped = (i + 3) & 3;
-    const int flat = fe == 0.0f;
-    return sloped + flat * (level - sloped);
-}
-
 int TurnDir(int direction, int turn) {
     return ((direction + turn) % 4 + 4) % 4;
 }
@@ -401,7 +378,7 @@ int CarDUnitClass::Blocked(int x, int y, float a, float b, float c, const CellHi
     if (AnyBlocks(cell->movers, this, a, b, c))
         return 1;
     static constexpr int kStep[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    const int heading = StepHeading(position[0], position[1], a, b);
+    const int heading = QuarterHeading(position[0], position[1], a, b);
     if (heading < 0)
         return 0;
     const _MapUnit* beyond = __builtin_expect(onHint && heading == hint.heading, 1)

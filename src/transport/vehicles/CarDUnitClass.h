@@ -169,9 +169,6 @@ private:
     void MoveListing(int x, int y);
 };
 
-// QuarterHeading(x1, y1, x2, y2), as the car's collision test asks it.
-int StepHeading(float x1, float y1, float x2, float y2);
-
 // A speed one step down when it is above the target, then one up when it is below.
 float SpeedTowards(float speed, float target, float step);
 

@@ -724,11 +724,11 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
             StationUnitClass* stop = StationOn(cx, cy);
             const int category = StopCategory(stop);
             if (category == StationTypeBase::kBusStop) {
-                if (cx == destination[0] && cy == destination[1])
-                    return Distance(destination[0], destination[1], cx, cy) + P;
+                if (cx == destX && cy == destY)
+                    return Distance(destX, destY, cx, cy) + P;
                 passed = true;
             } else if (category == StationTypeBase::kBusStopGrade3) {
-                return stop->ContainsTile(destination[0], destination[1]) ? 0 : kImpossible;
+                return stop->ContainsTile(destX, destY) ? 0 : kImpossible;
             }
         }
         if (!plain && !passed && TheMapView.GetUnitKindEx(cx, cy) == 1) {
@@ -762,7 +762,7 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
                 return kImpossible;
         } else if (k == 4) {
             if (left || !inRect(cx, cy))
-                return Distance(destination[0], destination[1], cx, cy) + P;
+                return Distance(destX, destY, cx, cy) + P;
         } else if (!left && !aside && inJunction && (dx == 0 ? c.sizeX != 1 : c.sizeY != 1)) {
             cx -= dx;
             cy -= dy;
@@ -774,7 +774,7 @@ int CarDUnitClass::ExitCost(int x, int y, int direction, int turn, int* exit, in
             continue;
         } else {
             if (privateCar && left)
-                return Distance(destination[0], destination[1], cx, cy) + P;
+                return Distance(destX, destY, cx, cy) + P;
             return kImpossible;
         }
         if (std::abs(destX - cx) + std::abs(destY - cy) <= 1)

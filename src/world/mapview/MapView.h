@@ -48,30 +48,31 @@ void SpanAroundCenter(int column, int halfRow, int* vx, int* vy);
 // The four-way heading (0 +x, 1 +y, 2 -x, 3 -y) from one world point to another, -1 for none: the
 // sector rule of the direction table for four directions, whose one border tangent is tan(pi / 4).
 // Stands in for DirTanTable::QuantizeDirection until the direction geometry is in. The float
-// differences are zero, of a sign or not a number just as the exact ones are; only the ratio is taken
-// in double. Inline: every car's step asks it.
+// differences are zero, of a sign or not a number just as the exact ones are. The ratio is taken, in
+// double, only near the border: a side at most half or at least twice the other (both exact scalings)
+// puts the rounded quotient on the same side of it as the exact one. Which way a car steps is spread
+// evenly over the pool and known only late in its step, so the signs are joined as numbers rather
+// than branched on.
 inline int QuarterHeading(float x1, float y1, float x2, float y2) {
-    const float fx = x2 - x1, fe = y1 - y2;
-    if (fe == 0.0f)
-        return fx == 0.0f ? -1 : (fx > 0.0f ? 0 : 2);
     static const double border = std::tan(3.1415926535 / 4);
+    const float fx = x2 - x1, fe = y1 - y2;
     const double dx = static_cast<double>(x2) - x1, e = static_cast<double>(y1) - y2;
-    // The ratio is taken only near the border: a side at most half or at least twice the other
-    // (both exact scalings) puts the rounded quotient on the same side of it as the exact one.
     const double adx = std::fabs(dx), ae = std::fabs(e);
-    int k;
-    if (ae < HUGE_VAL && adx <= 0.5 * ae)
-        k = 0;
-    else if (ae < HUGE_VAL && adx >= 2.0 * ae)
-        k = 1;
-    else
+    // The sides are compared only while finite: infinite ones are left to the quotient. Without the
+    // guard the compiler puts back a branch on the smaller side.
+    const int finite = ae < HUGE_VAL;
+    const int small = finite & (adx <= 0.5 * ae), large = finite & (adx >= 2.0 * ae);
+    int k = large;
+    if (__builtin_expect(!(small | large), 0))
         k = std::fabs(dx / e) <= border ? 0 : 1;
-    int i;
-    if (fx >= 0.0f)
-        i = fe > 0.0f ? k : 2 - k;
-    else
-        i = fe < 0.0f ? k + 2 : 4 - k;
-    return (i + 3) % 4;
+    const int still = fx == 0.0f, ahead = fx > 0.0f;
+    const int level = -still + (1 - still) * 2 * (1 - ahead);
+    const int forward = fx >= 0.0f;
+    const int turn = (forward & (fe > 0.0f)) | ((1 - forward) & (fe < 0.0f));
+    const int i = 2 * (1 - forward) + (2 - k) + turn * (2 * k - 2);
+    const int sloped = (i + 3) & 3;
+    const int flat = fe == 0.0f;
+    return sloped + flat * (level - sloped);
 }
 void ViewOffsetToScreen(int vx, int vy, POINT* out);
 // Neighbour masks and auto-tile indexes over the eight neighbours of a cell in ring order.
