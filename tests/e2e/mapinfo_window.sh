@@ -60,7 +60,9 @@ while read -r key rest; do
     xdotool mousemove --window "$wid" "$sx" "$sy"
     sleep 0.5
     xdotool click 3
-    for _ in $(seq 20); do log | grep -aq "^MapInfo\[$cx,$cy\]" && break; sleep 0.3; done
+    # The program takes its input in order, so the click meets the scrolled view however long a
+    # loaded machine takes over the frames between: only the answer may come late.
+    for _ in $(seq 100); do log | grep -aq "^MapInfo\[$cx,$cy\]" && break; sleep 0.3; done
     sleep 0.5
     shot "$key"
     # The sentences start on the line of the cell and run over the next few lines.
