@@ -17,6 +17,5 @@ inline bool ScreenBlitHidden(const RECT& d, const RECT* clip) {
     const RECT& c = *clip;
     if (!(d.right > c.left && d.bottom > c.top && d.left < c.right && d.top < c.bottom))
         return true;
-    const RECT& k = ScrollKeptRect;
-    return k.left <= d.left && d.right <= k.right && k.top <= d.top && d.bottom <= k.bottom;
+    return RectContainsRect(&ScrollKeptRect, &d) != 0;
 }

@@ -549,13 +549,6 @@ void UnionRect(RECT* a, const RECT* b) {
     a->bottom = std::max(a->bottom, b->bottom);
 }
 
-int RectContainsRect(const RECT* outer, const RECT* inner) {
-    if (!outer || !inner)
-        return 0;
-    return outer->left <= inner->left && inner->right <= outer->right && outer->top <= inner->top &&
-           inner->bottom <= outer->bottom;
-}
-
 void ClampInt(int32_t* value, int32_t maximum, int32_t minimum) {
     if (!value)
         return;

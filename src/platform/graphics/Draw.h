@@ -70,7 +70,13 @@ int FindName(const char* name, const char* const* table, int count);
 void NormalizeRect(RECT* r);
 int ClipRect(RECT* r, const RECT* clip);
 void UnionRect(RECT* a, const RECT* b);
-int RectContainsRect(const RECT* outer, const RECT* inner);
+// Inline: the scroll's walk asks it, through ScreenBlitHidden, of most cells it passes over.
+inline int RectContainsRect(const RECT* outer, const RECT* inner) {
+    if (!outer || !inner)
+        return 0;
+    return outer->left <= inner->left && inner->right <= outer->right && outer->top <= inner->top &&
+           inner->bottom <= outer->bottom;
+}
 void ClampInt(int32_t* value, int32_t maximum, int32_t minimum);
 void ClampFloat(float* value, float maximum, float minimum);
 void NormalizeCellPair(int32_t* first, int32_t* second);

@@ -59,9 +59,10 @@ int HeadingIndex(int code, int n) {
 
 // CarDUnitClass::HintCells, inline for the step.
 [[gnu::always_inline]] inline CarDUnitClass::CellHint HintOf(const CarDUnitClass& car) {
-    static constexpr int kAhead[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-    const int d = car.Dir() & 3, x = car.listedX, y = car.listedY;
-    return {TheMapView.Cell(x, y), TheMapView.Cell(x + kAhead[d][0], y + kAhead[d][1]), x, y, (d + 3) & 3};
+    // The car's directions 0..3 (-y, +x, +y, -x) are the quarter headings turned back by one.
+    const int heading = (car.Dir() + 3) & 3, x = car.listedX, y = car.listedY;
+    return {TheMapView.Cell(x, y),
+            TheMapView.Cell(x + kQuarterStep[heading][0], y + kQuarterStep[heading][1]), x, y, heading};
 }
 
 bool Ahead(int direction, float bx, float by, float ax, float ay) {
@@ -377,13 +378,13 @@ int CarDUnitClass::Blocked(int x, int y, float a, float b, float c, const CellHi
         return 0;
     if (AnyBlocks(cell->movers, this, a, b, c))
         return 1;
-    static constexpr int kStep[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     const int heading = QuarterHeading(position[0], position[1], a, b);
     if (heading < 0)
         return 0;
-    const _MapUnit* beyond = __builtin_expect(onHint && heading == hint.heading, 1)
-                                 ? hint.next
-                                 : TheMapView.Cell(x + kStep[heading][0], y + kStep[heading][1]);
+    const _MapUnit* beyond =
+        __builtin_expect(onHint && heading == hint.heading, 1)
+            ? hint.next
+            : TheMapView.Cell(x + kQuarterStep[heading][0], y + kQuarterStep[heading][1]);
     return beyond && AnyBlocks(beyond->movers, this, a, b, c) ? 1 : 0;
 }
 

@@ -196,13 +196,12 @@ int MapView::CheckCollision(int x, int y, DUnitBaseClass* mover, float a, float 
         return 0;
     if (AskMovers(GetMovers(x, y), mover, a, b, c))
         return 1;
-    static constexpr int kStep[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     float from[2];
     CellMoverSeams.position(mover, &from[0], &from[1]);
     const int heading = QuarterHeading(from[0], from[1], a, b);
     if (heading < 0)
         return 0;
-    return AskMovers(GetMovers(x + kStep[heading][0], y + kStep[heading][1]), mover, a, b, c);
+    return AskMovers(GetMovers(x + kQuarterStep[heading][0], y + kQuarterStep[heading][1]), mover, a, b, c);
 }
 
 void MapView::SetDevelopState(int x, int y, int state, int wait) {

@@ -74,6 +74,8 @@ inline int QuarterHeading(float x1, float y1, float x2, float y2) {
     const int flat = fe == 0.0f;
     return sloped + flat * (level - sloped);
 }
+// The cell step of each QuarterHeading.
+inline constexpr int kQuarterStep[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 void ViewOffsetToScreen(int vx, int vy, POINT* out);
 // Neighbour masks and auto-tile indexes over the eight neighbours of a cell in ring order.
 int NeighbourMask(int centre, const int* values);
