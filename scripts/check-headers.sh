@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Compiles every header of src/, tests/, tools/ and bench/ on its own, so each carries the includes it
-# needs. Syntax only: nothing is linked or kept.
+# needs. Syntax only: nothing is linked or kept. A header of src/, tools/ or bench/ whose own .cpp
+# beside it includes it first is compiled on its own by the build itself (./test.sh builds right
+# after), so only the others are compiled here; the tests are built in batches, so every header of
+# tests/ is compiled here.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 cxx=${CXX:-g++}
@@ -20,11 +23,25 @@ check() {
 export -f check
 export cxx
 export flags_string="${flags[*]}"
-report=$(git ls-files 'src/*.h' 'tests/*.h' 'tools/*.h' 'bench/*.h' |
+# Whether the .cpp beside header $1 starts with its include.
+first_in_own_source() {
+    local source=${1%.h}.cpp first
+    [ -f "$source" ] || return 1
+    first=$(grep -m1 '^#include' "$source" | sed -E 's/#include [<"]([^">]+)[">].*/\1/')
+    [ -n "$first" ] && [[ "$1" == */"$first" ]]
+}
+headers=()
+while IFS= read -r header; do
+    if [[ "$header" != tests/* ]] && first_in_own_source "$header"; then
+        continue
+    fi
+    headers+=("$header")
+done < <(git ls-files 'src/*.h' 'tests/*.h' 'tools/*.h' 'bench/*.h')
+report=$(printf '%s\n' "${headers[@]}" |
     xargs -P "$(nproc)" -I{} bash -c 'flags=($flags_string); check "$1"' _ {})
 if [ -n "$report" ]; then
     echo "$report"
     echo "check-headers: $(grep -c 'does not compile' <<<"$report") header(s) do not compile on their own" >&2
     exit 1
 fi
-echo "check-headers: every header compiles on its own"
+echo "check-headers: every header compiles on its own (${#headers[@]} here, the rest in the build)"

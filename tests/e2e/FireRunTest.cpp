@@ -31,13 +31,6 @@ using namespace scripted;
 
 namespace {
 
-void Capture(const char* name) {
-    std::filesystem::create_directories(ZV_TEST_OUTPUT_DIR);
-    const std::string path = std::string(ZV_TEST_OUTPUT_DIR) + "/" + name + ".bmp";
-    std::fprintf(stderr, "capture %s: %d\n", name,
-                 SaveSurfaceBmp(BackBuffer, path.c_str(), ScreenPalette) ? 1 : 0);
-}
-
 class FireRunTest : public ScriptedRun {
 protected:
     void SetUp() override { Start("zv-fire", 4000); }

@@ -129,12 +129,7 @@ void KeepCity(const char* name, std::initializer_list<POINT> points) {
         text << p.x << " " << p.y << "\n";
 }
 
-// The frame as it stands, kept in the output folder to be looked at.
-void Capture(const char* name) {
-    const std::string path = std::string(ZV_TEST_OUTPUT_DIR) + "/" + name + ".bmp";
-    std::fprintf(stderr, "capture %s: %d\n", name,
-                 SaveSurfaceBmp(BackBuffer, path.c_str(), ScreenPalette) ? 1 : 0);
-}
+using scripted::Capture;
 
 class LineEditorRunTest : public ScriptedRun {
 protected:

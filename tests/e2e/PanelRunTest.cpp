@@ -46,13 +46,6 @@ namespace {
 constexpr int kRoadLength = 8;
 constexpr int kZoneWidth = 3;
 
-void Capture(const char* name) {
-    std::filesystem::create_directories(ZV_TEST_OUTPUT_DIR);
-    const std::string path = std::string(ZV_TEST_OUTPUT_DIR) + "/" + name + ".bmp";
-    std::fprintf(stderr, "capture %s: %d\n", name,
-                 SaveSurfaceBmp(BackBuffer, path.c_str(), ScreenPalette) ? 1 : 0);
-}
-
 POINT Category(uint16_t id) {
     for (BitmapRadioButton* b : GameMapToolbar->categories)
         if (b && b->GetId() == id)

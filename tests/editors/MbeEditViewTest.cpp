@@ -6,9 +6,7 @@ namespace {
 
 using V = MbeEditView;
 
-uint16_t Cell(int number, int mark, int direction) {
-    return V::MakeCell(number, mark, direction);
-}
+using mbetest::Cell;
 
 } // namespace
 

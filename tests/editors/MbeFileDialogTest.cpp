@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using mbetest::ReadBytes;
 using mbetest::WriteBytes;
 
-const std::string kHeader = "ZORVA DESCRIPTION 101 TYPE: MODULEBUILDING-B\n";
+using mbetest::kHeader;
 const std::string kCells = "001\x80 002\x81 \n000\x80 003\x82 \n";
 // Two floors of 2 x 2 cells, the second with offsets, then the information and the ground.
 const std::string kHouse = kHeader + "0002 0002 0002 -005\n" + kCells + "030 000 000\n" + kCells +

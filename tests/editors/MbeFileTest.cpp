@@ -13,11 +13,9 @@ using V = MbeEditView;
 using mbetest::ReadBytes;
 using mbetest::WriteBytes;
 
-const std::string kHeader = "ZORVA DESCRIPTION 101 TYPE: MODULEBUILDING-B\n";
+using mbetest::kHeader;
 
-uint16_t Cell(int number, int mark, int direction) {
-    return V::MakeCell(number, mark, direction);
-}
+using mbetest::Cell;
 
 } // namespace
 

@@ -18,9 +18,7 @@ using V = MbeEditView;
 using mbetest::ReadBytes;
 using mbetest::WriteBytes;
 
-uint16_t Cell(int number, int mark, int direction) {
-    return V::MakeCell(number, mark, direction);
-}
+using mbetest::Cell;
 
 // The modules of the generated module list: its lines between the header and the "000" line.
 int GeneratedModuleCount() {

@@ -33,6 +33,13 @@ inline FileData* MakeSprite(int w, int h) {
     return f;
 }
 
+// The first line of a building description the editor writes.
+inline const std::string kHeader = "ZORVA DESCRIPTION 101 TYPE: MODULEBUILDING-B\n";
+
+inline uint16_t Cell(int number, int mark, int direction) {
+    return MbeEditView::MakeCell(number, mark, direction);
+}
+
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
     const std::filesystem::path p(path);
     if (p.has_parent_path())

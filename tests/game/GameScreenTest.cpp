@@ -53,13 +53,13 @@ void WriteCity(const char* name, int templateFlag, int size, uint32_t day, float
     GameDate = 0;
 }
 
-std::string Bytes(const fs::path& p) {
+std::string FileText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Log() {
-    return Bytes("error.lst");
+    return FileText("error.lst");
 }
 
 class GameScreenTest : public ControlsTest {
@@ -290,7 +290,7 @@ TEST_F(GameScreenTest, ThePreviewDrawsTheCityAndKeepsItsFiguresAndRefusesADamage
     EXPECT_EQ(255, at(239, 2));          // the way cell
 
     // A file it refuses leaves no picture and no figures of the city shown before, and says why.
-    const std::string whole = Bytes("SaveGame/Kept.zvs");
+    const std::string whole = FileText("SaveGame/Kept.zvs");
     for (size_t cut : {whole.size() / 2, whole.size() * 3 / 4, size_t{20}}) {
         ASSERT_EQ(1, preview.Show("Kept", CityPreview::kSavedCity));
         std::ofstream("SaveGame/Cut.zvs", std::ios::binary) << whole.substr(0, cut);

@@ -13,7 +13,7 @@ using NameInputDialogTest = ControlsTest;
 
 namespace {
 
-struct Game : MainApp {
+struct SpeedWatchingGame : MainApp {
     void OnIdle() override { speeds.push_back(GameSpeed); }
     std::vector<uint32_t> speeds;
 };
@@ -26,7 +26,7 @@ void ClickAt(int x, int y) {
 } // namespace
 
 TEST_F(NameInputDialogTest, TheRestoreButtonKeepsTheTextAndTheGameIsPausedMeanwhile) {
-    Game game;
+    SpeedWatchingGame game;
     CurrentMainApp = &game;
     GameSpeed = SelectedGameSpeed = 15;
     char name[15] = "舊站";

@@ -16,8 +16,6 @@
 namespace cityevents {
 namespace {
 
-constexpr uintptr_t kHouse = 0x0001; // a single-unit cell code
-
 // A building of plain kind, written whole into its cells; custom zone or not.
 class BlockType final : public BuildingType {
 public:

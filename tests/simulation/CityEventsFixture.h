@@ -16,10 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace cityevents {
+
+// A single-unit cell code: it may burn and collapse.
+inline constexpr uintptr_t kHouse = 0x0001;
 
 struct Box {
     uint16_t style;

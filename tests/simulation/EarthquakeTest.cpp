@@ -17,8 +17,6 @@
 namespace cityevents {
 namespace {
 
-constexpr uintptr_t kHouse = 0x0001; // a single-unit cell code: it may burn and collapse
-
 // A public building of two by two cells of one kind.
 class HallType final : public BuildingType {
 public:

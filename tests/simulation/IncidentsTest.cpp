@@ -17,8 +17,6 @@
 namespace cityevents {
 namespace {
 
-constexpr uintptr_t kHouse = 0x0001; // a single-unit cell code: it may burn
-
 // A two by two building of plain kind, written whole into its cells.
 class SquareType final : public BuildingType {
 public:

@@ -11,6 +11,7 @@
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
 #include "platform/graphics/Display.h"
+#include "platform/graphics/SaveCapture.h"
 #include "shell/FrontApp.h"
 #include "ui/controls/AnimButton.h"
 #include "ui/controls/TextButton.h"
@@ -36,6 +37,14 @@
 #include <vector>
 
 namespace scripted {
+
+// The frame as it stands, kept in the output folder to be looked at.
+inline void Capture(const char* name) {
+    std::filesystem::create_directories(ZV_TEST_OUTPUT_DIR);
+    const std::string path = std::string(ZV_TEST_OUTPUT_DIR) + "/" + name + ".bmp";
+    std::fprintf(stderr, "capture %s: %d\n", name,
+                 SaveSurfaceBmp(BackBuffer, path.c_str(), ScreenPalette) ? 1 : 0);
+}
 
 class ScriptedHost : public host::HeadlessBackend {
 public:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,14 @@ struct Seen {
     LPARAM lParam;
     bool operator==(const Seen&) const = default;
 };
+
+// The four little-endian bytes of v, as the binary formats hold a 32-bit word.
+inline std::string U32(uint32_t v) {
+    std::string s(4, 0);
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
 
 inline std::ostream& operator<<(std::ostream& os, const Seen& s) {
     return os << "{" << s.message << ", " << s.wParam << ", " << s.lParam << "}";

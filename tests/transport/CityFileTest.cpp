@@ -56,7 +56,7 @@ ObjectTable ParseObjects(const Bytes& b) {
 uint16_t Le16(const Bytes& b, size_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
-void PutLe16(Bytes& b, size_t at, uint16_t v) {
+void PutLe16At(Bytes& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
@@ -277,12 +277,12 @@ TEST_F(CityFileTest, KindsThatAreGoneOrOfAnotherFamilyDropTheirUnits) {
         {"a building names the expressway",
          [&](Bytes& bytes) {
              const size_t r = t.records[GameFile::kBuildings];
-             PutLe16(bytes, r + 7, Le16(bytes, t.records[GameFile::kSections] + 9));
+             PutLe16At(bytes, r + 7, Le16(bytes, t.records[GameFile::kSections] + 9));
              bytes[r + 6] &= 0x7F;
          },
          b - 1, s, c, "LoadCB Error!"},
         {"a section names a building type",
-         [&](Bytes& bytes) { PutLe16(bytes, t.records[GameFile::kSections] + 9, blockKind); }, b, s - 1, c,
+         [&](Bytes& bytes) { PutLe16At(bytes, t.records[GameFile::kSections] + 9, blockKind); }, b, s - 1, c,
          "SECTYPE_NULL"},
         {"a connection of an unknown kind",
          [&](Bytes& bytes) { bytes[t.records[GameFile::kConnections] + 9] = 200; }, b, s, c - 1,
@@ -339,13 +339,14 @@ TEST_F(CityFileTest, DamagedLinksAreRefusedAndLeaveNothing) {
         cases.emplace_back(name, b);
     };
     add("two sections own one track",
-        [&](Bytes& b) { PutLe16(b, railSections[1] + 13, Le16(b, railSections[0] + 13)); });
-    add("a rail section without a track", [&](Bytes& b) { PutLe16(b, railSections[0] + 13, 0xFFFF); });
+        [&](Bytes& b) { PutLe16At(b, railSections[1] + 13, Le16(b, railSections[0] + 13)); });
+    add("a rail section without a track", [&](Bytes& b) { PutLe16At(b, railSections[0] + 13, 0xFFFF); });
     add("a section's track past the tracks", [&](Bytes& b) {
-        PutLe16(b, railSections[0] + 13, static_cast<uint16_t>(t.counts[GameFile::kTracks]));
+        PutLe16At(b, railSections[0] + 13, static_cast<uint16_t>(t.counts[GameFile::kTracks]));
     });
-    add("a section off the map", [&](Bytes& b) { PutLe16(b, railSections[0] + 4, kSide); });
-    add("a track linked past the tracks", [&](Bytes& b) { PutLe16(b, t.records[GameFile::kTracks], 4000); });
+    add("a section off the map", [&](Bytes& b) { PutLe16At(b, railSections[0] + 4, kSide); });
+    add("a track linked past the tracks",
+        [&](Bytes& b) { PutLe16At(b, t.records[GameFile::kTracks], 4000); });
     add("a module's cell count against its sizes", [&](Bytes& b) {
         size_t at = Find(b, "CUSTOMBUILDING:") + 17;
         if (b[at] == 0xFF && b[at + 1] == 0xFF)
@@ -354,7 +355,7 @@ TEST_F(CityFileTest, DamagedLinksAreRefusedAndLeaveNothing) {
     });
     add("a line stop past the tracks", [&](Bytes& b) {
         const size_t at = Find(b, "PATHDATA:") + 9 + 2 + 30 + 4 + 4 + 2 + 2;
-        PutLe16(b, at, 4999);
+        PutLe16At(b, at, 4999);
     });
     add("a census cursor past its ring", [&](Bytes& b) { b[Find(b, "CENSUSDATA:") + 11 + 12] = 40; });
     for (const auto& [name, bytes] : cases) {

@@ -35,13 +35,6 @@ std::string Bytes(const char* path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string U32(uint32_t v) {
-    std::string s(4, 0);
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>(v >> (8 * i));
-    return s;
-}
-
 std::string Event(uint32_t delay, uint32_t message, uint32_t wParam, uint32_t lParam) {
     return U32(delay) + U32(message) + U32(wParam) + U32(lParam);
 }

@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string U32(uint32_t v) {
-    std::string s(4, 0);
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>(v >> (8 * i));
-    return s;
-}
-
 // The head of an AVI file: RIFF, the header list and its main header with the frame size.
 std::string Avi(uint32_t width, uint32_t height) {
     std::string avih = U32(66666) + U32(0) + U32(0) + U32(0) + U32(25) + U32(0) + U32(1) + U32(0) +
