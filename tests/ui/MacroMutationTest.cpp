@@ -9,13 +9,6 @@
 
 namespace {
 
-std::string U32(uint32_t v) {
-    std::string s(4, 0);
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>(v >> (8 * i));
-    return s;
-}
-
 // The top window, keeping what playback gives it and nothing else.
 struct Top : AppWindow {
     int OnMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) override {
