@@ -2,14 +2,19 @@
 // own commands and clicks: what a build command, a data view or an option switch sets off happens in
 // the running game, not only when a test calls the rule itself.
 #include "game/GameWorldSetup.h"
+#include "game/LevelNotice.h"
 #include "game/MainApp.h"
 #include "game/commands/ToolState.h"
+#include "game/dialogs/NameInputDialog.h"
 #include "game/overview/PanelMap.h"
 #include "game/overview/ZoomMap.h"
 #include "game/panel/CommandPanel.h"
 #include "game/panel/PanelStatus.h"
 #include "game/subpanels/ChoicePanels.h"
+#include "game/subpanels/FrameRadioButton.h"
 #include "game/subpanels/OptionsPanel.h"
+#include "game/subpanels/WayToolPanel.h"
+#include "game/toolbar/MapToolbar.h"
 #include "platform/graphics/Draw.h"
 #include "platform/text/NumberFormat.h"
 #include "shell/EntryPoint.h"
@@ -35,6 +40,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -346,4 +353,202 @@ TEST_F(PlayRulesRunTest, DataViewsChangeTheMapAndTheWeatherSwitchStopsTheRain) {
     EXPECT_EQ(1u, rainBefore);
     EXPECT_EQ(0u, rainAfter) << "the rain goes on";
     EXPECT_EQ(0, flagAfter);
+}
+
+namespace {
+
+POINT Category(uint16_t id) {
+    for (BitmapRadioButton* b : GameMapToolbar->categories)
+        if (b && b->GetId() == id)
+            return Centre(b);
+    return POINT{-1, -1};
+}
+POINT PageButton(uint16_t id) {
+    for (BitmapRadioButton* b : GameCommandPanel->pageButtons)
+        if (b && b->GetId() == id)
+            return Centre(b);
+    return POINT{-1, -1};
+}
+template <class T> T* Sub() {
+    return GameCommandPanel ? dynamic_cast<T*>(GameCommandPanel->host.current) : nullptr;
+}
+RECT ScreenRect(Control* c) {
+    int32_t x = 0, y = 0;
+    c->GetScreenOrigin(&x, &y);
+    return RECT{x, y, x + c->Width(), y + c->Height()};
+}
+
+// The player's clicks, drags and answers, kept for the window run that makes the same ones.
+class PlayedRun : public PlayRulesRunTest {
+protected:
+    void Click(POINT p) {
+        host_->Click(p);
+        Note("click", {p});
+    }
+    // The press and the moves; the release comes a few frames later, after the preview has judged.
+    void Press(POINT a, POINT b) {
+        host_->Mouse(WM_MOUSEMOVE, a);
+        host_->Mouse(WM_LBUTTONDOWN, a, MK_LBUTTON);
+        host_->Mouse(WM_MOUSEMOVE, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}, MK_LBUTTON);
+        host_->Mouse(WM_MOUSEMOVE, b, MK_LBUTTON);
+        Note("road", {a, b});
+    }
+    void Note(const char* what, std::initializer_list<POINT> points) {
+        std::string line = what;
+        for (const POINT& p : points)
+            line += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+        played_.push_back(line);
+    }
+    void Export() const {
+        const auto out = OpenWindowRunExport("ZV_RULES_EXPORT");
+        if (!out)
+            return;
+        for (const std::string& line : played_)
+            *out << line << "\n";
+    }
+    std::vector<std::string> played_;
+};
+
+} // namespace
+
+// By mouse alone, in a city of free development: a road dragged and a train station placed with the command
+// panel's tools show on the overview in the frames that build them; a data view chosen on its sub-panel
+// changes the map. The clicks go to the window run, which makes them again in a real window.
+TEST_F(PlayedRun, ARoadAStationAndADataViewPlayedByMouseShowAtOnce) {
+    bool planned = false;
+    int rx = 0, ry = 0, viewButton = -1;
+    Site station;
+    std::vector<uint8_t> before;
+    bool roadShown = false, stationShown = false, viewShown = false;
+    int stations = 0, stationsBefore = 0;
+    int32_t mode = 0;
+    std::vector<int> viewed;
+    // The first template in free development, where every tool is offered and the station limits
+    // leave room.
+    host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
+    host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
+    host_->Then(
+        5, [] { return Top<NewCityDialog>() != nullptr; },
+        [this] {
+            host_->Click(Centre(Top<NewCityDialog>()->modeButtons[1]));
+            Note("mode", {Centre(Top<NewCityDialog>()->modeButtons[1])});
+        });
+    host_->Then(3, nullptr, [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });
+    host_->Then(
+        1, [] { return Top<LevelNotice>() != nullptr; }, [this] { host_->Key(VK_RETURN); });
+    host_->Then(10, InGame, [&] {
+        Click(Centre(GameCommandPanel->pauseButton));
+        Note("overview", {POINT{ScreenRect(GamePanelMap).left + GamePanelMap->mapRect.left,
+                                ScreenRect(GamePanelMap).top + GamePanelMap->mapRect.top},
+                          POINT{ScreenRect(GamePanelMap).left + GamePanelMap->mapRect.right,
+                                ScreenRect(GamePanelMap).top + GamePanelMap->mapRect.bottom}});
+    });
+    host_->Then(3, InGame, [&] {
+        // The view opens on the built-up town: the overview takes it to the open land nearest to it.
+        POINT centre;
+        TheMapView.ScreenToCell(ScreenWidth / 2, ScreenHeight / 3, &centre);
+        int best = -1;
+        POINT land{0, 0};
+        for (int y = 2; y + 12 < TheMapView.height; ++y)
+            for (int x = 2; x + 12 < TheMapView.width; ++x) {
+                const int d = std::abs(x - centre.x) + std::abs(y - centre.y);
+                if ((best < 0 || d < best) && Land(x - 1, y - 1, x + 11, y + 11))
+                    best = d, land = POINT{x + 5, y + 5};
+            }
+        if (best < 0)
+            return;
+        const ZoomMap& m = *GamePanelMap->map;
+        Click(POINT{GamePanelMap->left + GamePanelMap->mapRect.left +
+                        static_cast<int>((land.x - m.viewLeft + 0.5f) * m.GetScale()),
+                    GamePanelMap->top + GamePanelMap->mapRect.top +
+                        static_cast<int>((land.y - m.viewTop + 0.5f) * m.GetScale())});
+    });
+    host_->Then(10, InGame, [&] {
+        // A road of eight cells and a train station of the first kind, on land in reach.
+        const TransitStationType* kind = nullptr;
+        for (const TransitStationType* t : GameStations.stations)
+            if (!kind && t->GetCategory() == StationTypeBase::kTrain)
+                kind = t;
+        if (!kind)
+            return;
+        std::vector<Site> taken;
+        Site road;
+        if (!Take(2, 8, taken, &road) ||
+            !Take(kind->GetXSize(PlaceDirection), kind->GetYSize(PlaceDirection), taken, &station))
+            return;
+        rx = road.x, ry = road.y;
+        planned = true;
+        Click(Category(2)); // 交通設施
+    });
+    host_->Then(
+        3, [&] { return planned && Sub<WayToolPanel>() != nullptr; },
+        [&] {
+            Click(PageButton(17)); // 鐵公路
+        });
+    host_->Then(3, nullptr, [&] {
+        if (WayToolPanel* way = Sub<WayToolPanel>(); way && way->ways[0])
+            Click(Centre(way->ways[0]));
+    });
+    host_->Then(3, nullptr, [&] {
+        before = Overview();
+        stationsBefore = static_cast<int>(StationUnitPool.capacity - StationUnitPool.freeCount);
+        Press(At(rx, ry), At(rx, ry + 7));
+    });
+    host_->Then(3, nullptr, [&] { host_->Mouse(WM_LBUTTONUP, At(rx, ry + 7)); });
+    host_->Then(2, nullptr, [&] {
+        roadShown = Overview() != before;
+        Click(PageButton(20)); // 火車站
+    });
+    host_->Then(3, nullptr, [&] { host_->Mouse(WM_MOUSEMOVE, At(station.x + station.w - 1, station.y)); });
+    host_->Then(3, nullptr, [&] {
+        before = Overview();
+        host_->Click(At(station.x + station.w - 1, station.y));
+        Note("station", {At(station.x + station.w - 1, station.y)});
+    });
+    host_->Then(
+        1, [] { return Top<NameInputDialog>() != nullptr; },
+        [&] {
+            stationShown = Overview() != before;
+            host_->Key(VK_RETURN);
+            Note("name", {});
+        });
+    host_->Then(3, InGame, [&] {
+        stations = static_cast<int>(StationUnitPool.capacity - StationUnitPool.freeCount) - stationsBefore;
+        Click(Category(5)); // 統計資訊
+    });
+    host_->Then(3, nullptr, [&] { Click(PageButton(66)); }); // 顯示指數
+    host_->Then(
+        3, [] { return Sub<DataViewPanel>() != nullptr; },
+        [&] {
+            // The first view with something to show in sight.
+            viewed = ViewedCells();
+            DataViewPanel* panel = Sub<DataViewPanel>();
+            for (size_t i = 1; i < panel->buttons.size() && viewButton < 0; ++i)
+                if (ShowsSomething(viewed, static_cast<int>(panel->ValueOf(i))))
+                    viewButton = static_cast<int>(i);
+            if (viewButton < 0)
+                return;
+            before = Pixels(LowerMapSurface);
+            Note("map", {POINT{0, 40}, POINT{ScreenWidth, GameCommandPanel->top - 10}});
+            host_->Click(Centre(panel->buttons[static_cast<size_t>(viewButton)]));
+            Note("view", {Centre(panel->buttons[static_cast<size_t>(viewButton)])});
+        });
+    host_->Then(3, nullptr, [&] {
+        mode = TheMapView.InfoViewMode;
+        viewShown = Pixels(LowerMapSurface) != before;
+        host_->Key(VK_ESCAPE);
+        host_->Key(VK_RETURN);
+    });
+    host_->Then(5, OnTitle, [&] { host_->Key(VK_F12); });
+
+    EXPECT_EQ(1, WinMain(nullptr, nullptr, nullptr, SW_SHOW));
+    Export();
+    ASSERT_TRUE(planned) << "no room for the works";
+    EXPECT_EQ(host_->Steps(), host_->next) << "the run ended before its script";
+    EXPECT_TRUE(roadShown) << "the road is not on the overview";
+    EXPECT_EQ(1, stations);
+    EXPECT_TRUE(stationShown) << "the station is not on the overview";
+    ASSERT_GT(viewButton, 0) << "no view has anything to show";
+    EXPECT_NE(0, mode);
+    EXPECT_TRUE(viewShown) << "the data view did not change the map";
 }
