@@ -35,6 +35,7 @@
 #include "transport/vehicles/DUnitSign.h"
 #include "transport/vehicles/DUnitSorter.h"
 #include "transport/vehicles/EffectDUnitClass.h"
+#include "transport/vehicles/MotionConstants.h"
 #include "transport/vehicles/TrafficGenerator.h"
 #include "transport/vehicles/TrainDUnitClass.h"
 #include "ui/MessageStrip.h"
@@ -167,6 +168,8 @@ void MainApp::Initialize() {
     cycleCountAtStart_ = 0;
     PendingScroll = POINT{0, 0}; // a whole redraw on the first frame
     DebugLog("MainApp Initialize Step1.\n");
+    // The vehicles' steps are tuned for a fifth less than their base values.
+    SetMotionScale(0.8f);
     ClockTimer = TheTimerManager.AddTimer(1000.0f, this, kClockTimerId, 0);
     TrafficTimer = TheTimerManager.AddTimer(100.0f, this, kTrafficTimerId, 0);
     DebugLog("Step3.\n");

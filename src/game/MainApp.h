@@ -53,6 +53,9 @@ public:
     void RunTypedWord(uint32_t id);
     // Mode 1 asks first and stays on No; any other mode leaves at once.
     void ExitGame(int mode);
+    // Command 11012: notice 17 (no reserved site under the custom-building tool); other ids nothing.
+    void ShowNotice(int id);
+    static constexpr uint16_t kNoticeCommand = 11012;
     // Kind 1..8 the scroll arrow of that direction, 9 the current tool's cursor; the cursor shown
     // before is kept for RestoreCursor. With record 1 a macro being recorded gets the change.
     void SetCursor(uint16_t kind, int record);

@@ -139,8 +139,10 @@ void FrontApp::Initialize() {
     TheSoundManager.Enable(MusicSwitch, 2);
     // The in-game options sub-panel changes these same values.
     TheEventManager.accidentSwitch = &AccidentFlag;
-    TheGameOptions = {&MusicSwitch, &SoundSwitch,   &MusicVolume,  &SoundVolume, &ScrollStep,  &FireWorkFlag,
-                      &WeatherFlag, &ShowScoreFlag, &PreRangeFlag, nullptr,      &AccidentFlag};
+    TheGameOptions = {
+        &MusicSwitch,  &SoundSwitch, &MusicVolume,   &SoundVolume,  &ScrollStep,
+        &FireWorkFlag, &WeatherFlag, &ShowScoreFlag, &PreRangeFlag, [] { TheEventManager.StopWeather(); },
+        &AccidentFlag};
     // A city's file and its notices read these same four switches.
     CityOptionFlags[0] = &FireWorkFlag;
     CityOptionFlags[1] = &WeatherFlag;

@@ -176,7 +176,7 @@ TEST_F(LineEditorRunTest, ARailLineAddedByMouseRunsTwoTrainsThatStopAtBothStatio
     char usable = 0; // what the line was like while its trains ran: the game deletes it on the way out
     size_t trains = 0;
     std::string log;
-    FoundFirstCity();
+    FoundFirstCity(true);
     host_->Then(10, InGame, [&] {
         TheMapView.Zoom(1);
         TheMapView.Zoom(1);

@@ -148,7 +148,7 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationTheSchoolAndTheWater)
         {"the school", -1, -1, {"國民小學", "學校", "建造花費"}, {}, {}, {-1, -1}},
         {"the lake", -1, -1, {"這裡是水域"}, {}, {}, {-1, -1}},
     };
-    FoundFirstCity();
+    FoundFirstCity(true);
     // The tutorial's first window comes soon after the notice; the works start once it was answered,
     // so that it cannot take the macro's input.
     host_->Then(

@@ -92,7 +92,7 @@ TEST_F(ToolMacroTest, ToolsPlayedFromAMacroBuildACityThatIsSavedAndLoadedBack) {
     Found before, after;
     bool planned = false;
     std::string log;
-    FoundFirstCity();
+    FoundFirstCity(true);
     host_->Then(10, InGame, [&] {
         // The view zoomed out until the works fit on the screen; free land around its middle for a
         // road of 15 cells and the works beside it.

@@ -491,7 +491,9 @@ TEST(PanelStatusGauge, BarsScaleByTheLargerFigureAndANewCityShowsNone) {
 
 TEST_F(CommandPanelTest, TheStatusStripReadsTheSeries) {
     Census.values[1][0] = 1234.4f;
-    Census.values[31][0] = 1000000.0f;
+    // Column 1 is the funds less this month's building; column 0 is as the last month closed them.
+    Census.values[31][0] = 2000000.0f;
+    Census.values[31][1] = 1000000.0f;
     GameDate = 0;
     std::string texts[4];
     PanelStatus::StatusTexts(texts);

@@ -14,6 +14,7 @@
 #include "host/Release.h"
 #include "platform/graphics/Draw.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/mood/CitizenMood.h"
 #include "support/DatagenFolder.h"
 #include "support/ViewCentre.h"
 #include "transport/network/Bridge.h"
@@ -450,6 +451,9 @@ TEST_F(ToolTest, EachBridgeSpansARiverBankToBankOverItsLanes) {
     // A river of six columns from the top of the map to the bottom.
     TheMapView.SetTerrainRect(3, 28, 0, 33, 63, 1);
     ASSERT_FALSE(BridgeTypes.empty());
+    // A mood well inside its band: the bridges' cheer announces nothing.
+    Census.values[25][0] = 0.6f;
+    TheEventManager.moodBand = 3;
     for (size_t b = 0; b < BridgeTypes.size(); ++b) {
         SCOPED_TRACE(b);
         const int row = 10 + 12 * static_cast<int>(b);
@@ -457,6 +461,7 @@ TEST_F(ToolTest, EachBridgeSpansARiverBankToBankOverItsLanes) {
         game->MainCommand(Main(266, static_cast<uint32_t>(b)));
         Bridge* bridge = BridgeTypes[b];
         const float before = Spent();
+        const float mood = CitizenMood();
         const POINT p = At(30, row);
         game->OnMouseMove(p.x, p.y, 0);
         game->DrawToolPreview();
@@ -474,12 +479,17 @@ TEST_F(ToolTest, EachBridgeSpansARiverBankToBankOverItsLanes) {
         EXPECT_EQ(34, last.x);
         EXPECT_EQ(bridge->width, last.y - first.y + 1);
         EXPECT_LT(before, Spent());
+        // A bridge pleases the citizens.
+        EXPECT_NEAR(mood + 0.05f, CitizenMood(), 1e-5);
     }
 }
 
 TEST_F(ToolTest, ABridgeTornDownGivesBackItsRunningCostAndChargesAShareOfItsPrice) {
     TheMapView.SetTerrainRect(3, 28, 0, 33, 63, 1);
     ASSERT_FALSE(BridgeTypes.empty());
+    // A mood well inside its band: the bridges' cheer announces nothing.
+    Census.values[25][0] = 0.6f;
+    TheEventManager.moodBand = 3;
     int build = 0, running = 0, width = 0;
     ASSERT_NE(nullptr, TheRemovalSeams.bridgePrices);
     ASSERT_TRUE(TheRemovalSeams.bridgePrices(BridgeTypes[0], &build, &running, &width));

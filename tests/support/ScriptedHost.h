@@ -14,6 +14,7 @@
 #include "platform/graphics/SaveCapture.h"
 #include "shell/FrontApp.h"
 #include "ui/controls/AnimButton.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/TextButton.h"
 #include "world/mapview/MapView.h"
 
@@ -266,10 +267,16 @@ protected:
     const std::filesystem::path& Folder() const { return folder_->path(); }
 
     // Script steps that found the first template from the title by mouse and answer its rank notice.
-    void FoundFirstCity() {
+    // In free development every tool is offered and the zoned area allows three more stations of each
+    // kind: the template town already has the one train station its area allows at the first rank.
+    void FoundFirstCity(bool freeDevelopment = false) {
         // The menu button takes a click once its hover animation has played.
         host_->Then(30, OnTitle, [this] { host_->Mouse(WM_MOUSEMOVE, MenuButton(0)); });
         host_->Then(60, nullptr, [this] { host_->Click(MenuButton(0)); });
+        if (freeDevelopment)
+            host_->Then(
+                5, [] { return Top<NewCityDialog>() != nullptr; },
+                [this] { host_->Click(Centre(Top<NewCityDialog>()->modeButtons[1])); });
         host_->Then(
             5, [] { return Top<NewCityDialog>() != nullptr; },
             [this] { host_->Click(Centre(Top<NewCityDialog>()->okButton)); });

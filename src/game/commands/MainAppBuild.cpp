@@ -7,11 +7,13 @@
 #include "game/commands/RoadLaying.h"
 #include "game/commands/ToolState.h"
 #include "game/dialogs/NameInputDialog.h"
+#include "game/overview/PanelMap.h"
 #include "game/panel/CommandPanel.h"
 #include "platform/DebugLog.h"
 #include "platform/MsgPool.h"
 #include "platform/graphics/Draw.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/mood/CitizenMood.h"
 #include "transport/network/Bridge.h"
 #include "transport/network/ConnectionKinds.h"
 #include "transport/transit/DispatchList.h"
@@ -49,7 +51,14 @@ void ChargeCost() {
     Census.values[kConstructionSeries][0] += static_cast<float>(BuildCost.cost);
 }
 
+// The overview painted again at once: what was just built shows there without waiting for a move.
+void RedrawOverview() {
+    if (GamePanelMap)
+        GamePanelMap->Draw();
+}
+
 void CommonEnd() {
+    RedrawOverview();
     PendingScroll = POINT{0, 0};
     FootprintWidth = FootprintHeight = 1;
     MouseAction = kMouseIdle;
@@ -109,7 +118,7 @@ void MainApp::ReleaseLineAction() {
         // The stop tool stays on after each stop.
         MouseAction = kMouseContinuous;
         auto* stop = static_cast<StopType*>(SelectedStopType());
-        if (!stop)
+        if (!stop || !TheEventManager.CheckStationLimit(stop->GetCategory()))
             return;
         StationCorner first, second;
         PlacementOk =
@@ -124,6 +133,7 @@ void MainApp::ReleaseLineAction() {
                      static_cast<int>(first.y));
             return;
         }
+        RedrawOverview();
         if (TheRebuildMemo.Matches(station))
             CreateNamedObject(station, 1);
         else if (stop->GetCategory() == 2)
@@ -187,6 +197,7 @@ void MainApp::BuildBridge() {
         TerminalResearch(cycle);
     else if (bridge->kind == WayTypeBase::kRailBridge)
         PruneEdgeTracks(cycle);
+    AddMood(0.05f);
     DebugLog("OK\n");
 }
 
@@ -246,17 +257,21 @@ void MainApp::ReleaseObjectAction() {
     switch (CommandState) {
     case 5: {
         StationTypeBase* type = SelectedAirportType();
-        auto* port = type ? new PortUnitClass(cell.x, cell.y, 0, PlaceDirection, type) : nullptr;
+        if (!type || !TheEventManager.CheckAirportLimit(type->GetCategory()))
+            break;
+        auto* port = new PortUnitClass(cell.x, cell.y, 0, PlaceDirection, type);
         if (!port)
             break;
+        RedrawOverview();
         CreateNamedObject(port, 0);
         cycle.NetworkChanged = 1;
         cycle.TerminalsChanged = 1;
+        AddMood(0.1f);
         break;
     }
     case 4: {
         StationTypeBase* type = SelectedStationType();
-        if (!type)
+        if (!type || !TheEventManager.CheckStationLimit(type->GetCategory()))
             break;
         const bool bullet =
             type->GetBuildingType() && IsBulletStationName(type->GetBuildingType()->info.name);
@@ -266,6 +281,7 @@ void MainApp::ReleaseObjectAction() {
         auto* station = new StationUnitClass(cell.x, cell.y, 0, PlaceDirection, type);
         if (!station)
             break;
+        RedrawOverview();
         CreateNamedObject(station, TheRebuildMemo.Matches(station) ? 1 : 0);
         TheRebuildMemo.Clear();
         if (bullet)
@@ -304,7 +320,7 @@ void MainApp::EditReservedSite(int x, int y) {
         return;
     uint8_t* reserve = TheMapView.SelectConnectedArea(x, y);
     if (!reserve) {
-        TheMsgPool.Send(MsgPool::kCommand, this, this, 11012, 17);
+        TheMsgPool.Send(MsgPool::kCommand, this, this, kNoticeCommand, 17);
         return;
     }
     const _MapUnit* cell = TheMapView.Cell(x, y);

@@ -192,6 +192,9 @@ int MainApp::OnCommand(WORD id, LPARAM value) {
     case kScrollCommand:
         ScrollCommand(static_cast<uint16_t>(value));
         break;
+    case kNoticeCommand:
+        ShowNotice(static_cast<int>(value));
+        break;
     case kViewMovedCommand:
         // A whole repaint of the map moved or changed the view: the overview's outline follows it.
         if (value == 1 && GamePanelMap)
@@ -283,6 +286,8 @@ void MainApp::MainCommand(uint32_t value) {
         RemoveType = a;
         break;
     case 273:
+        // The data view: each cell shows the chosen value as a pillar, or 0 its object again.
+        TheMapView.InfoViewMode = static_cast<int32_t>(a);
         PendingScroll = POINT{0, 0};
         break;
     case 275:

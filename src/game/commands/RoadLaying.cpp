@@ -3,6 +3,7 @@
 #include "game/SimulationCycle.h"
 #include "game/commands/NetworkRefresh.h"
 #include "game/commands/ToolState.h"
+#include "game/overview/PanelMap.h"
 #include "platform/DebugLog.h"
 #include "transport/network/ConnectionKinds.h"
 #include "transport/network/Expressway.h"
@@ -99,6 +100,8 @@ int SetRoads(SimulationCycle& cycle, int downX, int downY, int upX, int upY) {
                                         nullptr, &RampKindInstance);
             TerminalResearch(cycle);
         }
+        if (GamePanelMap)
+            GamePanelMap->Draw();
         PendingScroll = POINT{0, 0};
         MouseAction = kMouseContinuous;
         Trace("CreateRampOK[SetRoads()]\n");
@@ -144,5 +147,7 @@ void LayBulletTracks(SimulationCycle& cycle, POINT cell, int offset, int axis) {
         TraceLabel->Printf("TestBulletSection2 %d\n", axis);
     TerminalResearch(cycle);
     PruneEdgeTracks(cycle);
+    if (GamePanelMap)
+        GamePanelMap->Draw();
     PendingScroll = POINT{0, 0};
 }

@@ -28,6 +28,8 @@
 #include "world/CensusData.h"
 #include "world/mapview/MapView.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kFundsSeries = 31;
@@ -35,6 +37,9 @@ constexpr float kGift = 1000000.0f;
 constexpr unsigned kLeaveQuestion = 2051;
 constexpr uint16_t kQuestionIcon = 28;
 constexpr uint16_t kNoAnswer = 7;
+// Command 11012's one notice: the custom-building tool clicked where no site is reserved.
+constexpr int kSiteNotice = 17;
+constexpr unsigned kSiteNoticeText = 2055;
 constexpr int kCaptureCount = 10000;
 
 template <class... Args> void Trace(const char* format, Args... args) {
@@ -103,6 +108,17 @@ void MainApp::ExitGame(int mode) {
             return;
     }
     Quit();
+}
+
+void MainApp::ShowNotice(int id) {
+    if (id != kSiteNotice)
+        return;
+    const char* text = LoadStringBuf(kSiteNoticeText, 1);
+    const char* shown = text ? text : "";
+    DebugLog("GameNotice %d: %.*s\n", id, static_cast<int>(std::strcspn(shown, "\n")), shown);
+    const int32_t left = (ScreenWidth - 470) / 2, top = (ScreenHeight - 255) / 2;
+    ShowMessageBox(left, top, left + 470, top + 255, MB_OK, kQuestionIcon, shown,
+                   &TheEventManager.NoticeImages, 0);
 }
 
 int MainApp::OnKeyDown(WPARAM key, LPARAM second) {

@@ -36,6 +36,7 @@ public:
 
     void Draw() override {}
     void SetTarget(LPDIRECTDRAWSURFACE target) { target_ = target; }
+    LPDIRECTDRAWSURFACE Target() const { return target_; }
 
     void SetCenter(int cx, int cy);
     void ZoomIn(int render);

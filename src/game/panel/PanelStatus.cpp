@@ -19,13 +19,15 @@ namespace {
 
 constexpr int kPopulationSeries = 1;
 constexpr int kFundsSeries = 31;
+// The funds as they stand after this month's building, not as the last month closed them.
+constexpr int kFundsColumn = 1;
 
 int32_t Layout(int entry) {
     return ScreenLayoutTable[Is800x600() ? 1 : 0][entry];
 }
 
-float Series(int s) {
-    return Census.values[s][0];
+float Series(int s, int column = 0) {
+    return Census.values[s][column];
 }
 
 std::string Text(unsigned number) {
@@ -91,7 +93,7 @@ void PanelStatus::StatusTexts(std::string out[4]) {
     std::snprintf(text, sizeof text, "%.0f", static_cast<double>(Series(kPopulationSeries)));
     out[0] = text;
     int32_t step = 3;
-    out[1] = NumberFormat::FormatMoney(Series(kFundsSeries) * 10000.0f, &step, 2);
+    out[1] = NumberFormat::FormatMoney(Series(kFundsSeries, kFundsColumn) * 10000.0f, &step, 2);
     DateText(GameDate, text, sizeof text);
     out[2] = text;
     // The strip is drawn every frame and the rank changes seldom: its name is read once per rank
