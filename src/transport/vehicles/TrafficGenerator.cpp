@@ -86,6 +86,7 @@ void TrafficGenerator::Reset() {
     area = TrafficArea{};
     carLimit = 0;
     spawnPoints.clear();
+    edgePoints.clear();
     pendingTrips.clear();
     std::fill(std::begin(followedView), std::end(followedView), -1);
 }
@@ -153,6 +154,17 @@ void TrafficGenerator::Rebuild() {
             if (CarBaseClass* kind = PickCarKind(filter))
                 new CarDUnitClass(x, y, out.x, out.y, kNoBusRoute, kind);
         }
+    edgePoints.clear();
+    const auto edgeRoad = [this](int x, int y) {
+        uint32_t code = 0;
+        if (TheMapView.GetCode(x, y, &code) == 3)
+            edgePoints.push_back(TrafficCell{x, y});
+    };
+    for (int y = next.top; y < next.bottom; ++y) {
+        const bool across = y == next.top || y == next.bottom - 1;
+        for (int x = next.left; x < next.right; x = across || x == next.right - 1 ? x + 1 : next.right - 1)
+            edgeRoad(x, y);
+    }
     area = next;
     pendingTrips.clear();
 }
@@ -308,8 +320,10 @@ void TrafficGenerator::Update() {
     retry.swap(pendingTrips);
     for (const TrafficCell& t : retry)
         SpawnCar(t.x, t.y, 1);
-    if (static_cast<uint32_t>(GetCarCount()) < carLimit && !spawnPoints.empty()) {
-        const TrafficCell& s = spawnPoints[static_cast<size_t>(host::rand()) % spawnPoints.size()];
+    const size_t points = spawnPoints.size() + edgePoints.size();
+    if (static_cast<uint32_t>(GetCarCount()) < carLimit && points != 0) {
+        const size_t i = static_cast<size_t>(host::rand()) % points;
+        const TrafficCell& s = i < spawnPoints.size() ? spawnPoints[i] : edgePoints[i - spawnPoints.size()];
         StartTrip(s.x, s.y, 1);
     }
 }
