@@ -10,10 +10,12 @@
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
 #include "game/mapinfo/MapInfo.h"
+#include "game/mapinfo/MapInfoWindow.h"
 #include "platform/MacroPlayer.h"
 #include "shell/EntryPoint.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransitStationType.h"
+#include "ui/controls/BitmapButton.h"
 #include "ui/controls/TextButton.h"
 #include "world/buildings/BuildingInfo.h"
 #include "world/buildings/BuildingType.h"
@@ -62,6 +64,7 @@ struct Target {
     std::string shown;
     std::vector<const char*> keys; // the arrow keys that brought it onto the screen
     POINT at{-1, -1};              // where it was clicked
+    bool pictureOk = false;
 };
 
 // The first cell of the rectangle, on the screen well inside the map area, that holds what is looked
@@ -239,6 +242,8 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationTheSchoolAndTheWater)
                 if (!TheMapInfo.window)
                     return;
                 t.shown = LastMapInfo();
+                // OK is the notices' picture button.
+                t.pictureOk = dynamic_cast<BitmapButton*>(TheMapInfo.window->okButton) != nullptr;
                 host_->Key(VK_RETURN);
             });
         host_->Then(
@@ -261,5 +266,6 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationTheSchoolAndTheWater)
         EXPECT_EQ(0u, t.shown.rfind(cell, 0)) << t.shown;
         for (const std::string& s : t.says)
             EXPECT_NE(std::string::npos, t.shown.find(s)) << s << " not in " << t.shown;
+        EXPECT_TRUE(t.pictureOk);
     }
 }

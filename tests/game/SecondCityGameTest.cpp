@@ -51,19 +51,23 @@ TEST_F(SecondCityGameTest, TheWeatherOfASecondCityWaitsItsOwnTime) {
     End();
 
     // The second city is big enough for random events: its population is held at the least they need.
+    // The weather's chance comes at the countdown and is drawn again then (whether it rains also takes
+    // the weather switch of the options, which the title sets).
     Start(MainApp::kFromTemplate, 0x101, "Lakeside");
     ASSERT_EQ(1u, game->MapReady) << mutate::ReadFile("error.lst");
     const uint32_t start = TheEventManager.updateCount;
-    int firstWeather = -1;
-    for (int i = 0; i < 2000 && firstWeather < 0 && TheEventManager.updateCount < start + 320; ++i) {
+    const uint32_t first = TheEventManager.weatherCountdown;
+    EXPECT_GE(first, start + 120) << "the weather's chance is long past as the city begins";
+    EXPECT_LT(first, start + 300);
+    int drawnAgain = -1;
+    for (int i = 0; i < 2000 && drawnAgain < 0 && TheEventManager.updateCount < start + 320; ++i) {
         Census.values[series::kPopulation][0] = std::max(Census.values[series::kPopulation][0], 5000.0f);
         Second();
-        if (TheEventManager.weatherRunning)
-            firstWeather = static_cast<int>(TheEventManager.updateCount - start);
+        if (TheEventManager.weatherCountdown != first)
+            drawnAgain = static_cast<int>(TheEventManager.updateCount - start);
     }
-    // The first chance comes 120 to 299 updates after the city began.
-    EXPECT_GE(firstWeather, 115) << "the weather broke out as the city began";
-    EXPECT_GE(firstWeather, 0) << "no weather in 320 updates";
+    EXPECT_GE(drawnAgain, 120) << "the chance came as the city began";
+    EXPECT_GE(drawnAgain, 0) << "no chance in 320 updates";
 }
 
 // The fire's effect units and, for each, the last frame it plays and the frames of its sheet.

@@ -24,6 +24,7 @@ constexpr int kNoZoomArea = 4;
 constexpr int kMinChance = 5;
 constexpr int kMaxChance = 60;
 constexpr uint32_t kEndBits = 0x000C;
+constexpr int kEdgeDraws = 2;
 
 bool Eligible(const CarBaseClass* k, int filter) {
     if (!k)
@@ -179,6 +180,10 @@ bool TrafficGenerator::ShouldStartCar(int x, int y) const {
             return false;
         return host::rand() % 100 < std::max(kMinChance, static_cast<int>(terminal->load));
     }
+    return RoadStartChance(x, y);
+}
+
+bool TrafficGenerator::RoadStartChance(int x, int y) {
     uint32_t c = 0;
     if (TheMapView.GetCode(x, y, &c) != 3)
         return false;
@@ -320,11 +325,16 @@ void TrafficGenerator::Update() {
     retry.swap(pendingTrips);
     for (const TrafficCell& t : retry)
         SpawnCar(t.x, t.y, 1);
-    const size_t points = spawnPoints.size() + edgePoints.size();
-    if (static_cast<uint32_t>(GetCarCount()) < carLimit && points != 0) {
-        const size_t i = static_cast<size_t>(host::rand()) % points;
-        const TrafficCell& s = i < spawnPoints.size() ? spawnPoints[i] : edgePoints[i - spawnPoints.size()];
+    if (static_cast<uint32_t>(GetCarCount()) < carLimit && !spawnPoints.empty()) {
+        const TrafficCell& s = spawnPoints[static_cast<size_t>(host::rand()) % spawnPoints.size()];
         StartTrip(s.x, s.y, 1);
+    }
+    // A road into the view brings as many cars as the town beside it is dense: two roads are drawn a
+    // tick, about the traffic a moving view meets.
+    for (int draw = 0; draw < kEdgeDraws && !edgePoints.empty(); ++draw) {
+        const TrafficCell& e = edgePoints[static_cast<size_t>(host::rand()) % edgePoints.size()];
+        if (static_cast<uint32_t>(GetCarCount()) < carLimit && RoadStartChance(e.x, e.y))
+            StartTrip(e.x, e.y, 1);
     }
 }
 

@@ -47,6 +47,8 @@ public:
     CarDUnitClass* SpawnCar(int x, int y, int flag);
     int PickDestination(TrafficCell reference, int x, int y, TrafficCell* out, int flag) const;
     bool ShouldStartCar(int x, int y) const;
+    // The draw of a road cell by the density beside it; false for any other cell.
+    static bool RoadStartChance(int x, int y);
     CarBaseClass* PickCarKind(int filter) const;
     static int GetCarCount();
     // The view point cars head past: the view-relative (-4Z, 20Z).
