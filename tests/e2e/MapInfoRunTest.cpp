@@ -11,11 +11,13 @@
 #include "game/dialogs/NewCityDialog.h"
 #include "game/mapinfo/MapInfo.h"
 #include "game/mapinfo/MapInfoWindow.h"
+#include "game/toolbar/MapToolbar.h"
 #include "platform/MacroPlayer.h"
 #include "shell/EntryPoint.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransitStationType.h"
 #include "ui/controls/BitmapButton.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/TextButton.h"
 #include "world/buildings/BuildingInfo.h"
 #include "world/buildings/BuildingType.h"
@@ -77,12 +79,16 @@ template <class Holds> void Find(Target& t, Holds holds, int x1, int y1, int x2,
 }
 
 // For the window test: the saved city, and for each target the arrow keys pressed before it (one
-// line "keys ..." when there were any) and its screen point and cell, under its short name.
+// line "keys ..." when there were any) and its screen point and cell, under its short name; first the
+// query tool's point.
 void Export(const std::vector<Target>& targets, const std::vector<const char*>& names) {
     const auto out = OpenWindowRunExport("ZV_MAPINFO_EXPORT");
     if (!out)
         return;
     std::ofstream& points = *out;
+    // The toolbar's query tool, for the selection panel's pages.
+    const POINT query = GameMapToolbar ? Centre(GameMapToolbar->categories[4]) : POINT{-1, -1};
+    points << "query " << query.x << ' ' << query.y << '\n';
     for (size_t i = 0; i < targets.size() && i < names.size(); ++i) {
         const Target& t = targets[i];
         if (!t.keys.empty()) {
