@@ -73,7 +73,7 @@ int NoticeKeyDown(Form* form, WPARAM key) {
     return 1;
 }
 
-CaptionButton* NoticeOkButton(uint16_t id, Control* parent, LPDIRECTDRAWSURFACE* picture) {
+CaptionButton* NoticeOkButton(uint16_t id, Control* parent, LPDIRECTDRAWSURFACE* picture, int32_t top) {
     *picture = nullptr;
     DDSURFACEDESC desc{};
     if (InterfaceIFC)
@@ -81,10 +81,10 @@ CaptionButton* NoticeOkButton(uint16_t id, Control* parent, LPDIRECTDRAWSURFACE*
                                              DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
     CaptionButton* button = nullptr;
     if (*picture) {
-        button = new CaptionBitmapButton(210, 260, "", *picture, nullptr, BitmapButton::kStacked, id, parent);
+        button = new CaptionBitmapButton(210, top, "", *picture, nullptr, BitmapButton::kStacked, id, parent);
     } else {
         DebugLog("Notice: 按鈕ok.bmp missing\n");
-        button = new TextButton(210, 260, 290, 290, "", id, parent);
+        button = new TextButton(210, top, 290, top + 30, "", id, parent);
     }
     button->SetTextId(1002, 1);
     return button;

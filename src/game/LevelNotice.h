@@ -17,9 +17,9 @@ int NoticeKeyDown(Form* form, WPARAM key);
 // The text with every "~%dd" colour field given colour and each %s the name; the rest as it stands,
 // so that no text from the table is ever used as a format.
 std::string ColourFields(const char* text, int colour, const char* name);
-// The OK button of the notice windows at (210, 260): "按鈕ok.bmp" captioned "確定" (a text button when the
+// The OK button of the notice windows at (210, top): "按鈕ok.bmp" captioned "確定" (a text button when the
 // picture is missing); picture receives the surface, which the caller releases after the button.
-CaptionButton* NoticeOkButton(uint16_t id, Control* parent, LPDIRECTDRAWSURFACE* picture);
+CaptionButton* NoticeOkButton(uint16_t id, Control* parent, LPDIRECTDRAWSURFACE* picture, int32_t top = 260);
 
 class LevelNotice : public Form {
 public:

@@ -1,10 +1,12 @@
 #include "game/MainApp.h"
 
+#include "game/DebugInfo.h"
 #include "game/GameEvents.h"
 #include "game/GameWorldSetup.h"
 #include "game/commands/NetworkRefresh.h"
 #include "game/commands/ToolState.h"
 #include "game/input/BottomPanels.h"
+#include "game/input/GameCursor.h"
 #include "game/overview/PanelEvent.h"
 #include "game/overview/PanelMap.h"
 #include "game/overview/ZoomMap.h"
@@ -26,6 +28,7 @@
 #include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/incidents/AccidentEffects.h"
 #include "simulation/weather/ParticlePool.h"
 #include "transport/transit/AirportSeams.h"
 #include "transport/transit/BusPath.h"
@@ -113,15 +116,19 @@ MainApp::MainApp(uint8_t mode, uint16_t levelWord, const char* name)
 MainApp::~MainApp() {
     if (BoxPauseHook == this)
         BoxPauseHook = nullptr;
+    // The title and its dialogs point with the arrow, not with the last tool.
+    SetNormalArrow();
     DebugLog("delete MainApp\n");
 }
 
 void MainApp::PauseForBox() {
     OnMouseMove(ScreenWidth / 2, ScreenHeight / 2, 0);
     SetGameSpeed(0);
+    CoverGameCursor();
 }
 
 void MainApp::ResumeAfterBox() {
+    UncoverGameCursor();
     SetGameSpeed(10000);
 }
 
@@ -140,6 +147,8 @@ void MainApp::Initialize() {
     SafeRelease(MapUpperSurface);
     MapUpperSurface = CreateOffscreenSurface(ScreenWidth + 1, ScreenHeight, 0, DDSCAPS_SYSTEMMEMORY);
     LoadGameSprites(MasterIFC);
+    // Before the city loads: an incident a saved city restores takes its frames from its sheet.
+    SetAccidentSprites();
     TraceLabel = new TextLabel(0, 150, 330, 650, 0, this);
     TraceLabel->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 0, 0, 1);
     TraceLabel->Hide();
@@ -332,6 +341,11 @@ void MainApp::UpdateFrame() {
     UpdateUnit();
     TheMapView.ScreenToCell(MousePoint.x, MousePoint.y, &MouseCell);
     DrawToolPreview();
+    HDC dc = nullptr;
+    if (TraceLabel && TraceLabel->IsVisible() && BackBuffer && SUCCEEDED(BackBuffer->GetDC(&dc))) {
+        DrawDebugInfo(*this, dc, static_cast<float>(FrameRate), CycleRate);
+        BackBuffer->ReleaseDC(dc);
+    }
     DrawCostText();
     TheParticlePool.Draw();
     childList.RedrawAll();

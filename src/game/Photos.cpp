@@ -7,6 +7,7 @@
 #include "platform/graphics/Display.h"
 #include "platform/graphics/ImagePack.h"
 #include "platform/graphics/Projection.h"
+#include "simulation/weather/ParticlePool.h"
 #include "transport/vehicles/TrafficGenerator.h"
 #include "world/CityState.h"
 #include "world/mapview/MapView.h"
@@ -170,6 +171,8 @@ void SaveGalleryPhoto() {
         return;
     }
     TheMapView.RenderToSurface(TheMapView.centerX, TheMapView.centerY, photo);
+    // Rain, snow or a fireworks show is part of the picture.
+    TheParticlePool.Draw(photo);
     PALETTEENTRY kept[256], work[256];
     ScreenPalette->GetEntries(0, 0, 256, kept);
     std::copy(kept, kept + 256, work);

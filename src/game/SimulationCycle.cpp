@@ -2,6 +2,7 @@
 
 #include "simulation/development/DevelopManager.h"
 #include "simulation/economy/MapAction.h"
+#include "ui/controls/TextLabel.h"
 #include "world/mapview/MapView.h"
 
 namespace {
@@ -50,7 +51,15 @@ void InstallCityPasses() {
     p.calcAccess = DevelopManager::CalcAccess;
     p.movePackets = [](int rounds) { return TheMapAction.MovePackets(rounds); };
     p.afterDevelop = [] { TheMapAction.CompleteDevelopPass(); };
-    p.closeCycle = [] { TheMapAction.CloseCycle(); };
+    p.closeCycle = [] {
+        // What comes in at the map's edges, for whoever reads the trace.
+        if (TraceLabel) {
+            const int32_t* f = OutsideFlows;
+            TraceLabel->Printf("移民 北%d 東%d 南%d 西%d\n投資 北%d 東%d 南%d 西%d\n", f[0], f[1], f[2], f[3],
+                               f[5], f[6], f[7], f[8]);
+        }
+        TheMapAction.CloseCycle();
+    };
 }
 
 const char* SimulationCycle::StageName(uint32_t stage) {

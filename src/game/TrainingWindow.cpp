@@ -2,6 +2,7 @@
 
 #include "game/LevelNotice.h"
 #include "game/MainApp.h"
+#include "game/input/GameCursor.h"
 #include "host/Release.h"
 #include "platform/DebugLog.h"
 #include "platform/graphics/Display.h"
@@ -80,7 +81,9 @@ int TrainingWindow::OnKeyDown(WPARAM key, LPARAM) {
 void RunTrainingWindow(uint32_t step) {
     DebugLog("TrainingWindow: step %u\n", step);
     auto* window = new TrainingWindow(TrainingWindow::kWindowId, CurrentMainApp, step);
+    CoverGameCursor();
     window->Run();
+    UncoverGameCursor();
     delete window;
     DebugLog("TrainingWindow: closed\n");
 }

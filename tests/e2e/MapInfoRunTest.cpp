@@ -10,10 +10,14 @@
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
 #include "game/mapinfo/MapInfo.h"
+#include "game/mapinfo/MapInfoWindow.h"
+#include "game/toolbar/MapToolbar.h"
 #include "platform/MacroPlayer.h"
 #include "shell/EntryPoint.h"
 #include "transport/transit/StationCatalogue.h"
 #include "transport/transit/TransitStationType.h"
+#include "ui/controls/BitmapButton.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/TextButton.h"
 #include "world/buildings/BuildingInfo.h"
 #include "world/buildings/BuildingType.h"
@@ -62,6 +66,7 @@ struct Target {
     std::string shown;
     std::vector<const char*> keys; // the arrow keys that brought it onto the screen
     POINT at{-1, -1};              // where it was clicked
+    bool pictureOk = false;
 };
 
 // The first cell of the rectangle, on the screen well inside the map area, that holds what is looked
@@ -74,12 +79,16 @@ template <class Holds> void Find(Target& t, Holds holds, int x1, int y1, int x2,
 }
 
 // For the window test: the saved city, and for each target the arrow keys pressed before it (one
-// line "keys ..." when there were any) and its screen point and cell, under its short name.
+// line "keys ..." when there were any) and its screen point and cell, under its short name; first the
+// query tool's point.
 void Export(const std::vector<Target>& targets, const std::vector<const char*>& names) {
     const auto out = OpenWindowRunExport("ZV_MAPINFO_EXPORT");
     if (!out)
         return;
     std::ofstream& points = *out;
+    // The toolbar's query tool, for the selection panel's pages.
+    const POINT query = GameMapToolbar ? Centre(GameMapToolbar->categories[4]) : POINT{-1, -1};
+    points << "query " << query.x << ' ' << query.y << '\n';
     for (size_t i = 0; i < targets.size() && i < names.size(); ++i) {
         const Target& t = targets[i];
         if (!t.keys.empty()) {
@@ -239,6 +248,8 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationTheSchoolAndTheWater)
                 if (!TheMapInfo.window)
                     return;
                 t.shown = LastMapInfo();
+                // OK is the notices' picture button.
+                t.pictureOk = dynamic_cast<BitmapButton*>(TheMapInfo.window->okButton) != nullptr;
                 host_->Key(VK_RETURN);
             });
         host_->Then(
@@ -261,5 +272,6 @@ TEST_F(MapInfoRunTest, ARightClickExplainsTheRoadTheStationTheSchoolAndTheWater)
         EXPECT_EQ(0u, t.shown.rfind(cell, 0)) << t.shown;
         for (const std::string& s : t.says)
             EXPECT_NE(std::string::npos, t.shown.find(s)) << s << " not in " << t.shown;
+        EXPECT_TRUE(t.pictureOk);
     }
 }

@@ -1,7 +1,8 @@
 // The largest map a city file holds, 1000 x 1000, founded from a map picture: a street grid laid and
 // zoned by the player's tools in the middle of it, grown at the fastest speed, saved, and loaded back
 // as the same city. The days grown come from ZORVANE_LARGE_DAYS (the large label's test asks for five
-// years); without it a short form of a month runs with the rest of the tests.
+// years); without it a short form of a month runs with the rest of the tests. A small town laid in the
+// far quarter of the map, beyond the 500th row and column, grows there as well.
 #include "support/GrownGame.h"
 
 #include "game/MainApp.h"
@@ -116,28 +117,29 @@ protected:
         game->OnLButtonUp(b.x, b.y, 0);
         game->CommandProcessor();
     }
-    // Streets on every seventh row and column of a grid of kBlocks x kBlocks blocks, the blocks zoned
-    // residential, commercial and industrial by their column, and a road out to the map's edge.
-    void LayTown() {
+    // Streets on every seventh row and column of a grid of blocks x blocks blocks from (left, top), the
+    // blocks zoned residential, commercial and industrial by their column, and a road out to the map's
+    // edge.
+    void LayTown(int left = kLeft, int top = kTop, int blocks = kBlocks) {
         MapView::SetZoomLevel(3);
-        const int far = kLeft + kPitch * kBlocks, bottom = kTop + kPitch * kBlocks;
+        const int far = left + kPitch * blocks, bottom = top + kPitch * blocks;
         game->MainCommand(Main(275, 0));
         game->MainCommand(Main(258, 0));
-        for (int i = 0; i <= kBlocks; ++i) {
-            ASSERT_NO_FATAL_FAILURE(Drag(kLeft, kTop + kPitch * i, far, kTop + kPitch * i));
-            ASSERT_NO_FATAL_FAILURE(Drag(kLeft + kPitch * i, kTop, kLeft + kPitch * i, bottom));
+        for (int i = 0; i <= blocks; ++i) {
+            ASSERT_NO_FATAL_FAILURE(Drag(left, top + kPitch * i, far, top + kPitch * i));
+            ASSERT_NO_FATAL_FAILURE(Drag(left + kPitch * i, top, left + kPitch * i, bottom));
         }
         for (int x = far; x < kSide - 2; x += 40)
-            ASSERT_NO_FATAL_FAILURE(Drag(x, kTop, std::min(x + 40, kSide - 2), kTop));
+            ASSERT_NO_FATAL_FAILURE(Drag(x, top, std::min(x + 40, kSide - 2), top));
         game->MainCommand(Main(276, 1));
-        for (int bx = 0; bx < kBlocks; ++bx) {
+        for (int bx = 0; bx < blocks; ++bx) {
             game->MainCommand(Main(261, static_cast<uint32_t>(1 + bx % 3)));
-            for (int by = 0; by < kBlocks; ++by) {
-                const int x = kLeft + kPitch * bx + 1, y = kTop + kPitch * by + 1;
+            for (int by = 0; by < blocks; ++by) {
+                const int x = left + kPitch * bx + 1, y = top + kPitch * by + 1;
                 ASSERT_NO_FATAL_FAILURE(Drag(x, y, x + kPitch - 2, y + kPitch - 2));
             }
         }
-        const POINT centre = ViewCentreFor(kLeft + kPitch * kBlocks / 2, kTop + kPitch * kBlocks / 2);
+        const POINT centre = ViewCentreFor(left + kPitch * blocks / 2, top + kPitch * blocks / 2);
         TheMapView.SetViewCenter(centre.x, centre.y);
     }
 };
@@ -206,6 +208,46 @@ TEST_F(LargeCityGameTest, TheLargestMapIsFoundedGrownSavedAndLoadedBack) {
     for (int frame = 0; frame < 40; ++frame)
         Frame();
     EXPECT_GT(GameDate, grown.date);
+}
+
+// The plots of a town beyond the 500th row and column that hold a building or have newcomers settling.
+int GrownBeyond(int from) {
+    int grown = 0;
+    for (int y = from; y < kSide; ++y)
+        for (int x = from; x < kSide; ++x) {
+            const _MapUnit* c = TheMapView.Cell(x, y);
+            const int use = c->LandUse();
+            if (use >= 1 && use <= 3 && (c->At(14) > 0 || (c->unit != 0 && !MapView::IsCellCode(c->unit))))
+                ++grown;
+        }
+    return grown;
+}
+
+TEST_F(LargeCityGameTest, ATownBeyondTheFiveHundredthRowAndColumnGrowsWithinFiveYears) {
+    constexpr int kFar = 800;
+    PlayFolder play("zv-far", {"maps"});
+    ASSERT_TRUE(play.Made());
+    ASSERT_NO_FATAL_FAILURE(WriteMapPicture("maps/Harbour.bmp", "maps/Wide.bmp"));
+    host::srand(4);
+    Start(MainApp::kFromPicture, 0x101, "Wide");
+    ASSERT_EQ(1u, game->MapReady) << mutate::ReadFile("error.lst");
+    ASSERT_NO_FATAL_FAILURE(LayTown(kFar, kFar, 2));
+    ASSERT_EQ(3, MapView::UnitKindEx(TheMapView.GetUnit(kSide - 3, kFar))) << "no road to the edge";
+    ASSERT_EQ(0, GrownBeyond(500));
+    game->SetGameSpeed(30);
+    game->SetGameSpeed(-1); // a city founded on a picture starts paused
+    const uint32_t start = GameDate;
+    // Checked once a game month: the run ends at the first plot that grows.
+    int grown = 0;
+    for (uint32_t frame = 0; GameDate < start + 5 * 360 && grown == 0 && frame < 5 * 360 * 8; ++frame) {
+        const uint32_t month = GameDate / 30;
+        Frame();
+        if (GameDate / 30 != month)
+            grown = GrownBeyond(500);
+    }
+    std::printf("after %u days: %d plots grown, population %.0f\n", GameDate - start, grown,
+                Census.values[series::kPopulation][0]);
+    EXPECT_GT(grown, 0) << "nothing grew beyond the 500th row and column in five years";
 }
 
 } // namespace

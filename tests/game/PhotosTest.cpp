@@ -1,5 +1,6 @@
 // Photos of the city: the gallery names by game date, the series and full-map tiles, the flash and
-// sepia palette steps, and a gallery photo of a running city that another program can read.
+// sepia palette steps, and a gallery photo of a running city that another program can read, with a
+// fireworks burst in it when one is on.
 #include "support/ControlsFixture.h"
 
 #include "game/MainApp.h"
@@ -8,6 +9,7 @@
 #include "platform/graphics/Display.h"
 #include "simulation/CityLevel.h"
 #include "simulation/events/EventManager.h"
+#include "simulation/weather/ParticlePool.h"
 #include "support/DatagenFolder.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
@@ -166,6 +168,20 @@ TEST_F(PhotosTest, AGalleryPhotoOfARunningCityIsAnEightBitBitmapThatAnotherReade
         const std::string seen((std::istreambuf_iterator<char>(p)), {});
         EXPECT_EQ(std::to_string(ScreenWidth) + " " + std::to_string(ScreenHeight) + " 8", seen);
     }
+    // A fireworks burst in the sky is in the next photo of the same still city.
+    TheParticlePool.StartFireworks();
+    for (int i = 0; i < 8; ++i)
+        TheParticlePool.Spawn(static_cast<int16_t>(ScreenWidth / 2 + 20 * i),
+                              static_cast<int16_t>(100 + 10 * i), 10, 0, 254);
+    SaveGalleryPhoto();
+    TheParticlePool.Clear();
+    std::ifstream burst("Gallery/01-10-1901(02).bmp", std::ios::binary);
+    const std::string c((std::istreambuf_iterator<char>(burst)), {});
+    ASSERT_EQ(b.size(), c.size());
+    size_t changed = 0;
+    for (size_t i = Le(b, 10, 4); i < b.size(); ++i)
+        changed += b[i] != c[i];
+    EXPECT_GE(changed, 8u); // at least the point of each burst
     game->Terminate();
     game.reset();
     GameFile::ReleaseCity();

@@ -189,7 +189,7 @@ TEST_F(EconomyTest, EmissionSettlesHalfTheRoomAtTheImmigrationRate) {
 namespace {
 
 // The largest map: the tally, the sweeps, the emission and the transit's own fills run on cells of
-// the whole map, and whatever lies past the grid's 500 tiles is refused, never indexed.
+// the whole map, 100 to a side, and whatever lies past them is refused, never indexed.
 TEST_F(EconomyTest, AThousandTileMapMatchesInsideTheGrid) {
     MakeMap(1000, 1000);
     int zoned = 0;
@@ -209,7 +209,11 @@ TEST_F(EconomyTest, AThousandTileMapMatchesInsideTheGrid) {
     EXPECT_FLOAT_EQ(static_cast<float>(zoned), Series(49, 10));
     EXPECT_GT(Series(1), 0.0f);
     // The transit exchange names cells by the stop's tile / 10: up to 99 on this map.
-    for (int c : {50, 63, 99, 100, -1}) {
+    for (int c : {50, 63, 99}) {
+        EXPECT_NE(nullptr, TheMapAction.Cell(c, 10)) << c;
+        EXPECT_NE(nullptr, TheMapAction.Cell(10, c)) << c;
+    }
+    for (int c : {100, 101, -1}) {
         EXPECT_EQ(nullptr, TheMapAction.Cell(c, 10)) << c;
         EXPECT_EQ(nullptr, TheMapAction.Cell(10, c)) << c;
         EXPECT_EQ(0, TheMapAction.FillJobs(c, c, 10.0f, 0));

@@ -64,9 +64,7 @@ protected:
         TheMapAction.CompleteDevelopPass();
         return calls;
     }
-    static MapActionCell& CellAt(int cx, int cy) {
-        return TheMapAction.cells[cx + MapAction::kGridSide * cy];
-    }
+    static MapActionCell& CellAt(int cx, int cy) { return TheMapAction.cells[cx + TheMapAction.side * cy]; }
     static float& Series(int s, int column = 0) { return Census.values[s][column]; }
     // A city whose first frame has run: the calendar is the city's own from here on.
     static void StartCity(int width, int height) {

@@ -5,6 +5,8 @@
 #include "simulation/economy/ZoneHistograms.h"
 #include "world/units/UnitBaseClass.h"
 
+#include <utility>
+
 namespace {
 
 TEST_F(EconomyTest, ATileTalliesItsKindsRatesIntoItsCell) {
@@ -69,8 +71,8 @@ TEST_F(EconomyTest, CellsStayInsideTheGridOnEveryMapSize) {
         int width, height;
         int columns, rows; // cells that Cell answers
     };
-    const Case cases[] = {
-        {64, 64, 6, 6}, {105, 37, 10, 3}, {500, 500, 50, 50}, {730, 1000, 50, 50}, {1000, 1000, 50, 50}};
+    const Case cases[] = {{64, 64, 6, 6},     {105, 37, 10, 3},     {500, 500, 50, 50},
+                          {505, 200, 50, 20}, {730, 1000, 73, 100}, {1000, 1000, 100, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width * 10000 + c.height);
         MakeMap(c.width, c.height);
@@ -78,32 +80,32 @@ TEST_F(EconomyTest, CellsStayInsideTheGridOnEveryMapSize) {
         EXPECT_EQ(nullptr, TheMapAction.Cell(c.columns, 0));
         EXPECT_EQ(nullptr, TheMapAction.Cell(0, c.rows));
         EXPECT_EQ(nullptr, TheMapAction.Cell(-1, 0));
-        // The partial last column of tiles still has its cell while the grid reaches it.
-        EXPECT_EQ(c.width <= 500, TheMapAction.CellAtTile(c.width - 1, 0) != nullptr);
+        // The partial last column of tiles still has its cell: the grid covers the whole map.
+        EXPECT_NE(nullptr, TheMapAction.CellAtTile(c.width - 1, c.height - 1));
         EXPECT_EQ(nullptr, TheMapAction.CellAtTile(c.width, 0));
         TheMapView.Release();
     }
 }
 
-TEST_F(EconomyTest, TilesBeyondTheGridOnALargeMapTallyIntoNoCell) {
+TEST_F(EconomyTest, TilesBeyondTheFiveHundredthRowAndColumnTallyIntoTheirOwnCells) {
     MakeMap(1000, 1000);
-    // Past the 50th cell column and row: x / 10 + 50 (y / 10) would name cell (10, 1) for the first
-    // and an index far past the grid for the others.
+    EXPECT_EQ(MapAction::kMaxSide, TheMapAction.side);
     Zone(600, 5, 1, 64);
     Zone(5, 600, 1, 64);
     Zone(999, 999, 2, 64);
-    Zone(499, 499, 1, 64); // the last tile the grid holds
+    Zone(499, 499, 1, 64);
     EXPECT_EQ(201, Pass());
     float workers = 0;
     for (const MapActionCell& cell : TheMapAction.cells)
         workers += cell.outstanding[kWorker];
-    EXPECT_NEAR(22.4f, workers, 1e-3);
-    EXPECT_NEAR(22.4f, CellAt(49, 49).outstanding[kWorker], 1e-3);
-    EXPECT_EQ(0.0f, CellAt(10, 1).outstanding[kWorker]);
+    EXPECT_NEAR(3 * 22.4f, workers, 1e-3);
+    for (const auto [cx, cy] : {std::pair{60, 0}, std::pair{0, 60}, std::pair{49, 49}})
+        EXPECT_NEAR(22.4f, CellAt(cx, cy).outstanding[kWorker], 1e-3) << cx << "," << cy;
+    EXPECT_GT(CellAt(99, 99).capacity[kWorker], 0.0f); // the last cell's commercial tile offers jobs
     // Every tile still counts into the city's figures.
     EXPECT_FLOAT_EQ(1000.0f * 1000.0f, Series(49, 0));
     EXPECT_FLOAT_EQ(4.0f, Series(49, 10));
-    EXPECT_EQ(1, TheMapAction.activeList.count);
+    EXPECT_EQ(3, TheMapAction.activeList.count);
 }
 
 TEST_F(EconomyTest, ThePeriodStepFoldsTheCycleIntoRunningAveragesAndClearsTheCells) {

@@ -217,7 +217,7 @@ TEST_F(SweepWalkTest, TheSweepLeavesWhatMatchingEveryPairLeaves) {
             TheMapAction.emissionFlag = 1;
             TheMapAction.ImmigrationRate = TheMapAction.InvestmentRate = 1.0f;
             Pass();
-            for (int i = 0; i < MapAction::kCells; i += 13) {
+            for (int i = 0; i < TheMapAction.CellCount(); i += 13) {
                 MapActionCell& c = TheMapAction.cells[i];
                 c.outstanding[i % 4] = i % 3 == 0 ? 0.5f : c.outstanding[i % 4] + 0.25f * (i % 5);
                 c.capacity[(i + 1) % 4] = i % 7 == 0 ? -2.0f : c.capacity[(i + 1) % 4];
@@ -239,9 +239,11 @@ TEST_F(SweepWalkTest, TheSweepLeavesWhatMatchingEveryPairLeaves) {
                     }
                 for (int k = 0; k < 4; ++k) {
                     float sum = 0.0f;
-                    for (const MapActionCell& cell : TheMapAction.cells)
+                    for (int i = 0; i < TheMapAction.CellCount(); ++i) {
+                        const MapActionCell& cell = TheMapAction.cells[i];
                         sum +=
                             static_cast<float>(static_cast<int32_t>(cell.outstanding[k] - cell.capacity[k]));
+                    }
                     TheMapAction.NetDemand[k] = sum;
                 }
             }

@@ -433,7 +433,6 @@ void MainApp::CreateNamedObject(UnitBaseClass* object, int offerRestore) {
                 station = static_cast<StationUnitClass*>(held);
         if (!station)
             return;
-        offerRestore = 0;
         name = station->name;
         break;
     default:

@@ -9,10 +9,16 @@
 #include <cstdio>
 #include <map>
 
+std::vector<int> BuildingKindCount;
+
 int ExportBuildingList() {
     std::map<const BuildingType*, int> counts;
     for (void* p = BuildingUnitPool.First(); p; p = BuildingUnitPool.Next())
         ++counts[static_cast<BuildingUnitClass*>(p)->buildingType];
+    BuildingKindCount.assign(GameBuildings.types.size(), 0);
+    for (size_t k = 0; k < GameBuildings.types.size(); ++k)
+        if (const auto found = counts.find(GameBuildings.types[k]); found != counts.end())
+            BuildingKindCount[k] = found->second;
     std::FILE* file = host::OpenFile("BDNList.csv", "wb");
     if (!file)
         return 0;

@@ -147,6 +147,29 @@ void MainApp::SetCursor(uint16_t kind, int record) {
         TheMacroPlayer.Record(WM_USER, kScrollMacroCommand, kind);
 }
 
+namespace {
+
+CursorState CoveredCursor;
+int CoverDepth = 0;
+
+} // namespace
+
+void SetNormalArrow() {
+    if (InterfacePictures[CursorNormalPicture])
+        TheCursor.SetCursor(InterfacePictures[CursorNormalPicture], nullptr, 12, 1);
+}
+
+void CoverGameCursor() {
+    if (CoverDepth++ == 0)
+        TheCursor.SaveState(&CoveredCursor);
+    SetNormalArrow();
+}
+
+void UncoverGameCursor() {
+    if (CoverDepth > 0 && --CoverDepth == 0)
+        TheCursor.RestoreState(CoveredCursor);
+}
+
 void MainApp::RestoreCursor() {
     if (CursorKind != kNormalCursorKind)
         TheCursor.RestoreState(SavedCursor);

@@ -17,3 +17,10 @@ int EdgeDirections(int x, int y, int w, int h, int out[2]);
 int ToolCursorFrame(int state, int category, uint32_t incident);
 // The tool cursor's frame for the game screen's current tool.
 int CurrentToolCursorFrame();
+// A window over the game screen (a box, the tutorial's window) is pointed at with the normal arrow
+// whatever the tool; the game's own cursor comes back when it closes. Windows over windows keep the
+// first one's cursor.
+void CoverGameCursor();
+void UncoverGameCursor();
+// The normal arrow of the title and its dialogs.
+void SetNormalArrow();

@@ -1,12 +1,13 @@
 #include "game/mapinfo/MapInfoWindow.h"
 
+#include "game/LevelNotice.h"
 #include "game/MainApp.h"
+#include "host/Release.h"
 #include "platform/DebugLog.h"
 #include "platform/graphics/Display.h"
 #include "platform/graphics/ImagePack.h"
 #include "platform/graphics/TextOut.h"
 #include "ui/controls/CaptionButton.h"
-#include "ui/controls/TextButton.h"
 #include "ui/controls/TextLabel.h"
 
 #include <cstring>
@@ -50,12 +51,12 @@ MapInfoWindow::MapInfoWindow(uint16_t windowId, Control* parentControl)
     LPDIRECTDRAWSURFACE own = GetSurface();
     if (own && (!InterfaceIFC || !InterfaceIFC->LoadToSurface("MapInfo.bmp", own, 0, 0, nullptr)))
         DebugLog("MapInfoWindow: MapInfo.bmp missing\n");
-    okButton = new TextButton(210, 360, 290, 390, "", kOkId, this);
-    okButton->SetTextId(1002, 1);
+    okButton = NoticeOkButton(kOkId, this, &okPicture, 360);
 }
 
 MapInfoWindow::~MapInfoWindow() {
     delete okButton;
+    SafeRelease(okPicture);
     delete text;
     if (CurrentMainApp)
         CurrentMainApp->SetGameSpeed(10000);
@@ -68,7 +69,5 @@ int MapInfoWindow::OnCommand(WORD control, LPARAM code) {
 }
 
 int MapInfoWindow::OnKeyDown(WPARAM key, LPARAM) {
-    if (key == VK_RETURN || key == VK_ESCAPE)
-        Quit();
-    return 1;
+    return NoticeKeyDown(this, key);
 }

@@ -2,12 +2,13 @@
 // sentences in a text box, and OK. The game is paused while it is open and gets its speed back after.
 #pragma once
 
+#include "host/DDraw.h"
 #include "host/Gdi.h"
 #include "ui/Form.h"
 
 #include <cstdint>
 
-class TextButton;
+class CaptionButton;
 class TextLabel;
 
 class MapInfoWindow : public Form {
@@ -21,11 +22,12 @@ public:
     ~MapInfoWindow() override;
 
     int OnCommand(WORD id, LPARAM code) override;
-    // Enter and Esc close it like OK.
+    // Enter and Esc close it like OK; F4 takes a capture for a developer.
     int OnKeyDown(WPARAM key, LPARAM) override;
 
     TextLabel* text = nullptr;
-    TextButton* okButton = nullptr;
+    CaptionButton* okButton = nullptr;
+    LPDIRECTDRAWSURFACE okPicture = nullptr;
 };
 
 // The text centred on (x, y) in the palette colour, over its shadow one pixel down and right.

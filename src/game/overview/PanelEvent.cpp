@@ -1,6 +1,7 @@
 #include "game/overview/PanelEvent.h"
 
 #include "host/Release.h"
+#include "platform/DebugLog.h"
 #include "platform/MsgPool.h"
 #include "platform/StartupObjects.h"
 #include "platform/graphics/Display.h"
@@ -238,6 +239,15 @@ void PanelEvent::FinishPage() {
             TextOutA(dc, r.x, r.y, r.text.c_str(), static_cast<int>(r.text.size()));
         }
         surface->ReleaseDC(dc);
+    }
+    // A held query redraws its page every frame: the log keeps only a change of page.
+    static constexpr const char* kPageNames[] = {"logo", "bridge", "land", "building", "station", "airport"};
+    std::string said = kPageNames[page];
+    for (const Row& r : rows)
+        said += " | " + r.text;
+    if (said != logged_) {
+        logged_ = said;
+        DebugLog("PanelEvent: %s\n", said.c_str());
     }
     Draw();
 }

@@ -65,6 +65,7 @@ public:
     RECT pictureRect{0, 0, 0, 0};
     Page page = kLogoPage;
     std::vector<Row> rows; // the text of the page shown
+    std::string logged_;   // the last page written to the log
     uint8_t slide = kShown;
     int32_t stepsLeft = 0;
     int32_t stepSize = 0;

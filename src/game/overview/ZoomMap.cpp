@@ -1257,11 +1257,11 @@ void ZoomMap::DrawLayers(LPDIRECTDRAWSURFACE surface, const RECT* rect, int flag
             continue;
         const float t = k < 2 ? 100.0f : 5.0f, step = k < 2 ? 800.0f : 10.0f;
         const int arm = std::max(1, static_cast<int>(2 * sc));
-        for (int gy = std::max(0, viewTop / 10); gy < MapAction::kGridSide; ++gy) {
+        for (int gy = std::max(0, viewTop / 10); gy < TheMapAction.side; ++gy) {
             const int cy = static_cast<int>(d.top + (gy * 10 + 5 - viewTop) * sc);
             if (cy > d.bottom + 10)
                 break;
-            for (int gx = std::max(0, viewLeft / 10); gx < MapAction::kGridSide; ++gx) {
+            for (int gx = std::max(0, viewLeft / 10); gx < TheMapAction.side; ++gx) {
                 const int cx = static_cast<int>(d.left + (gx * 10 + 5 - viewLeft) * sc);
                 if (cx > d.right + 10)
                     break;

@@ -1,6 +1,8 @@
 #include "game/panel/PanelCatalogue.h"
 
 #include "game/GameWorldSetup.h"
+#include "game/input/BuildingList.h"
+#include "platform/text/KeywordTable.h"
 #include "platform/text/StringResources.h"
 #include "transport/network/Bridge.h"
 #include "transport/transit/StationCatalogue.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -74,10 +77,17 @@ bool PanelCatalogue::InGroup(const BuildingInfo& info, int group, const uint16_t
 PanelCatalogue::Rows PanelCatalogue::BuildingRows(int group, const uint16_t* limits) {
     Rows rows;
     const auto& types = GameBuildings.types;
+    // A developer sees every kind among the landmarks, and each row with its count on the map as the
+    // last building list counted it.
+    const bool developer = DeveloperLevel >= 2;
     for (size_t k = 0; k < types.size(); ++k) {
         const BuildingType* type = types[k];
-        if (type && type->kind != 0 && InGroup(type->info, group, limits))
-            rows.push_back(Row(static_cast<int>(k), ShownName(type->info, type->kindName)));
+        if (!type || type->kind == 0 || !((developer && group == 4) || InGroup(type->info, group, limits)))
+            continue;
+        std::string shown = ShownName(type->info, type->kindName);
+        if (developer)
+            shown += " => " + std::to_string(k < BuildingKindCount.size() ? BuildingKindCount[k] : 0);
+        rows.push_back(Row(static_cast<int>(k), shown));
     }
     return rows;
 }

@@ -1,5 +1,7 @@
 #include "game/stats/AdviserOffice.h"
 
+#include "game/MainApp.h"
+#include "game/input/GameCursor.h"
 #include "game/stats/CityDevelopment.h"
 #include "game/stats/FinanceReport.h"
 #include "game/stats/HistoryRecord.h"
@@ -99,6 +101,9 @@ void AdviserOffice::Terminate() {
         SafeDelete(side);
     }
     surface = nullptr;
+    // The game screen points with its tool again.
+    if (CurrentMainApp)
+        CurrentMainApp->SetCursor(kNormalCursorKind, 0);
 }
 
 int AdviserOffice::CloseScreen(uint32_t index) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <span>
 
 const char* const DemandKindNames[4] = {"WORKER", "CONSUMER", "IMMIGRANT", "INVEST"};
 const uint8_t DemandKindFlags[4] = {1, 2, 4, 8};
@@ -50,11 +51,11 @@ void MapAction::AddGatheredCounts() {
 MapAction::MapAction() : activeList(kActiveCapacity, kActiveGrowth), ringBag(kRingBagCapacity) {}
 
 MapActionCell* MapAction::Cell(int cx, int cy) {
-    const int columns = std::min(kGridSide, mapWidth / kCellTiles);
-    const int rows = std::min(kGridSide, mapHeight / kCellTiles);
+    const int columns = std::min(side, mapWidth / kCellTiles);
+    const int rows = std::min(side, mapHeight / kCellTiles);
     if (cx < 0 || cy < 0 || cx >= columns || cy >= rows)
         return nullptr;
-    return &cells[cx + kGridSide * cy];
+    return &cells[cx + side * cy];
 }
 
 void MapAction::TallyTileAt(int x, int y, int) {
@@ -81,6 +82,9 @@ void MapAction::CopyServiceMasks() {
 void MapAction::CopyMapSize() {
     mapWidth = TheMapView.width;
     mapHeight = TheMapView.height;
+    const int longer = std::max(mapWidth, mapHeight);
+    const int covering = (longer + kCellTiles - 1) / kCellTiles;
+    side = longer <= kGridSide * kCellTiles ? kGridSide : std::min(kMaxSide, covering);
 }
 
 void MapAction::Step(int reset) {
@@ -108,12 +112,10 @@ void MapAction::Step(int reset) {
     Census.values[series::kCommerce][1] = Census.values[series::kCommerce][39] = 0.0f;
     Census.values[series::kIndustry][1] = Census.values[series::kIndustry][39] = 0.0f;
     const float n = static_cast<float>(std::clamp(completedCycles, 1u, kAverageCycles));
-    for (MapActionCell& cell : cells) {
-        // A new city begins with empty cells: what the last city left in them is not its cycle.
-        if (reset == 1) {
-            cell = MapActionCell{};
-            continue;
-        }
+    // A new city begins with empty cells: what the last city left in them is not its cycle.
+    if (reset == 1)
+        std::fill(std::begin(cells), std::end(cells), MapActionCell{});
+    for (MapActionCell& cell : std::span(cells, static_cast<size_t>(reset == 1 ? 0 : CellCount()))) {
         for (int k = 0; k < 4; ++k) {
             cell.Delta[k] = cell.outstanding[k] - cell.capacity[k];
             cell.capacity[k] = cell.outstanding[k] = 0.0f;
@@ -130,7 +132,7 @@ void MapAction::Aggregate(int n) {
     switch (n) {
     case 1: {
         float workers = 0, consumers = 0, jobs = 0, shops = 0;
-        for (MapActionCell& cell : cells) {
+        for (MapActionCell& cell : std::span(cells, static_cast<size_t>(CellCount()))) {
             workers += cell.outstanding[kWorker];
             consumers += cell.outstanding[kConsumer];
             jobs += cell.capacity[kWorker];
@@ -148,7 +150,7 @@ void MapAction::Aggregate(int n) {
     }
     case 2: {
         float workers = 0, consumers = 0, jobs = 0, shops = 0;
-        for (const MapActionCell& cell : cells) {
+        for (const MapActionCell& cell : std::span(cells, static_cast<size_t>(CellCount()))) {
             const int a = static_cast<int>(cell.Average[kWorker]);
             const int c = static_cast<int>(cell.Average[kConsumer]);
             if (a >= 1)
@@ -188,9 +190,9 @@ void MapAction::Aggregate(int n) {
 
 void MapAction::RebuildActiveList() {
     activeList.count = 0;
-    for (int cy = 0; cy < kGridSide; ++cy)
-        for (int cx = 0; cx < kGridSide; ++cx)
-            if (cells[cx + kGridSide * cy].flags != 0)
+    for (int cy = 0; cy < side; ++cy)
+        for (int cx = 0; cx < side; ++cx)
+            if (cells[cx + side * cy].flags != 0)
                 activeList.Add(cx, cy);
 }
 

@@ -4,8 +4,9 @@
 // period step folds each cycle into running averages; the monthly close books the city's finances
 // into the census. One global object for the whole program; a new or loaded city resets it.
 //
-// The grid is 50 x 50 cells whatever the map's size: tiles beyond the 500th row or column belong to
-// no cell, so a map up to 1000 x 1000 never indexes past the grid.
+// The grid is 50 x 50 cells for a map up to 500 x 500 tiles; a larger map gets a square grid that
+// covers its longer side (up to 100 x 100 cells for the largest map, 1000 x 1000), so every tile
+// belongs to a cell.
 #pragma once
 
 #include "platform/memory/PointBag.h"
@@ -34,23 +35,27 @@ struct MapActionCell : DemandCell {
 
 class MapAction : public DemandGrid {
 public:
+    // The grid's side for a map up to 500 x 500, and for the largest map.
     static constexpr int kGridSide = 50;
+    static constexpr int kMaxSide = 100;
     static constexpr int kCellTiles = 10;
-    static constexpr int kCells = kGridSide * kGridSide;
+    static constexpr int kCells = kMaxSide * kMaxSide;
 
     MapAction();
 
-    // The cell record, or none outside the map's cells and the 50 x 50 grid.
+    // The cell record, or none outside the map's whole cells.
     MapActionCell* Cell(int cx, int cy) override;
-    // The cell holding tile (x, y), or none outside the map or beyond the grid.
+    // The cell holding tile (x, y), or none outside the map.
     MapActionCell* CellAtTile(int x, int y) {
         if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
             return nullptr;
         const int cx = x / kCellTiles, cy = y / kCellTiles;
-        if (cx >= kGridSide || cy >= kGridSide)
+        if (cx >= side || cy >= side)
             return nullptr;
-        return &cells[cx + kGridSide * cy];
+        return &cells[cx + side * cy];
     }
+    // The cells of the current grid, side x side of them, row-major.
+    int CellCount() const { return side * side; }
     void TallyTileAt(int x, int y, int kindIndex);
     // Defined in TileTally.h.
     inline void TallyTile(MapActionCell* cell, _MapUnit* tile);
@@ -103,6 +108,8 @@ public:
     PointSlot activeList;
     int32_t mapWidth = 0;
     int32_t mapHeight = 0;
+    // The grid's side (and row pitch) for this map, set with the map's size.
+    int side = kGridSide;
     uint32_t monthMarker = 0;
     uint32_t yearMarker = 0;
     // Set by Step(1): the markers are taken from the day at the first monthly update, once the

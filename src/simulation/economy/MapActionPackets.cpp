@@ -7,12 +7,14 @@
 #include "simulation/economy/MapAction.h"
 #include "world/mapview/MapView.h"
 #include "world/mapview/SpiralTable.h"
+#include "world/mapview/ZoneMarks.h"
 #include "world/units/MapUnit.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <iterator>
+#include <span>
 #include <type_traits>
 
 namespace {
@@ -63,9 +65,10 @@ struct MapAction::MatchSummary {
     static void Put(uint64_t& word, uint64_t bit, bool on) { word = on ? word | bit : word & ~bit; }
 
     // The same as bits, 64 cells a word: the kinds with room (kept with kPad empty words either side,
-    // more than any offset reaches), the kinds to send, and the cells with an amount that is not whole.
+    // more than any offset reaches on the widest grid), the kinds to send, and the cells with an amount
+    // that is not whole.
     static constexpr int kWords = (MapAction::kCells + 63) / 64;
-    static constexpr int kPad = 2;
+    static constexpr int kPad = 4;
     uint64_t roomBits[4][kWords + 2 * kPad];
     uint64_t sendBits[4][kWords];
     uint64_t brokenBits[kWords];
@@ -129,15 +132,15 @@ int MapAction::MovePackets(int n) {
     // A match changes its source and its target only: those two are taken again after it, once when
     // they are one cell.
     static MatchSummary summary;
-    for (int i = 0; i < kCells; ++i)
+    for (int i = 0; i < CellCount(); ++i)
         summary.Take(cells[i], i);
     // The list as RebuildActiveList lays it, in cell order, is walked as the bits of its cells.
     bool inCellOrder = true;
     std::fill(std::begin(listed_), std::end(listed_), 0);
     for (int i = 0, last = -1; i < activeList.count; ++i) {
         const POINT p = activeList.data[i];
-        const int cell = p.x + kGridSide * p.y;
-        if (p.x < 0 || p.y < 0 || p.x >= kGridSide || p.y >= kGridSide || cell <= last) {
+        const int cell = p.x + side * p.y;
+        if (p.x < 0 || p.y < 0 || p.x >= side || p.y >= side || cell <= last) {
             inCellOrder = false;
             break;
         }
@@ -149,7 +152,7 @@ int MapAction::MovePackets(int n) {
         if (NextRingOffset(&dx, &dy) == 0) {
             // One pass over the cells for the four kinds, each summed in cell order.
             float sum[4] = {};
-            for (const MapActionCell& cell : cells)
+            for (const MapActionCell& cell : std::span(cells, static_cast<size_t>(CellCount())))
                 for (int k = 0; k < 4; ++k)
                     sum[k] += static_cast<float>(Whole(cell.outstanding[k] - cell.capacity[k]));
             std::copy(sum, sum + 4, NetDemand);
@@ -163,11 +166,11 @@ int MapAction::MovePackets(int n) {
         for (int i = 0; i < activeList.count;) {
             const POINT p = activeList.data[i];
             const int tx = p.x + dx, ty = p.y + dy;
-            if (tx < 0 || ty < 0 || tx >= kGridSide || ty >= kGridSide) {
+            if (tx < 0 || ty < 0 || tx >= side || ty >= side) {
                 ++i;
                 continue;
             }
-            const int source = p.x + kGridSide * p.y, target = tx + kGridSide * ty;
+            const int source = p.x + side * p.y, target = tx + side * ty;
             if (summary.Unmatched(source, target)) {
                 ++i;
                 continue;
@@ -186,22 +189,24 @@ int MapAction::MovePackets(int n) {
 // One offset's walk over a list in cell order: the pairs the walk over the list would match, in its
 // order, found from the summary's bits instead of pair by pair.
 void MapAction::MatchInCellOrder(MatchSummary& summary, int dx, int dy) {
-    // By offset, per word of sources, those whose target lies inside the grid.
+    // By offset, per word of sources, those whose target lies inside the grid of the side made for.
     static uint64_t inside[5][5][MatchSummary::kWords];
-    static bool made = false;
-    if (!made) {
+    static int madeFor = 0;
+    const int count = CellCount();
+    if (madeFor != side) {
+        std::fill(&inside[0][0][0], &inside[0][0][0] + sizeof inside / sizeof inside[0][0][0], 0);
         for (int ox = 0; ox < 5; ++ox)
             for (int oy = 0; oy < 5; ++oy)
-                for (int cell = 0; cell < kCells; ++cell) {
-                    const int tx = cell % kGridSide + ox - 2, ty = cell / kGridSide + oy - 2;
-                    if (tx >= 0 && ty >= 0 && tx < kGridSide && ty < kGridSide)
+                for (int cell = 0; cell < count; ++cell) {
+                    const int tx = cell % side + ox - 2, ty = cell / side + oy - 2;
+                    if (tx >= 0 && ty >= 0 && tx < side && ty < side)
                         inside[ox][oy][cell >> 6] |= uint64_t{1} << (cell & 63);
                 }
-        made = true;
+        madeFor = side;
     }
     const uint64_t* const targetInside = inside[dx + 2][dy + 2];
-    const int delta = dx + kGridSide * dy;
-    for (int w = 0; w < MatchSummary::kWords; ++w) {
+    const int delta = dx + side * dy;
+    for (int w = 0, words = (count + 63) / 64; w < words; ++w) {
         // A match changes its source and its target only: the word's bits are taken again after it.
         for (uint64_t after = ~uint64_t{0};;) {
             const uint64_t pairs = listed_[w] & targetInside[w] & after & summary.Matched(w, delta);
@@ -212,7 +217,7 @@ void MapAction::MatchInCellOrder(MatchSummary& summary, int dx, int dy) {
             after = bit == 63 ? 0 : ~uint64_t{0} << (bit + 1);
             if (summary.Unmatched(source, target))
                 continue;
-            const int sx = source % kGridSide, sy = source / kGridSide;
+            const int sx = source % side, sy = source / side;
             if (MatchCell(sx, sy, sx + dx, sy + dy) == 1)
                 listed_[w] &= ~(uint64_t{1} << bit);
             summary.Take(cells[source], source);
@@ -223,7 +228,7 @@ void MapAction::MatchInCellOrder(MatchSummary& summary, int dx, int dy) {
 }
 
 int MapAction::MatchCell(int sx, int sy, int tx, int ty) {
-    MapActionCell& source = cells[sx + kGridSide * sy];
+    MapActionCell& source = cells[sx + side * sy];
     int removed = 0;
     for (int k = 0; k < 4; ++k) {
         if (!(source.outstanding[k] > 0.0f))
@@ -245,7 +250,7 @@ int MapAction::MatchCell(int sx, int sy, int tx, int ty) {
 }
 
 int32_t MapAction::SendPacket(int sx, int sy, int tx, int ty, int kind, float amount) {
-    MapActionCell& target = cells[tx + kGridSide * ty];
+    MapActionCell& target = cells[tx + side * ty];
     const float c = target.capacity[kind];
     if (c <= 0.0f)
         return Whole(amount);
@@ -283,9 +288,9 @@ MapAction::TileBlock MapAction::BlockOf(int cx, int cy) const {
 
 // The home fill's takes and tiles, asked for while the job or shop fill walks: its cell is seldom near.
 void MapAction::Prefetch(int cx, int cy, int row) const {
-    if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
+    if (cx < 0 || cy < 0 || cx >= side || cy >= side)
         return;
-    const int index = cx + kGridSide * cy;
+    const int index = cx + side * cy;
     const auto* takes = reinterpret_cast<const char*>(takes_[index][row]);
     for (int b = 0; b < static_cast<int>(sizeof takes_[index][row]); b += 64)
         __builtin_prefetch(takes + b);
@@ -349,8 +354,8 @@ MapAction::FillReach MapAction::ReadReach(int cx, int cy, float (*takes)[100]) c
 }
 
 const MapAction::FillReach& MapAction::ReachOf(int cx, int cy) {
-    const int index = cx + kGridSide * cy;
-    if (TheZoneMarks.Take(index))
+    const int index = cx + side * cy;
+    if (TheZoneMarks.Take(cx + ZoneMarks::kSide * cy))
         reach_[index] = ReadReach(cx, cy, takes_[index]);
 #ifndef NDEBUG
     // A writer of land use, density, land value or state that did not note the tile leaves the fills
@@ -369,9 +374,9 @@ const MapAction::FillReach& MapAction::ReachOf(int cx, int cy) {
 }
 
 int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
-    if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
+    if (cx < 0 || cy < 0 || cx >= side || cy >= side)
         return 0;
-    MapActionCell& cell = cells[cx + kGridSide * cy];
+    MapActionCell& cell = cells[cx + side * cy];
     (m.capacity ? cell.capacity : cell.outstanding)[m.kind] -= amount;
     uint8_t& cursor = (m.homeCursor ? cell.HomeCursor : cell.FillCursor)[m.kind];
     const int from = cursor % 100;
@@ -386,7 +391,7 @@ int32_t MapAction::Fill(int cx, int cy, float amount, const FillMember& m) {
     // The fills change only the vitality, which lives in the map's plane beside the tiles: the tile
     // records themselves are never read here.
     uint8_t* const vitalities = TheMapView.vitality + (block.first - TheMapView.cells);
-    const float* const takes = takes_[cx + kGridSide * cy][m.takes];
+    const float* const takes = takes_[cx + side * cy][m.takes];
     const uint64_t* const firstUse = reach.use[m.landUse - 1];
     uint64_t any[2] = {firstUse[0], firstUse[1]};
     if (m.otherLandUse != 0) {
@@ -454,9 +459,9 @@ int32_t MapAction::FillConsumerHomes(int cx, int cy, float amount, int) {
 }
 
 int32_t MapAction::GrowPlots(int cx, int cy, float amount, bool investment) {
-    if (cx < 0 || cy < 0 || cx >= kGridSide || cy >= kGridSide)
+    if (cx < 0 || cy < 0 || cx >= side || cy >= side)
         return Whole(amount);
-    const MapActionCell& cell = cells[cx + kGridSide * cy];
+    const MapActionCell& cell = cells[cx + side * cy];
     // A cell without a tallied tile has no highest land value to draw against: nothing grows there.
     if (cell.Value == 0)
         return Whole(amount);
@@ -479,7 +484,7 @@ int32_t MapAction::GrowPlots(int cx, int cy, float amount, bool investment) {
         tile->At(14) = static_cast<uint8_t>(std::min(255, tile->At(14) + g));
         tile->At(18) = 2; // DENSITY
         tile->At(21) |= 1;
-        for (auto& use : reach_[cx + kGridSide * cy].use)
+        for (auto& use : reach_[cx + side * cy].use)
             use[i >> 6] &= ~(uint64_t{1} << (i & 63));
         amount -= static_cast<float>(g);
         tile->At(19) = static_cast<uint8_t>(((host::rand() % v + v) / p + 1) & 255);
@@ -499,9 +504,9 @@ void MapAction::EmitPackets() {
     if (!emissionFlag)
         return;
     const bool free = TheEconomySeams.cityLevel() == kFreeLevel;
-    for (int cy = 0; cy < kGridSide; ++cy)
-        for (int cx = 0; cx < kGridSide; ++cx) {
-            const MapActionCell& cell = cells[cx + kGridSide * cy];
+    for (int cy = 0; cy < side; ++cy)
+        for (int cx = 0; cx < side; ++cx) {
+            const MapActionCell& cell = cells[cx + side * cy];
             const int32_t a = Whole(cell.capacity[kImmigrant]);
             if (a > 0)
                 SettleImmigrants(cx, cy, free ? static_cast<float>(a) : ImmigrationRate * 0.5f * a, 0);

@@ -391,8 +391,9 @@ int EventManager::LoadBitmaps() {
     moodBand = static_cast<int32_t>(CitizenMood() * 5.0f);
     noticeBits = 0;
     // The weather's first chance is drawn here, when a city starts, so that nothing draws from the
-    // shared generator before the program runs.
-    weatherCountdown = 120 + static_cast<uint32_t>(host::rand() % 180);
+    // shared generator before the program runs; it counts on from the update count, which runs on
+    // across games, so a second city does not start with its chance long past.
+    weatherCountdown = updateCount + 120 + static_cast<uint32_t>(host::rand() % 180);
     return 1;
 }
 

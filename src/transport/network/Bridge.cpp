@@ -595,7 +595,7 @@ int LoadBridgeTypes() {
             continue;
         }
         BridgeTypes.push_back(bridge);
-    } while (FindNextFileA(search, &found));
+    } while (BridgeTypes.size() < kBridgeTypeLimit && FindNextFileA(search, &found));
     FindClose(search);
     return static_cast<int>(BridgeTypes.size());
 }

@@ -7,6 +7,7 @@
 #include "host/DDraw.h"
 #include "transport/network/WayType.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -99,7 +100,9 @@ private:
     bool loaded = false;
 };
 
-// The bridge models the catalogue found in "SplitBuildings", in file order.
+// The bridge models the catalogue found in "SplitBuildings", in file order, the first
+// kBridgeTypeLimit of them.
+constexpr size_t kBridgeTypeLimit = 50;
 extern std::vector<Bridge*> BridgeTypes;
 // Reads every "SplitBuildings\\*.bsf"; files that are refused are logged and not offered. Answers
 // how many bridges there are.

@@ -24,6 +24,7 @@ constexpr int kNoZoomArea = 4;
 constexpr int kMinChance = 5;
 constexpr int kMaxChance = 60;
 constexpr uint32_t kEndBits = 0x000C;
+constexpr int kEdgeDraws = 2;
 
 bool Eligible(const CarBaseClass* k, int filter) {
     if (!k)
@@ -86,6 +87,7 @@ void TrafficGenerator::Reset() {
     area = TrafficArea{};
     carLimit = 0;
     spawnPoints.clear();
+    edgePoints.clear();
     pendingTrips.clear();
     std::fill(std::begin(followedView), std::end(followedView), -1);
 }
@@ -153,6 +155,17 @@ void TrafficGenerator::Rebuild() {
             if (CarBaseClass* kind = PickCarKind(filter))
                 new CarDUnitClass(x, y, out.x, out.y, kNoBusRoute, kind);
         }
+    edgePoints.clear();
+    const auto edgeRoad = [this](int x, int y) {
+        uint32_t code = 0;
+        if (TheMapView.GetCode(x, y, &code) == 3)
+            edgePoints.push_back(TrafficCell{x, y});
+    };
+    for (int y = next.top; y < next.bottom; ++y) {
+        const bool across = y == next.top || y == next.bottom - 1;
+        for (int x = next.left; x < next.right; x = across || x == next.right - 1 ? x + 1 : next.right - 1)
+            edgeRoad(x, y);
+    }
     area = next;
     pendingTrips.clear();
 }
@@ -167,6 +180,10 @@ bool TrafficGenerator::ShouldStartCar(int x, int y) const {
             return false;
         return host::rand() % 100 < std::max(kMinChance, static_cast<int>(terminal->load));
     }
+    return RoadStartChance(x, y);
+}
+
+bool TrafficGenerator::RoadStartChance(int x, int y) {
     uint32_t c = 0;
     if (TheMapView.GetCode(x, y, &c) != 3)
         return false;
@@ -311,6 +328,13 @@ void TrafficGenerator::Update() {
     if (static_cast<uint32_t>(GetCarCount()) < carLimit && !spawnPoints.empty()) {
         const TrafficCell& s = spawnPoints[static_cast<size_t>(host::rand()) % spawnPoints.size()];
         StartTrip(s.x, s.y, 1);
+    }
+    // A road into the view brings as many cars as the town beside it is dense: two roads are drawn a
+    // tick, about the traffic a moving view meets.
+    for (int draw = 0; draw < kEdgeDraws && !edgePoints.empty(); ++draw) {
+        const TrafficCell& e = edgePoints[static_cast<size_t>(host::rand()) % edgePoints.size()];
+        if (static_cast<uint32_t>(GetCarCount()) < carLimit && RoadStartChance(e.x, e.y))
+            StartTrip(e.x, e.y, 1);
     }
 }
 

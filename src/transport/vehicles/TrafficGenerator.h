@@ -1,7 +1,9 @@
 // Private traffic round the part of the map the player sees: spawn points on the roads of the active
 // area, cars started where roads and expressways come into view (an expressway as often as the
 // terminal connection it leads to is loaded) and from the spawn points, at most the car limit of road
-// vehicles in use, each car sent toward a map edge beyond the view or to another spawn point.
+// vehicles in use, each car sent toward a map edge beyond the view or to another spawn point. While the
+// view stands still the cars keep coming in where the area's roads cross its edge, as from the town
+// beyond it: the marked road ends are few, and without them a still view would empty.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,8 @@ public:
     CarDUnitClass* SpawnCar(int x, int y, int flag);
     int PickDestination(TrafficCell reference, int x, int y, TrafficCell* out, int flag) const;
     bool ShouldStartCar(int x, int y) const;
+    // The draw of a road cell by the density beside it; false for any other cell.
+    static bool RoadStartChance(int x, int y);
     CarBaseClass* PickCarKind(int filter) const;
     static int GetCarCount();
     // The view point cars head past: the view-relative (-4Z, 20Z).
@@ -56,6 +60,8 @@ public:
     TrafficArea area;
     uint32_t carLimit = 0;
     std::vector<TrafficCell> spawnPoints;
+    // The road cells on the area's edge, taken again at every rebuild.
+    std::vector<TrafficCell> edgePoints;
     std::vector<TrafficCell> pendingTrips;
     // Centre x, centre y, zoom divisor and rotation at the last FollowView; -1 for none.
     int followedView[4] = {-1, -1, -1, -1};

@@ -1,8 +1,8 @@
-// Which blocks of 10 x 10 map cells (the economy's cells: the first 500 x 500 cells of the map, 50 to a
-// side) had a cell's land use, density, land value or development state written since the economy last
-// took the block's mark. The economy keeps, per block, which cells its vitality fills can reach and
-// reads them again only for a marked block, so whoever writes one of those bytes notes the cell here.
-// A new, released or loaded map marks every block.
+// Which blocks of 10 x 10 map cells (the economy's cells, 100 to a side for the largest map) had a cell's
+// land use, density, land value or development state written since the economy last took the block's mark.
+// The economy keeps, per block, which cells its vitality fills can reach and reads them again only for a
+// marked block, so whoever writes one of those bytes notes the cell here. A new, released or loaded map marks
+// every block.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ struct _MapUnit;
 
 class ZoneMarks {
 public:
-    static constexpr int kSide = 50;
+    static constexpr int kSide = 100;
     static constexpr int kBlockCells = 10;
     static constexpr int kBlocks = kSide * kSide;
 
