@@ -5,6 +5,7 @@
 
 #include "editors/MBEApp.h"
 #include "editors/mbe/MBECheckQuit.h"
+#include "editors/mbe/MbeEditView.h"
 #include "game/GameWorldSetup.h"
 #include "game/MainApp.h"
 #include "platform/StartupObjects.h"
@@ -45,8 +46,8 @@ struct CellRecorder : ModuleEditTarget {
     void SetBaseHeight(int32_t) override {}
 };
 
-// The player at the editor: once it is on the screen, Esc to leave, and Return to the name question
-// to save.
+// The player at the editor: once it is on the screen, perhaps a module placed by a click, Esc to
+// leave, and Return to the name question to save.
 class SavingPlayer : public host::HeadlessBackend {
 public:
     void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override {
@@ -60,9 +61,19 @@ public:
             return;
         answered = editor;
         ++opened;
+        if (placeX >= 0) {
+            // The first module of the strip, then a click in the middle of the cell's tile.
+            editor->OnCommand(12000, 0);
+            const POINT top = editor->EditView->CellToScreen(placeX, placeY, 0, 1),
+                        bottom = editor->EditView->CellToScreen(placeX, placeY, 0, 0);
+            const int y = (top.y + bottom.y) / 2;
+            editor->OnLButtonDown(top.x, y, 0);
+            editor->OnLButtonUp(top.x, y, 0);
+        }
         InjectMessage({MainWindow, WM_KEYDOWN, VK_ESCAPE, 1, 0, {0, 0}});
     }
     const MBECheckQuit* asked = nullptr;
+    int placeX = -1, placeY = -1; // a site cell that gets a module before leaving, when set
     const MBEApp* answered = nullptr;
     int opened = 0;
 };
@@ -170,7 +181,25 @@ TEST_F(SiteBuildingRoundTripTest, ASiteBuildingSavedUnchangedStandsOnTheSameCell
     EXPECT_EQ(kLeft + 2, again->x);
     EXPECT_EQ(kTop + 2, again->y);
     EXPECT_EQ(first, Bytes("Temp/temp.mdl")) << "the same description";
-    EXPECT_EQ(nullptr, BuildingAt(kLeft + 5, kTop + 4));
+    EXPECT_EQ(nullptr, BuildingAt(kLeft + 4, kTop + 4));
+
+    // One module more, on the site's cell (4, 4): the building grows onto it and the rest stays put.
+    player->answered = nullptr;
+    player->asked = nullptr;
+    player->placeX = player->placeY = 4;
+    game->EditReservedSite(kLeft + 2, kTop + 2);
+    ASSERT_EQ(3, player->opened);
+    BuildingUnitClass* changed = BuildingAt(kLeft + 4, kTop + 4);
+    ASSERT_NE(nullptr, changed) << data->Log();
+    EXPECT_EQ(changed, BuildingAt(kLeft + 2, kTop + 2));
+    EXPECT_EQ(kLeft + 2, changed->x);
+    EXPECT_EQ(kTop + 2, changed->y);
+    CellRecorder grown;
+    static_cast<ModuleBuilding*>(changed->buildingType)->ExportToEditView(&grown);
+    EXPECT_EQ(before.cells.size() + 1, grown.cells.size());
+    EXPECT_NE(0u, grown.cells.count({0, 2, 2})) << "the new module";
+    for (const auto& [where, value] : before.cells)
+        EXPECT_EQ(value, grown.cells[where]);
 }
 
 } // namespace
