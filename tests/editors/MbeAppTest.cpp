@@ -7,7 +7,10 @@
 #include "editors/mbe/MbeToolBar.h"
 #include "editors/mbe/MbeViewer.h"
 #include "host/headless/HeadlessBackend.h"
+#include "platform/StartupObjects.h"
 #include "platform/TimerManager.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/TextOut.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/EditBox.h"
 #include "ui/controls/ListBox.h"
@@ -296,6 +299,24 @@ TEST_F(MbeAppTest, TheSaveChooserOffersTheBuildingsOwnName) {
     Command(13000, 20050);
     EXPECT_TRUE(std::filesystem::exists("Description/mine.mdl")) << "its own name is offered";
     EXPECT_EQ("theirs", mbetest::ReadBytes("Description/BusStop1.mdl"));
+}
+
+// With the panels' small font the front end makes, the description panel's folder names fit their
+// list whole.
+TEST_F(MbeAppTest, TheFolderNamesFitTheirList) {
+    TipFont = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, TextCharset, 2, 0, 0, 0, "Times New Roman");
+    MBEApp& a = Open();
+    TextListBox* list = a.DescPanel->folderList;
+    HDC dc = nullptr;
+    ASSERT_EQ(DD_OK, BackBuffer->GetDC(&dc));
+    SelectObject(dc, list->font ? list->font : UiFont);
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(dc, "Description", 11, &extent);
+    BackBuffer->ReleaseDC(dc);
+    EXPECT_LE(extent.cx, list->Width() - 4) << "\"Description\" is cut";
+    Close();
+    DeleteObject(TipFont);
+    TipFont = nullptr;
 }
 
 TEST_F(MbeAppTest, KeysTurnTheViewAndQuickSaveWithOneNoticeTimer) {
