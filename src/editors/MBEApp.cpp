@@ -271,7 +271,10 @@ void MBEApp::LoadSite() {
     BuildingType* type = static_cast<BuildingUnitClass*>(unit)->buildingType;
     if (!type || type->kind != BuildingType::Module)
         return;
-    static_cast<ModuleBuilding*>(type)->ExportToEditView(EditView);
+    // The grid is the site, whose corner lies the site tool's column and row before the clicked cell:
+    // the building opens where it stands on it, so that saving it unchanged rebuilds it in place.
+    const int left = SiteX - TheAreaSelection.column, top = SiteY - TheAreaSelection.row;
+    static_cast<ModuleBuilding*>(type)->ExportToEditView(EditView, unit->x - left, unit->y - top);
     BuildingInfo info{};
     type->GetInfo(&info, kInfoName);
     std::snprintf(SiteTitle, sizeof SiteTitle, "%s", info.name);
@@ -570,8 +573,11 @@ int MBEApp::OnCommand(WORD id, LPARAM value) {
         SyncToolBar();
         return 1;
     case MbeToolBar::kFloorHeight:
-        if (v >= 0)
+        if (v >= 0) {
             view.SetFloorHeight(v, -1);
+            // A height past what the floors' tops can hold is cut to it: the box shows what was set.
+            ToolBar->SetValue(MbeToolBar::kFloorHeight, view.GetFloorHeight(-1));
+        }
         return 1;
     case 50020:
         view.SetBaseHeight(v);
@@ -614,6 +620,10 @@ int MBEApp::OnCommand(WORD id, LPARAM value) {
                                     v == 20050 ? "SAVE Building to .." : "LOAD Building from ..",
                                     Folder.c_str(), "mdl", nullptr, v == 20050 ? kSaveChooser : kLoadChooser,
                                     v == 20050 ? 0 : CommBox::kStayOpen, this);
+        // Saving offers the building's own name, never the first of the folder's, so that OK
+        // overwrites no other building.
+        if (v == 20050)
+            chooser->nameField->SetText(CurrentName.c_str());
         DialogOpen = 1;
         chooser->Run();
         delete chooser;

@@ -7,6 +7,7 @@
 
 #include "platform/memory/StringSlot.h"
 #include "ui/AppWindow.h"
+#include "world/buildings/ModuleBuildingFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +37,7 @@ public:
     static constexpr uint16_t kLoadChooser = 13003;
     static constexpr uint16_t kExportChooser = 13100;
     static constexpr uint16_t kImportName = 13101;
-    static constexpr int kMaxSize = 100;
+    static constexpr int kMaxSize = ModuleBuildingFile::kMaxSide;
     static constexpr int kMaxFloors = 50;
     // Mouse state: bit 4 once the mouse has left the press point.
     static constexpr uint16_t kLeftDown = 1, kRightDown = 2, kMoved = 4;

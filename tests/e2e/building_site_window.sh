@@ -5,7 +5,9 @@
 # On a site: the headless run of the same clicks leaves a saved city with a reserved site and the
 # screen points of the panel's site page; the city is loaded from the title by mouse, the site page and
 # the site are clicked, modules are placed in the editor, Esc and Enter save them, and the city puts
-# the building up. Between the two, a new city is founded: the building just saved is picked from the
+# the building up; a click on it opens the editor again with the building as it was left, a module
+# added beside it is saved and the city replaces the building with the changed one on the same
+# site. Between the two, a new city is founded: the building just saved is picked from the
 # command panel's landmarks list and put up on open land by mouse, the headless run of the same clicks
 # giving their screen points. Screenshots are kept in the output folder.
 # Usage: building_site_window.sh ZORVANE DATA_DIR OUTPUT_DIR E2E_TESTS. Exits 77 (skipped) without
@@ -159,6 +161,25 @@ wait_log "Create BuildingType-" 0 10 || { echo "the city put up no building from
 sleep 1
 xdotool mousemove --window "$wid" 700 560
 shot city-after
+# The site's building opened again stands in the editor where it was placed; one module more beside
+# the middle one, saved, replaces it on the site.
+click "$sx" "$sy"
+wait_log "MBE: ready, mode 2, site 5x4" 1 10 || { echo "the site's building did not open the editor"; exit 1; }
+sleep 1
+xdotool mousemove --window "$wid" 500 380
+shot site-reopened
+click 554 512
+click 288 304
+xdotool mousemove --window "$wid" 500 380
+shot site-changed
+xdotool key Escape
+sleep 1
+xdotool key Return
+wait_log "ModifyBuilding\(Release\) Create BuildingType-" 0 10 || { echo "the changed building did not replace the old"; exit 1; }
+sleep 1
+xdotool mousemove --window "$wid" 700 560
+shot city-changed
+log_text > "$OUT/site-log.txt"
 quit_program site
 echo ok
 INSIDE
@@ -182,6 +203,19 @@ convert "$out/site-city-after.png" -crop "$region" +repage "$work/after.png"
 changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 | cut -d' ' -f1)
 echo "pixels changed around the site: $changed"
 [ "${changed%.*}" -gt 3000 ] 2>/dev/null || { echo "the site looks as it did before the editor"; fail=1; }
+# Opened again, the editor shows the building as it was left; changed, it stands changed in place.
+# The edit view only: the strip's choice and its preview are not kept.
+convert "$out/site-site-built.png" -crop 580x425+0+0 +repage "$work/left.png"
+convert "$out/site-site-reopened.png" -crop 580x425+0+0 +repage "$work/reopened.png"
+reopened=$(compare -metric AE -fuzz 2% "$work/left.png" "$work/reopened.png" null: 2>&1 | cut -d' ' -f1)
+echo "pixels differing between the editor left and the editor opened again: $reopened"
+[ "${reopened%.*}" -lt 50 ] 2>/dev/null || { echo "the site's building opened other than it was left"; fail=1; }
+convert "$out/site-city-changed.png" -crop "$region" +repage "$work/changed.png"
+grown=$(compare -metric AE "$work/after.png" "$work/changed.png" null: 2>&1 | cut -d' ' -f1)
+still=$(compare -metric AE "$work/before.png" "$work/changed.png" null: 2>&1 | cut -d' ' -f1)
+echo "pixels changed around the site by the new module: $grown, from the open site: $still"
+[ "${grown%.*}" -gt 50 ] 2>/dev/null || { echo "the site's building did not change on the map"; fail=1; }
+[ "${still%.*}" -gt 3000 ] 2>/dev/null || { echo "the changed building does not stand on the site"; fail=1; }
 # Around the spot in the new city the building stands where the land was open.
 read -r sx sy <<< "$(grep "^spot " "$work/new-points.txt" | cut -d' ' -f2,3)"
 # Zoomed out twice, its modules on three cells show some 40 x 30 pixels below and right of the spot.

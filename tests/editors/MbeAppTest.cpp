@@ -7,10 +7,14 @@
 #include "editors/mbe/MbeToolBar.h"
 #include "editors/mbe/MbeViewer.h"
 #include "host/headless/HeadlessBackend.h"
+#include "platform/StartupObjects.h"
 #include "platform/TimerManager.h"
+#include "platform/graphics/Display.h"
+#include "platform/graphics/TextOut.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/EditBox.h"
 #include "ui/controls/ListBox.h"
+#include "world/buildings/BuildingCatalogue.h"
 #include "world/buildings/BuildingUnitClass.h"
 #include "world/buildings/ModuleBuilding.h"
 #include "world/mapview/MapView.h"
@@ -152,6 +156,15 @@ TEST_F(MbeAppTest, CommandsOfTheToolBarEditTheView) {
     EXPECT_EQ(3, a.ToolBar->GetValue(MbeToolBar::kFloorCount));
     Command(50010, 40);
     EXPECT_EQ(40, v.GetFloorHeight(-1));
+    // A typed height the 16-bit tops cannot hold is cut to what they hold, and the box says so.
+    v.CurrentFloor = 1;
+    Command(50010, 70000);
+    EXPECT_EQ(65535, v.FloorTop[2]);
+    EXPECT_LT(v.FloorTop[0], v.FloorTop[1]);
+    EXPECT_EQ(v.GetFloorHeight(-1), a.ToolBar->GetValue(MbeToolBar::kFloorHeight));
+    Command(50010, 40);
+    EXPECT_EQ(40, v.GetFloorHeight(-1));
+    v.CurrentFloor = 2;
     a.ToolBar->Check(MbeToolBar::kOffsetX)->checked = 1;
     Command(13000, 40020);
     EXPECT_EQ(10, v.OffsetX[v.CurrentFloor]);
@@ -200,6 +213,110 @@ TEST_F(MbeAppTest, SaveAndLoadStayInsideTheFolder) {
     Command(MBEApp::kLoadChooser, reinterpret_cast<LPARAM>(house));
     EXPECT_EQ(V::MakeCell(2, 0, 1), a.EditView->GetCell(2, 2, 0));
     EXPECT_EQ("house", a.CurrentName);
+}
+
+// Every size the tool bar lets a player set is saved, read by the game, listed in its catalogue and
+// stands on the map; one past the grid is refused and the box shows the size again.
+TEST_F(MbeAppTest, EverySizeTheEditorSavesIsABuildingOfTheGame) {
+    ASSERT_EQ(1, TheMapView.CreateBlank(128, 128));
+    static char names[][8] = {"s1", "s64", "s65", "s100"};
+    const int sizes[] = {1, 64, 65, 100};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(sizes[i]);
+        MBEApp& a = Open();
+        Command(MbeToolBar::kSizeX, sizes[i]);
+        Command(MbeToolBar::kSizeY, sizes[i]);
+        ASSERT_EQ(sizes[i], a.EditView->X);
+        ASSERT_EQ(sizes[i], a.EditView->Y);
+        a.EditView->SetCell(sizes[i] - 1, sizes[i] - 1, 0, V::MakeCell(2, 0, 0));
+        Command(MBEApp::kSaveChooser, reinterpret_cast<LPARAM>(names[i]));
+        Close();
+        auto* type = ModuleBuilding::New(names[i], "Description", 0);
+        ASSERT_TRUE(type->readOk) << Log();
+        EXPECT_EQ(sizes[i], type->GetXSize(0));
+        auto* unit = new BuildingUnitClass(10, 10, 0, 0, type, 0);
+        EXPECT_EQ(WordOfUnit(unit), TheMapView.GetUnit(10 + sizes[i] - 1, 10 + sizes[i] - 1));
+        unit->Remove(unit);
+        delete type;
+    }
+    BuildingCatalogue catalogue;
+    ASSERT_EQ(4, catalogue.Load()) << Log();
+    for (const char* name : {"s1", "s64", "s65", "s100"})
+        EXPECT_NE(nullptr, catalogue.Find(name)) << name << " is in the game's list";
+    MBEApp& a = Open();
+    Command(MbeToolBar::kSizeX, MBEApp::kMaxSize + 1);
+    EXPECT_EQ(16, a.EditView->X);
+    EXPECT_EQ(16, a.ToolBar->GetValue(MbeToolBar::kSizeX));
+}
+
+// A paste that would raise the building past 50 floors shows the height warning with the count it
+// needs and leaves every floor as it was.
+TEST_F(MbeAppTest, APasteTooTallIsWarnedAndChangesNothing) {
+    MBEApp& a = Open();
+    V& v = *a.EditView;
+    Shape(v, 4, 4, {10, 20});
+    v.SetCell(0, 0, 0, V::MakeCell(1, 0, 0));
+    v.SetCell(0, 0, 1, V::MakeCell(1, 0, 0));
+    v.SetSelection(0, 0, 0, 0);
+    ASSERT_EQ(1, v.CopySelection(0, 1));
+    Shape(v, 4, 4, std::vector<int>(49, 0));
+    for (int f = 0; f < 49; ++f) {
+        v.FloorTop[f] = static_cast<uint16_t>(f);
+        v.SetCell(3, 3, f, V::MakeCell(2, 0, 0));
+    }
+    v.CurrentFloor = 48;
+    const std::vector<uint16_t> tops = v.FloorTop;
+    Command(13000, 20062);
+    ASSERT_EQ(1u, a.PastePending);
+    // The box takes both keys; without it PgUp would reach the editor and turn the view.
+    Answer(WM_KEYDOWN, VK_PRIOR);
+    Answer(WM_KEYDOWN, VK_RETURN);
+    const POINT p = Middle(1, 1);
+    app->OnLButtonDown(p.x, p.y, 0);
+    DeliverAll();
+    EXPECT_EQ(0, v.EditRotation) << "the warning box was shown";
+    EXPECT_EQ(0u, a.PastePending);
+    EXPECT_EQ(49, v.Floors);
+    EXPECT_EQ(tops, v.FloorTop);
+    EXPECT_EQ(0, v.GetCell(1, 1, 48));
+}
+
+// The save chooser offers the building's own name: OK on a new building overwrites nothing of the
+// folder, and OK on a saved one saves it again.
+TEST_F(MbeAppTest, TheSaveChooserOffersTheBuildingsOwnName) {
+    WriteBytes("Description/BusStop1.mdl", "theirs");
+    MBEApp& a = Open();
+    a.EditView->SetCell(2, 2, 0, V::MakeCell(2, 0, 1));
+    const POINT ok{400, 425};
+    ClickAt(ok);
+    Command(13000, 20050);
+    EXPECT_EQ("theirs", mbetest::ReadBytes("Description/BusStop1.mdl")) << "the first name is not offered";
+    EXPECT_EQ("", a.CurrentName);
+    static char mine[] = "mine";
+    Command(MBEApp::kSaveChooser, reinterpret_cast<LPARAM>(mine));
+    std::filesystem::remove("Description/mine.mdl");
+    ClickAt(ok);
+    Command(13000, 20050);
+    EXPECT_TRUE(std::filesystem::exists("Description/mine.mdl")) << "its own name is offered";
+    EXPECT_EQ("theirs", mbetest::ReadBytes("Description/BusStop1.mdl"));
+}
+
+// With the panels' small font the front end makes, the description panel's folder names fit their
+// list whole.
+TEST_F(MbeAppTest, TheFolderNamesFitTheirList) {
+    TipFont = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, TextCharset, 2, 0, 0, 0, "Times New Roman");
+    MBEApp& a = Open();
+    TextListBox* list = a.DescPanel->folderList;
+    HDC dc = nullptr;
+    ASSERT_EQ(DD_OK, BackBuffer->GetDC(&dc));
+    SelectObject(dc, list->font ? list->font : UiFont);
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(dc, "Description", 11, &extent);
+    BackBuffer->ReleaseDC(dc);
+    EXPECT_LE(extent.cx, list->Width() - 4) << "\"Description\" is cut";
+    Close();
+    DeleteObject(TipFont);
+    TipFont = nullptr;
 }
 
 TEST_F(MbeAppTest, KeysTurnTheViewAndQuickSaveWithOneNoticeTimer) {
@@ -363,6 +480,8 @@ TEST_F(MbeAppTest, TheSiteHandshakeReportsItsResults) {
     ASSERT_TRUE(type->readOk) << Log();
     auto* unit = new BuildingUnitClass(5, 6, 0, 0, type, 1);
     ASSERT_EQ(WordOfUnit(unit), TheMapView.GetUnit(6, 7));
+    // The site tool's answer: the site's corner lies one column and one row before the clicked cell.
+    TheAreaSelection = AreaSelection{4, 3, 1, 1};
     MBEApp& b = Open(MBEApp::kSite, mask.data(), 4, 3);
     EXPECT_EQ(MBEApp::kCopied, result);
     EXPECT_EQ(2, b.EditView->Floors);

@@ -248,7 +248,7 @@ TEST_F(MbeTest, OperationsOnTheBuilding) {
              EXPECT_EQ(Cell(4, 0, 2), v.GetCell(5, 5, 0));
              EXPECT_EQ(0x13, v.GetGround(4, 6));
          }},
-        {"a paste beyond the floor capacity stops with 0",
+        {"a paste beyond the floor capacity is counted past it and leaves the building as it was",
          [](V& v) {
              Shape(v, 2, 2, {10, 20});
              v.SetCell(0, 0, 0, Cell(1, 0, 0));
@@ -258,13 +258,21 @@ TEST_F(MbeTest, OperationsOnTheBuilding) {
          },
          [](V& v) {
              Shape(v, 2, 2, std::vector<int>(49, 0));
-             for (int f = 0; f < 49; ++f)
+             for (int f = 0; f < 49; ++f) {
                  v.FloorTop[f] = static_cast<uint16_t>(f);
+                 v.SetCell(1, 1, f, Cell(2, 0, 0));
+             }
              v.CurrentFloor = 48;
-             EXPECT_EQ(50, v.PasteFloorsNeeded());
+             // Floor 48 takes the first clipboard floor; the second, 10 higher, needs a spacer floor
+             // and its own: 51.
+             EXPECT_EQ(51, v.PasteFloorsNeeded());
              EXPECT_EQ(49, v.Floors);
+             const std::vector<uint16_t> tops = v.FloorTop;
              EXPECT_EQ(0, v.Paste(0, 0));
-             EXPECT_LE(v.Floors, 50);
+             EXPECT_EQ(49, v.Floors);
+             EXPECT_EQ(tops, v.FloorTop) << "the floors keep their heights";
+             EXPECT_EQ(0, v.GetCell(0, 0, 48)) << "nothing of the paste is left";
+             EXPECT_EQ(Cell(2, 0, 0), v.GetCell(1, 1, 48));
          }},
         {"shrinking a building whose one module is at (5, 7) on floor 2 leaves 1 x 1 of 3 floors",
          [](V& v) {

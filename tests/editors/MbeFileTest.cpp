@@ -179,8 +179,8 @@ TEST_F(MbeTest, SavingASelectionChecksItsFloors) {
     EXPECT_EQ(0, v.Save("no\\such\\folder\\x.mdl", 0, 0, 0));
 }
 
-// Each bad description is refused with a log line and leaves the view as it was; one that ends early
-// keeps what it held, the rest empty.
+// Each bad description is refused with a log line and leaves the view as it was; one that ends early,
+// or whose sections are not where they belong, keeps what it held, the rest empty, with a log line.
 TEST_F(MbeTest, MalformedDescriptionsAreRefusedWithALogLine) {
     const std::string h = kHeader;
     struct Case {
@@ -207,13 +207,13 @@ TEST_F(MbeTest, MalformedDescriptionsAreRefusedWithALogLine) {
         {"floor height beyond 16 bits", h + "0001 0001 0001 0000\n001\x80 \n70000 000 000\n", "floor 0 line",
          0},
         {"stray word after the floors", h + "0001 0001 0001 0000\n001\x80 \n030 000 000\nbogus\n",
-         "\"bogus\"", 0},
+         "\"bogus\" is no information block", 1},
         {"block cut short", h + "0001 0001 0001 0000\n001\x80 \n030 000 000\ninfoblock2\n3\n",
          "information block cut short", 1},
         {"ground not a number", h + "0001 0001 0001 0000\n001\x80 \n030 000 000\nsurface\nxyz\n",
          "surface token 0", 0},
         {"words after the ground", h + "0001 0001 0001 0000\n001\x80 \n030 000 000\nsurface\n10000 10000\n",
-         "after the surface", 0},
+         "after the surface is not read", 1},
         {"ends in the cells", h + "0002 0001 0001 0000\n001\x80 ", "cells of floor 0 cut short", 1},
         {"ends in a floor line", h + "0001 0001 0002 0000\n001\x80 \n030 000 000\n002\x80 \n045",
          "floor 1 line cut short", 1},

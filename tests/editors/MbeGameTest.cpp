@@ -206,3 +206,34 @@ TEST_F(MbeTest, MalformedModuleListsFailWithALogLine) {
             s = nullptr;
     delete sprite;
 }
+
+// Written by hand from the file layout: a word that opens no section after the floors leaves the
+// record empty and the surface is still read; words after the surface are not read. The editor and
+// the game read the same building from it.
+TEST_F(MbeGameTest, SectionsOutOfPlaceAreSkippedByTheEditorAndTheGame) {
+    WriteBytes("Description/Odd.mdl", "ZORVA DESCRIPTION 101 TYPE: MODULEBUILDING-B\n"
+                                      "0002 0001 0001 0000\n"
+                                      "002\x81 000\x80 \n"
+                                      "030 000 000\n"
+                                      "infoblok2\n"
+                                      "surface\n"
+                                      "00000 00200 \n"
+                                      "trailing words\n");
+    auto* type = ModuleBuilding::New("Odd", "Description", 0);
+    ASSERT_TRUE(type->readOk) << Log();
+    EXPECT_EQ(2, type->GetXSize(0));
+    MbeEditView& v = View();
+    Shape(v, 4, 4, {0});
+    ASSERT_EQ(1, v.Load("Description\\Odd.mdl", nullptr, nullptr, nullptr)) << Log();
+    EXPECT_EQ(2, v.X);
+    EXPECT_EQ(Cell(2, 0, 1), v.GetCell(0, 0, 0));
+    EXPECT_EQ(0x200, v.GetGround(1, 0)) << "the surface after the unknown word";
+    EXPECT_STREQ("(null)", v.Info.name);
+    MbeEditView& w = View();
+    Shape(w, 2, 1, {0});
+    type->ExportToEditView(&w);
+    EXPECT_EQ(v.Cells, w.Cells) << "the game's building is the editor's";
+    EXPECT_NE(std::string::npos, Log().find("\"infoblok2\" is no information block"));
+    EXPECT_NE(std::string::npos, Log().find("\"trailing\" after the surface is not read"));
+    delete type;
+}

@@ -5,7 +5,10 @@
 #include "editors/route/FileChooser.h"
 #include "editors/route/NodeTypePanel.h"
 #include "editors/route/RouteToolPanel.h"
+#include "platform/StartupObjects.h"
+#include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
+#include "platform/graphics/TextOut.h"
 #include "support/TempDir.h"
 #include "support/UiFixture.h"
 #include "ui/controls/CheckBox.h"
@@ -131,6 +134,26 @@ TEST_F(RouteEditorTest, ArrowModesMoveTheViewTheZeroPointTheBuildingOrTheRoute) 
     editor->OnKeyDown(VK_RIGHT, 0);
     Click(45, 45);
     EXPECT_TRUE(editor->graph->Exists(1, 2));
+}
+
+// With the panels' small font the front end makes, "Cross Cursor" fits beside its box on the panel.
+TEST_F(RouteEditorTest, TheBoxesTextsFitThePanel) {
+    TipFont = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, TextCharset, 2, 0, 0, 0, "Times New Roman");
+    Open();
+    TextCheckBox* box = editor->toolPanel->boxes[0];
+    HDC dc = nullptr;
+    ASSERT_EQ(DD_OK, BackBuffer->GetDC(&dc));
+    SelectObject(dc, box->font ? box->font : UiFont);
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(dc, "Cross Cursor", 12, &extent);
+    BackBuffer->ReleaseDC(dc);
+    // The text starts past the 10-pixel box and its margins.
+    EXPECT_LE(16 + extent.cx, box->Width());
+    editor->Terminate();
+    delete editor;
+    editor = nullptr;
+    DeleteObject(TipFont);
+    TipFont = nullptr;
 }
 
 TEST_F(RouteEditorTest, ToolPanelReportsItsButtonsListAndBoxes) {

@@ -173,8 +173,7 @@ TEST_F(RouteListFileTest, AFileThatCannotBeWrittenIsLoggedAndChangesNothing) {
     EXPECT_EQ(11u, graph.Count()) << "nothing repaired";
 }
 
-// Each file is refused whole: a log line, and an empty graph, never a node linked or paired to a
-// node the list does not have.
+// Each file is refused whole: a log line, and an empty graph.
 TEST_F(RouteListFileTest, ReaderRefusesEveryMalformedFileWithALogLine) {
     const std::string head = "ZORVA DESCRIPTION 101 TYPE: ROUTELIST\n";
     const std::string nodes = "001 00010 00010 00000 002 000 000 000 LANE\n"
@@ -199,19 +198,10 @@ TEST_F(RouteListFileTest, ReaderRefusesEveryMalformedFileWithALogLine) {
         {"header cut short", "ZORVA DESCRIPTION"},
         {"count not a number", head + "two 00000 00000\n" + nodes + "000"},
         {"node lines missing", head + "005 00000 00000\n" + nodes + "000"},
-        {"link past the list", head + "002 00000 00000\n001 00010 00010 00000 007 000 000 000 LANE\n" +
-                                   nodes.substr(nodes.find('\n') + 1) + "000"},
-        {"negative link", head + "002 00000 00000\n001 00010 00010 00000 -01 000 000 000 LANE\n" +
-                              nodes.substr(nodes.find('\n') + 1) + "000"},
-        {"check-out paired past the list", head + "002 00000 00000\n" +
-                                               nodes.substr(0, nodes.find('\n') + 1) +
-                                               "002 00030 00010 00000 000 000 000 009 CHECKOUT\n000"},
         {"check-out paired with a lane", head + "002 00000 00000\n" + nodes.substr(0, nodes.find('\n') + 1) +
                                              "002 00030 00010 00000 000 000 000 001 CHECKOUT\n000"},
         {"negative berth count", head + "002 00000 00000\n" + nodes.substr(0, nodes.find('\n') + 1) +
                                      "002 00030 00010 00000 000 000 000 -02 CHECKIN\n000"},
-        {"unknown keyword", head + "002 00000 00000\n" + nodes.substr(0, nodes.find('\n') + 1) +
-                                "002 00030 00010 00000 000 000 000 000 RUNWAY\n000"},
         {"node number twice", head + "002 00000 00000\n" + nodes.substr(0, nodes.find('\n') + 1) +
                                   "001 00030 00010 00000 000 000 000 000 TRACK\n000"},
         {"coordinate not a number",
@@ -240,6 +230,34 @@ TEST_F(RouteListFileTest, ReaderRefusesEveryMalformedFileWithALogLine) {
     Traced.clear();
     EXPECT_EQ(0, graph.Load("description\\nowhere.rut"));
     EXPECT_EQ(0u, graph.Count());
+}
+
+// Written by hand from the file layout: a link or a pairing to no node of the list is none, and a
+// keyword outside the table is a track for the editor; the editor and the game both read the file.
+TEST_F(RouteListFileTest, LinksToNoNodeAndUnknownKeywordsAreReadNotRefused) {
+    const std::string text = "ZORVA DESCRIPTION 101 TYPE: ROUTELIST\n"
+                             "003 00000 00000\n"
+                             "001 00010 00010 00000 002 007 000 000 LANE\n"
+                             "002 00030 00010 00000 003 -01 000 000 RUNWAY\n"
+                             "003 00050 00010 00000 000 000 000 009 CHECKOUT\n"
+                             "000";
+    dir.Write("description/odd.rut", text);
+    ASSERT_EQ(1, graph.Load("description\\odd.rut")) << Traced << dir.Log();
+    ASSERT_EQ(3u, graph.Count());
+    RouteGraphNode* lane = graph.Find(0, 0);
+    RouteGraphNode* runway = graph.Find(1, 0);
+    RouteGraphNode* out = graph.Find(2, 0);
+    ASSERT_TRUE(lane && runway && out);
+    EXPECT_EQ(runway, lane->links[0]);
+    EXPECT_EQ(nullptr, lane->links[1]) << "node 7 of three is none";
+    EXPECT_EQ(kRouteTrack, runway->type) << "RUNWAY is no keyword: a track";
+    EXPECT_EQ(out, runway->links[0]);
+    EXPECT_EQ(nullptr, runway->links[1]);
+    EXPECT_EQ(kRouteCheckOut, out->type);
+    EXPECT_EQ(nullptr, out->partner) << "paired with node 9 of three: none";
+    RouteList game;
+    EXPECT_TRUE(game.Parse(text, 0, 0, 80, 80, 0)) << dir.Log();
+    EXPECT_EQ(1, game.routeCount);
 }
 
 TEST_F(RouteListFileTest, GeneratedAirportReadsWithAnEmptyLogInTheEditorAndTheGame) {

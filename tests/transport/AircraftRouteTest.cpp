@@ -59,14 +59,10 @@ TEST_F(AircraftTest, ReaderRefusesEveryMalformedListWithALogLine) {
         {"node number 0", replaceLine(2, "000 00600 00030 00100 002 000 000 000 LANE")},
         {"node number past the count", replaceLine(2, "010 00600 00030 00100 002 000 000 000 LANE")},
         {"node number twice", replaceLine(3, "001 00100 00030 00000 003 000 000 000 RUNWAYIN")},
-        {"link past the count", replaceLine(2, "001 00600 00030 00100 010 000 000 000 LANE")},
-        {"negative link", replaceLine(2, "001 00600 00030 00100 -02 000 000 000 LANE")},
         {"check-out paired with a track", replaceLine(9, "008 00080 00050 00000 000 000 000 004 CHECKOUT")},
-        {"check-out paired past the count", replaceLine(9, "008 00080 00050 00000 000 000 000 012 CHECKOUT")},
         {"negative check-in count", replaceLine(6, "005 00040 00050 00000 006 007 000 -01 CHECKIN")},
         {"coordinate off any map", replaceLine(2, "001 9e9 00030 00100 002 000 000 000 LANE")},
         {"coordinate not a number", replaceLine(2, "001 nan 00030 00100 002 000 000 000 LANE")},
-        {"unknown node type", replaceLine(5, "004 00020 00050 00000 005 000 000 000 TRAK")},
         {"header line of four words", replaceLine(0, "ZORVA DESCRIPTION 101 ROUTELIST")},
         {"header line of six words", replaceLine(0, "ZORVA DESCRIPTION 101 TYPE: ROUTE LIST")},
         {"header and list line swapped", swapLines(0, 1)},
@@ -83,6 +79,19 @@ TEST_F(AircraftTest, ReaderRefusesEveryMalformedListWithALogLine) {
         EXPECT_EQ(nullptr, list.PickEntry(-1)) << c.what;
         EXPECT_EQ(RouteNodePool.capacity, RouteNodePool.freeCount) << c.what << ": nodes kept";
         EXPECT_NE(std::string::npos, Log().find("RouteList: ")) << c.what << ": refused without a word";
+    }
+    // A link or a pairing to no node of the list is none, and a keyword outside the table a node of
+    // no kind: read, not refused.
+    const Case lenient[] = {
+        {"link past the count", replaceLine(2, "001 00600 00030 00100 010 000 000 000 LANE")},
+        {"negative link", replaceLine(2, "001 00600 00030 00100 -02 000 000 000 LANE")},
+        {"check-out paired past the count", replaceLine(9, "008 00080 00050 00000 000 000 000 012 CHECKOUT")},
+        {"unknown node type", replaceLine(5, "004 00020 00050 00000 005 000 000 000 TRAK")},
+    };
+    for (const Case& c : lenient) {
+        RouteList read;
+        EXPECT_TRUE(read.Parse(c.text, 0, 0, 80, 80, 0)) << c.what << Log();
+        EXPECT_EQ(1, read.routeCount) << c.what;
     }
     // The same file whole is read, and a first route of no nodes is an empty list, not a fault.
     RouteList list;

@@ -217,6 +217,15 @@ std::vector<Malformed> MalformedFiles() {
          "floor 0 line"},
         {"mdl truncated surface", "Description/T.mdl",
          Text(mdlHead + "2 1 1 0\n0011 0011\n30 0 0\nsurface 10000\n"), "surface"},
+    };
+}
+
+// Sections out of place in a description are skipped with a log line, not refused: a word that
+// opens no section leaves the record (and then the ground) empty, words after the surface are not
+// read. The building's one module is there.
+TEST_F(BuildingFilesTest, DescriptionSectionsOutOfPlaceAreSkippedWithALogLine) {
+    const std::string mdlHead = "ZORVA DESCRIPTION 101 MODULE BUILDING\n";
+    const std::vector<Malformed> cases = {
         {"mdl misspelt information keyword", "Description/T.mdl",
          Text(mdlHead + "1 1 1 0\n0011\n30 0 0\ninfoblok2\n9\nNorth\n火車站 其它 初級 10 100 2\n"),
          "\"infoblok2\""},
@@ -230,6 +239,19 @@ std::vector<Malformed> MalformedFiles() {
         {"mdl words after the surface", "Description/T.mdl",
          Text(mdlHead + "1 1 1 0\n0011\n30 0 0\nsurface 10000 10000\n"), "after the surface"},
     };
+    for (const Malformed& m : cases) {
+        SCOPED_TRACE(m.name);
+        std::filesystem::remove("error.lst");
+        pixtest::WriteAll(m.file, m.bytes);
+        auto* type = ModuleBuilding::New("T");
+        ASSERT_NE(nullptr, type);
+        EXPECT_TRUE(type->readOk) << Log();
+        EXPECT_EQ(1, type->GetXSize(0));
+        EXPECT_NE(-1, type->GetCellHeight(0, 0, 0));
+        EXPECT_NE(std::string::npos, Log().find(m.logged)) << Log();
+        delete type;
+        std::filesystem::remove(m.file);
+    }
 }
 
 TEST_F(BuildingFilesTest, MalformedFilesAreRefusedWithALogLine) {

@@ -1,5 +1,6 @@
 #include "editors/line/LineCounts.h"
 
+#include "platform/DebugLog.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/StringResources.h"
 #include "simulation/economy/CensusSeries.h"
@@ -109,4 +110,7 @@ std::string LineCounts::Summary() const {
 
 void LineCounts::Book(int32_t balance) {
     Census.values[series::kConstruction][0] += static_cast<float>(balance);
+    // What the editor took or gave back is told, as the month's accounts only show it at its end.
+    DebugLog("Line editor books %d, construction this month %.0f\n", static_cast<int>(balance),
+             static_cast<double>(Census.values[series::kConstruction][0]));
 }

@@ -2,6 +2,7 @@
 
 #include "host/Release.h"
 #include "platform/MsgPool.h"
+#include "platform/StartupObjects.h"
 #include "platform/graphics/Display.h"
 #include "ui/controls/CaptionButton.h"
 #include "ui/controls/CheckBox.h"
@@ -38,6 +39,9 @@ MbeDescPanel::MbeDescPanel(int32_t left, int32_t top, int siteFlag, uint16_t id,
     shrinkBox = new TextCheckBox(&shrinkRect, "", kShrinkId, this, 0);
     shrinkBox->SetTextId(1126, 0);
     folderList = new TextListBox(10, 140, 100, 180, 16, kFolderListId, this);
+    // "Description" is wider than the list in the panels' large font.
+    if (SmallFont)
+        folderList->SetFont(SmallFont);
     for (const char* f : kFolders)
         folderList->AddString(f, 0);
     folderList->SetCurSel(siteFlag == 1 ? 1 : 0);

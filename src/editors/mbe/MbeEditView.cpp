@@ -144,12 +144,16 @@ void MbeEditView::SetSize(int axis, int n) {
 }
 
 bool MbeEditView::OpenFloor(int k, uint16_t ox, uint16_t oy) {
-    if (Floors + 1 > FloorCap || k < 0 || k > Floors)
+    // The floor tables bound the count; a walk that only counts floors widens them past the grid's
+    // layers, whose cells then stay where they are.
+    if (Floors + 1 > static_cast<int>(FloorTop.size()) || k < 0 || k > Floors)
         return false;
-    const size_t layer = static_cast<size_t>(XCap) * YCap;
-    std::copy_backward(Cells.begin() + k * layer, Cells.begin() + Floors * layer,
-                       Cells.begin() + (Floors + 1) * layer);
-    std::fill(Cells.begin() + k * layer, Cells.begin() + (k + 1) * layer, 0);
+    if (Floors < FloorCap) {
+        const size_t layer = static_cast<size_t>(XCap) * YCap;
+        std::copy_backward(Cells.begin() + k * layer, Cells.begin() + Floors * layer,
+                           Cells.begin() + (Floors + 1) * layer);
+        std::fill(Cells.begin() + k * layer, Cells.begin() + (k + 1) * layer, 0);
+    }
     for (int f = Floors; f > k; --f) {
         FloorTop[f] = FloorTop[f - 1];
         OffsetX[f] = OffsetX[f - 1];
@@ -237,7 +241,9 @@ void MbeEditView::SetFloorHeight(int height, int floor) {
     floor = ResolveFloor(floor);
     if (floor >= Floors)
         return;
-    const int d = height - OwnHeight(floor);
+    // The tops are 16-bit: the highest may not pass 65535, or every floor above would wrap to the ground.
+    const int room = 65535 - (FloorTop[Floors - 1] - OwnHeight(floor));
+    const int d = std::clamp(height, 0, room) - OwnHeight(floor);
     for (int f = floor; f < Floors; ++f)
         FloorTop[f] = static_cast<uint16_t>(FloorTop[f] + d);
     Invalidate(kDirtyAll, nullptr);

@@ -204,12 +204,23 @@ int MbeEditView::PlacePasteFloors(int x, int y, bool cells) {
 int MbeEditView::Paste(int x, int y) {
     if (!HasClip)
         return 0;
-    const int result = PlacePasteFloors(x, y, true);
-    if (result >= 0 && CurrentFloor == 0)
+    const int floors = Floors, current = CurrentFloor;
+    const std::vector<uint16_t> top = FloorTop, ox = OffsetX, oy = OffsetY, cells = Cells;
+    if (PlacePasteFloors(x, y, true) < 0) {
+        // A paste that does not fit leaves the building as it was.
+        Floors = floors;
+        CurrentFloor = current;
+        FloorTop = top;
+        OffsetX = ox;
+        OffsetY = oy;
+        Cells = cells;
+        return 0;
+    }
+    if (CurrentFloor == 0)
         PasteFloor(ClipFloors, 0, x, y);
     RemoveEmptyFloors();
     Invalidate(kDirtyAll, nullptr);
-    return result >= 0 ? 1 : 0;
+    return 1;
 }
 
 int MbeEditView::PasteFloorsNeeded() {
@@ -217,8 +228,13 @@ int MbeEditView::PasteFloorsNeeded() {
         return Floors;
     const int floors = Floors, current = CurrentFloor;
     const std::vector<uint16_t> top = FloorTop, ox = OffsetX, oy = OffsetY;
-    // The walk inserts floors, which moves cells: they are put back with the tables.
+    // The walk inserts floors, which moves cells: they are put back with the tables. Each clipboard
+    // floor inserts at most two floors, so the widened tables let the count pass the capacity.
     const std::vector<uint16_t> cells = Cells;
+    const size_t room = static_cast<size_t>(FloorCap + 2 * ClipFloors + 1);
+    FloorTop.resize(room, 0);
+    OffsetX.resize(room, 0);
+    OffsetY.resize(room, 0);
     const int result = PlacePasteFloors(0, 0, false);
     const int reached = result < 0 ? Floors : result;
     Floors = floors;

@@ -87,7 +87,12 @@ void MbeFileDialog::DrawCell(int32_t row, int32_t column, int32_t index) {
     const RECT cell{x, y, x + kCellWidth, y + kCellHeight};
     building->DrawStretched(surface, &cell, 0, DDBLT_KEYSRC);
     char caption[kNameSize + 32];
-    std::snprintf(caption, sizeof caption, "%s (%dx%d)", name, building->GetXSize(0), building->GetYSize(0));
+    // A description the game cannot read has no picture and no size: its name alone says it is there.
+    if (building->readOk)
+        std::snprintf(caption, sizeof caption, "%s (%dx%d)", name, building->GetXSize(0),
+                      building->GetYSize(0));
+    else
+        std::snprintf(caption, sizeof caption, "%s", name);
     delete building;
     HDC dc = nullptr;
     if (FAILED(surface->GetDC(&dc)))

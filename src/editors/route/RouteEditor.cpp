@@ -615,8 +615,11 @@ int RouteEditor::OnCommand(WORD id, LPARAM value) {
         return 1;
     case kLoadRoute:
         viewX = viewY = originX = originY = 0;
-        graph->Load(path);
-        StoreFileName(path);
+        // A refused file leaves the graph empty, and an empty graph is named after no file.
+        if (graph->Load(path))
+            StoreFileName(path);
+        else
+            fileName[0] = 0;
         return 1;
     case kSaveRoute:
         if (graph->Output(path, originX, originY, 0))

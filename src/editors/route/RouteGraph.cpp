@@ -489,7 +489,8 @@ int RouteGraph::Load(const char* path) {
             n->z = static_cast<int32_t>(r.z);
             for (int k = 0; k < RouteGraphNode::kLinks; ++k)
                 n->links[k] = r.links[k] > 0 ? made[static_cast<size_t>(r.links[k] - 1)] : nullptr;
-            n->type = EditorType(r.type);
+            // A keyword the editor does not know is a plain track.
+            n->type = r.knownType ? EditorType(r.type) : EditorType(kNodeTrack);
             n->partner =
                 n->type == kRouteCheckOut && r.extra > 0 ? made[static_cast<size_t>(r.extra - 1)] : nullptr;
         }

@@ -2,6 +2,7 @@
 
 #include "host/Release.h"
 #include "platform/MsgPool.h"
+#include "platform/StartupObjects.h"
 #include "platform/graphics/Display.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ListBox.h"
@@ -75,6 +76,9 @@ RouteToolPanel::RouteToolPanel(int32_t x, int32_t y, uint16_t id, Control* paren
     for (int i = 0; i < kBoxes; ++i) {
         const RECT r{10, kBoxSpecs[i].top, 110, kBoxSpecs[i].top + 20};
         boxes[i] = new TextCheckBox(&r, kBoxSpecs[i].text, kBoxSpecs[i].id, this, 0);
+        // "Cross Cursor" beside its box is wider than the panel in the large font.
+        if (SmallFont)
+            boxes[i]->SetFont(SmallFont);
     }
     cellReadout = new TextButton(10, 400, 110, 425, "", 0, this);
     // Takes no press; drawn enabled so that the cell stays readable.

@@ -140,25 +140,23 @@ bool ReadRouteListText(const std::string& text, int32_t maxLists, uint32_t nodeL
             if (!in.Word(&keyword))
                 return refuse("node type missing");
             r.type = FindRouteNodeType(keyword.c_str());
-            if (r.type == kNodeNull && keyword != "NULL")
-                return refuse("unknown node type");
+            r.knownType = r.type != kNodeNull || keyword == "NULL";
         }
         for (int i = 0; i < n; ++i) {
             node = i + 1;
-            const RouteListRecord& r = section.nodes[static_cast<size_t>(i)];
+            RouteListRecord& r = section.nodes[static_cast<size_t>(i)];
+            // A link to no node of the list is no link.
             for (int j = 0; j < 3; ++j)
                 if (r.links[j] < 0 || r.links[j] > n)
-                    return refuse("link names no node of the route");
+                    r.links[j] = 0;
             if (r.type == kNodeCheckIn) {
                 if (r.extra < 0)
                     return refuse("check-in with a negative count");
-            } else if (r.type == kNodeCheckOut) {
-                if (r.extra < 0 || r.extra > n)
-                    return refuse("link names no node of the route");
-                if (r.extra != 0 && section.nodes[static_cast<size_t>(r.extra - 1)].type != kNodeCheckIn)
-                    return refuse("check-out paired with a node that is no check-in");
             } else if (r.extra < 0 || r.extra > n) {
-                return refuse("link names no node of the route");
+                r.extra = 0;
+            } else if (r.type == kNodeCheckOut && r.extra != 0 &&
+                       section.nodes[static_cast<size_t>(r.extra - 1)].type != kNodeCheckIn) {
+                return refuse("check-out paired with a node that is no check-in");
             }
         }
         out->push_back(std::move(section));

@@ -12,7 +12,8 @@ struct RouteListRecord {
     float x = 0, y = 0, z = 0;
     int32_t links[3] = {0, 0, 0}; // 1-based positions in the same list, 0 for none
     int32_t extra = 0;            // a CHECKIN's berth count, a CHECKOUT's CHECKIN position, else 0
-    int32_t type = 0;             // RouteNodeType (AirRoute.h)
+    int32_t type = 0;             // RouteNodeType (AirRoute.h); NULL for a keyword outside the table
+    bool knownType = true;        // false for a keyword outside the table
 };
 
 struct RouteListSection {
@@ -28,10 +29,10 @@ struct RouteListFault {
 };
 
 // Reads at most maxLists lists, the first list count of 0 (or the end of the text) ending the file,
-// with at most nodeLimit nodes in all. A record that is not one line of its own, a number out of range,
-// a link or pairing to no node of its list, a check-out paired with a node that is no check-in, a
-// negative berth count or a keyword outside the table refuses the whole file: false, *fault says why
-// and *out is left empty.
+// with at most nodeLimit nodes in all. A link or pairing to no node of its list is read as none. A
+// record that is not one line of its own, a number out of range, a check-out paired with a node that
+// is no check-in or a negative berth count refuses the whole file: false, *fault says why and *out is
+// left empty.
 bool ReadRouteListText(const std::string& text, int32_t maxLists, uint32_t nodeLimit,
                        std::vector<RouteListSection>* out, RouteListFault* fault);
 

@@ -314,7 +314,7 @@ int ModuleBuilding::FindTopCell() {
     return 0;
 }
 
-void ModuleBuilding::ExportToEditView(ModuleEditTarget* view) const {
+void ModuleBuilding::ExportToEditView(ModuleEditTarget* view, int xOffset, int yOffset) const {
     if (!view || !cells || floors < 1)
         return;
     view->SetSize(8, floors);
@@ -324,11 +324,11 @@ void ModuleBuilding::ExportToEditView(ModuleEditTarget* view) const {
         view->SetFloorInfo(2, floorShift[2 * f + 1], f);
         for (int y = 0; y < YSize; ++y)
             for (int x = 0; x < XSize; ++x)
-                view->SetCell(x, y, f, CellAt(f, x, y));
+                view->SetCell(x + xOffset, y + yOffset, f, CellAt(f, x, y));
     }
     for (int y = 0; y < YSize; ++y)
         for (int x = 0; x < XSize; ++x)
-            view->SetCell(x, y, -1, GroundAt(x, y));
+            view->SetCell(x + xOffset, y + yOffset, -1, GroundAt(x, y));
     view->SetBaseHeight(baseHeight);
 }
 

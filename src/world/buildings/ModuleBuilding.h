@@ -5,6 +5,7 @@
 
 #include "platform/memory/Pool.h"
 #include "world/buildings/BuildingType.h"
+#include "world/buildings/ModuleBuildingFile.h"
 #include "world/buildings/ModuleEditTarget.h"
 
 #include <cstddef>
@@ -12,6 +13,8 @@
 class ModuleBuilding : public BuildingType {
 public:
     static constexpr int kMaxFloors = 64;
+    // A module building is as wide as the editor's grid, wider than the catalogue's other kinds.
+    static constexpr int kMaxSide = ModuleBuildingFile::kMaxSide;
 
     // Reads "<folder>\<name>.mdl" ("Description" when no folder is given); a missing or malformed
     // description leaves a building without arrays that draws nothing.
@@ -47,7 +50,7 @@ public:
     int GetConstructingHeight(int x, int y, int stage);
     // Opens the building in the editor: floor count, each floor's height and offsets, every module cell
     // and ground cell, and the base height. The view's X and Y are the caller's (the site it edits).
-    void ExportToEditView(ModuleEditTarget* view) const;
+    void ExportToEditView(ModuleEditTarget* view, int xOffset = 0, int yOffset = 0) const;
     // The first module cell found at (x, y) on any floor, bottom floor first, shifted floors included.
     uint16_t ModuleAt(int x, int y) const;
     // Whether floor `floor` draws a module on building cell (bx, by) in view direction r, which cell it

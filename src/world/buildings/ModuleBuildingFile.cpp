@@ -138,15 +138,10 @@ bool ModuleBuildingFile::Read(std::FILE* file, const char* path, const Rules& ru
     }
     if (!rules.readInfo || std::fscanf(file, "%255s", word) != 1)
         return true;
-    // Only the information block or the surface may follow the floors: any other word is a damaged
-    // keyword or a cell left over from sizes that do not match the cells.
-    const bool block = std::strncmp(word, "infoblock", 9) == 0;
-    if (!block && std::strcmp(word, "surface") != 0) {
-        DebugLog("%s refused[%s]: \"%.40s\" where the information block or the surface begins\n", who, path,
-                 word);
-        return false;
-    }
-    if (block) {
+    // The information block, then the surface: a word that opens neither section is skipped, leaving
+    // the record or the ground empty. A "surface" in the information block's place is still taken as
+    // the surface, the form of a description written without a record.
+    if (std::strncmp(word, "infoblock", 9) == 0) {
         hasInfo = true;
         if (ReadInfoBlock(file, word, &info, rules.unknownZone) < 0) {
             if (!rules.keepWhenCut) {
@@ -158,10 +153,14 @@ bool ModuleBuildingFile::Read(std::FILE* file, const char* path, const Rules& ru
         }
         if (std::fscanf(file, "%255s", word) != 1)
             return true;
-        if (std::strcmp(word, "surface") != 0) {
-            DebugLog("%s %s: \"%.40s\" is no surface section, the ground stays empty\n", who, path, word);
+    } else if (std::strcmp(word, "surface") != 0) {
+        DebugLog("%s %s: \"%.40s\" is no information block, the record stays empty\n", who, path, word);
+        if (std::fscanf(file, "%255s", word) != 1)
             return true;
-        }
+    }
+    if (std::strcmp(word, "surface") != 0) {
+        DebugLog("%s %s: \"%.40s\" is no surface section, the ground stays empty\n", who, path, word);
+        return true;
     }
     hasSurface = true;
     for (int i = 0; i < perFloor; ++i) {
@@ -181,11 +180,9 @@ bool ModuleBuildingFile::Read(std::FILE* file, const char* path, const Rules& ru
         }
         ground[i] = DecodeSurfaceToken(n);
     }
-    // The surface ends the description; more words mean sizes that do not match its rows.
-    if (std::fscanf(file, "%255s", word) == 1) {
-        DebugLog("%s refused[%s]: \"%.40s\" after the surface\n", who, path, word);
-        return false;
-    }
+    // The surface ends what is read; words after it are left unread.
+    if (std::fscanf(file, "%255s", word) == 1)
+        DebugLog("%s %s: \"%.40s\" after the surface is not read\n", who, path, word);
     return true;
 }
 

@@ -13,12 +13,15 @@ struct ModuleBuildingFile {
     // The header of the current writer; its fifth word marks the floor lines with offsets.
     static constexpr const char* kHeader = "ZORVA DESCRIPTION 101 TYPE: MODULEBUILDING-B";
     static constexpr const char* kVersion2Word = "MODULEBUILDING-B";
+    // The widest and deepest grid a description may hold: the editor's grid, and so every reserved
+    // site, every description it saves and every one the game loads.
+    static constexpr int kMaxSide = 100;
 
     // What a reader accepts beyond the format itself.
     struct Rules {
-        const char* who = "ModuleBuilding"; // the start of every log line
-        int maxX = 64, maxY = 64;           // X lies in 1 .. maxX, Y in 1 .. maxY
-        int maxFloors = 64;                 // F lies in 1 .. maxFloors
+        const char* who = "ModuleBuilding";   // the start of every log line
+        int maxX = kMaxSide, maxY = kMaxSide; // X lies in 1 .. maxX, Y in 1 .. maxY
+        int maxFloors = 64;                   // F lies in 1 .. maxFloors
         // The header's fifth word decides whether the floor lines carry the two offsets; without this
         // every floor line is read with them.
         bool honourVersion = false;
