@@ -46,22 +46,6 @@ namespace {
 constexpr int kRoadLength = 8;
 constexpr int kZoneWidth = 3;
 
-POINT Category(uint16_t id) {
-    for (BitmapRadioButton* b : GameMapToolbar->categories)
-        if (b && b->GetId() == id)
-            return Centre(b);
-    return POINT{-1, -1};
-}
-POINT PageButton(uint16_t id) {
-    for (BitmapRadioButton* b : GameCommandPanel->pageButtons)
-        if (b && b->GetId() == id)
-            return Centre(b);
-    return POINT{-1, -1};
-}
-template <class T> T* Sub() {
-    return GameCommandPanel ? dynamic_cast<T*>(GameCommandPanel->host.current) : nullptr;
-}
-
 // A map point the player can reach: clear of the status line at the top and of the bottom panels.
 bool Reachable(POINT p) {
     int32_t bottom = GameCommandPanel->top;

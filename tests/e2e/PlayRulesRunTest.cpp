@@ -357,21 +357,6 @@ TEST_F(PlayRulesRunTest, DataViewsChangeTheMapAndTheWeatherSwitchStopsTheRain) {
 
 namespace {
 
-POINT Category(uint16_t id) {
-    for (BitmapRadioButton* b : GameMapToolbar->categories)
-        if (b && b->GetId() == id)
-            return Centre(b);
-    return POINT{-1, -1};
-}
-POINT PageButton(uint16_t id) {
-    for (BitmapRadioButton* b : GameCommandPanel->pageButtons)
-        if (b && b->GetId() == id)
-            return Centre(b);
-    return POINT{-1, -1};
-}
-template <class T> T* Sub() {
-    return GameCommandPanel ? dynamic_cast<T*>(GameCommandPanel->host.current) : nullptr;
-}
 RECT ScreenRect(Control* c) {
     int32_t x = 0, y = 0;
     c->GetScreenOrigin(&x, &y);

@@ -36,7 +36,7 @@ uint32_t Le32(const std::string& s, size_t at) {
 }
 
 // The headless host that runs a script: after the given frame, its step injects input or looks around.
-class ScriptedHost : public host::HeadlessBackend {
+class TitleHost : public host::HeadlessBackend {
 public:
     // A run that has stopped getting anywhere ends here, so a test fails instead of hanging: every
     // loop step looks for input once, and a normal run takes far fewer steps and frames than these.
@@ -90,7 +90,7 @@ protected:
         folder_ = std::make_unique<PlayFolder>("zv-e2e");
         ASSERT_TRUE(folder_->Made());
         dir_ = folder_->path();
-        auto backend = std::make_unique<ScriptedHost>();
+        auto backend = std::make_unique<TitleHost>();
         host_ = backend.get();
         host_->SetAutoRun(2000); // a safety net: the script ends the run long before
         host::SetBackend(std::move(backend));
@@ -119,7 +119,7 @@ protected:
             ::testing::ExitedWithCode(0), "");
     }
 
-    ScriptedHost* host_ = nullptr;
+    TitleHost* host_ = nullptr;
     fs::path dir_;
 
 private:
@@ -199,16 +199,15 @@ TEST_F(TitleRunTest, ClosingTheWindowEndsTheRunFromEveryScreenAndState) {
     // every loop ends, no global object touches one already gone, and no state keeps it going.
     struct Case {
         const char* what;
-        std::function<void(ScriptedHost&)> script;
+        std::function<void(TitleHost&)> script;
         std::function<bool()> before; // what must hold when the window closes
     };
     const std::vector<Case> cases = {
-        {"from the title", [](ScriptedHost&) {}, [] { return CurrentTopWindow != nullptr; }},
-        {"while the typed map chooser runs",
-         [](ScriptedHost& h) { h.script[20] = [&h] { h.Type("loadbmp"); }; },
+        {"from the title", [](TitleHost&) {}, [] { return CurrentTopWindow != nullptr; }},
+        {"while the typed map chooser runs", [](TitleHost& h) { h.script[20] = [&h] { h.Type("loadbmp"); }; },
          [] { return dynamic_cast<CommBox*>(CurrentTopWindow) != nullptr; }},
         {"while a recorded macro plays",
-         [](ScriptedHost& h) {
+         [](TitleHost& h) {
              h.script[20] = [&h] { h.Type("bluefoxjumpsby"); };
              h.script[25] = [&h] { h.Key(VK_F8); };
              h.script[30] = [&h] { h.Mouse(WM_MOUSEMOVE, 300, 300); };
@@ -244,14 +243,14 @@ TEST_F(TitleRunTest, AnInactiveRunWaitsAndTheFrameLimitStillEndsIt) {
 TEST_F(TitleRunTest, AFatalDisplayFailureEndsTheRunWithAFailureAndKeepsTheLog) {
     struct Case {
         const char* what;
-        std::function<void(ScriptedHost&)> before;
+        std::function<void(TitleHost&)> before;
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"the display mode is refused", [](ScriptedHost& h) { h.refuseDisplay = true; },
+        {"the display mode is refused", [](TitleHost& h) { h.refuseDisplay = true; },
          "Couldn't set display mode.\n"},
         {"the primary surface cannot be made",
-         [](ScriptedHost& h) {
+         [](TitleHost& h) {
              // Another program's primary surface holds the screen for the rest of the run.
              static LPDIRECTDRAW other = nullptr;
              static LPDIRECTDRAWSURFACE held = nullptr;

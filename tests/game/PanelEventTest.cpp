@@ -30,7 +30,7 @@
 namespace {
 
 // The game screen's side: the keys the turn button presses, with their second parameter.
-struct KeyScreen : ControlScreen {
+struct PanelKeyScreen : ControlScreen {
     int OnKeyDown(WPARAM key, LPARAM second) override {
         keys.push_back({static_cast<int>(key), static_cast<int>(second)});
         return 1;
@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         screen.reset();
-        keys = std::make_unique<KeyScreen>();
+        keys = std::make_unique<PanelKeyScreen>();
         // Each text by its number, so a wrong choice shows as a wrong number.
         std::string strings = "1002\tOK\n";
         for (int id : {1501, 1502, 1503, 1504, 1505})
@@ -120,7 +120,7 @@ protected:
         c->GetScreenOrigin(&x, &y);
         return POINT{x + c->Width() / 2, y + c->Height() / 2};
     }
-    std::unique_ptr<KeyScreen> keys;
+    std::unique_ptr<PanelKeyScreen> keys;
     std::unique_ptr<PanelEvent> panel;
 };
 

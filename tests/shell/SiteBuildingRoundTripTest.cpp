@@ -78,7 +78,7 @@ public:
     int opened = 0;
 };
 
-std::string Bytes(const fs::path& p) {
+std::string FileBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -169,7 +169,7 @@ TEST_F(SiteBuildingRoundTripTest, ASiteBuildingSavedUnchangedStandsOnTheSameCell
     CellRecorder after;
     static_cast<ModuleBuilding*>(rebuilt->buildingType)->ExportToEditView(&after);
     EXPECT_EQ(before.cells, after.cells) << "every cell kept, none moved";
-    const std::string first = Bytes("Temp/temp.mdl");
+    const std::string first = FileBytes("Temp/temp.mdl");
     ASSERT_FALSE(first.empty()) << data->Log();
 
     player->answered = nullptr;
@@ -180,7 +180,7 @@ TEST_F(SiteBuildingRoundTripTest, ASiteBuildingSavedUnchangedStandsOnTheSameCell
     ASSERT_NE(nullptr, again) << data->Log();
     EXPECT_EQ(kLeft + 2, again->x);
     EXPECT_EQ(kTop + 2, again->y);
-    EXPECT_EQ(first, Bytes("Temp/temp.mdl")) << "the same description";
+    EXPECT_EQ(first, FileBytes("Temp/temp.mdl")) << "the same description";
     EXPECT_EQ(nullptr, BuildingAt(kLeft + 4, kTop + 4));
 
     // One module more, on the site's cell (4, 4): the building grows onto it and the rest stays put.

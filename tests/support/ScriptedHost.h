@@ -8,6 +8,8 @@
 #include "game/TrainingWindow.h"
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
+#include "game/panel/CommandPanel.h"
+#include "game/toolbar/MapToolbar.h"
 #include "host/headless/HeadlessBackend.h"
 #include "platform/MacroPlayer.h"
 #include "platform/graphics/Display.h"
@@ -128,6 +130,24 @@ inline POINT Centre(Control* c) {
     int32_t x = 0, y = 0;
     c->GetScreenOrigin(&x, &y);
     return POINT{x + c->Width() / 2, y + c->Height() / 2};
+}
+// The screen point of the map toolbar's category button `id`, of the command panel's page button `id`;
+// (-1, -1) where there is none.
+inline POINT Category(uint16_t id) {
+    for (BitmapRadioButton* b : GameMapToolbar->categories)
+        if (b && b->GetId() == id)
+            return Centre(b);
+    return POINT{-1, -1};
+}
+inline POINT PageButton(uint16_t id) {
+    for (BitmapRadioButton* b : GameCommandPanel->pageButtons)
+        if (b && b->GetId() == id)
+            return Centre(b);
+    return POINT{-1, -1};
+}
+// The command panel's open sub-panel, when it is a T.
+template <class T> T* Sub() {
+    return GameCommandPanel ? dynamic_cast<T*>(GameCommandPanel->host.current) : nullptr;
 }
 inline POINT MenuButton(int index) {
     auto* front = Top<FrontApp>();
