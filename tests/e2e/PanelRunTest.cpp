@@ -60,8 +60,9 @@ bool Built(int x, int y) {
     return c && c->unit != 0 && MapView::IsCellCode(c->unit) && (c->unit & 0xC000) == 0;
 }
 
-class PanelRunTest : public ScriptedRun {
+class PanelRunTest : public ScriptedRun, public PlayedPoints {
 protected:
+    PanelRunTest() : PlayedPoints("ZV_PANEL_EXPORT") {}
     void SetUp() override { Start("zv-panel", 7000); }
 
     // The player's clicks and drags, kept so that the window run can make the same ones.
@@ -69,22 +70,6 @@ protected:
         host_->Click(p);
         Note("click", {p});
     }
-    void Note(const char* what, std::initializer_list<POINT> points) {
-        std::string line = what;
-        for (const POINT& p : points)
-            line += " " + std::to_string(p.x) + " " + std::to_string(p.y);
-        played_.push_back(line);
-    }
-    // Into ZV_PANEL_EXPORT/points.txt when that is set.
-    void Export() const {
-        const auto out = OpenWindowRunExport("ZV_PANEL_EXPORT");
-        if (!out)
-            return;
-        for (const std::string& line : played_)
-            *out << line << "\n";
-    }
-
-    std::vector<std::string> played_;
 };
 
 } // namespace

@@ -364,8 +364,9 @@ RECT ScreenRect(Control* c) {
 }
 
 // The player's clicks, drags and answers, kept for the window run that makes the same ones.
-class PlayedRun : public PlayRulesRunTest {
+class PlayedRun : public PlayRulesRunTest, public PlayedPoints {
 protected:
+    PlayedRun() : PlayedPoints("ZV_RULES_EXPORT") {}
     void Click(POINT p) {
         host_->Click(p);
         Note("click", {p});
@@ -378,20 +379,6 @@ protected:
         host_->Mouse(WM_MOUSEMOVE, b, MK_LBUTTON);
         Note("road", {a, b});
     }
-    void Note(const char* what, std::initializer_list<POINT> points) {
-        std::string line = what;
-        for (const POINT& p : points)
-            line += " " + std::to_string(p.x) + " " + std::to_string(p.y);
-        played_.push_back(line);
-    }
-    void Export() const {
-        const auto out = OpenWindowRunExport("ZV_RULES_EXPORT");
-        if (!out)
-            return;
-        for (const std::string& line : played_)
-            *out << line << "\n";
-    }
-    std::vector<std::string> played_;
 };
 
 } // namespace

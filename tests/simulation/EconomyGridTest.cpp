@@ -99,7 +99,7 @@ TEST_F(EconomyTest, TilesBeyondTheFiveHundredthRowAndColumnTallyIntoTheirOwnCell
     for (const MapActionCell& cell : TheMapAction.cells)
         workers += cell.outstanding[kWorker];
     EXPECT_NEAR(3 * 22.4f, workers, 1e-3);
-    for (const auto [cx, cy] : {std::pair{60, 0}, std::pair{0, 60}, std::pair{49, 49}})
+    for (const auto& [cx, cy] : {std::pair{60, 0}, std::pair{0, 60}, std::pair{49, 49}})
         EXPECT_NEAR(22.4f, CellAt(cx, cy).outstanding[kWorker], 1e-3) << cx << "," << cy;
     EXPECT_GT(CellAt(99, 99).capacity[kWorker], 0.0f); // the last cell's commercial tile offers jobs
     // Every tile still counts into the city's figures.

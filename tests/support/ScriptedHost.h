@@ -218,6 +218,30 @@ inline std::unique_ptr<std::ofstream> OpenWindowRunExport(const char* variable) 
     return std::make_unique<std::ofstream>(fs::path(to) / "points.txt");
 }
 
+// The screen points a headless run played, one line a step ("click X Y"), written for the window run
+// that makes the same steps when `variable` names its folder.
+class PlayedPoints {
+public:
+    explicit PlayedPoints(const char* variable) : variable_(variable) {}
+    void Note(const char* what, std::initializer_list<POINT> points) {
+        std::string line = what;
+        for (const POINT& p : points)
+            line += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+        played_.push_back(line);
+    }
+    void Export() const {
+        const auto out = OpenWindowRunExport(variable_);
+        if (!out)
+            return;
+        for (const std::string& line : played_)
+            *out << line << "\n";
+    }
+
+private:
+    const char* variable_;
+    std::vector<std::string> played_;
+};
+
 // A macro file's events: delay before the next one, message, wParam, lParam.
 class Macro {
 public:
