@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A player's whole game by mouse and keys in the real SDL window under Xvfb: Rivermouth is founded, a
+# A player's whole game by mouse and keys in the real SDL window under Xvfb: Rivermouth is founded (in
+# free development, where a city may have more than one train station), a
 # road is laid out of the town's east side and zoned residential, commercial and industrial beside it,
 # and, one zoom step out, a railway is laid across the open land with two train stations on it; the
 # line editor adds a line between them with two trains. The game runs at the fastest speed (every box
@@ -48,7 +49,7 @@ start whole
 # The title is up once its background city has been read.
 wait_log "^LoadFile OK" 0 30
 sleep 3
-found_city whole
+found_free_city whole
 sleep 1
 answer_boxes
 # Paused while building: the pause button of the command panel's status strip.
@@ -94,7 +95,8 @@ answer_boxes
 # pointed two columns east of it. Each station asks for its name; Enter takes the one offered.
 click 283 586 1.5
 click 245 503
-click 330 433
+# 火車站, the second kind of the list: free development offers 中央車站 first.
+click 330 453
 names=0
 for row in 14 28; do
     read -r sx sy < <(at 9 "$row")

@@ -135,6 +135,17 @@ confirm_new_city() {
     greet_city "$1"
 }
 
+# Inside: as found_city, in free development (the second mode radio), whose city may build as many
+# stations as it likes.
+found_free_city() {
+    open_new_city_dialog
+    xdotool mousemove --window "$wid" $((200 + ${DIALOG_DX:-0})) $((130 + ${DIALOG_DY:-0})) click 1
+    sleep 1
+    xdotool mousemove --window "$wid" $((325 + ${DIALOG_DX:-0})) $((461 + ${DIALOG_DY:-0})) click 1
+    sleep 1
+    confirm_new_city "$1"
+}
+
 # Inside: founds a city from the title by mouse and waits until it runs, its greetings answered.
 # The new-city dialog is centred on the 800x600 window at (100, 50), moved by DIALOG_DX, DIALOG_DY on
 # a larger one: the second row of the list is Rivermouth, the second difficulty radio 一般, then OK.
