@@ -7,7 +7,6 @@
 #include "game/LevelNotice.h"
 #include "game/commands/ToolState.h"
 #include "game/overview/PanelMap.h"
-#include "game/overview/ZoomMap.h"
 #include "game/panel/CommandPanel.h"
 #include "game/stats/AdviserOffice.h"
 #include "game/stats/FinanceReport.h"
@@ -99,11 +98,7 @@ TEST_F(PanelRunTest, ARoadAndAZoneLaidByMouseOnThePanelGrowHousesWithinTwoYears)
             }
         if (best < 0)
             return;
-        const ZoomMap& m = *GamePanelMap->map;
-        Click(POINT{GamePanelMap->left + GamePanelMap->mapRect.left +
-                        static_cast<int>((land.x - m.viewLeft + 0.5f) * m.GetScale()),
-                    GamePanelMap->top + GamePanelMap->mapRect.top +
-                        static_cast<int>((land.y - m.viewTop + 0.5f) * m.GetScale())});
+        Click(OverviewPoint(land));
     });
     host_->Then(10, nullptr, [&] {
         Capture("panel-land");

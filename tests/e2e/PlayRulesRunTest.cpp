@@ -429,11 +429,7 @@ TEST_F(PlayedRun, ARoadAStationAndADataViewPlayedByMouseShowAtOnce) {
             }
         if (best < 0)
             return;
-        const ZoomMap& m = *GamePanelMap->map;
-        Click(POINT{GamePanelMap->left + GamePanelMap->mapRect.left +
-                        static_cast<int>((land.x - m.viewLeft + 0.5f) * m.GetScale()),
-                    GamePanelMap->top + GamePanelMap->mapRect.top +
-                        static_cast<int>((land.y - m.viewTop + 0.5f) * m.GetScale())});
+        Click(OverviewPoint(land));
     });
     host_->Then(10, InGame, [&] {
         // A road of eight cells and a train station of the first kind, on land in reach.

@@ -8,6 +8,8 @@
 #include "game/TrainingWindow.h"
 #include "game/dialogs/LoadCityDialog.h"
 #include "game/dialogs/NewCityDialog.h"
+#include "game/overview/PanelMap.h"
+#include "game/overview/ZoomMap.h"
 #include "game/panel/CommandPanel.h"
 #include "game/toolbar/MapToolbar.h"
 #include "host/headless/HeadlessBackend.h"
@@ -130,6 +132,14 @@ inline POINT Centre(Control* c) {
     int32_t x = 0, y = 0;
     c->GetScreenOrigin(&x, &y);
     return POINT{x + c->Width() / 2, y + c->Height() / 2};
+}
+// The screen point of the overview that shows map cell `cell` (its pixel's middle).
+inline POINT OverviewPoint(POINT cell) {
+    const ZoomMap& m = *GamePanelMap->map;
+    return POINT{GamePanelMap->left + GamePanelMap->mapRect.left +
+                     static_cast<int>((cell.x - m.viewLeft + 0.5f) * m.GetScale()),
+                 GamePanelMap->top + GamePanelMap->mapRect.top +
+                     static_cast<int>((cell.y - m.viewTop + 0.5f) * m.GetScale())};
 }
 // The screen point of the map toolbar's category button `id`, of the command panel's page button `id`;
 // (-1, -1) where there is none.
