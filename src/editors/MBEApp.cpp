@@ -23,6 +23,7 @@
 #include "platform/text/StringResources.h"
 #include "ui/CommBox.h"
 #include "ui/MessageDialog.h"
+#include "ui/SaveFailureNotice.h"
 #include "ui/controls/EditBox.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ProgressBar.h"
@@ -353,18 +354,21 @@ std::string MBEApp::DescriptionPath(const char* folder, const char* name) const 
     return std::string(folder) + "\\" + name + ".mdl";
 }
 
-void MBEApp::SaveTo(const std::string& path, bool whole) {
+bool MBEApp::SaveTo(const std::string& path, bool whole) {
     if (path.empty())
-        return;
-    if (whole) {
-        EditView->Save(path.c_str(), 0, 0, 0);
-        return;
+        return false;
+    int first = 0, last = 0;
+    if (!whole) {
+        ToolBar->GetFloorRange(&first, &last);
+        if (first < 0 || last < first || last >= EditView->Floors)
+            return false;
     }
-    int first = -1, last = -1;
-    ToolBar->GetFloorRange(&first, &last);
-    if (first < 0 || last < first || last >= EditView->Floors)
-        return;
-    EditView->Save(path.c_str(), 1, first, last);
+    if (EditView->Save(path.c_str(), whole ? 0 : 1, first, last))
+        return true;
+    // The disk refused the bytes: the designer is told, and the old description stays.
+    if (EditView->SaveError)
+        TellSaveFailure(path.c_str(), EditView->SaveError);
+    return false;
 }
 
 bool MBEApp::SaveSite(const char* name) {
@@ -375,7 +379,7 @@ bool MBEApp::SaveSite(const char* name) {
     EditView->ComputeSiteInfo(name, static_cast<int>(SiteKind));
     CreateDirectoryA("Temp", nullptr);
     const std::string path = std::string("Temp\\") + TempName + ".mdl";
-    if (!EditView->Save(path.c_str(), 0, 0, 0)) {
+    if (!SaveTo(path, true)) {
         DebugLog("MBE: %s not written\n", path.c_str());
         return false;
     }
@@ -501,7 +505,7 @@ int MBEApp::OnCommand(WORD id, LPARAM value) {
             return 1;
         CurrentName = name;
         if (id == kSaveChooser) {
-            view.Save(path.c_str(), 0, 0, 0);
+            SaveTo(path, true);
         } else if (id == kLoadChooser) {
             if (view.Load(path.c_str(), nullptr, nullptr, nullptr))
                 SyncToolBar();
@@ -728,7 +732,7 @@ int MBEApp::OnKeyDown(WPARAM key, LPARAM) {
     case VK_F2:
         if (Mode == kStandAlone && Ready) {
             const std::string path = DescriptionPath(Folder.c_str(), CurrentName.c_str());
-            if (!path.empty() && EditView->Save(path.c_str(), 0, 0, 0))
+            if (SaveTo(path, true))
                 Notice(1130, CurrentName.c_str());
             else
                 Notice(1129, nullptr);

@@ -125,7 +125,9 @@ public:
 private:
     void ShowPicked(int index);
     void ClearPick();
-    void SaveTo(const std::string& path, bool whole);
+    // The description whole or the tool bar's floors of the selection; a failed write is told in a box
+    // that names the file and the cause. True when written.
+    bool SaveTo(const std::string& path, bool whole);
     // The building file dialog over the edit view, modal: style 1 loads, style 2 imports.
     void RunFileDialog(int style, uint16_t id);
     // The site's building into Temp\<TempName>.mdl and the site cell moved by its offset; false when

@@ -42,6 +42,7 @@
 #include "transport/vehicles/TrafficGenerator.h"
 #include "transport/vehicles/TrainDUnitClass.h"
 #include "ui/MessageStrip.h"
+#include "ui/SaveFailureNotice.h"
 #include "ui/controls/TextLabel.h"
 #include "world/CensusData.h"
 #include "world/CityState.h"
@@ -451,7 +452,10 @@ int MainApp::SaveCity(int templateFlag) {
         DebugLog("SaveGame refused name: %s\n", CityName);
         return 0;
     }
-    return TheGameFile.SaveGame(CityName, templateFlag ? 1 : 0);
+    if (TheGameFile.SaveGame(CityName, templateFlag ? 1 : 0))
+        return 1;
+    TellSaveFailure(CityName, TheGameFile.LastSaveError());
+    return 0;
 }
 
 int MainApp::SaveCityAs(const char* text) {
@@ -464,8 +468,10 @@ int MainApp::SaveCityAs(const char* text) {
         DebugLog("SaveGame refused name: %s\n", name);
         return 0;
     }
-    if (!TheGameFile.SaveGame(name, 0))
+    if (!TheGameFile.SaveGame(name, 0)) {
+        TellSaveFailure(name, TheGameFile.LastSaveError());
         return 0;
+    }
     std::snprintf(CityName, sizeof CityName, "%s", name);
     return 1;
 }

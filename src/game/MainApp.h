@@ -138,7 +138,8 @@ public:
     // The notice that the city could not be made or loaded; it waits for the player.
     void TellLoadFailure();
     // F2: the city under its name in "SaveGame"; with the template flag the map template of that
-    // name in "maps". 1 written; a name that would leave its folder is refused.
+    // name in "maps". 1 written; a name that would leave its folder is refused; a write that failed
+    // is told to the player in a box that names the city and the cause, and the old file stays.
     int SaveCity(int templateFlag = 0);
     // The fireworks show (MainAppFireworks.cpp): the game paused and the palette dimmed while the
     // particles burst. Minutes above 0 need the fireworks option and end the show by a timer; 0 runs

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -222,10 +223,14 @@ bool FileExists(const char* windowsPath) {
 }
 
 ReplacingFile::ReplacingFile(const char* windowsPath, const char* mode) : target_(ResolvePath(windowsPath)) {
-    if (target_.empty())
+    if (target_.empty()) {
+        error_ = ENOENT;
         return;
+    }
     temp_ = target_ + ".tmp";
     file_ = std::fopen(temp_.c_str(), mode);
+    if (!file_)
+        error_ = errno;
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -235,16 +240,70 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
+namespace {
+
+// The folder's own entry on the disk, so that a rename inside it survives a power loss.
+bool SyncFolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 bool ReplacingFile::Commit() {
     if (!file_)
         return false;
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = std::fclose(file_) == 0 && ok;
+    errno = 0;
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(fileno(file_)) == 0;
+    if (!ok)
+        error_ = errno ? errno : EIO;
+    if (std::fclose(file_) != 0 && ok) {
+        error_ = errno ? errno : EIO;
+        ok = false;
+    }
     file_ = nullptr;
-    if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0)
+    if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
+        // The new file is in place: a folder that cannot be flushed does not undo it.
+        if (!SyncFolderOf(target_))
+            host::Log("Folder of %s not flushed: %s\n", target_.c_str(), std::strerror(errno));
         return true;
+    }
+    if (ok)
+        error_ = errno ? errno : EIO;
     std::remove(temp_.c_str());
     return false;
+}
+
+int RemoveStaleReplacements(const char* folder, const char* suffix) {
+    const std::string dir = ResolvePath(folder);
+    const size_t n = std::strlen(suffix);
+    int removed = 0;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+    if (!d)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d.get())) {
+        const std::string name = e->d_name;
+        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0)
+            stale.push_back(name);
+    }
+    for (const std::string& name : stale) {
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (std::remove(path.c_str()) == 0) {
+            host::Log("Removed %s, left by a save that did not end\n", path.c_str());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 } // namespace host

@@ -64,8 +64,9 @@ int RemoveFile(const char* windowsPath);
 int RenameFile(const char* fromWindowsPath, const char* toWindowsPath);
 bool FileExists(const char* windowsPath);
 
-// Writing a file the player keeps: the bytes go to a temporary file beside it, which replaces the old
-// file only on Commit; a write given up (or a failed Commit) leaves the old file as it was.
+// Writing a file the player keeps: the bytes go to a temporary file beside it (the target's name and
+// ".tmp"), which replaces the old file only on Commit; a write given up (or a failed Commit) leaves
+// the old file as it was.
 class ReplacingFile {
 public:
     ReplacingFile(const char* windowsPath, const char* mode = "wb");
@@ -74,13 +75,22 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     std::FILE* file() const { return file_; }
-    // Flushes, closes and renames over the target; false when any write or the rename failed.
+    // Flushes the bytes to the disk, closes and renames over the target, then flushes the folder, so
+    // that a power loss leaves the old file or the new one whole; false when any write, the flush or
+    // the rename failed.
     bool Commit();
+    // The errno of the failure that made Commit (or opening) fail; 0 when none.
+    int error() const { return error_; }
 
 private:
     std::FILE* file_ = nullptr;
+    int error_ = 0;
     std::string target_;
     std::string temp_;
 };
+
+// Removes the temporary files that a ReplacingFile killed before its Commit left in `folder`: names
+// ending in `suffix` (e.g. ".zvs.tmp"). Answers how many went; each is logged.
+int RemoveStaleReplacements(const char* folder, const char* suffix);
 
 } // namespace host

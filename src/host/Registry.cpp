@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // The file, as the program writes it (UTF-8 text):
@@ -188,7 +189,9 @@ bool Save(Store& store) {
             std::fputc('\n', f);
         }
     }
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    // On the disk before it replaces the old file: a power loss leaves one or the other whole. A
+    // temporary file a killed save left is written over by the next save.
+    bool ok = std::fflush(f) == 0 && !std::ferror(f) && ::fsync(fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), store.path.c_str()) != 0) {
         std::remove(temp.c_str());

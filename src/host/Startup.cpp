@@ -1,11 +1,14 @@
 #include "host/Startup.h"
 
+#include "host/FileSystem.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +32,12 @@ bool FolderPresent(const char* name) {
             return true;
     return false;
 }
+
+// Where the program replaces files the player keeps, and the temporary names it writes them under.
+constexpr std::pair<const char*, const char*> kReplacedFiles[] = {
+    {"SaveGame", ".zvs.tmp"},    {"maps", ".map.tmp"},   {"Description", ".mdl.tmp"},
+    {"Description", ".rut.tmp"}, {"Custom", ".mdl.tmp"},
+};
 
 } // namespace
 
@@ -68,6 +77,9 @@ bool EnterDataFolder() {
             return false;
         }
     }
+    // A save killed before its rename leaves its temporary file beside the kept one, which is whole.
+    for (const auto& [name, suffix] : kReplacedFiles)
+        RemoveStaleReplacements(name, suffix);
     return true;
 }
 

@@ -11,8 +11,8 @@ inline constexpr const char* kWritableFolders[] = {"SaveGame", "Capture", "Galle
 // The data folder: ZORVANE_DATA when set, else data/ beside the executable.
 std::string DataFolder();
 
-// Changes into the data folder and makes the writable folders. A missing or unusable folder is
-// reported on stderr and answers false.
+// Changes into the data folder, makes the writable folders and removes the temporary files of saves
+// that never ended. A missing or unusable folder is reported on stderr and answers false.
 bool EnterDataFolder();
 
 } // namespace host

@@ -4,6 +4,7 @@
 #include "platform/DebugLog.h"
 
 #include <cstdio>
+#include <iterator>
 
 int32_t WeatherFlag = 1;
 int32_t FireWorkFlag = 1;
@@ -40,6 +41,8 @@ const OptionValue Options[13] = {
     {"AccidentFlag", &AccidentFlag},
 };
 
+constexpr int32_t kScrollStepLow = 1, kScrollStepHigh = 5;
+
 void KeyPath(char (&path)[128]) {
     std::snprintf(path, sizeof path, "%s\\%s", OptionRoot, OptionSubkey);
 }
@@ -74,6 +77,13 @@ void OpenOption() {
             continue;
         *option.global = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
                                               uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+        const size_t i = static_cast<size_t>(&option - Options);
+        const int32_t fallback = i < std::size(OptionDefaults) ? OptionDefaults[i] : 1;
+        int32_t* g = option.global;
+        if (g == &ScrollStep) // the slider's range: a larger step would skip past the map's edge
+            KeepWithin(option.name, *g, kScrollStepLow, kScrollStepHigh, fallback);
+        else if (g != &SoundVolume && g != &MusicVolume && g != &Resolution) // the switches: on or off
+            KeepWithin(option.name, *g, 0, 1, fallback);
     }
     DebugLog("Value[%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d]...", WeatherFlag, FireWorkFlag, ShowScoreFlag,
              PreRangeFlag, UnitNameFlag, ScrollStep, DescriptionFlag, SoundVolume, MusicVolume, SoundSwitch,

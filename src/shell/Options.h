@@ -26,7 +26,8 @@ void CopyOptionDefaults();
 void CheckRegistry();
 // Reads every stored value into its global; a missing or short value keeps the global. A Resolution other
 // than 0 or 1 becomes 1 and the volumes are kept within 0..100, so a damaged value cannot stop the display
-// or overdrive the sound.
+// or overdrive the sound; a ScrollStep outside 1..5 and a switch other than 0 or 1 take their default.
+// Each value replaced is logged.
 void OpenOption();
 // Writes the thirteen values.
 void SaveOption();

@@ -2,6 +2,7 @@
 
 #include "platform/DebugLog.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int kKeptSeries[] = {17, 18, 23, 24, 36, 37, 38, 39, 26};
 constexpr CensusRing kResetRings[3] = {{12, 2, 13, 2}, {10, 14, 23, 14}, {10, 24, 33, 24}};
 constexpr int kDrillSeries = 49;
+// 2^31: a stored figure at or beyond it cannot become an int32.
+constexpr float kLargestValue = 2147483648.0f;
 
 void PutU32(uint8_t* p, uint32_t v) {
     for (int b = 0; b < 4; ++b)
@@ -131,14 +134,25 @@ bool CensusData::Load(std::FILE* file) {
             return false;
         }
     }
-    std::memcpy(rings, read, sizeof rings);
+    // Checked whole before anything is taken: a refused record leaves the census as it was.
+    float read2[kSeries][kColumns];
     const uint8_t* p = record + 48;
-    for (auto& series : values)
-        for (float& v : series) {
+    for (int s = 0; s < kSeries; ++s)
+        for (int c = 0; c < kColumns; ++c) {
             const uint32_t bits = GetU32(p);
+            float v;
             std::memcpy(&v, &bits, 4);
             p += 4;
+            // The figures are turned into whole numbers where they are shown and compared: a value no
+            // int holds, or no number at all, is damage.
+            if (!(std::fabs(v) < kLargestValue)) {
+                DebugLog("Census series %d column %d holds %g: refused\n", s, c, static_cast<double>(v));
+                return false;
+            }
+            read2[s][c] = v;
         }
+    std::memcpy(rings, read, sizeof rings);
+    std::memcpy(values, read2, sizeof values);
     return true;
 }
 

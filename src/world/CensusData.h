@@ -57,7 +57,8 @@ public:
     void KeepCurrent();
     void RestoreCurrent();
     // The 8048-byte record, little-endian: the three ring headers, then the series. Load refuses a
-    // record whose ring headers point outside the columns and then changes nothing.
+    // record whose ring headers point outside the columns, or with a value that is no number or one
+    // at or beyond 2^31, and then changes nothing.
     bool Save(std::FILE* file) const;
     bool Load(std::FILE* file);
 

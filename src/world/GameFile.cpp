@@ -20,6 +20,7 @@
 #include "world/units/StationUnitClass.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -102,10 +103,6 @@ struct In {
         const uint32_t lo = U16();
         return lo | static_cast<uint32_t>(U16()) << 16;
     }
-    void Skip(int n) {
-        while (n-- > 0 && ok)
-            U8();
-    }
 };
 
 long FilePos(std::FILE* f) {
@@ -121,6 +118,23 @@ bool Refuse(const char* format, ...) {
     va_end(args);
     DebugLog("LoadGameFile refused: %s\n", line);
     return false;
+}
+
+// Each section opens with its keyword; other bytes there mean a damaged or shifted file.
+bool Keyword(In& in, const char* word) {
+    char got[16] = {};
+    const size_t n = std::strlen(word);
+    for (size_t i = 0; i < n && in.ok; ++i)
+        got[i] = static_cast<char>(in.U8());
+    if (!in.ok)
+        return Refuse("cut short where %s begins", word);
+    if (std::memcmp(got, word, n) != 0) {
+        for (size_t i = 0; i < n; ++i)
+            if (static_cast<unsigned char>(got[i]) < 32 || static_cast<unsigned char>(got[i]) > 126)
+                got[i] = '?';
+        return Refuse("\"%s\" where %s begins", got, word);
+    }
+    return true;
 }
 
 struct Field {
@@ -395,15 +409,22 @@ int GameFile::SaveGame(const char* name, int templateFlag) {
         return 0;
     const std::string path =
         std::string(templateFlag ? "maps" : "SaveGame") + "\\" + name + (templateFlag ? ".map" : ".zvs");
+    saveError_ = 0;
     host::ReplacingFile out(path.c_str(), "wb");
     if (!out.file()) {
-        DebugLog("SaveGame: cannot create %s\n", path.c_str());
+        saveError_ = out.error();
+        DebugLog("SaveGame: cannot create %s: %s\n", path.c_str(), std::strerror(saveError_));
         return 0;
     }
-    if (!SaveTo(out.file(), templateFlag))
+    errno = 0;
+    if (!SaveTo(out.file(), templateFlag)) {
+        if (std::ferror(out.file()))
+            saveError_ = writeError_ ? writeError_ : EIO;
         return 0; // the temporary file goes; the old city stays as it was
+    }
     if (!out.Commit()) {
-        DebugLog("SaveGame: writing %s failed\n", path.c_str());
+        saveError_ = out.error();
+        DebugLog("SaveGame: writing %s failed: %s\n", path.c_str(), std::strerror(saveError_));
         return 0;
     }
     return 1;
@@ -420,10 +441,13 @@ int GameFile::SaveTo(std::FILE* file, int templateFlag) {
         return 0;
     }
     active_ = true;
+    errno = 0;
     const bool ok = WriteAll(file) && std::fflush(file) == 0 && !std::ferror(file);
+    writeError_ = ok ? 0 : errno;
     FreeTables();
     if (!ok)
-        DebugLog("SaveGame: write failed\n");
+        DebugLog("SaveGame: write failed%s%s\n", writeError_ ? ": " : "",
+                 writeError_ ? std::strerror(writeError_) : "");
     return ok ? 1 : 0;
 }
 
@@ -712,7 +736,8 @@ bool GameFile::LoadHeader(std::FILE* f) {
 
 bool GameFile::LoadKindTable(std::FILE* f) {
     In in{f};
-    in.Skip(10);
+    if (!Keyword(in, "KINDTABLE:"))
+        return false;
     const unsigned count = in.U16();
     if (!in.ok)
         return Refuse("kind table cut short");
@@ -768,7 +793,8 @@ bool GameFile::LoadKindTable(std::FILE* f) {
 
 bool GameFile::LoadCB(std::FILE* f) {
     In in{f};
-    in.Skip(15);
+    if (!Keyword(in, "CUSTOMBUILDING:"))
+        return false;
     const unsigned count = in.U16();
     if (!in.ok)
         return Refuse("custom buildings cut short");
@@ -789,7 +815,8 @@ bool GameFile::LoadCB(std::FILE* f) {
 
 bool GameFile::LoadObjectTable(std::FILE* f) {
     In in{f};
-    in.Skip(12);
+    if (!Keyword(in, "OBJECTTABLE:"))
+        return false;
     DebugLog("LoadObjectTable..");
     for (int l = 0; l < kListCount; ++l) {
         const unsigned count = in.U16();
@@ -826,7 +853,8 @@ bool GameFile::LoadObjectTable(std::FILE* f) {
 
 bool GameFile::LoadMap(std::FILE* f) {
     In in{f};
-    in.Skip(8);
+    if (!Keyword(in, "MAPDATA:"))
+        return false;
     DebugLog("LoadMap[%ld]...", FilePos(f));
     TheMapView.Release();
     if (!in.ok || !TheMapView.CreateBlank(width_, height_))
@@ -985,7 +1013,8 @@ private:
 
 bool GameFile::LoadUnit(std::FILE* f) {
     In in{f};
-    in.Skip(9);
+    if (!Keyword(in, "UNITDATA:"))
+        return false;
     DebugLog("LoadUnit[%ld]...", FilePos(f));
     const int w = width_;
     auto readHeld = [&](unsigned type, uintptr_t* out) -> bool {
@@ -1067,7 +1096,8 @@ bool GameFile::LoadUnit(std::FILE* f) {
 
 bool GameFile::LoadInfo(std::FILE* f) {
     In in{f};
-    in.Skip(9);
+    if (!Keyword(in, "INFODATA:"))
+        return false;
     DebugLog("LoadInfo[%ld]...", FilePos(f));
     _MapUnit* cells = TheMapView.cells;
     TheZoneMarks.NoteAll(); // the planes write the cells' zoning and development bytes directly
@@ -1111,22 +1141,24 @@ bool GameFile::LoadOther(std::FILE* f) {
     const uint32_t key = templateFlag_ ? 0 : in.U32();
     DebugLog("LoadOther[%ld]...", FilePos(f));
     const CityFileHooks& h = TheCityFileHooks;
-    in.Skip(9);
+    if (!Keyword(in, "PATHDATA:"))
+        return false;
     DebugLog("TransPathManager...");
-    if (!in.ok || !h.loadPaths(f) || badIndex_)
+    if (!h.loadPaths(f) || badIndex_)
         return Refuse("lines and routes");
     DebugLog("BusPathManager...");
-    in.Skip(11);
+    if (!Keyword(in, "CENSUSDATA:"))
+        return false;
     DebugLog("MapAction...");
-    if (!in.ok || !h.loadCensus(f))
+    if (!h.loadCensus(f))
         return Refuse("census");
-    in.Skip(10);
+    if (!Keyword(in, "LEVELDATA:"))
+        return false;
     DebugLog("CityLevel...");
-    if (!in.ok || !h.loadLevel(f))
+    if (!h.loadLevel(f))
         return Refuse("city level");
-    in.Skip(11);
-    if (!in.ok)
-        return Refuse("global words missing");
+    if (!Keyword(in, "GLOBALDATA:"))
+        return false;
     MapToolbarState = 0;
     CityKey = key;
     // The words are read one by one; a file that ends early keeps the rest as they are.
@@ -1157,8 +1189,14 @@ bool GameFile::LoadOther(std::FILE* f) {
             CursorTipSwitch = words[6] ? 1 : 0;
             TheCursor.EnableTip(CursorTipSwitch);
         }
-        for (int i = 0; i < 4 && 7 + i < got; ++i)
-            *CityOptionFlags[i] = static_cast<int32_t>(words[7 + i]);
+        // The city's switches are on or off: another value keeps the switch as it is.
+        for (int i = 0; i < 4 && 7 + i < got; ++i) {
+            if (words[7 + i] <= 1)
+                *CityOptionFlags[i] = static_cast<int32_t>(words[7 + i]);
+            else
+                DebugLog("LoadOther: city switch %d is %u, kept at %d\n", i, words[7 + i],
+                         *CityOptionFlags[i]);
+        }
         // The running city's incidents and events follow in a city saved with them.
         char tag[10];
         if (got == 11 && !preview_ && h.loadEvents && std::fread(tag, 1, sizeof tag, f) == sizeof tag &&

@@ -107,6 +107,9 @@ public:
 
     // "SaveGame\\<name>.zvs", or "maps\\<name>.map" with the template flag: 1 written, 0 refused.
     int SaveGame(const char* name, int templateFlag);
+    // The errno that made the last SaveGame fail (ENOSPC on a full disk); 0 after a save that
+    // succeeded or failed for a reason of its own (no map, a table too large).
+    int LastSaveError() const { return saveError_; }
     // 1 read; 0 when the file cannot be opened or is refused, leaving an empty city.
     int LoadGameFile(const char* name, int templateFlag);
     // The same on an open stream (the path is for the log).
@@ -178,6 +181,8 @@ private:
     int templateFlag_ = 0;
     bool active_ = false;
     bool badIndex_ = false;
+    int saveError_ = 0;
+    int writeError_ = 0; // errno of SaveTo's failed write
     bool preview_ = false;
     std::vector<CityFileKind> kinds_;     // the running program's kinds, by address
     std::vector<Pair> kindPairs_;         // kind object -> position in the file's table

@@ -20,7 +20,13 @@
 #include "world/mapview/MapView.h"
 #include "world/units/UnitBaseClass.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +35,10 @@ using mbetest::WriteBytes;
 
 class MbeAppTest : public MbeTest {
 protected:
+    static std::string ReadText(const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     void SetUp() override {
         MbeTest::SetUp();
         sprite_ = mbetest::MakeSprite(64, 40);
@@ -317,6 +327,41 @@ TEST_F(MbeAppTest, TheFolderNamesFitTheirList) {
     Close();
     DeleteObject(TipFont);
     TipFont = nullptr;
+}
+
+// F2 onto a disk that takes half the description: the old description stays byte for byte, no
+// temporary file is left, and the designer is told which file failed and why.
+TEST_F(MbeAppTest, AQuickSaveOntoAFullDiskKeepsTheOldFileAndTellsTheDesigner) {
+    MBEApp& a = Open();
+    a.CurrentName = "full";
+    a.EditView->SetCell(2, 2, 0, V::MakeCell(2, 0, 1));
+    Key(VK_F2);
+    const std::string old = ReadText("Description/full.mdl");
+    ASSERT_GT(old.size(), 64u);
+    a.EditView->SetCell(3, 3, 0, V::MakeCell(3, 0, 0));
+    std::remove("error.lst"); // the log is written under the same limit
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(old.size() / 2), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(10);
+        Answer(WM_KEYDOWN, VK_RETURN); // the box's OK
+        Key(VK_F2);
+        // The editor goes on: the next key still acts.
+        Key(VK_PRIOR);
+        _exit(a.EditView->EditRotation == 1 ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << Log();
+    EXPECT_EQ(old, ReadText("Description/full.mdl"));
+    EXPECT_FALSE(std::filesystem::exists("Description/full.mdl.tmp"));
+    EXPECT_NE(std::string::npos,
+              Log().find("MessageBox[0]: 無法儲存「Description\\full.mdl」：磁碟空間不足。"))
+        << Log();
 }
 
 TEST_F(MbeAppTest, KeysTurnTheViewAndQuickSaveWithOneNoticeTimer) {

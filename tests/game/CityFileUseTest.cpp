@@ -44,6 +44,8 @@
 #include "world/units/StationUnitClass.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +316,36 @@ protected:
             for (int x = 0; x < TheMapView.width; ++x)
                 RemoveNode(x, y, x, y, 5, 0);
         ASSERT_EQ("", CellNamingAFreedUnit()) << "after bulldozing every cell";
+        game_->UpdateFrame();
+        ReleaseGameCity();
+        ASSERT_TRUE(CityIsEmpty());
+    }
+
+    // What a player does with a city that loaded: it is drawn in every rotation, runs a month at the
+    // fastest speed, is bulldozed whole, saved and read back. The city is released at the end.
+    void UseForAMonthSaveAndReload(const std::string& what) {
+        SCOPED_TRACE(what);
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            MapView::SetRotation(rotation);
+            TheMapView.Redraw(0, 0, nullptr, 0);
+            game_->UpdateFrame();
+        }
+        MapView::SetRotation(0);
+        game_->SetGameSpeed(30);
+        for (int frame = 0; frame < 24; ++frame) { // a second of the clock: 30 days
+            Host().AdvanceClock(50);
+            TheDeviceManager.CheckEvent();
+            Deliver();
+            game_->UpdateFrame();
+        }
+        ASSERT_EQ("", CellNamingAFreedUnit()) << "after the month";
+        RemoveNode(0, 0, TheMapView.width - 1, TheMapView.height - 1, 5, 0);
+        ASSERT_EQ("", CellNamingAFreedUnit()) << "after bulldozing";
+        game_->UpdateFrame();
+        ASSERT_EQ(1, TheGameFile.SaveGame("Reloaded", 0)) << data_->Log();
+        ReleaseGameCity();
+        ASSERT_EQ(1, TheGameFile.LoadGameFile("Reloaded", 0)) << data_->Log();
+        TheMapView.Redraw(0, 0, nullptr, 0);
         game_->UpdateFrame();
         ReleaseGameCity();
         ASSERT_TRUE(CityIsEmpty());
@@ -622,6 +654,104 @@ TEST_F(CityFileUseTest, EveryDamagedTemplateIsRefusedOrUsedCleanly) {
         }
     }
     std::printf("template mutants loaded and used: %d of %d\n", loaded, kMutants);
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, kMutants);
+}
+
+// The sections after the cells: each once took damage without a word. A census of NaN or FLT_MAX ran,
+// saved and came back; a section keyword was stepped over unread. Each is now refused with its reason,
+// through the game's own load of "SaveGame", and leaves nothing; a city switch out of range is kept.
+TEST_F(CityFileUseTest, DamagedSimulationSectionsAreRefusedWithTheirReason) {
+    const Bytes good = SaveBytes();
+    const size_t census = Find(good, "CENSUSDATA:");
+    ASSERT_NE(std::string::npos, census);
+    auto withFloat = [&](int series, int column, float v) {
+        Bytes b = good;
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        const size_t at = census + 11 + 48 + 4 * (static_cast<size_t>(series) * 40 + column);
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+        return b;
+    };
+    auto withWord = [&](const char* word, const char* other) {
+        Bytes b = good;
+        const size_t at = Find(b, word);
+        EXPECT_NE(std::string::npos, at) << word;
+        std::copy(other, other + std::strlen(other), b.begin() + static_cast<long>(at));
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"a census of NaN", withFloat(31, 1, std::nanf("")), "Census series 31 column 1 holds nan: refused"},
+        {"a census of FLT_MAX", withFloat(0, 0, FLT_MAX), "Census series 0 column 0 holds 3.40282e+38"},
+        {"a census of -FLT_MAX", withFloat(49, 39, -FLT_MAX), "Census series 49 column 39 holds -3.4"},
+        {"a census of infinity", withFloat(12, 5, INFINITY), "Census series 12 column 5 holds inf"},
+        {"a census of 2^31", withFloat(2, 2, 2147483648.0f), "Census series 2 column 2 holds 2.14748e+09"},
+        {"PATHDATA: misspelt", withWord("PATHDATA:", "PATHDATB:"), "\"PATHDATB:\" where PATHDATA: begins"},
+        {"CENSUSDATA: misspelt", withWord("CENSUSDATA:", "XENSUSDATA:"), "where CENSUSDATA: begins"},
+        {"LEVELDATA: misspelt", withWord("LEVELDATA:", "LEVELDATA;"), "where LEVELDATA: begins"},
+        {"GLOBALDATA: misspelt", withWord("GLOBALDATA:", "GLOBALDATAX"), "where GLOBALDATA: begins"},
+        {"INFODATA: misspelt", withWord("INFODATA:", "INFO DATA"), "where INFODATA: begins"},
+        {"UNITDATA: misspelt", withWord("UNITDATA:", "UNITDATA?"), "where UNITDATA: begins"},
+        {"MAPDATA: misspelt", withWord("MAPDATA:", "MAPDATA\x01"), "\"MAPDATA?\" where MAPDATA: begins"},
+        {"KINDTABLE: misspelt", withWord("KINDTABLE:", "kindtable:"), "where KINDTABLE: begins"},
+        {"OBJECTTABLE: misspelt", withWord("OBJECTTABLE:", "OBJECTTABLE "), "where OBJECTTABLE: begins"},
+        {"CUSTOMBUILDING: misspelt", withWord("CUSTOMBUILDING:", "CUSTOMBUILDINGS"),
+         "where CUSTOMBUILDING: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseGameCity();
+        fs::remove("error.lst");
+        std::ofstream("SaveGame/Damaged.zvs", std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        EXPECT_EQ(0, TheGameFile.LoadGameFile("Damaged", 0));
+        EXPECT_TRUE(CityIsEmpty());
+        EXPECT_NE(std::string::npos, data_->Log().find(c.reason)) << data_->Log();
+    }
+
+    // The four city switches after the global words: 0 or 1, else the switch stays as it is.
+    const size_t global = Find(good, "GLOBALDATA:") + 11;
+    Bytes b = good;
+    b[global + 4 * 7 + 2] = 0x40; // switch 0 of 0x400000 or 0x400001
+    const int32_t before = *CityOptionFlags[0];
+    fs::remove("error.lst");
+    ASSERT_EQ(1, Load(b)) << data_->Log();
+    EXPECT_EQ(before, *CityOptionFlags[0]);
+    EXPECT_NE(std::string::npos, data_->Log().find("LoadOther: city switch 0 is ")) << data_->Log();
+    ReleaseGameCity();
+}
+
+// The sections after the cells damaged under a fixed seed: every mutant is refused with a log line
+// and leaves nothing, or loads and is used as a player uses a city, saved and read back.
+TEST_F(CityFileUseTest, DamagedSimulationSectionsThatLoadAreUsedSavedAndReloaded) {
+    const Bytes good = SaveBytes();
+    const size_t from = Find(good, "PATHDATA:");
+    ASSERT_NE(std::string::npos, from);
+    const std::string head(good.begin(), good.begin() + static_cast<long>(from));
+    const std::string tail(good.begin() + static_cast<long>(from), good.end());
+    mutate::Mutator m(65);
+    constexpr int kMutants = 24;
+    int loaded = 0;
+    for (int i = 0; i < kMutants; ++i) {
+        std::string what;
+        const std::string bytes = head + m.Mutate(tail, 11 + 48, false, &what);
+        SCOPED_TRACE(std::to_string(i) + ": " + what);
+        fs::remove("error.lst");
+        if (Load(Bytes(bytes.begin(), bytes.end()))) {
+            ++loaded;
+            ASSERT_NO_FATAL_FAILURE(UseForAMonthSaveAndReload("section mutant " + std::to_string(i)));
+        } else {
+            ASSERT_TRUE(CityIsEmpty());
+            EXPECT_NE("", data_->Log()) << "refused without a log line";
+        }
+    }
+    std::printf("section mutants loaded and used: %d of %d\n", loaded, kMutants);
     EXPECT_GT(loaded, 0);
     EXPECT_LT(loaded, kMutants);
 }

@@ -84,6 +84,43 @@ TEST_F(OptionsTest, OutOfRangeValuesAreMended) {
     EXPECT_NE(std::string::npos, dir.Log().find("Option Resolution out of range (2): 1 used\n"));
 }
 
+// The scroll step and the switches were once taken as stored: a step of a million or a switch of -5
+// reached the game. Each stored value out of its range takes its default, with its own log line.
+TEST_F(OptionsTest, AStoredStepOrSwitchOutOfRangeTakesItsDefault) {
+    struct Case {
+        const char* stored;
+        int32_t* global;
+        int32_t expected;
+        const char* line;
+    } cases[] = {
+        {"ScrollStep=3:40420f00\n", &ScrollStep, 2, "Option ScrollStep out of range (1000000): 2 used\n"},
+        {"ScrollStep=3:00000000\n", &ScrollStep, 2, "Option ScrollStep out of range (0): 2 used\n"},
+        {"ScrollStep=3:06000000\n", &ScrollStep, 2, "Option ScrollStep out of range (6): 2 used\n"},
+        {"ShowScoreFlag=3:02000000\n", &ShowScoreFlag, 1, "Option ShowScoreFlag out of range (2): 1 used\n"},
+        {"WeatherFlag=3:fbffffff\n", &WeatherFlag, 1, "Option WeatherFlag out of range (-5): 1 used\n"},
+        {"SoundSwitch=3:00010000\n", &SoundSwitch, 1, "Option SoundSwitch out of range (256): 1 used\n"},
+        {"AccidentFlag=3:ffffff7f\n", &AccidentFlag, 1, "out of range (2147483647): 1 used\n"},
+        {"DescriptionFlag=3:03000000\n", &DescriptionFlag, 1, "Option DescriptionFlag out of range (3)"},
+        // In range: taken as stored, without a word.
+        {"ScrollStep=3:05000000\n", &ScrollStep, 5, nullptr},
+        {"PreRangeFlag=3:00000000\n", &PreRangeFlag, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteRegistry(c.stored);
+        dir.Write("error.lst", "");
+        CopyOptionDefaults();
+        AccidentFlag = 1;
+        *c.global = 4; // what the global held is not what it falls back to
+        OpenOption();
+        EXPECT_EQ(c.expected, *c.global);
+        if (c.line)
+            EXPECT_NE(std::string::npos, dir.Log().find(c.line)) << dir.Log();
+        else
+            EXPECT_EQ(std::string::npos, dir.Log().find("out of range")) << dir.Log();
+    }
+}
+
 TEST_F(OptionsTest, AMalformedRegistryGivesDefaultsAndALogLine) {
     for (const char* bad : {"SoundVolume=3:5500000\n", "SoundVolume=binary:55000000\n", "no key line\n",
                             "SoundVolume=3:zz000000\n", "[unclosed\n"}) {

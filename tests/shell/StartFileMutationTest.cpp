@@ -33,7 +33,7 @@ TEST(StartFileMutation, OptionsFile) {
         int32_t value;
     };
     const Option options[] = {{"SoundVolume", &SoundVolume, 42}, {"MusicVolume", &MusicVolume, 7},
-                              {"Resolution", &Resolution, 0},    {"ScrollStep", &ScrollStep, 33},
+                              {"Resolution", &Resolution, 0},    {"ScrollStep", &ScrollStep, 4},
                               {"WeatherFlag", &WeatherFlag, 0},  {"MusicSwitch", &MusicSwitch, 0}};
     for (const Option& o : options)
         *o.global = o.value;

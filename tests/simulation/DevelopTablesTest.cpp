@@ -113,6 +113,48 @@ TEST_F(DevelopTablesTest, ADamagedFileIsRefusedWholeWithALogLine) {
     }
 }
 
+// Each of these was once taken and left the game on zero tables, stale tables or radii whose squares
+// overflow: now the file is refused whole, with its own reason.
+TEST_F(DevelopTablesTest, AFileTheGameCannotRunOnIsRefusedWithItsReason) {
+    const std::string dnst = Chunk("DNST", 12, 1, 1, Density(1, -2, 3, 4, {}));
+    const std::string repl = Chunk("REPL", 2, 1, 1, {5, 6});
+    auto services = [](int32_t radius) { return Chunk("P2RM", 2, 2, 1, {0, 0, 3, radius}); };
+    auto coverage = [](int32_t radius) { return Chunk("SCOV", 1, 1, 1, {radius}); };
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"an empty file", "", "Table.dat: the file is empty"},
+        {"no service chunk", dnst + repl + coverage(8), "Table.dat: no P2RM chunk"},
+        {"no density chunk", repl + services(30), "Table.dat: no DNST chunk"},
+        {"no replacement chunk", dnst + services(30), "Table.dat: no REPL chunk"},
+        {"a radius of 200000", dnst + repl + services(200000),
+         "Table.dat: service kind 1 has radius 200000, beyond 0..1415"},
+        {"a negative radius", dnst + repl + services(-1), "Table.dat: service kind 1 has radius -1"},
+        {"the largest int as radius", dnst + repl + services(0x7FFFFFFF), "has radius 2147483647"},
+        {"a station coverage of 200000", dnst + repl + services(30) + coverage(200000),
+         "Table.dat: station coverage 200000 of row 0 is beyond 0..1415"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TheDevelopTables.Clear();
+        TheDevelopTables.service[1] = ServiceRule{8, 30, 3};
+        StationCoverageTable[0][0] = 9;
+        dir.Write("SingleUnits/Table.dat", c.file);
+        EXPECT_EQ(-1, TheDevelopTables.Read("SingleUnits\\Table.dat"));
+        EXPECT_EQ(30, TheDevelopTables.service[1].radius);
+        EXPECT_EQ(9, StationCoverageTable[0][0]);
+        EXPECT_NE(std::string::npos, dir.Read("error.lst").find(c.reason)) << dir.Read("error.lst");
+    }
+    // The largest radius a map can use is taken.
+    TempDir dir;
+    dir.Write("SingleUnits/Table.dat", dnst + repl + services(DevelopTables::kMaxRadius) + coverage(0));
+    EXPECT_EQ(1, TheDevelopTables.Read("SingleUnits\\Table.dat"));
+    EXPECT_EQ(DevelopTables::kMaxRadius, TheDevelopTables.service[1].radius);
+}
+
 // The generated tables damaged under a fixed seed: each mutant is taken or refused whole with its log
 // line, and a refusal keeps the tables that were there.
 TEST_F(DevelopTablesTest, AMutatedGeneratedFileIsTakenOrRefusedWhole) {

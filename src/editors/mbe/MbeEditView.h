@@ -112,8 +112,10 @@ public:
     // A negative floor draws the frame at height 0.
     void DrawCellFrame(int x, int y, int floor, int colour);
 
-    // Building descriptions. Save's floor range must lie in the floors when a selection is written.
+    // Building descriptions. Save's floor range must lie in the floors when a selection is written; a
+    // failed write leaves the old file and its errno in SaveError (0 for a range refused).
     int Save(const char* path, int selectionOnly, int firstFloor, int lastFloor);
+    int SaveError = 0;
     int Load(const char* path, int* x, int* y, int* floors);
     int Import(const char* path);
 

@@ -7,6 +7,7 @@
 #include "world/buildings/ModuleBuildingFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -69,6 +70,7 @@ void MbeEditView::ReadRange(const RECT& range, int f0, int f1, int r, ModuleBuil
 }
 
 int MbeEditView::Save(const char* path, int selectionOnly, int firstFloor, int lastFloor) {
+    SaveError = 0;
     RECT range{0, 0, X - 1, Y - 1};
     int f0 = 0, f1 = Floors - 1, r = 0;
     if (selectionOnly && HasSelection()) {
@@ -93,16 +95,20 @@ int MbeEditView::Save(const char* path, int selectionOnly, int firstFloor, int l
     }
     // Written beside the description and put in its place only when whole, so that a failed save never
     // leaves half a building where a whole one was.
-    const std::string temp = std::string(path) + ".tmp";
-    std::FILE* file = host::OpenFile(temp.c_str(), "wb");
-    if (!file) {
+    host::ReplacingFile file(path, "wb");
+    if (!file.file()) {
+        SaveError = file.error();
         DebugLog("MbeEditView::Save: %s cannot be created\n", path);
         return 0;
     }
-    const bool written = d.Write(file);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || host::RenameFile(temp.c_str(), path) != 0) {
-        host::RemoveFile(temp.c_str());
+    errno = 0;
+    if (!d.Write(file.file())) {
+        SaveError = errno ? errno : EIO;
+        DebugLog("MbeEditView::Save: %s was not written\n", path);
+        return 0;
+    }
+    if (!file.Commit()) {
+        SaveError = file.error();
         DebugLog("MbeEditView::Save: %s was not written\n", path);
         return 0;
     }

@@ -5,6 +5,7 @@
 
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
+#include "ui/SaveFailureNotice.h"
 #include "world/buildings/BuildingInfo.h"
 
 #include <cerrno>
@@ -118,13 +119,20 @@ private:
     std::string* out_ = nullptr;
 };
 
-bool WriteWhole(const char* path, const std::string& bytes) {
+// False with the errno in `error` when the disk refused the bytes.
+bool WriteWhole(const char* path, const std::string& bytes, int* error) {
     host::ReplacingFile file(path, "wb");
+    *error = file.error();
     if (!file.file())
         return false;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size())
+    errno = 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+        *error = errno ? errno : EIO;
         return false;
-    return file.Commit();
+    }
+    const bool committed = file.Commit();
+    *error = file.error();
+    return committed;
 }
 
 } // namespace
@@ -150,13 +158,15 @@ bool MbeFileDialog::RewriteInfo(const char* folder, const char* name,
     if (!Rewriter(in.get(), path.c_str()).Run(edit, &text))
         return false;
     in.reset();
-    if (!WriteWhole(path.c_str(), text)) {
+    int error = 0;
+    if (!WriteWhole(path.c_str(), text, &error)) {
         DebugLog("EditFileInfo: %s not written; the description is left as it was\n", path.c_str());
+        TellSaveFailure(path.c_str(), error);
         return false;
     }
     // The description as it was, for the player who wants it back.
     CreateDirectoryA("Temp", nullptr);
-    if (!WriteWhole("Temp\\prvtmp.bak", old))
+    if (!WriteWhole("Temp\\prvtmp.bak", old, &error))
         DebugLog("EditFileInfo: Temp\\prvtmp.bak not written\n");
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/graphics/Display.h"
 #include "platform/graphics/Draw.h"
 #include "ui/MessageDialog.h"
+#include "ui/SaveFailureNotice.h"
 #include "ui/controls/TextLabel.h"
 
 #include <algorithm>
@@ -532,13 +533,18 @@ void RouteEditor::SaveComplete(const char* path) {
     if (graph->Output(path, originX, originY, RouteGraph::kCheckOnly) == 1) {
         if (graph->Output(path, originX, originY, RouteGraph::kRepair))
             StoreFileName(path);
+        else if (graph->SaveError)
+            TellSaveFailure(path, graph->SaveError);
         return;
     }
     const char* hint = TraceLabel != nullptr && !TraceLabel->IsVisible() ? "(細節請參考DebugView)" : nullptr;
     if (MessageBox(300, 300, 700, 500, MB_YESNO, 0, "部份路線編輯不正確", "強制儲存可能會遺失資料",
-                   "是否要繼續儲存?", hint, nullptr, 0) == IDYES &&
-        graph->Output(path, originX, originY, RouteGraph::kRepair))
+                   "是否要繼續儲存?", hint, nullptr, 0) != IDYES)
+        return;
+    if (graph->Output(path, originX, originY, RouteGraph::kRepair))
         StoreFileName(path);
+    else if (graph->SaveError)
+        TellSaveFailure(path, graph->SaveError);
 }
 
 int RouteEditor::OnCommand(WORD id, LPARAM value) {
@@ -624,6 +630,8 @@ int RouteEditor::OnCommand(WORD id, LPARAM value) {
     case kSaveRoute:
         if (graph->Output(path, originX, originY, 0))
             StoreFileName(path);
+        else if (graph->SaveError)
+            TellSaveFailure(path, graph->SaveError);
         else
             MessageBox(300, 300, 700, 500, MB_OK, 0, "指定的檔案名稱無效", nullptr, nullptr, nullptr, nullptr,
                        0);

@@ -8,6 +8,7 @@
 #include "ui/controls/TextLabel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -305,9 +306,11 @@ int RouteGraph::Output(const char* path, int32_t originX, int32_t originY, int f
     const bool checkOnly = (flags & kCheckOnly) != 0;
     const bool repair = (flags & kRepair) != 0;
     std::unique_ptr<host::ReplacingFile> file;
+    SaveError = 0;
     if (!checkOnly) {
         file = std::make_unique<host::ReplacingFile>(path, "w");
         if (file->file() == nullptr) {
+            SaveError = file->error();
             Trace(" Can't open %s.\n", path);
             return 0;
         }
@@ -450,9 +453,14 @@ int RouteGraph::Output(const char* path, int32_t originX, int32_t originY, int f
     }
     if (!checkOnly) {
         text += "000";
+        errno = 0;
         const bool written = std::fwrite(text.data(), 1, text.size(), file->file()) == text.size();
-        if (!written || !file->Commit()) {
-            Trace(" Can't open %s.\n", path);
+        if (!written)
+            SaveError = errno ? errno : EIO;
+        else if (!file->Commit())
+            SaveError = file->error();
+        if (SaveError) {
+            Trace(" Can't write %s.\n", path);
             return 0;
         }
     }

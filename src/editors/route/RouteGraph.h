@@ -86,8 +86,9 @@ public:
 
     // Writes the graph as a route list with the origin added to every cell; flags kRepair and
     // kCheckOnly. 0 when the file cannot be written; in check-only mode 1 only when every list is
-    // complete.
+    // complete. A write the disk refused leaves the old file and its errno in SaveError.
     int Output(const char* path, int32_t originX, int32_t originY, int flags);
+    int SaveError = 0;
     // Empties the graph and reads a route list; a file the game's reader would refuse is refused
     // whole (logged, the graph left empty). 1 when read.
     int Load(const char* path);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -115,8 +116,8 @@ std::vector<Circle> MarkingCircles(const UnitBaseClass* except) {
 }
 
 bool Inside(const Circle& c, int x, int y) {
-    const int dx = x - c.x, dy = y - c.y;
-    return dx * dx + dy * dy < c.r * c.r;
+    const int64_t dx = x - c.x, dy = y - c.y, r = c.r;
+    return dx * dx + dy * dy < r * r;
 }
 
 int ServiceKindOf(BuildingUnitClass* b, uint16_t* mask, int* radius) {
@@ -306,8 +307,8 @@ void DevelopManager::RecalcObjectArea(UnitBaseClass* unit) {
         return;
     const Circle removed{unit, cx, cy, radius};
     std::erase_if(others, [&](const Circle& c) {
-        const int dx = c.x - cx, dy = c.y - cy;
-        return (c.r + radius) * (c.r + radius) < dx * dx + dy * dy;
+        const int64_t dx = c.x - cx, dy = c.y - cy, reach = static_cast<int64_t>(c.r) + radius;
+        return reach * reach < dx * dx + dy * dy;
     });
     SpiralScan scan;
     for (int more = SpiralScan::Begin(&scan, cx, cy, &WholeMap(), static_cast<float>(radius)); more;

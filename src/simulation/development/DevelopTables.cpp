@@ -2,6 +2,7 @@
 
 #include "host/FileSystem.h"
 #include "platform/DebugLog.h"
+#include "world/mapview/MapView.h"
 #include "world/units/StationUnitClass.h"
 
 #include <cstdio>
@@ -47,6 +48,16 @@ constexpr Layout kLayouts[] = {
     {"SCOV", 1, DevelopTables::kCoverage, DevelopTables::kCoverage},
 };
 
+// The chunks the game runs on: a file without one would leave its table zero or another file's.
+constexpr int kNeeded[] = {0, 2, 3};
+
+static_assert(DevelopTables::kMaxRadius * DevelopTables::kMaxRadius >=
+              2 * MapView::MaxSize * MapView::MaxSize);
+
+bool RadiusFits(int32_t r) {
+    return r >= 0 && r <= DevelopTables::kMaxRadius;
+}
+
 } // namespace
 
 void DevelopTables::Clear() {
@@ -72,6 +83,11 @@ int DevelopTables::Parse(const uint8_t* data, size_t size) {
     // Into a copy, so that a refused file leaves every table as it was.
     auto next = std::make_unique<DevelopTables>(*this);
     bool coverageRead = false;
+    bool seen[std::size(kLayouts)] = {};
+    if (size == 0) {
+        DebugLog("Table.dat: the file is empty\n");
+        return -1;
+    }
     Reader r{data, size};
     while (r.Left() > 0) {
         if (r.Left() < 16) {
@@ -108,6 +124,7 @@ int DevelopTables::Parse(const uint8_t* data, size_t size) {
                      columns, layout->rows, layout->columns);
             return -1;
         }
+        seen[layout - kLayouts] = true;
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
                 if (layout == &kLayouts[0]) {
@@ -132,13 +149,28 @@ int DevelopTables::Parse(const uint8_t* data, size_t size) {
                     ServiceRule& s = next->service[column];
                     s.bit = r.Next();
                     s.radius = r.Next();
+                    if (!RadiusFits(s.radius)) {
+                        DebugLog("Table.dat: service kind %d has radius %d, beyond 0..%d\n", column, s.radius,
+                                 kMaxRadius);
+                        return -1;
+                    }
                     s.mask = static_cast<uint16_t>(s.bit >= 0 && s.bit < 16 ? 1u << s.bit : 0u);
                 } else {
                     next->coverage[row][column] = r.Next();
+                    if (!RadiusFits(next->coverage[row][column])) {
+                        DebugLog("Table.dat: station coverage %d of row %d is beyond 0..%d\n",
+                                 next->coverage[row][column], row, kMaxRadius);
+                        return -1;
+                    }
                     coverageRead = true;
                 }
             }
     }
+    for (int needed : kNeeded)
+        if (!seen[needed]) {
+            DebugLog("Table.dat: no %s chunk\n", kLayouts[needed].tag);
+            return -1;
+        }
     *this = *next;
     if (coverageRead)
         std::memcpy(StationCoverageTable, coverage, sizeof coverage);

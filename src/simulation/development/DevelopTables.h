@@ -5,7 +5,8 @@
 //
 // The file is a sequence of chunks {tag, values per element, columns, rows, i32 values}. A file is
 // taken whole or not at all: a chunk whose sizes are negative, larger than its table or run past the
-// end of the file is refused with a log line, and every table keeps what it held before.
+// end of the file, a radius wider than any map, an empty file or one without DNST, REPL or P2RM is
+// refused with a log line, and every table keeps what it held before.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,9 @@ public:
     static constexpr int kDensities = 257;
     static constexpr int kServiceKinds = 16;
     static constexpr int kCoverage = 3;
+    // The widest circle a map can use: from a corner to the far corner of the largest map. A file
+    // with a larger radius is refused, so the squared radii the scans compare stay within int.
+    static constexpr int kMaxRadius = 1415;
 
     // Reads the tables from a file; a missing file changes nothing and is not reported. Answers 1
     // when the file was taken, 0 when it was missing, -1 when it was refused.
