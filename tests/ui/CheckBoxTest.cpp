@@ -94,22 +94,40 @@ TEST_F(CheckBoxTest, RadioGroupsKeepOneChoice) {
     EXPECT_TRUE(Notices().empty());
 }
 
-// The choice taken is the one that is lit: a radio's well is dark and its dot light, so a checked
-// button never reads as the empty one.
-TEST_F(CheckBoxTest, ACheckedRadioShowsALightDotInADarkWell) {
+// The choice taken is the one that is lit: a radio's well is round and dark and its dot light, so a
+// checked button never reads as the empty one; a check box is a light square that takes a dark tick.
+// Disabled, neither keeps a light face, which would read as a choice taken: the mark is greyed.
+TEST_F(CheckBoxTest, RadiosAreRoundWithALightDotChecksSquareWithATickAndDisabledOnesGreyed) {
     RadioGroup group(screen.get());
     TextRadioButton a(std::data({At(10, 10)}), "一", 31, &group, screen.get(), 0);
     TextRadioButton b(std::data({At(10, 40)}), "二", 32, &group, screen.get(), 0);
+    TextCheckBox c(std::data({At(10, 70)}), "三", 33, screen.get(), 0);
+    TextCheckBox d(std::data({At(10, 100)}), "四", 34, screen.get(), 0);
     b.SetChecked(1);
+    d.SetChecked(1);
     // The 10-pixel box starts 2 pixels in and is centred on the 20-pixel row: (12, 15) to (22, 25)
-    // for the first button; its dot covers (15, 18) to (20, 23).
+    // for the first button; a radio's dot covers (15, 18) to (20, 23).
+    const int back = static_cast<int>(a.backColor);
     EXPECT_EQ(UiColorTable[0], Pixel(17, 20)) << "unchecked: the well alone";
     EXPECT_EQ(UiColorTable[15], Pixel(17, 50)) << "checked: a light dot";
     EXPECT_EQ(UiColorTable[0], Pixel(14, 47)) << "round the dot, the well";
-    EXPECT_NE(Pixel(17, 20), Pixel(17, 50));
+    EXPECT_EQ(back, Pixel(12, 15)) << "a radio is round: its corner is the background";
+    EXPECT_EQ(back, Pixel(22, 55));
+    EXPECT_NE(back, Pixel(12, 20)) << "its ring reaches the box's sides";
+    EXPECT_EQ(UiColorTable[15], Pixel(17, 80)) << "unchecked: the light square alone";
+    EXPECT_NE(back, Pixel(12, 75)) << "a check box is square: its corner is its bevel";
+    EXPECT_EQ(UiColorTable[0], Pixel(13, 110)) << "the tick's short stroke";
+    EXPECT_EQ(UiColorTable[0], Pixel(15, 112)) << "the tick's foot";
+    EXPECT_EQ(UiColorTable[0], Pixel(20, 108)) << "the tick's long stroke";
+    EXPECT_EQ(UiColorTable[15], Pixel(14, 107)) << "beside the tick, the light face";
     b.SetEnabled(0);
-    EXPECT_EQ(UiColorTable[8], Pixel(14, 47));
-    EXPECT_EQ(UiColorTable[7], Pixel(17, 50));
+    d.SetEnabled(0);
+    c.SetEnabled(0);
+    EXPECT_EQ(UiColorTable[0], Pixel(14, 47));
+    EXPECT_EQ(UiColorTable[8], Pixel(17, 50)) << "a disabled choice keeps its dot, greyed";
+    EXPECT_EQ(UiColorTable[0], Pixel(17, 80)) << "a disabled check box has no light face";
+    EXPECT_EQ(UiColorTable[8], Pixel(15, 112)) << "its tick greyed";
+    EXPECT_EQ(UiColorTable[0], Pixel(14, 107));
 }
 
 TEST_F(CheckBoxTest, BitmapLooksShowThePictureOfTheirState) {

@@ -437,6 +437,36 @@ void DrawIcon(Canvas& c, int x, int y, int w, int h, Icon icon, bool dim) {
         p.Rect(0.14, 0.6, 0.78, 0.8, p.Col(kGrey, 4));
         p.Poly({{0.78, 0.4}, {0.94, 0.4}, {0.94, 0.86}, {0.82, 0.86}}, p.Col(kGrey, 10));
         break;
+    case Icon::WreckAtCursor: {
+        // A wrecking ball swung into a cracked brick wall, bricks flying, and the pointer that picks
+        // what comes down: demolition of the thing clicked, not a look at it.
+        p.Stroke(0.06, 0.1, 0.42, 0.04, 0.07, p.Col(kAmber, 11));
+        p.Stroke(0.14, 0.08, 0.3, 0.46, 0.03, p.Col(kGrey, 9));
+        p.Poly({{0.6, 0.28},
+                {0.92, 0.28},
+                {0.92, 0.9},
+                {0.52, 0.9},
+                {0.6, 0.74},
+                {0.5, 0.62},
+                {0.62, 0.5},
+                {0.54, 0.4}},
+               p.Col(kBrick, 8));
+        for (int row = 1; row < 5; ++row)
+            p.Flat(0.6, 0.28 + row * 0.124, 0.92, 0.3 + row * 0.124, p.Col(kBrick, 4));
+        p.Flat(0.74, 0.3, 0.76, 0.4, p.Col(kBrick, 4));
+        p.Flat(0.82, 0.53, 0.84, 0.65, p.Col(kBrick, 4));
+        p.Flat(0.72, 0.78, 0.74, 0.88, p.Col(kBrick, 4));
+        p.Rect(0.44, 0.3, 0.5, 0.36, p.Col(kBrick, 9));
+        p.Rect(0.38, 0.76, 0.45, 0.82, p.Col(kBrick, 9));
+        p.Rect(0.46, 0.52, 0.5, 0.56, p.Col(kBrick, 10));
+        p.Disc(0.3, 0.56, 0.15, p.Col(kGrey, 4));
+        p.Disc(0.25, 0.51, 0.04, p.Col(kGrey, 11));
+        // The pointer, up at the right over the wall's top.
+        p.Poly(
+            {{0.78, 0.02}, {0.78, 0.26}, {0.83, 0.21}, {0.87, 0.29}, {0.9, 0.27}, {0.86, 0.19}, {0.93, 0.18}},
+            white);
+        break;
+    }
     case Icon::Flame:
     case Icon::FireStation:
         p.Poly({{0.5, 0.06},

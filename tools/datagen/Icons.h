@@ -76,6 +76,7 @@ enum class Icon {
     Power,
     FloorAdd,
     FloorRemove,
+    WreckAtCursor,
 };
 
 // dim draws the greyed look of a disabled button.

@@ -761,7 +761,7 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
     }
     pack.Add("uisp40.bmp", GridPanelRows(sw, sh, 3, 2,
                                          {Icon::House, Icon::Road, Icon::Rail, Icon::Bridge, Icon::Bulldozer,
-                                          Icon::Magnifier}));
+                                          Icon::WreckAtCursor}));
     pack.Add("uisp64.bmp",
              GridPanel(sw, sh, 2, 2, {Icon::Flame, Icon::Germ, Icon::Mask, Icon::Quake}, false));
     pack.Add("uisp65.bmp", GridPanel(sw, sh, 3, 1, {Icon::FireStation, Icon::Hospital, Icon::Police}, false));

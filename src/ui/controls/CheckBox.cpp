@@ -88,6 +88,45 @@ TextCheckLook::~TextCheckLook() {
     DeleteObject(darkPen);
 }
 
+namespace {
+
+// Hand-set marks of the 11 x 11 box (the 10-pixel square and its bevel). A radio button is round:
+// 'R' its ring, lit from the upper left like the square's bevel, '.' its face, 'o' the dot of the
+// chosen one. A check box keeps the square and takes the tick.
+constexpr int kMarkSize = 11;
+constexpr const char* kRadioRing[kMarkSize] = {"   RRRRR   ", " RR.....RR ", " R.......R ", "R.........R",
+                                               "R.........R", "R.........R", "R.........R", "R.........R",
+                                               " R.......R ", " RR.....RR ", "   RRRRR   "};
+constexpr const char* kRadioDot[kMarkSize] = {"",         "",        "", "    ooo", "   ooooo", "   ooooo",
+                                              "   ooooo", "    ooo", "", "",        ""};
+constexpr const char* kTick[kMarkSize] = {
+    "", "", "        oo", "       ooo", " o    ooo", " oo  ooo", " ooooo", "  ooo", "   o", "", ""};
+
+enum class Half { All, UpperLeft, LowerRight };
+
+// Fills the pixels of a mask whose character is c (of a ring, only its upper-left or lower-right
+// half), a row's run at a time.
+void FillMask(HDC dc, int x, int y, const char* const* rows, char c, HBRUSH brush, Half half = Half::All) {
+    const auto take = [&](int k, int r) {
+        return rows[r][k] == c && (half == Half::All || (k + r < kMarkSize - 1) == (half == Half::UpperLeft));
+    };
+    for (int r = 0; r < kMarkSize; ++r)
+        for (int k = 0; rows[r][k] != 0;) {
+            if (!take(k, r)) {
+                ++k;
+                continue;
+            }
+            int end = k;
+            while (rows[r][end] != 0 && take(end, r))
+                ++end;
+            RECT run{x + k, y + r, x + end, y + r + 1};
+            FillRect(dc, &run, brush);
+            k = end;
+        }
+}
+
+} // namespace
+
 void TextCheckLook::Draw(CheckBox* box, int radio) {
     LPDIRECTDRAWSURFACE surface = box->GetSurface();
     if (surface == nullptr)
@@ -101,37 +140,48 @@ void TextCheckLook::Draw(CheckBox* box, int radio) {
     if (box->hidden)
         return;
     RECT b{r.left + 2, r.top + (h - 10) / 2, r.left + 12, r.bottom - (h - 10) / 2};
-    // A check box is a light box that takes a dark cross. A radio button is a dark well that takes a
-    // light dot: a light box with a dark dot reads as a hole, the choice it stands for as not taken.
-    const int well = radio ? (box->enabled ? 0 : 8) : (box->enabled ? 15 : 8);
-    FillSurfaceRect(surface, b.left, b.top, b.right, b.bottom, UiColorTable[well]);
+    // A check box is a light square that takes a dark tick. A radio button is a round dark well that
+    // takes a light dot: a light box with a dark dot reads as a hole, the choice it stands for as not
+    // taken. A disabled one keeps no light face (a lit square reads as ticked): its mark and its text
+    // are greyed and its face is the dark of the panel.
+    const bool on = box->enabled != 0;
+    const int face = UiColorTable[radio || !on ? 0 : 15];
+    const int mark = UiColorTable[on ? (radio ? 15 : 0) : 8];
+    if (!radio)
+        FillSurfaceRect(surface, b.left, b.top, b.right, b.bottom, face);
     HDC dc = nullptr;
     if (FAILED(surface->GetDC(&dc)))
         return;
     SelectObject(dc, box->font != nullptr ? box->font : UiFont);
-    SelectObject(dc, darkPen);
-    if (box->checked) {
-        if (radio) {
-            RECT dot{b.left + 3, b.top + 3, b.right - 2, b.bottom - 2};
-            HBRUSH brush = CreateSolidBrush(PaletteIndexToRGB(UiColorTable[box->enabled ? 15 : 7]));
-            FillRect(dc, &dot, brush);
-            DeleteObject(brush);
-        } else {
-            MoveToEx(dc, b.left, b.bottom, nullptr);
-            LineTo(dc, b.right, b.top);
-            MoveToEx(dc, b.left, b.top, nullptr);
-            LineTo(dc, b.right, b.bottom);
-        }
+    HBRUSH markBrush = CreateSolidBrush(PaletteIndexToRGB(mark));
+    if (radio) {
+        HBRUSH faceBrush = CreateSolidBrush(PaletteIndexToRGB(face));
+        HBRUSH darkBrush = CreateSolidBrush(RGB(64, 64, 64));
+        HBRUSH lightBrush = CreateSolidBrush(on ? RGB(192, 192, 192) : RGB(64, 64, 64));
+        FillMask(dc, b.left, b.top, kRadioRing, '.', faceBrush);
+        FillMask(dc, b.left, b.top, kRadioRing, 'R', darkBrush, Half::UpperLeft);
+        FillMask(dc, b.left, b.top, kRadioRing, 'R', lightBrush, Half::LowerRight);
+        if (box->checked)
+            FillMask(dc, b.left, b.top, kRadioDot, 'o', markBrush);
+        DeleteObject(faceBrush);
+        DeleteObject(darkBrush);
+        DeleteObject(lightBrush);
+    } else {
+        if (box->checked)
+            FillMask(dc, b.left, b.top, kTick, 'o', markBrush);
+        SelectObject(dc, darkPen);
+        MoveToEx(dc, b.left, b.bottom, nullptr);
+        LineTo(dc, b.left, b.top);
+        LineTo(dc, b.right, b.top);
+        SelectObject(dc, lightPen);
+        LineTo(dc, b.right, b.bottom);
+        LineTo(dc, b.left, b.bottom);
     }
-    MoveToEx(dc, b.left, b.bottom, nullptr);
-    LineTo(dc, b.left, b.top);
-    LineTo(dc, b.right, b.top);
-    SelectObject(dc, lightPen);
-    LineTo(dc, b.right, b.bottom);
-    LineTo(dc, b.left, b.bottom);
+    DeleteObject(markBrush);
     SetBkMode(dc, style == 1 ? TRANSPARENT : OPAQUE);
-    SetTextColours(dc, PaletteIndexToRGB(static_cast<int>(box->foreColor)),
-                   PaletteIndexToRGB(static_cast<int>(box->backColor)), TA_LEFT | TA_TOP);
+    const int text = box->enabled ? static_cast<int>(box->foreColor) : UiColorTable[8];
+    SetTextColours(dc, PaletteIndexToRGB(text), PaletteIndexToRGB(static_cast<int>(box->backColor)),
+                   TA_LEFT | TA_TOP);
     SIZE extent{0, 0};
     int length = static_cast<int>(std::strlen(box->text));
     GetTextExtentPoint32A(dc, box->text, length, &extent);

@@ -322,6 +322,10 @@ public:
     // The same outline from the cell's point at its height, as CellToScreen gives it: the corners are
     // that point plus the tile's offsets wherever the view's origin falls on whole pixels.
     void DrawCellOutlineAt(SurfaceBits* bits, int x, int y, const POINT& point, int colour);
+    // The screen corners (bottom, left, top, right as x, y pairs) of a cell's diamond at its height,
+    // worked out whole or from its point as the two outlines above take them.
+    void CellCorners(int x, int y, int32_t* points);
+    void CellCornersAt(int x, int y, const POINT& point, int32_t* points);
     void DrawMarkers(int x, int y, int height, int value);
     void DrawUnitNames(const class GeneralSlot& units);
     // The value an information mode shows for a cell of the given vitality (its byte in the plane);

@@ -29,6 +29,8 @@ constexpr RECT kEmptyRect{0, 0, 0, 0};
 // Land-use colours of the zone outlines, by land use 0..15.
 constexpr uint8_t kZoneColours[16] = {191, 194, 234, 137, 18,  24,  73,  196,
                                       177, 19,  16,  236, 225, 237, 237, 237};
+constexpr int kReservedSiteUse = 9;
+constexpr int kReservedSiteInner = 18; // the light of a gold bevel, whose dark is the site's colour 19
 
 // Name tag colours: background, outer frame, inner frame and shadow, text.
 struct TagStyle {
@@ -809,11 +811,36 @@ void MapView::DrawOverlaySprite(int kind, int tile, int sx, int sy) {
 
 void MapView::DrawZoneOutline(int x, int y, const POINT& point) {
     const _MapUnit* c = Cell(x, y);
-    if (c)
-        DrawCellOutlineAt(nullptr, x, y, point, kZoneColours[c->LandUse()]);
+    if (!c)
+        return;
+    const int use = c->LandUse();
+    int32_t points[8];
+    CellCornersAt(x, y, point, points);
+    DrawOutlinePoints(nullptr, points, kZoneColours[use]);
+    if (use == 0)
+        return;
+    // Zoned land widens its line into a band just inside the diamond, two pixels at the smaller
+    // zooms and three at full size: a single line is no more than the grid every cell shows, and
+    // the inner lines lie on the cell's own ground, where no neighbour's tile covers them. The
+    // objects standing there are drawn over the band.
+    // A reserved site is framed as the gold bevels are, its dark line given the light one inside:
+    // the dark alone is lost on bare soil.
+    const int inner = use == kReservedSiteUse ? kReservedSiteInner : kZoneColours[use];
+    const int lines = ZoomLevel == 1 ? 2 : 1;
+    for (int i = 1; i <= lines; ++i) {
+        const int32_t inset[8] = {points[0], points[1] - i, points[2] + 2 * i, points[3],
+                                  points[4], points[5] + i, points[6] - 2 * i, points[7]};
+        DrawOutlinePoints(nullptr, inset, inner);
+    }
 }
 
 void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
+    int32_t points[8];
+    CellCorners(x, y, points);
+    DrawOutlinePoints(bits, points, colour);
+}
+
+void MapView::CellCorners(int x, int y, int32_t* points) {
     // A cell off the map is outlined too, at ground height 0: a preview shows where a line leaves it.
     const _MapUnit* c = Cell(x, y);
     // The corners bottom, left, top, right, by the projection's sums for a corner point, with the
@@ -825,7 +852,6 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
     int d0, d1;
     ViewToDiamond(v.x, v.y, &d0, &d1);
     const int h = c ? c->Height() : 0;
-    int32_t points[8];
     for (int i = 0; i < 4; ++i) {
         POINT p;
         p.x = static_cast<int>(d0 * m.width + (d1 & 1) * m.half + originX * ZoomScale + offsets[i][0]);
@@ -834,23 +860,28 @@ void MapView::DrawCellOutline(SurfaceBits* bits, int x, int y, int colour) {
         points[2 * i] = p.x;
         points[2 * i + 1] = p.y;
     }
-    DrawOutlinePoints(bits, points, colour);
 }
 
 void MapView::DrawCellOutlineAt(SurfaceBits* bits, int x, int y, const POINT& point, int colour) {
+    int32_t points[8];
+    CellCornersAt(x, y, point, points);
+    DrawOutlinePoints(bits, points, colour);
+}
+
+void MapView::CellCornersAt(int x, int y, const POINT& point, int32_t* points) {
     // The point is the truncated sum of the same terms without the corner's offset: adding the offset
     // after the truncation gives the same pixel only when the origin's part of the sum is whole (the
     // height's part, 8 h at a quarter or more, always is).
     const float ox = originX * ZoomScale, oy = originY * ZoomScale;
     if (ox != static_cast<float>(static_cast<int>(ox)) || oy != static_cast<float>(static_cast<int>(oy))) {
-        DrawCellOutline(bits, x, y, colour);
+        CellCorners(x, y, points);
         return;
     }
     const TileMetricsRecord& m = TileMetrics;
     const int px = point.x, py = point.y;
-    const int32_t points[8] = {px + m.halfWidth, py + m.half, px,           py + m.quarter,
-                               px + m.halfWidth, py,          px + m.width, py + m.quarter};
-    DrawOutlinePoints(bits, points, colour);
+    const int32_t corners[8] = {px + m.halfWidth, py + m.half, px,           py + m.quarter,
+                                px + m.halfWidth, py,          px + m.width, py + m.quarter};
+    std::memcpy(points, corners, sizeof corners);
 }
 
 void MapView::DrawOutlinePoints(SurfaceBits* bits, const int32_t* points, int colour) {
