@@ -773,6 +773,9 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
         Canvas info(500, 400);
         Panel(info, 0, 0, 500, 400);
         Well(info, 8, 26, 484, 330);
+        // The tracks of the six development bars, so a short bar reads against its whole length.
+        for (int i = 0; i < 6; ++i)
+            info.Frame(14 + 80 * i, 292, 72, 18, Shade(kNavy, 9));
         pack.Add("MapInfo.bmp", info);
     }
     pack.Add("resource.bmp", ResourceIcons());
