@@ -252,7 +252,19 @@ void MainApp::ResetNewGame() {
     ResetCalendar();
 }
 
+void MainApp::ShowPanelsSteady() {
+    RECT areas[16];
+    int count = 0;
+    // The message strip and the trace are written over the map itself, which is to dim.
+    for (int32_t i = 0; i < childList.Count() && count < 16; ++i)
+        if (Control* c = childList.At(i);
+            c && c->IsVisible() && c != GameMessageStrip && c != static_cast<Control*>(TraceLabel))
+            c->GetRect(&areas[count++]);
+    SetInterfaceAreas(areas, count);
+}
+
 void MainApp::Terminate() {
+    SetInterfaceAreas(nullptr, 0);
     ReleaseCityEvents();
     TheDUnitSign.Release();
     ReleaseBottomPanelSeams();
@@ -352,6 +364,7 @@ void MainApp::UpdateFrame() {
     childList.RedrawAll();
     TheCursor.Draw();
     RestoreCursor();
+    ShowPanelsSteady();
     PresentFrame(1);
 }
 

@@ -61,6 +61,8 @@ public:
     void SetCursor(uint16_t kind, int record);
     // The end of a frame: a cursor other than the tool's lasted this frame only.
     void RestoreCursor();
+    // The shown panels keep the colours they are drawn in while rain or fireworks dim the map.
+    void ShowPanelsSteady();
     // A recorded edge scroll played back.
     void ScrollCommand(uint16_t kind);
     // Scrolls by the screen edge under the mouse, unless a macro plays.

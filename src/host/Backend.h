@@ -34,6 +34,15 @@ public:
         Present(pixels, pitch, width, height, palette);
     }
 
+    // Areas of the frame (right and bottom outside) shown through a palette of their own, the rest
+    // through the frame's: the interface stays as drawn while an effect fades the map's colours. A
+    // null palette or no areas: the whole frame through its own palette.
+    virtual void SetSteadyAreas(const uint32_t* palette, const RECT* areas, int count) {
+        (void)palette;
+        (void)areas;
+        (void)count;
+    }
+
     // Appends the input that arrived since the last call, already as window messages
     // (mouse coordinates in the display mode's pixels, typed text as CP950 bytes).
     virtual void PumpEvents(std::vector<MSG>& out) = 0;

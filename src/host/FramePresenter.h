@@ -3,9 +3,11 @@
 #pragma once
 
 #include "host/FrameConvert.h"
+#include "host/Win32.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace host {
 
@@ -30,6 +32,9 @@ public:
                 const uint8_t* changed, Target& target);
     // The target lost its picture (a new texture, say): the next frame is converted whole.
     void Forget() { shown_ = false; }
+    // Areas converted through a palette of their own (see Backend::SetSteadyAreas); a change
+    // converts the next frame whole.
+    void SetSteadyAreas(const uint32_t* palette, const RECT* areas, int count);
 
 private:
     bool ConvertRun(const uint8_t* pixels, int pitch, int width, int first, int count, Target& target);
@@ -40,6 +45,8 @@ private:
     int height_ = 0;
     uint32_t palette_[256] = {};
     uint32_t argb_[256] = {};
+    std::vector<RECT> steadyAreas_;
+    uint32_t steadyArgb_[256] = {};
 };
 
 } // namespace host

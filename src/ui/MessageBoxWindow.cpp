@@ -8,6 +8,7 @@
 #include "ui/controls/CaptionBitmapButton.h"
 #include "ui/controls/TextButton.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -137,6 +138,39 @@ void MessageBoxWindow::SetText(const char* s) {
     Draw();
 }
 
+RECT MessageBoxWindow::FitToText(const RECT& asked, uint16_t type, const char* text) {
+    // Room round the text within the box's frame, and the least width that looks like a box.
+    constexpr int32_t kSide = 36, kAbove = 22, kMinWidth = 240;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc || !UiFont) {
+        if (dc)
+            DeleteDC(dc);
+        return asked;
+    }
+    SelectObject(dc, UiFont);
+    const int32_t lineHeight = GetLineHeight(dc, 0);
+    int32_t widest = 0, lines = 0;
+    char copy[kMaxText + 1];
+    std::strncpy(copy, text ? text : "", kMaxText);
+    copy[kMaxText] = 0;
+    CutLines(copy, [&](const char* line, int32_t length) {
+        SIZE size{0, 0};
+        GetTextExtentPoint32A(dc, line, length, &size);
+        widest = std::max<int32_t>(widest, size.cx);
+        ++lines;
+    });
+    DeleteDC(dc);
+    lines = std::max<int32_t>(lines, 1);
+    const int count = SetOf(type & 15).count;
+    const int32_t buttons = count * kButtonWidth + (count + 1) * 24;
+    const int32_t askedW = asked.right - asked.left, askedH = asked.bottom - asked.top;
+    // The text's first line starts kAbove below the top, as Draw centres it above the buttons.
+    const int32_t w = std::min(askedW, std::max({widest + 2 * kSide, buttons, kMinWidth}));
+    const int32_t h = std::min(askedH, 2 * kAbove + 20 + kButtonHeight + lineHeight * lines);
+    const int32_t left = asked.left + (askedW - w) / 2, top = asked.top + (askedH - h) / 2;
+    return RECT{left, top, left + w, top + h};
+}
+
 void MessageBoxWindow::MakeButtons() {
     if (buttons[0] != nullptr || buttonHeight == 0)
         return;
@@ -209,7 +243,9 @@ uint16_t ShowMessageBox(int32_t left, int32_t top, int32_t right, int32_t bottom
         game->PauseForBox();
     // Logged, so that whoever reads the log knows what waited for an answer.
     DebugLog("MessageBox[%u]: %s\n", static_cast<unsigned>(type), text ? text : "");
-    auto* box = new MessageBoxWindow(left, top, right, bottom, type, spare, text, skin);
+    const RECT fitted = MessageBoxWindow::FitToText(RECT{left, top, right, bottom}, type, text);
+    auto* box =
+        new MessageBoxWindow(fitted.left, fitted.top, fitted.right, fitted.bottom, type, spare, text, skin);
     if (shortcutKey != 0)
         box->shortcutKey = shortcutKey;
     box->Run();

@@ -67,6 +67,9 @@ public:
 
     void SetText(const char* text);
     void Draw() override;
+    // The box a caller asked for, shrunk about its centre to what the text and the buttons of the
+    // type need, so that a short message does not float in empty space. Never larger than asked.
+    static RECT FitToText(const RECT& asked, uint16_t type, const char* text);
 
     // Cuts text into lines at line feeds and after more than kMaxLineBytes bytes, never inside a
     // character; calls take(line, length) for each.

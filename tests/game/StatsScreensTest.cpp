@@ -242,8 +242,8 @@ TEST_F(StatsScreensTest, TheRankLinesNameTheCurrentAndTheNextRank) {
     ASSERT_FALSE(now.empty());
     TheCityLevel.level = 1;
     const std::string text = CityDevelopment::RankText();
-    EXPECT_EQ(0u, text.find(now + "~225d" + CityLevel::RankName(1))) << text;
-    EXPECT_NE(std::string::npos, text.find(next + "~225d" + CityLevel::RankName(2))) << text;
+    EXPECT_EQ(0u, text.find(now + "~233d" + CityLevel::RankName(1))) << text;
+    EXPECT_NE(std::string::npos, text.find(next + "~233d" + CityLevel::RankName(2))) << text;
     TheCityLevel.level = 4;
     EXPECT_EQ(std::string::npos, CityDevelopment::RankText().find(next));
 }

@@ -119,3 +119,48 @@ TEST(FramePresenter, ConvertsOnlyWhatChangedAndKeepsThePictureEqualToTheFrame) {
     EXPECT_EQ(h, presenter.Present(frame.data(), w, w, h, palette.data(), changed.data(), target));
     EXPECT_EQ(h - 1, presenter.Present(frame.data(), w, w, h - 1, palette.data(), changed.data(), target));
 }
+
+// The steady areas are converted through their own palette, a changed row only inside its areas,
+// and a new set of areas (or none) shows the next frame whole again.
+TEST(FramePresenter, SteadyAreasShowThroughTheirOwnPalette) {
+    const int w = 70, h = 9;
+    std::vector<uint8_t> frame(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<uint8_t>(i * 5);
+    const std::vector<uint32_t> faded = Palette(0), steady = Palette(0x404040);
+    host::FramePresenter presenter;
+    MemoryTarget target(w, h);
+    const RECT areas[2] = {{3, 1, 20, 4}, {60, 6, 90, 12}}; // the second reaches past the frame
+    auto inside = [&](int x, int y) {
+        for (const RECT& a : areas)
+            if (x >= a.left && x < a.right && y >= a.top && y < a.bottom)
+                return true;
+        return false;
+    };
+    auto shows = [&] {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t i = frame[static_cast<size_t>(y) * w + x];
+                if (target.pixels[static_cast<size_t>(y) * w + x] != Want(inside(x, y) ? steady : faded, i))
+                    return false;
+            }
+        return true;
+    };
+    std::vector<uint8_t> changed(h, 0);
+    presenter.Present(frame.data(), w, w, h, faded.data(), changed.data(), target);
+    presenter.SetSteadyAreas(steady.data(), areas, 2);
+    EXPECT_EQ(h, presenter.Present(frame.data(), w, w, h, faded.data(), changed.data(), target));
+    EXPECT_TRUE(shows());
+    // The same areas again keep the picture; a changed row is converted with its area.
+    presenter.SetSteadyAreas(steady.data(), areas, 2);
+    frame[static_cast<size_t>(2) * w + 4] ^= 0x33;
+    changed[2] = 1;
+    EXPECT_EQ(1, presenter.Present(frame.data(), w, w, h, faded.data(), changed.data(), target));
+    EXPECT_TRUE(shows());
+    // Without areas the whole frame goes through the frame's palette.
+    presenter.SetSteadyAreas(nullptr, nullptr, 0);
+    changed.assign(h, 0);
+    EXPECT_EQ(h, presenter.Present(frame.data(), w, w, h, faded.data(), changed.data(), target));
+    for (int i = 0; i < w * h; ++i)
+        ASSERT_EQ(Want(faded, frame[i]), target.pixels[i]) << i;
+}

@@ -5,6 +5,7 @@
 #include "ui/TopWindow.h"
 #include "ui/controls/CaptionButton.h"
 
+#include <cstdlib>
 #include <string>
 
 using MessageBoxWindowTest = ControlsTest;
@@ -141,4 +142,21 @@ TEST_F(MessageBoxWindowTest, DialogIconsAreDrawnForTheIconBits) {
     MessageDialog plain(200, 200, 600, 360, MB_OK, 16, "Line", nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(nullptr, plain.icon);
     EXPECT_EQ(0, plain.iconSize);
+}
+
+// A short message gets a box about its text, centred where the caller asked for a larger one; more
+// lines make it taller, a long line wider, and no text makes it larger than asked.
+TEST_F(MessageBoxWindowTest, ABoxFitsItsText) {
+    const RECT asked{165, 172, 635, 427};
+    const RECT one = MessageBoxWindow::FitToText(asked, MB_OK, "資金不足");
+    EXPECT_LT(one.right - one.left, 300);
+    EXPECT_LT(one.bottom - one.top, 130);
+    EXPECT_EQ(asked.left + asked.right, one.left + one.right) << "centred across";
+    EXPECT_LE(std::abs((asked.top + asked.bottom) - (one.top + one.bottom)), 1) << "centred down";
+    const RECT three = MessageBoxWindow::FitToText(asked, MB_YESNOCANCEL, "資金不足\n資金不足\n資金不足");
+    EXPECT_GT(three.bottom - three.top, one.bottom - one.top + 20);
+    EXPECT_GE(three.right - three.left, 3 * 80 + 4 * 24) << "room for three buttons";
+    const std::string wide(120, 'W');
+    const RECT capped = MessageBoxWindow::FitToText(asked, MB_OK, wide.c_str());
+    EXPECT_EQ(asked.right - asked.left, capped.right - capped.left);
 }

@@ -97,6 +97,29 @@ TEST_F(TextLabelTest, WrappingKeepsWordsAndTwoByteCharactersWhole) {
     EXPECT_EQ(Extent("X").cx, label.penX);
 }
 
+TEST_F(TextLabelTest, AClosingMarkNeverBeginsALine) {
+    TextLabel label(10, 10, 130, 200, 1, window); // inner width 110
+    const int line = label.lineHeight;
+    const int w = Extent("新").cx, stop = Extent("。").cx;
+    const int perLine = (110 - 1) / w;
+    ASSERT_GE(perLine * w + stop, 110) << "the mark must not fit after a full line";
+    std::string full;
+    for (int i = 0; i < perLine; ++i)
+        full += "新";
+    // A full line and its full stop: the last character goes down with the mark.
+    label.SetText((full + "。").c_str());
+    EXPECT_EQ(line, label.penY);
+    EXPECT_EQ(w + stop, label.penX);
+    // A mark after a mark stays with it, and a line that leaves room keeps its mark.
+    label.Redraw();
+    label.SetText((full + "」。").c_str());
+    EXPECT_EQ(line, label.penY);
+    EXPECT_EQ(w + Extent("」").cx + stop, label.penX);
+    label.Redraw();
+    label.SetText((full.substr(0, full.size() - 4) + "。").c_str());
+    EXPECT_EQ(0, label.penY);
+}
+
 TEST_F(TextLabelTest, AFullBoxScrollsUpOneLineForEachFurtherLine) {
     TextLabel scrolled(10, 10, 300, 20, 1, window);
     const int line = scrolled.lineHeight;

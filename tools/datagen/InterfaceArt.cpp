@@ -695,8 +695,10 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
         pack.Add("底圖CommBox.bmp", box);
     }
     {
-        Canvas notice(L.noticeW, L.noticeH);
-        Paper(notice, 0, 0, L.noticeW, L.noticeH);
+        // The game's boxes in the panels' navy and gold, as the map information and the statistics
+        // are, at about the size a box fitted to a short message has: the picture is stretched.
+        Canvas notice(320, 120);
+        Panel(notice, 0, 0, 320, 120);
         pack.Add("IMBG.bmp", notice);
     }
     pack.Add("按鈕ok.bmp", CaptionButton(80, 30));
@@ -773,6 +775,9 @@ void BuildInterfacePack(PackWriter& pack, int mode) {
         Canvas info(500, 400);
         Panel(info, 0, 0, 500, 400);
         Well(info, 8, 26, 484, 330);
+        // The tracks of the six development bars, so a short bar reads against its whole length.
+        for (int i = 0; i < 6; ++i)
+            info.Frame(14 + 80 * i, 292, 72, 18, Shade(kNavy, 9));
         pack.Add("MapInfo.bmp", info);
     }
     pack.Add("resource.bmp", ResourceIcons());

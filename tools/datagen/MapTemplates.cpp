@@ -1,5 +1,6 @@
 #include "MapTemplates.h"
 
+#include "StartingCensus.h"
 #include "TownPlan.h"
 #include "host/Random.h"
 #include "platform/graphics/Display.h"
@@ -109,6 +110,7 @@ bool WriteTemplate(const std::filesystem::path& folder, const TemplateSpec& s,
     // A city founded on the template starts with the location fields its roads and buildings give.
     TheDevelopTables.Read("SingleUnits\\Table.dat");
     ResetMapInfo();
+    TakeStartingCensus();
     GameDate = 0;
     CentreOn(s.town.left + TownPlan::kPitch * s.town.columns / 2,
              s.town.top + TownPlan::kPitch * s.town.rows / 2);

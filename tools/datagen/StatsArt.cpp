@@ -8,9 +8,8 @@ namespace datagen {
 namespace {
 
 constexpr int kW = 700, kH = 500;
-// What the screens draw on: the chart plate and grid of the chart painter, and the note boxes.
+// What the screens draw on: the chart plate of the chart painter.
 constexpr uint8_t kPlate = 225;
-constexpr uint8_t kGrid = 17;
 
 // The page frame with its title band; the screens write the title into the band.
 Canvas Page() {
@@ -42,11 +41,11 @@ void Plate(Canvas& c, int x, int y, int w, int h, int rows) {
     }
 }
 
-// The box a text label clears to palette index 17 every time it writes, framed to sit in the page.
+// The box a text label clears to a deep navy every time it writes, framed to sit in the page.
 void NoteBox(Canvas& c, int l, int t, int r, int b) {
     c.Frame(l - 2, t - 2, r - l + 4, b - t + 4, Shade(kNavy, 0));
     c.Frame(l - 1, t - 1, r - l + 2, b - t + 2, ui::kGoldDark);
-    c.FillRect(l, t, r - l, b - t, kGrid);
+    c.FillRect(l, t, r - l, b - t, Shade(kNavy, 4));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "game/stats/CityDevelopment.h"
+#include "game/stats/StatWell.h"
 
 #include "game/stats/LineChart.h"
 #include "game/stats/RingHistory.h"
@@ -41,7 +42,7 @@ CityDevelopment::CityDevelopment(LPDIRECTDRAWSURFACE p, uint16_t id, Control* pa
     : AdviserScreen(p, 1, id, parent) {
     requirements = new (std::nothrow) TextLabel(50, 360, 400, 450, 0, this);
     if (requirements) {
-        requirements->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 1);
+        requirements->SetStyle(static_cast<uint32_t>(UiColorTable[15]), statwell::kWell, 0, 1);
         requirements->SetFont(SmallFont);
     }
     ReadFigures();
@@ -192,12 +193,12 @@ std::string CityDevelopment::RankText() {
     char format[StringBufferSize], line[512];
     std::string text;
     if (LoadStringBuf(1674, format)) {
-        std::snprintf(line, sizeof line, format, 225, CityLevel::RankName(rank));
+        std::snprintf(line, sizeof line, format, statwell::kEmphasis, CityLevel::RankName(rank));
         text += line;
     }
     if (rank >= 4 || !LoadStringBuf(1675, format))
         return text;
-    std::snprintf(line, sizeof line, format, 225, CityLevel::RankName(rank + 1));
+    std::snprintf(line, sizeof line, format, statwell::kEmphasis, CityLevel::RankName(rank + 1));
     text += line;
     const CityLevel::Row* row = TheCityLevel.GetRequirementRow(0, 0);
     if (!row)

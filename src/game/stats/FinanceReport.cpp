@@ -1,4 +1,5 @@
 #include "game/stats/FinanceReport.h"
+#include "game/stats/StatWell.h"
 
 #include "game/stats/StatLabel.h"
 #include "game/stats/StatSlider.h"
@@ -81,7 +82,7 @@ FinanceReport::FinanceReport(LPDIRECTDRAWSURFACE p, uint16_t id, Control* parent
         notes[i] = new (std::nothrow) TextLabel(200, y, 620, y + 40, 0, this);
         if (notes[i]) {
             notes[i]->SetFont(SmallFont);
-            notes[i]->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 1);
+            notes[i]->SetStyle(static_cast<uint32_t>(UiColorTable[15]), statwell::kWell, 0, 1);
         }
     }
     Draw();

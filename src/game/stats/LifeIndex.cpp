@@ -1,4 +1,5 @@
 #include "game/stats/LifeIndex.h"
+#include "game/stats/StatWell.h"
 
 #include "host/Release.h"
 #include "platform/StartupObjects.h"
@@ -48,7 +49,7 @@ LifeIndex::LifeIndex(LPDIRECTDRAWSURFACE p, uint16_t id, Control* parent) : Advi
     for (TextLabel* c : comments) {
         if (!c)
             continue;
-        c->SetStyle(static_cast<uint32_t>(UiColorTable[15]), 17, 0, 1);
+        c->SetStyle(static_cast<uint32_t>(UiColorTable[15]), statwell::kWell, 0, 1);
         c->SetFont(SmallFont);
     }
     ReadFigures();
@@ -183,7 +184,7 @@ void LifeIndex::WriteComments() {
 void LifeIndex::Draw() {
     AdviserScreen::Draw();
     for (int k = 0; k < kRows; ++k)
-        DrawBar(surface, 120, 90 + 20 * k, 90, 15, level[k] * 0.01f, Colour(2), Colour(8));
+        DrawBar(surface, 120, 90 + 20 * k, 90, 15, level[k] * 0.01f, statwell::kLevelFill, statwell::kWell);
     DrawBalanceBar(surface, 100, 320, 160, 10, V(11), V(19), V(15), V(21), 14);
     DrawBalanceBar(surface, 100, 340, 160, 10, V(12), V(20), V(16), V(22), 9);
     const float balances[2] = {TheMapAction.JobBalance, TheMapAction.CommerceBalance};

@@ -44,6 +44,24 @@ void HeadlessBackend::Present(const uint8_t* pixels, int pitch, int width, int h
     AutoRunStep();
 }
 
+void HeadlessBackend::SetSteadyAreas(const uint32_t* palette, const RECT* areas, int count) {
+    frame_.steadyAreas.clear();
+    if (!palette || !areas || count <= 0)
+        return;
+    frame_.steadyAreas.assign(areas, areas + count);
+    std::copy(palette, palette + 256, frame_.steadyPalette.begin());
+}
+
+uint32_t HeadlessBackend::Frame::Shown(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    const uint8_t index = pixels[static_cast<size_t>(y) * width + x];
+    for (const RECT& a : steadyAreas)
+        if (x >= a.left && x < a.right && y >= a.top && y < a.bottom)
+            return steadyPalette[index] & 0x00FFFFFFu;
+    return palette[index] & 0x00FFFFFFu;
+}
+
 void HeadlessBackend::WaitEvents(int) {
     if (pending_.empty())
         AutoRunStep();

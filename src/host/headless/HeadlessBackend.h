@@ -18,6 +18,11 @@ public:
         int height = 0;
         std::vector<uint8_t> pixels; // width x height, no padding
         std::array<uint32_t, 256> palette{};
+        // The areas shown through a palette of their own, and that palette.
+        std::vector<RECT> steadyAreas;
+        std::array<uint32_t, 256> steadyPalette{};
+        // The colour (0x00RRGGBB) a player sees at (x, y): 0 outside the frame.
+        uint32_t Shown(int x, int y) const;
     };
 
     bool OpenWindow(const std::string& titleUtf8, int width, int height) override;
@@ -25,6 +30,7 @@ public:
     bool HasWindow() const override { return hasWindow_; }
     bool SetDisplaySize(int width, int height) override;
     void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override;
+    void SetSteadyAreas(const uint32_t* palette, const RECT* areas, int count) override;
     void PumpEvents(std::vector<MSG>& out) override;
     // Nothing arrives from outside while the program waits: in a run of the real program the wait
     // lets one frame's time pass instead, so timers and the frame limit go on.

@@ -27,6 +27,9 @@ public:
     bool HasWindow() const override { return window_ != nullptr; }
     bool SetDisplaySize(int width, int height) override;
     void Present(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette) override;
+    void SetSteadyAreas(const uint32_t* palette, const RECT* areas, int count) override {
+        presenter_.SetSteadyAreas(palette, areas, count);
+    }
     void PresentChanged(const uint8_t* pixels, int pitch, int width, int height, const uint32_t* palette,
                         const uint8_t* changed) override;
     void PumpEvents(std::vector<MSG>& out) override;

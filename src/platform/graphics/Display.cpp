@@ -1,5 +1,6 @@
 #include "platform/graphics/Display.h"
 
+#include "host/Backend.h"
 #include "host/FileSystem.h"
 #include "host/Release.h"
 #include "platform/DebugLog.h"
@@ -121,6 +122,8 @@ int CreatePrimarySurface() {
 }
 
 void ReleaseDirectDraw() {
+    SetSteadyPalette(nullptr);
+    SetInterfaceAreas(nullptr, 0);
     SafeDeleteObject(UiFont);
     SafeRelease(ScreenPalette);
     SafeRelease(ScreenClipper);
@@ -336,6 +339,47 @@ void PresentFrame(int copy) {
         PrimarySurface->Flip(nullptr, DDFLIP_WAIT);
     else
         PrimarySurface->Blt(nullptr, BackBuffer, nullptr, DDBLT_WAIT, nullptr);
+}
+
+namespace {
+
+std::vector<RECT> InterfaceAreas;
+bool HasSteadyPalette = false;
+uint32_t SteadyPalette[256] = {};
+
+void ShowSteadyAreas() {
+    if (HasSteadyPalette && !InterfaceAreas.empty())
+        host::GetBackend().SetSteadyAreas(SteadyPalette, InterfaceAreas.data(),
+                                          static_cast<int>(InterfaceAreas.size()));
+    else
+        host::GetBackend().SetSteadyAreas(nullptr, nullptr, 0);
+}
+
+} // namespace
+
+void SetInterfaceAreas(const RECT* areas, int count) {
+    const std::vector<RECT> next =
+        areas && count > 0 ? std::vector<RECT>(areas, areas + count) : std::vector<RECT>{};
+    const bool same =
+        next.size() == InterfaceAreas.size() &&
+        std::equal(next.begin(), next.end(), InterfaceAreas.begin(), [](const RECT& a, const RECT& b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        });
+    if (same)
+        return;
+    InterfaceAreas = next;
+    if (HasSteadyPalette)
+        ShowSteadyAreas();
+}
+
+void SetSteadyPalette(const PALETTEENTRY* entries) {
+    if (!entries && !HasSteadyPalette)
+        return;
+    HasSteadyPalette = entries != nullptr;
+    for (int i = 0; i < 256 && entries; ++i)
+        SteadyPalette[i] = static_cast<uint32_t>(entries[i].peRed) << 16 |
+                           static_cast<uint32_t>(entries[i].peGreen) << 8 | entries[i].peBlue;
+    ShowSteadyAreas();
 }
 
 void ScrollSurfaceRect(LPDIRECTDRAWSURFACE surface, const RECT* area, int dx, int dy) {

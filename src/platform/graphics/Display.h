@@ -39,6 +39,11 @@ void GetSurfaceRect(LPDIRECTDRAWSURFACE surface, RECT* rect);
 void FillSurface(LPDIRECTDRAWSURFACE surface, const RECT* rect, int index);
 void FillSurfaceRect(LPDIRECTDRAWSURFACE surface, int left, int top, int right, int bottom, int index);
 void PresentFrame(int copy);
+// While an effect fades the screen palette, the interface keeps the colours it was drawn in: its
+// areas are shown through the palette from before the fade. The game screen names its areas every
+// frame; an effect sets the palette as it starts and clears it (null) once it has ended.
+void SetInterfaceAreas(const RECT* areas, int count);
+void SetSteadyPalette(const PALETTEENTRY* entries);
 void ScrollSurfaceRect(LPDIRECTDRAWSURFACE surface, const RECT* area, int dx, int dy);
 void SetUiColorTable(const int32_t* indexes);
 COLORREF PaletteIndexToRGB(int index, LPDIRECTDRAWPALETTE palette = nullptr);

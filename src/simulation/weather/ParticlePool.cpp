@@ -88,6 +88,7 @@ void ParticlePool::Start(int16_t m) {
         return;
     saved_ = new PALETTEENTRY[256];
     ScreenPalette->GetEntries(0, 0, 256, saved_);
+    SetSteadyPalette(saved_);
     PALETTEENTRY working[256];
     std::memcpy(working, saved_, sizeof working);
     if (m == kFireworks || m == kRain) {
@@ -122,6 +123,7 @@ void ParticlePool::Clear() {
         Show(saved_, 0, 256);
         delete[] saved_;
         saved_ = nullptr;
+        SetSteadyPalette(nullptr);
     }
     mode = kNone;
     fade = 0;

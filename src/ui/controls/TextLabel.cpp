@@ -42,6 +42,17 @@ bool EndsRun(unsigned char c) {
     return c == 0 || c == ' ' || c == '\n' || c == '\r' || c == '~' || host::IsBig5Lead(c);
 }
 
+// Marks that close a phrase and never begin a line: a character followed by one wraps with it.
+bool ClosesPhrase(const char* p) {
+    static constexpr char kMarks[] = "，。、；：？！）」』〕】》〉";
+    if (!host::IsBig5Lead(static_cast<unsigned char>(p[0])) || p[1] == 0)
+        return false;
+    for (const char* m = kMarks; m[0] && m[1]; m += 2)
+        if (m[0] == p[0] && m[1] == p[1])
+            return true;
+    return false;
+}
+
 } // namespace
 
 TextLabel::TextLabel(int32_t l, int32_t t, int32_t r, int32_t b, uint16_t id, Control* parentControl)
@@ -184,7 +195,13 @@ void TextLabel::SetText(const char* text) {
 
         SIZE size{0, 0};
         GetTextExtentPoint32A(dc, p, length, &size);
-        if (penX + size.cx >= innerWidth) {
+        int32_t kept = size.cx; // with the closing mark that must stay on its line
+        if (length == 2 && penX > 0 && !ClosesPhrase(p) && ClosesPhrase(p + 2)) {
+            SIZE mark{0, 0};
+            GetTextExtentPoint32A(dc, p + 2, 2, &mark);
+            kept += mark.cx;
+        }
+        if (penX + kept >= innerWidth) {
             if (penY + 2 * lineHeight >= innerHeight)
                 Scroll(target, ix, iy);
             penX = 0;

@@ -558,8 +558,9 @@ std::vector<Entry> Catalogue() {
     pub("School", "國民小學", 1, 3, 2, 600, 1200, 30, Format::Split, School);
     pub("Library", "市立圖書館", 2, 2, 2, 300, 800, 15, Format::Split, Library);
     pub("Hospital", "市立醫院", 3, 3, 3, 400, 2500, 60, Format::Split, Hospital);
-    pub("Police", "警察局", 4, 2, 2, 40, 500, 12, Format::Split, Police);
-    pub("FireStation", "消防隊", 5, 2, 2, 30, 600, 14, Format::Split, FireStation);
+    // A police station and a fire brigade each serve as many people as a school's places stand for.
+    pub("Police", "警察局", 4, 2, 2, 3000, 500, 12, Format::Split, Police);
+    pub("FireStation", "消防隊", 5, 2, 2, 3000, 600, 14, Format::Split, FireStation);
     pub("Temple", "廟宇", 7, 2, 2, 0, 700, 0, Format::Split, Temple);
     pub("University", "大學", 12, 4, 3, 2000, 6000, 120, Format::Block, University);
     pub("MedicalCentre", "醫學中心", 13, 3, 3, 1200, 8000, 150, Format::Split, MedicalCentre);
