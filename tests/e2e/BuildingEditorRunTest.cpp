@@ -305,7 +305,7 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     bool planned = false, reserved = false;
     uint32_t results[3] = {0, 0, 0}, unwrittenResult = 0;
     int siteSize[2] = {0, 0}, modesSeen = 0;
-    bool copiedWasBuilt = false, toolCursorBack = false;
+    bool copiedWasBuilt = false, toolCursorBack = false, failureTold = false;
     BuildingType* first = nullptr;
     BuildingType* second = nullptr;
     BuildingType* third = nullptr;
@@ -350,6 +350,14 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
         h.Then(
             5, [] { return Top<MBECheckQuit>() != nullptr; },
             [&] { h.Click(Centre(Top<MBECheckQuit>()->yesButton)); });
+        if (visit == 2)
+            h.Then(
+                5, [] { return Top<MessageBoxWindow>() != nullptr; },
+                [&] {
+                    failureTold = std::string(Top<MessageBoxWindow>()->text).find("Temp\\temp.mdl") !=
+                                  std::string::npos;
+                    h.Key(VK_RETURN);
+                });
     };
     // The site tool, clicked on cell (x, y) of the site. The public page posts its first building as
     // it opens: the tool is chosen a step later, once that post has arrived.
@@ -464,6 +472,7 @@ TEST_F(BuildingEditorRunTest, AReservedSiteOpensTheEditorAndTheCityPutsUpWhatItS
     // The third visit's save failed.
     EXPECT_EQ(uint32_t(MBEApp::kCopied), results[2]);
     EXPECT_NE(std::string::npos, log.find("MBE: Temp\\temp.mdl not written")) << log;
+    EXPECT_TRUE(failureTold) << "the designer is told the save failed, in a box naming the file";
     EXPECT_EQ(uint32_t(MBEApp::kLeftUnsaved), unwrittenResult) << "the city is told nothing was saved";
     EXPECT_EQ(second, third) << "the building stays as the second visit left it";
     EXPECT_EQ(1, standingAfterUnwritten) << "one building on the site after each visit";
