@@ -35,6 +35,7 @@
 #include "world/units/UnitBaseClass.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -434,10 +435,18 @@ uint32_t MBEApp::GroundValue() const {
 }
 
 void MBEApp::Notice(UINT text, const char* name) {
-    NoticeLabel->Printf(Text(text), name ? name : "");
+    char line[TextLabel::kFormatSize];
+    std::snprintf(line, sizeof line, Text(text), name ? name : "");
+    NoticeLabel->Printf("%s", line);
+    DebugLog("MBE notice: %s\n", line);
     if (NoticeTimer != kNoTimer)
         TheTimerManager.RemoveTimer(NoticeTimer);
     NoticeTimer = TheTimerManager.AddOneShotTimer(5000, this, kNoticeTimerId);
+}
+
+void MBEApp::TellSizeLimit() {
+    // The game reads no building wider than this: the designer hears it as the box snaps back.
+    Notice(1150, std::to_string(kMaxSize).c_str());
 }
 
 int MBEApp::OnCommand(WORD id, LPARAM value) {
@@ -545,6 +554,8 @@ int MBEApp::OnCommand(WORD id, LPARAM value) {
         const int k = (view.EditRotation + v) & 3;
         const int box = k & 1 ? MbeToolBar::kSizeX : MbeToolBar::kSizeY;
         const int size = ToolBar->GetValue(box) + (id == 40010 ? 1 : -1);
+        if (size > kMaxSize)
+            TellSizeLimit();
         if (size < 1 || size > kMaxSize)
             return 1;
         static constexpr int kAxis[4] = {MbeEditView::kAxisY, MbeEditView::kAxisX, MbeEditView::kAxisY,
@@ -562,10 +573,13 @@ int MBEApp::OnCommand(WORD id, LPARAM value) {
         const bool isX = id == MbeToolBar::kSizeX;
         const int site = isX ? SiteWidth : SiteHeight;
         const bool ok = Mode == kSite ? v == site : v >= 1 && v <= kMaxSize;
-        if (ok)
+        if (ok) {
             view.SetSize(isX ? MbeEditView::kAxisX : MbeEditView::kAxisY, v);
-        else
+        } else {
             ToolBar->SetValue(id, isX ? view.X : view.Y);
+            if (Mode != kSite && v > kMaxSize)
+                TellSizeLimit();
+        }
         return 1;
     }
     case MbeToolBar::kFloorCount:

@@ -134,6 +134,7 @@ private:
     // the description could not be written.
     bool SaveSite(const char* name);
     uint32_t GroundValue() const;
+    void TellSizeLimit();
     void Notice(UINT text, const char* name);
     void SetResult(uint32_t code);
     void DeleteControls();

@@ -257,6 +257,7 @@ TEST_F(MbeAppTest, EverySizeTheEditorSavesIsABuildingOfTheGame) {
     Command(MbeToolBar::kSizeX, MBEApp::kMaxSize + 1);
     EXPECT_EQ(16, a.EditView->X);
     EXPECT_EQ(16, a.ToolBar->GetValue(MbeToolBar::kSizeX));
+    EXPECT_NE(std::string::npos, Log().find("MBE notice: 超過最大尺寸限制! 最大為 100 格")) << Log();
 }
 
 // A paste that would raise the building past 50 floors shows the height warning with the count it

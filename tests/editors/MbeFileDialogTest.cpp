@@ -222,11 +222,13 @@ TEST_F(MbeFileDialogTest, AWriteThatFailsHalfWayLeavesTheDescriptionAsItWas) {
     rlimit tight = old;
     tight.rlim_cur = 100;
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &tight));
+    Inject(WM_KEYDOWN, 0, 0, VK_RETURN); // the box that tells the designer is answered
     const bool done = MbeFileDialog::RewriteInfo("Description", "house",
                                                  [](BuildingInfo* r) { std::strcpy(r->name, "Lost"); });
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(done);
+    EXPECT_NE(std::string::npos, Log().find("MessageBox[0]: 無法儲存")) << Log();
     EXPECT_EQ(kHouse, ReadBytes("Description/house.mdl"));
     for (const auto& e : fs::directory_iterator("Description"))
         EXPECT_EQ("house.mdl", e.path().filename().string());

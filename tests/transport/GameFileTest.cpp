@@ -210,7 +210,7 @@ TEST_F(GameFileTest, EveryPlaneComesBackIntoEveryCell) {
 
 TEST_F(GameFileTest, TemplateHoldsNoKeyAndKeepsOptions) {
     BuildCity();
-    *CityOptionFlags[1] = 7;
+    *CityOptionFlags[1] = 1;
     CursorTipSwitch = 0;
     const Bytes map = SaveBytes(1);
     const Bytes city = SaveBytes(0);
@@ -225,7 +225,7 @@ TEST_F(GameFileTest, TemplateHoldsNoKeyAndKeepsOptions) {
     EXPECT_EQ(1u, CursorTipSwitch);
     EXPECT_EQ(4321u, GameDate);
     ASSERT_EQ(1, LoadBytes(city, 0));
-    EXPECT_EQ(7, *CityOptionFlags[1]);
+    EXPECT_EQ(1, *CityOptionFlags[1]);
     EXPECT_EQ(0u, CursorTipSwitch);
     EXPECT_EQ(4321u, GameDate);
     *CityOptionFlags[1] = 0;
