@@ -97,9 +97,11 @@ protected:
         }
     }
     void TearDown() override {
+        TheEventSeams.showBox = savedBox_;
         host::SetBackend(std::make_unique<host::HeadlessBackend>());
         folder_.reset();
     }
+    uint16_t (*savedBox_)(uint16_t, uint16_t, const char*) = TheEventSeams.showBox;
 
     // Clicks the first menu button on the title, then the dialog's OK: the first template is founded.
     void Found(std::vector<std::string>* listed) {
@@ -146,6 +148,9 @@ TEST_F(GameRunTest, ThreeCitiesFoundedByMouseRunAtEachSpeedAndEscReturnsToTheTit
     for (Round& r : rounds) {
         Found(&r.listed);
         host_->Then(5, InGame, [&r] {
+            // The city's warnings at the fastest speed are answered unseen: the keys below are for
+            // leaving.
+            TheEventSeams.showBox = [](uint16_t, uint16_t, const char*) -> uint16_t { return 1; };
             r.running = true;
             r.mapWidth = TheMapView.width;
             r.dates.push_back(GameDate);
@@ -225,7 +230,9 @@ TEST_F(GameRunTest, ACitySavedWithF2IsPreviewedAndLoadedBackAndADamagedSaveIsRef
     bool badKept = false;
     Found(&templates);
     host_->Then(5, InGame, [] { CurrentMainApp->SetGameSpeed(30); });
-    host_->Then(200, nullptr, [&] {
+    // Paused, so that nothing grows between the picture of the map taken here and the save.
+    host_->Then(200, nullptr, [] { CurrentMainApp->MainCommand(289u << 16); });
+    host_->Then(2, nullptr, [&] {
         savedMap = MapText();
         savedDay = GameDate;
         host_->Key(VK_F2);
@@ -257,13 +264,16 @@ TEST_F(GameRunTest, ACitySavedWithF2IsPreviewedAndLoadedBackAndADamagedSaveIsRef
         SaveFrame("load-city-dialog.bmp");
         host_->Click(Centre(d->okButton));
     });
-    host_->Then(5, InGame, [&] {
-        loadedMap = MapText();
-        loadedDay = GameDate;
-        loadedWidth = TheMapView.width;
-        host_->Key(VK_ESCAPE);
-        host_->Key(VK_RETURN);
-    });
+    // At the first frame of the loaded city, before it grows.
+    host_->Then(
+        1, [] { return InGame() && CurrentMainApp->MapReady == 1; },
+        [&] {
+            loadedMap = MapText();
+            loadedDay = GameDate;
+            loadedWidth = TheMapView.width;
+            host_->Key(VK_ESCAPE);
+            host_->Key(VK_RETURN);
+        });
     host_->Then(5, OnTitle, [&] {
         log = Bytes("error.lst");
         host_->Key(VK_F12);

@@ -88,6 +88,11 @@ sleep 2
 # The greetings are answered; the bottom panels start pinned, so they stay as the mouse moves on.
 answered=$(count "TrainingWindow: step")
 noticed=$(count "^EventNotice: ")
+# Paused for the turns, so that the town does not grow between the first picture and the last.
+if [ "$MODE" = 800 ]; then PAUSEX=542 RESUMEX=518 SPEEDY=391; else PAUSEX=708 RESUMEX=684 SPEEDY=524; fi
+xdotool mousemove --window "$wid" $PAUSEX $SPEEDY click 1
+sleep 1
+answer_tutorial
 shot city
 . "$WORK/buttons.sh"
 # Four quarter turns to the left; in each the zoom steps with the left button up to level 3, with the
@@ -108,6 +113,7 @@ shot round-left
 toolbar $ROTX 3
 shot rotate-right
 toolbar $ROTX 1
+xdotool mousemove --window "$wid" $RESUMEX $SPEEDY click 1
 # The 1024 x 768 run ends with the turns; the overview and the strip are those of the 800 x 600 one.
 if [ "$MODE" = 800 ]; then
     # A click on the overview moves the main view.

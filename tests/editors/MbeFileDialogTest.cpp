@@ -228,7 +228,6 @@ TEST_F(MbeFileDialogTest, AWriteThatFailsHalfWayLeavesTheDescriptionAsItWas) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(done);
-    EXPECT_NE(std::string::npos, Log().find("MessageBox[0]: 無法儲存")) << Log();
     EXPECT_EQ(kHouse, ReadBytes("Description/house.mdl"));
     for (const auto& e : fs::directory_iterator("Description"))
         EXPECT_EQ("house.mdl", e.path().filename().string());

@@ -268,6 +268,30 @@ protected:
     }
 
     // Loads the bytes as the game loads a city (or with the flag a map template); 1 read.
+    // `count` mutants, each made by `make` and loaded: one that loads is used by `use`, one refused
+    // leaves no city and a log line. Answers how many loaded.
+    template <class Make, class UseIt> int LoadMutants(int count, int templateFlag, Make make, UseIt use) {
+        int loaded = 0;
+        for (int i = 0; i < count; ++i) {
+            std::string what;
+            const std::string bytes = make(&what);
+            SCOPED_TRACE(std::to_string(i) + ": " + what);
+            fs::remove("error.lst");
+            if (Load(Bytes(bytes.begin(), bytes.end()), templateFlag)) {
+                ++loaded;
+                use(i);
+                if (::testing::Test::HasFatalFailure())
+                    return loaded;
+            } else {
+                EXPECT_NE("", data_->Log()) << "refused without a log line";
+                if (!CityIsEmpty()) {
+                    ADD_FAILURE() << "a refused city left something behind";
+                    return loaded;
+                }
+            }
+        }
+        return loaded;
+    }
     int Load(const Bytes& bytes, int templateFlag = 0) {
         ReleaseGameCity();
         std::FILE* f = FileOf(bytes);
@@ -639,20 +663,9 @@ TEST_F(CityFileUseTest, EveryDamagedTemplateIsRefusedOrUsedCleanly) {
     } answered;
     mutate::Mutator m(47);
     constexpr int kMutants = 20;
-    int loaded = 0;
-    for (int i = 0; i < kMutants; ++i) {
-        std::string what;
-        const std::string bytes = m.Mutate(original, 512, false, &what);
-        SCOPED_TRACE(std::to_string(i) + ": " + what);
-        fs::remove("error.lst");
-        if (Load(Bytes(bytes.begin(), bytes.end()), 1)) {
-            ++loaded;
-            ASSERT_NO_FATAL_FAILURE(Use("template mutant " + std::to_string(i)));
-        } else {
-            ASSERT_TRUE(CityIsEmpty());
-            EXPECT_NE("", data_->Log()) << "refused without a log line";
-        }
-    }
+    const int loaded = LoadMutants(
+        kMutants, 1, [&](std::string* what) { return m.Mutate(original, 512, false, what); },
+        [&](int i) { Use("template mutant " + std::to_string(i)); });
     std::printf("template mutants loaded and used: %d of %d\n", loaded, kMutants);
     EXPECT_GT(loaded, 0);
     EXPECT_LT(loaded, kMutants);
@@ -737,20 +750,9 @@ TEST_F(CityFileUseTest, DamagedSimulationSectionsThatLoadAreUsedSavedAndReloaded
     const std::string tail(good.begin() + static_cast<long>(from), good.end());
     mutate::Mutator m(65);
     constexpr int kMutants = 24;
-    int loaded = 0;
-    for (int i = 0; i < kMutants; ++i) {
-        std::string what;
-        const std::string bytes = head + m.Mutate(tail, 11 + 48, false, &what);
-        SCOPED_TRACE(std::to_string(i) + ": " + what);
-        fs::remove("error.lst");
-        if (Load(Bytes(bytes.begin(), bytes.end()))) {
-            ++loaded;
-            ASSERT_NO_FATAL_FAILURE(UseForAMonthSaveAndReload("section mutant " + std::to_string(i)));
-        } else {
-            ASSERT_TRUE(CityIsEmpty());
-            EXPECT_NE("", data_->Log()) << "refused without a log line";
-        }
-    }
+    const int loaded = LoadMutants(
+        kMutants, 0, [&](std::string* what) { return head + m.Mutate(tail, 11 + 48, false, what); },
+        [&](int i) { UseForAMonthSaveAndReload("section mutant " + std::to_string(i)); });
     std::printf("section mutants loaded and used: %d of %d\n", loaded, kMutants);
     EXPECT_GT(loaded, 0);
     EXPECT_LT(loaded, kMutants);

@@ -5,6 +5,7 @@
 
 #include "host/Startup.h"
 #include "support/DatagenFolder.h"
+#include "support/FullDisk.h"
 #include "support/Mutator.h"
 #include "world/CityState.h"
 #include "world/GameFile.h"
@@ -107,13 +108,7 @@ TEST_F(SaveSafety, AFullDiskKeepsTheOldCityAndTellsThePlayer) {
     const std::string old = mutate::ReadFile("SaveGame/Full.zvs");
     ASSERT_GT(old.size(), 4096u);
     fs::remove("error.lst"); // the log is written under the same limit
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(old.size() / 2), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(10);
+    const int code = fulldisk::RunFilling(old.size() / 2, [&] {
         // F2 as the player presses it, and Enter for the box it opens.
         Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_F2, 0, 0, {0, 0}});
         Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
@@ -123,20 +118,17 @@ TEST_F(SaveSafety, AFullDiskKeepsTheOldCityAndTellsThePlayer) {
         // Save-as under a new name fails the same way and leaves no file of that name.
         Host().InjectMessage({MainWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}});
         if (game->SaveCityAs("Other") != 0)
-            _exit(11);
+            return 11;
         if (std::strcmp(game->CityName, "Full") != 0)
-            _exit(12);
+            return 12;
         for (int i = 0; i < 30; ++i)
             Frame();
         // The game runs on: its clock still counts the days.
         if (!game->MapReady || GameDate <= before)
-            _exit(13);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(0, WEXITSTATUS(status)) << data_->Log();
+            return 13;
+        return 0;
+    });
+    EXPECT_EQ(0, code) << data_->Log();
     EXPECT_TRUE(old == mutate::ReadFile("SaveGame/Full.zvs")) << "the old city changed";
     EXPECT_FALSE(fs::exists("SaveGame/Full.zvs.tmp"));
     EXPECT_FALSE(fs::exists("SaveGame/Other.zvs"));
