@@ -133,17 +133,23 @@ read -r ox oy <<< "$(point overview)"
 read -r cx cy <<< "$(point category)"
 read -r px py <<< "$(point page)"
 read -r sx sy <<< "$(point site)"
-# The overview map moves the view onto the open land where the site is.
-click "$ox" "$oy"
-sleep 1
-xdotool mousemove --window "$wid" 500 250
-shot city-before
-click "$cx" "$cy"
-sleep 1.5
-click "$px" "$py"
-sleep 0.5
-click "$sx" "$sy"
-wait_log "MBE: ready, mode 2, site 5x4" 0 10 || { echo "the site did not open the editor"; exit 1; }
+# The overview map moves the view onto the open land where the site is. The tutorial's next window
+# may open on the way and take a click: it is answered and the clicks made again.
+opened=0
+for _ in 1 2 3; do
+    answer_boxes
+    click "$ox" "$oy"
+    sleep 1
+    xdotool mousemove --window "$wid" 500 250
+    shot city-before
+    click "$cx" "$cy"
+    sleep 1.5
+    click "$px" "$py"
+    sleep 0.5
+    click "$sx" "$sy"
+    wait_log "MBE: ready, mode 2, site 5x4" 0 10 && { opened=1; break; }
+done
+[ $opened -eq 1 ] || { echo "the site did not open the editor"; exit 1; }
 sleep 1
 shot site-editor
 # The 5 x 4 site's middle cell (2, 2) at (320, 288), (2, 3) below right of it, (2, 1) above left.

@@ -63,12 +63,17 @@ while read -r key rest; do
         continue
     fi
     read -r sx sy cx cy <<< "$rest"
-    xdotool mousemove --window "$wid" "$sx" "$sy"
-    sleep 0.5
-    xdotool click 3
     # The program takes its input in order, so the click meets the scrolled view however long a
-    # loaded machine takes over the frames between: only the answer may come late.
-    for _ in $(seq 100); do log | grep -aq "^MapInfo\[$cx,$cy\]" && break; sleep 0.3; done
+    # loaded machine takes over the frames between: only the answer may come late. A box the city
+    # opened meanwhile (its tutorial's next step) takes the click: it is answered and the click made
+    # again.
+    for try in 1 2 3; do
+        answer_boxes
+        xdotool mousemove --window "$wid" "$sx" "$sy"
+        sleep 0.5
+        xdotool click 3
+        for _ in $(seq $((try == 3 ? 100 : 30))); do log | grep -aq "^MapInfo\[$cx,$cy\]" && break 2; sleep 0.3; done
+    done
     sleep 0.5
     shot "$key"
     # The sentences start on the line of the cell and run over the next few lines.
