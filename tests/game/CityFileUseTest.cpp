@@ -302,16 +302,20 @@ protected:
         return r;
     }
 
-    // What the game does with a city: it is drawn in every rotation, runs 100 frames, and every unit
-    // is bulldozed; no cell may name a unit that is gone. The city is released at the end.
-    void Use(const std::string& what) {
-        SCOPED_TRACE(what);
+    void DrawEveryRotation() {
         for (int rotation = 0; rotation < 4; ++rotation) {
             MapView::SetRotation(rotation);
             TheMapView.Redraw(0, 0, nullptr, 0);
             game_->UpdateFrame();
         }
         MapView::SetRotation(0);
+    }
+
+    // What the game does with a city: it is drawn in every rotation, runs 100 frames, and every unit
+    // is bulldozed; no cell may name a unit that is gone. The city is released at the end.
+    void Use(const std::string& what) {
+        SCOPED_TRACE(what);
+        DrawEveryRotation();
         for (int frame = 0; frame < 100; ++frame) {
             Host().AdvanceClock(50);
             TheDeviceManager.CheckEvent();
@@ -349,12 +353,7 @@ protected:
     // fastest speed, is bulldozed whole, saved and read back. The city is released at the end.
     void UseForAMonthSaveAndReload(const std::string& what) {
         SCOPED_TRACE(what);
-        for (int rotation = 0; rotation < 4; ++rotation) {
-            MapView::SetRotation(rotation);
-            TheMapView.Redraw(0, 0, nullptr, 0);
-            game_->UpdateFrame();
-        }
-        MapView::SetRotation(0);
+        DrawEveryRotation();
         game_->SetGameSpeed(30);
         for (int frame = 0; frame < 24; ++frame) { // a second of the clock: 30 days
             Host().AdvanceClock(50);
