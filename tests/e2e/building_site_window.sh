@@ -127,8 +127,10 @@ leave_city || { echo "the new city did not end"; exit 1; }
 sleep 1.5
 # The saved city from the title, after the new one; the tutorial greets it again.
 load_first_saved_city 1 || { echo "the saved city did not load"; exit 1; }
-sleep 2
-answer_boxes
+# Paused, as the new city was; the tutorial's next window, which the loaded town's census calls up
+# a few ticks after it starts, is answered before the panel's pages are clicked.
+click 540 391
+settle_boxes 4 || exit 1
 read -r ox oy <<< "$(point overview)"
 read -r cx cy <<< "$(point category)"
 read -r px py <<< "$(point page)"
@@ -149,7 +151,11 @@ for _ in 1 2 3; do
     click "$sx" "$sy"
     wait_log "MBE: ready, mode 2, site 5x4" 0 10 && { opened=1; break; }
 done
-[ $opened -eq 1 ] || { echo "the site did not open the editor"; exit 1; }
+[ $opened -eq 1 ] || {
+    log_text > "$OUT/site-log.txt"
+    echo "the site did not open the editor"
+    exit 1
+}
 sleep 1
 shot site-editor
 # The 5 x 4 site's middle cell (2, 2) at (320, 288), (2, 3) below right of it, (2, 1) above left.
@@ -169,6 +175,7 @@ xdotool mousemove --window "$wid" 700 560
 shot city-after
 # The site's building opened again stands in the editor where it was placed; one module more beside
 # the middle one, saved, replaces it on the site.
+settle_boxes 2 || exit 1
 click "$sx" "$sy"
 wait_log "MBE: ready, mode 2, site 5x4" 1 10 || { echo "the site's building did not open the editor"; exit 1; }
 sleep 1

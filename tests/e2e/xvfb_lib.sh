@@ -227,6 +227,27 @@ answer_boxes() {
     return 0
 }
 
+# Inside: answers the boxes that open until none has opened for $1 seconds (3 unless given). A paused
+# city's clock still ticks: the tutorial moves on through the goals a town (or a loaded city) already
+# meets and opens its window a few ticks after the city starts. Returns 1 when a box does not end.
+settle_boxes() {
+    local quiet=0 limit=$((${1:-3} * 4)) opened
+    opened=$(log_count "$box_opens")
+    while [ $quiet -lt $limit ]; do
+        sleep 0.25
+        if [ "$(open_boxes)" -gt 0 ]; then
+            answer_boxes || return 1
+        fi
+        if [ "$(log_count "$box_opens")" -ne "$opened" ]; then
+            opened=$(log_count "$box_opens")
+            quiet=0
+        else
+            quiet=$((quiet + 1))
+        fi
+    done
+    return 0
+}
+
 # Inside: lets the city run until the log holds more than $2 lines matching the extended pattern $1,
 # for at most $3 seconds, answering every box that opens on the way; it returns once two seconds
 # have passed without one after the lines came. Returns 1 when the lines do not come.
