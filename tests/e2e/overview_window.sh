@@ -231,7 +231,9 @@ if [ "$MODE" = 800 ]; then
     n=$(differs quake strip-notice 470x255+165+172)
     echo "quake notice: $n pixels differ"
     case "$n" in ''|*[!0-9]*) echo "could not compare"; exit 1 ;; esac
-    [ "$n" -gt 30000 ] || { echo "no notice opened"; exit 1; }
+    # The notice of one line, the smallest box, covers some 25000 pixels of that part; the shaking
+    # ground may add more when the first screenshot met it.
+    [ "$n" -gt 15000 ] || { echo "no notice opened"; exit 1; }
 fi
 # Four turns to the left show the first picture again.
 n=$(differs city round-left)
